@@ -1,0 +1,158 @@
+#include "support/loopback_http_server.h"
+
+#include <QHttpServerRequest>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <memory>
+
+namespace nimbral::testing {
+
+namespace {
+
+QByteArray reasonPhrase(int status) {
+    switch (status) {
+    case 200: return "OK";
+    case 206: return "Partial Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 303: return "See Other";
+    case 307: return "Temporary Redirect";
+    case 308: return "Permanent Redirect";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 429: return "Too Many Requests";
+    case 500: return "Internal Server Error";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+    }
+}
+
+QByteArray methodName(QHttpServerRequest::Method method) {
+    switch (method) {
+    case QHttpServerRequest::Method::Get: return "GET";
+    case QHttpServerRequest::Method::Put: return "PUT";
+    case QHttpServerRequest::Method::Delete: return "DELETE";
+    case QHttpServerRequest::Method::Post: return "POST";
+    case QHttpServerRequest::Method::Head: return "HEAD";
+    case QHttpServerRequest::Method::Options: return "OPTIONS";
+    case QHttpServerRequest::Method::Patch: return "PATCH";
+    default: return "OTHER";
+    }
+}
+
+QByteArray chunkFrame(const QByteArray &chunk) {
+    return QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
+}
+
+} // namespace
+
+QByteArray RecordedRequest::header(const QByteArray &name) const {
+    for (const auto &[key, value] : headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
+    return {};
+}
+
+LoopbackHttpServer::LoopbackHttpServer() { m_port = listen(QHostAddress::LocalHost, 0); }
+
+QString LoopbackHttpServer::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+
+QString LoopbackHttpServer::url(const QString &pathAndQuery) const { return baseUrl() + pathAndQuery; }
+
+void LoopbackHttpServer::route(const QString &path, ScriptedResponse response) {
+    m_routes.insert(path, [response](const RecordedRequest &) { return response; });
+}
+
+void LoopbackHttpServer::route(const QString &path, Handler handler) { m_routes.insert(path, std::move(handler)); }
+
+bool LoopbackHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) {
+    RecordedRequest recorded;
+    recorded.method = methodName(request.method());
+    recorded.target = request.url().toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority);
+    recorded.headers = request.headers();
+    recorded.body = request.body();
+    m_requests.append(recorded);
+
+    const auto found = m_routes.constFind(request.url().path());
+    if (found == m_routes.constEnd()) return false;
+    respond(socket, (*found)(recorded));
+    return true;
+}
+
+void LoopbackHttpServer::missingHandler(const QHttpServerRequest &, QTcpSocket *socket) {
+    ScriptedResponse notFound;
+    notFound.status = 404;
+    notFound.body = "not found";
+    respond(socket, notFound);
+}
+
+void LoopbackHttpServer::respond(QTcpSocket *socket, const ScriptedResponse &response) {
+    if (response.neverAnswer) return;
+    QPointer<QTcpSocket> target(socket);
+    const bool chunked = !response.chunks.isEmpty();
+
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " " + reasonPhrase(response.status) + "\r\n";
+    bool hasLength = false;
+    for (const auto &[name, value] : response.headers) {
+        head += name + ": " + value + "\r\n";
+        hasLength = hasLength || name.compare("Content-Length", Qt::CaseInsensitive) == 0;
+    }
+    if (chunked)
+        head += "Transfer-Encoding: chunked\r\n";
+    else if (!hasLength && !response.closeAfterHead)
+        head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    head += "\r\n";
+
+    auto sendHead = [target, head, response, chunked] {
+        if (!target) return;
+        if (response.closeAfterHead) {
+            target->write(head);
+            target->flush();
+            target->disconnectFromHost();
+            return;
+        }
+        if (!chunked) {
+            target->write(head + response.body);
+            return;
+        }
+        target->write(head);
+        // Each chunk is its own write, spaced by chunkDelay; the terminating frame follows the last.
+        auto remaining = std::make_shared<QList<QByteArray>>(response.chunks);
+        // The pending timer owns the next step; the step only knows itself weakly, so a socket that
+        // goes away mid-body frees everything.
+        auto step = std::make_shared<std::function<void()>>();
+        std::weak_ptr<std::function<void()>> self = step;
+        *step = [target, remaining, self, delay = response.chunkDelay] {
+            if (!target) return;
+            if (remaining->isEmpty()) {
+                target->write("0\r\n\r\n");
+                return;
+            }
+            target->write(chunkFrame(remaining->takeFirst()));
+            QTimer::singleShot(delay, target, [next = self.lock()] { (*next)(); });
+        };
+        (*step)();
+    };
+    if (response.headDelay.count() > 0)
+        QTimer::singleShot(response.headDelay, socket, sendHead);
+    else
+        sendHead();
+}
+
+SilentTcpServer::SilentTcpServer() {
+    m_server.listen(QHostAddress::LocalHost, 0);
+    QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+        while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+            ++m_accepted;
+            socket->setParent(&m_server);
+        }
+    });
+}
+
+QString SilentTcpServer::url(const QString &pathAndQuery) const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()) + pathAndQuery;
+}
+
+} // namespace nimbral::testing

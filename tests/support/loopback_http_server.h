@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QAbstractHttpServer>
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QTcpServer>
+#include <chrono>
+#include <functional>
+
+namespace nimbral::testing {
+
+// One request as the server saw it.
+struct RecordedRequest {
+    QByteArray method;
+    QByteArray target; // path and query as sent on the request line
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    QByteArray header(const QByteArray &name) const; // first match, name compared ignoring ASCII case
+};
+
+// What a route answers. With `chunks` set the body goes out with chunked transfer encoding,
+// one chunk per element, `chunkDelay` apart; otherwise `body` goes out with a Content-Length.
+struct ScriptedResponse {
+    int status = 200;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    std::chrono::milliseconds headDelay{0};
+    QList<QByteArray> chunks;
+    std::chrono::milliseconds chunkDelay{0};
+    bool closeAfterHead = false; // send the head, then drop the connection without a body
+    bool neverAnswer = false;    // accept the request and stay silent
+};
+
+// Qt HttpServer on 127.0.0.1 with a random port; routes match the path exactly (query ignored),
+// unknown paths answer 404.
+class LoopbackHttpServer : public QAbstractHttpServer {
+public:
+    using Handler = std::function<ScriptedResponse(const RecordedRequest &)>;
+
+    LoopbackHttpServer();
+
+    quint16 port() const { return m_port; }
+    QString baseUrl() const; // "http://127.0.0.1:<port>"
+    QString url(const QString &pathAndQuery) const;
+
+    void route(const QString &path, ScriptedResponse response);
+    void route(const QString &path, Handler handler);
+
+    const QList<RecordedRequest> &requests() const { return m_requests; }
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    void respond(QTcpSocket *socket, const ScriptedResponse &response);
+
+    quint16 m_port = 0;
+    QHash<QString, Handler> m_routes;
+    QList<RecordedRequest> m_requests;
+};
+
+// Accepts connections and never writes a byte: for connect, head and idle time-outs.
+class SilentTcpServer {
+public:
+    SilentTcpServer();
+    quint16 port() const { return m_server.serverPort(); }
+    QString url(const QString &pathAndQuery) const;
+    int acceptedConnections() const { return m_accepted; }
+
+private:
+    QTcpServer m_server;
+    int m_accepted = 0;
+};
+
+} // namespace nimbral::testing
