@@ -1,0 +1,131 @@
+#include "core/async/run_detached.h"
+
+#include "core/async/operation_token.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QtGlobal>
+#include <coroutine>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace nimbral::async {
+namespace {
+
+// Holds its awaiters until fire(), so a detached task ends after runDetached has returned.
+class Trigger {
+public:
+    auto wait() {
+        struct Awaiter {
+            Trigger *trigger;
+            bool await_ready() const noexcept { return trigger->_fired; }
+            void await_suspend(std::coroutine_handle<> handle) { trigger->_waiters.push_back(handle); }
+            void await_resume() const noexcept {}
+        };
+        return Awaiter{this};
+    }
+    void fire() {
+        _fired = true;
+        std::vector<std::coroutine_handle<>> waiters;
+        waiters.swap(_waiters);
+        for (auto handle : waiters)
+            handle.resume();
+    }
+
+private:
+    bool _fired = false;
+    std::vector<std::coroutine_handle<>> _waiters;
+};
+
+enum class Ending { normally, canceled, stdException, otherThrow };
+
+QCoro::Task<> endAfterTrigger(Trigger *trigger, Ending ending) {
+    co_await trigger->wait();
+    switch (ending) {
+    case Ending::normally: co_return;
+    case Ending::canceled: throw OperationCanceledException();
+    case Ending::stdException: throw std::runtime_error("catalogue import failed");
+    case Ending::otherThrow: throw 42;
+    }
+}
+
+TEST(RunDetachedTest, ReportsFailuresButNotCancellation) {
+    struct Case {
+        const char *name;
+        Ending ending;
+        std::optional<QString> report;
+    };
+    const Case cases[] = {
+        {"finishes", Ending::normally, std::nullopt},
+        {"canceled", Ending::canceled, std::nullopt},
+        {"std exception", Ending::stdException, QStringLiteral("catalogue import failed")},
+        {"non-standard throw", Ending::otherThrow, QStringLiteral("unknown exception")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = runningDetachedTasks();
+        Trigger trigger;
+        std::vector<QString> reports;
+        runDetached(endAfterTrigger(&trigger, c.ending), [&reports](QString message) { reports.push_back(message); });
+        EXPECT_EQ(runningDetachedTasks(), before + 1);
+
+        trigger.fire();
+        EXPECT_EQ(runningDetachedTasks(), before);
+        if (c.report)
+            EXPECT_EQ(reports, std::vector<QString>{*c.report});
+        else
+            EXPECT_TRUE(reports.empty());
+    }
+}
+
+QtMessageHandler previousHandler = nullptr;
+std::vector<QString> *capturedWarnings = nullptr;
+
+void captureWarnings(QtMsgType type, const QMessageLogContext &, const QString &message) {
+    if (type == QtWarningMsg && capturedWarnings) capturedWarnings->push_back(message);
+}
+
+TEST(RunDetachedTest, FailureStillSurfacesWhenTheReporterIsMissingOrThrows) {
+    struct Case {
+        const char *name;
+        FailureReporter reporter;
+    };
+    const Case cases[] = {
+        {"no reporter", FailureReporter()},
+        {"reporter throws", [](QString) { throw std::runtime_error("log file gone"); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<QString> warnings;
+        capturedWarnings = &warnings;
+        previousHandler = qInstallMessageHandler(captureWarnings);
+        Trigger trigger;
+        runDetached(endAfterTrigger(&trigger, Ending::stdException), c.reporter);
+        EXPECT_NO_THROW(trigger.fire());
+        qInstallMessageHandler(previousHandler);
+        capturedWarnings = nullptr;
+
+        bool mentioned = false;
+        for (const QString &warning : warnings)
+            mentioned = mentioned || warning.contains("catalogue import failed");
+        EXPECT_TRUE(mentioned);
+    }
+}
+
+TEST(RunDetachedTest, TaskThatFailsBeforeSuspendingIsReportedAtOnce) {
+    auto failAtOnce = []() -> QCoro::Task<> {
+        throw std::runtime_error("initialize failed");
+        co_return;
+    };
+    std::vector<QString> reports;
+    const std::size_t before = runningDetachedTasks();
+    runDetached(failAtOnce(), [&reports](QString message) { reports.push_back(message); });
+    EXPECT_EQ(reports, std::vector<QString>{QStringLiteral("initialize failed")});
+    EXPECT_EQ(runningDetachedTasks(), before);
+}
+
+} // namespace
+} // namespace nimbral::async
