@@ -1,0 +1,235 @@
+#include "core/json/json.h"
+
+#include "core/text/number_text.h"
+#include "core/text/text.h"
+
+#include <limits>
+
+namespace nimbral::json {
+
+namespace {
+
+bool isAsciiJsonSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool isBlankUtf8(const QByteArray &utf8) {
+    for (const char c : utf8) {
+        if (isAsciiJsonSpace(c)) continue;
+        // Non-ASCII white space (U+00A0, U+FEFF, …) counts too, so only then is the text decoded.
+        if (static_cast<unsigned char>(c) >= 0x80) return text::isBlank(text::decodeUtf8Lenient(utf8));
+        return false;
+    }
+    return true;
+}
+
+ParseResult parseUtf8(const QByteArray &utf8) {
+    if (isBlankUtf8(utf8)) return {ParseOutcome::Blank, Json()};
+    Json value = Json::parse(utf8.cbegin(), utf8.cend(), nullptr, /*allow_exceptions=*/false);
+    if (value.is_discarded()) return {ParseOutcome::Broken, Json()};
+    return {ParseOutcome::Ok, std::move(value)};
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The code unit of a "\uXXXX" escape starting at `at`, or -1.
+int escapedUnit(const QByteArray &s, qsizetype at) {
+    if (at + 6 > s.size() || s[at] != '\\' || s[at + 1] != 'u') return -1;
+    int unit = 0;
+    for (qsizetype i = at + 2; i < at + 6; ++i) {
+        const int digit = hexValue(s[i]);
+        if (digit < 0) return -1;
+        unit = unit * 16 + digit;
+    }
+    return unit;
+}
+
+bool isHighSurrogate(int unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool isLowSurrogate(int unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// Escapes are read pairwise ("\\" consumes both characters), so "\\ud800" (an escaped backslash)
+// is left alone.
+QByteArray replaceUnpairedSurrogateEscapes(const QByteArray &utf8) {
+    if (!utf8.contains("\\u")) return utf8;
+    QByteArray out;
+    out.reserve(utf8.size());
+    qsizetype i = 0;
+    while (i < utf8.size()) {
+        if (utf8[i] != '\\' || i + 1 >= utf8.size()) {
+            out.append(utf8[i++]);
+            continue;
+        }
+        const int unit = escapedUnit(utf8, i);
+        if (unit < 0 || !(isHighSurrogate(unit) || isLowSurrogate(unit))) {
+            out.append(utf8.constData() + i, 2);
+            i += 2;
+            continue;
+        }
+        if (isHighSurrogate(unit) && isLowSurrogate(escapedUnit(utf8, i + 6))) {
+            out.append(utf8.constData() + i, 12);
+            i += 12;
+            continue;
+        }
+        out.append("\\uFFFD");
+        i += 6;
+    }
+    return out;
+}
+
+template <typename Read>
+auto readMember(const Json &object, std::string_view key, Read read) -> decltype(read(object)) {
+    const Json *value = member(object, key);
+    if (value == nullptr) return std::nullopt;
+    return read(*value);
+}
+
+} // namespace
+
+ParseResult parse(const QByteArray &utf8) {
+    return parseUtf8(utf8);
+}
+
+ParseResult parse(QStringView text) {
+    if (text::isBlank(text)) return {ParseOutcome::Blank, Json()};
+    return parseUtf8(text::toUtf8(text));
+}
+
+ParseResult parseLenient(const QByteArray &utf8) {
+    if (utf8.isValidUtf8()) return parseUtf8(replaceUnpairedSurrogateEscapes(utf8));
+    return parseUtf8(replaceUnpairedSurrogateEscapes(text::toUtf8(text::decodeUtf8Lenient(utf8))));
+}
+
+ParseResult parseLenient(QStringView text) {
+    if (text::isBlank(text)) return {ParseOutcome::Blank, Json()};
+    return parseUtf8(replaceUnpairedSurrogateEscapes(text::toUtf8(text)));
+}
+
+std::optional<QString> readText(const Json &value) {
+    if (!value.is_string()) return std::nullopt;
+    const auto &s = value.get_ref<const Json::string_t &>();
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+std::optional<QString> textForm(const Json &value) {
+    switch (value.type()) {
+    case Json::value_t::string: return readText(value);
+    case Json::value_t::boolean: return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    case Json::value_t::number_integer: return QString::number(static_cast<qint64>(value.get<int64_t>()));
+    case Json::value_t::number_unsigned:
+        if (const auto v = readInt64Strict(value)) return QString::number(static_cast<qint64>(*v));
+        return text::doubleText(value.get<double>());
+    case Json::value_t::number_float: return text::doubleText(value.get<double>());
+    default: return std::nullopt;
+    }
+}
+
+std::optional<int64_t> readInt64Strict(const Json &value) {
+    if (value.is_number_unsigned()) {
+        const uint64_t v = value.get<uint64_t>();
+        if (v > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return std::nullopt;
+        return static_cast<int64_t>(v);
+    }
+    if (value.is_number_integer()) return value.get<int64_t>();
+    return std::nullopt;
+}
+
+std::optional<int64_t> readInt64Truncated(const Json &value) {
+    if (value.is_number_float()) return num::toInt64Checked(value.get<double>());
+    return readInt64Strict(value);
+}
+
+std::optional<double> readDouble(const Json &value) {
+    if (!value.is_number()) return std::nullopt;
+    return value.get<double>();
+}
+
+std::optional<bool> readBool(const Json &value) {
+    if (!value.is_boolean()) return std::nullopt;
+    return value.get<bool>();
+}
+
+const Json *member(const Json &object, std::string_view key) {
+    if (!object.is_object()) return nullptr;
+    const auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+const Json *readObject(const Json &object, std::string_view key) {
+    const Json *value = member(object, key);
+    return value != nullptr && value->is_object() ? value : nullptr;
+}
+
+const Json *readArray(const Json &object, std::string_view key) {
+    const Json *value = member(object, key);
+    return value != nullptr && value->is_array() ? value : nullptr;
+}
+
+std::optional<QString> readText(const Json &object, std::string_view key) {
+    return readMember(object, key, [](const Json &v) { return readText(v); });
+}
+
+std::optional<QString> textForm(const Json &object, std::string_view key) {
+    return readMember(object, key, [](const Json &v) { return textForm(v); });
+}
+
+std::optional<int64_t> readInt64Strict(const Json &object, std::string_view key) {
+    return readMember(object, key, [](const Json &v) { return readInt64Strict(v); });
+}
+
+std::optional<int64_t> readInt64Truncated(const Json &object, std::string_view key) {
+    return readMember(object, key, [](const Json &v) { return readInt64Truncated(v); });
+}
+
+std::optional<double> readDouble(const Json &object, std::string_view key) {
+    return readMember(object, key, [](const Json &v) { return readDouble(v); });
+}
+
+std::optional<bool> readBool(const Json &object, std::string_view key) {
+    return readMember(object, key, [](const Json &v) { return readBool(v); });
+}
+
+Json fromText(QStringView text) {
+    return Json(keyOf(text));
+}
+
+Json fromOptionalText(const std::optional<QString> &text) {
+    return text ? fromText(*text) : Json(nullptr);
+}
+
+std::string keyOf(QStringView text) {
+    const QByteArray utf8 = text::toUtf8(text);
+    return std::string(utf8.constData(), static_cast<size_t>(utf8.size()));
+}
+
+QString keyText(const std::string &key) {
+    return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
+}
+
+namespace {
+
+QByteArray dumpWith(const Json &value, int indent) {
+    // Strings from fromText are valid UTF-8 already; replacing keeps dump() from throwing on a raw one.
+    const std::string out = value.dump(indent, ' ', false, Json::error_handler_t::replace);
+    return QByteArray(out.data(), static_cast<qsizetype>(out.size()));
+}
+
+} // namespace
+
+QByteArray dump(const Json &value) {
+    return dumpWith(value, -1);
+}
+
+QByteArray dumpIndented(const Json &value) {
+    return dumpWith(value, 2);
+}
+
+} // namespace nimbral::json
