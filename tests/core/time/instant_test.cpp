@@ -236,7 +236,7 @@ TEST(InstantLocal, NamedBerlinZoneAgreesWithItsPosixRule) {
         GTEST_SKIP() << "no zone database on this machine";
     const int walls[][5] = {{2025, 3, 30, 2, 30}, {2025, 10, 26, 2, 30}, {2025, 10, 26, 3, 0}, {2025, 7, 1, 0, 0}};
     for (const auto &w : walls) {
-        SCOPED_TRACE(testing::Message() << w[1] << "-" << w[2] << " " << w[3] << ":" << w[4]);
+        SCOPED_TRACE(::testing::Message() << w[1] << "-" << w[2] << " " << w[3] << ":" << w[4]);
         std::optional<Instant> fromRule;
         {
             ScopedTimeZone zone(kBerlin);
