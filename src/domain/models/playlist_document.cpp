@@ -1,0 +1,71 @@
+#include "domain/models/playlist_document.h"
+
+#include <utility>
+
+namespace nimbral {
+
+namespace {
+
+// One empty instance per type, shared by every document that lacks the collection.
+template <typename T> const std::shared_ptr<const T> &sharedEmpty() {
+    static const std::shared_ptr<const T> empty = std::make_shared<const T>();
+    return empty;
+}
+
+template <typename T> void fillIfNull(std::shared_ptr<const T> &collection) {
+    if (!collection) collection = sharedEmpty<T>();
+}
+
+// Walking in order and assigning makes a repeated id keep its first position with the later item.
+template <typename Map, typename List> std::shared_ptr<const Map> buildIdIndex(const List &items) {
+    if (items.empty()) return sharedEmpty<Map>();
+    auto index = std::make_shared<Map>();
+    index->reserve(items.size());
+    for (const auto &item : items)
+        index->insertOrAssign(item->id(), item);
+    return index;
+}
+
+template <typename List> std::shared_ptr<const IdSet> buildIdSet(const List &items) {
+    if (items.empty()) return sharedEmpty<IdSet>();
+    auto ids = std::make_shared<IdSet>();
+    ids->reserve(items.size());
+    for (const auto &item : items)
+        ids->insert(item->id());
+    return ids;
+}
+
+} // namespace
+
+PlaylistDocument::PlaylistDocument(Fields fields) : m_fields(std::move(fields)) {
+    fillIfNull(m_fields.channels);
+    fillIfNull(m_fields.channelCategories);
+    fillIfNull(m_fields.channelsByCategory);
+    fillIfNull(m_fields.movies);
+    fillIfNull(m_fields.movieCategories);
+    fillIfNull(m_fields.moviesByCategory);
+    fillIfNull(m_fields.series);
+    fillIfNull(m_fields.seriesCategories);
+    fillIfNull(m_fields.seriesByCategory);
+    fillIfNull(m_fields.sectionErrors);
+
+    if (!m_fields.channelsById) m_fields.channelsById = buildIdIndex<ChannelsById>(*m_fields.channels);
+    if (!m_fields.moviesById) m_fields.moviesById = buildIdIndex<MoviesById>(*m_fields.movies);
+    if (!m_fields.seriesById) m_fields.seriesById = buildIdIndex<SeriesById>(*m_fields.series);
+    if (!m_fields.movieIdSet) m_fields.movieIdSet = buildIdSet(*m_fields.movies);
+    if (!m_fields.seriesIdSet) m_fields.seriesIdSet = buildIdSet(*m_fields.series);
+
+    for (const PlaylistCategoryPtr &category : *m_fields.channelCategories) {
+        if (!category->isVirtual()) ++m_totalCategories;
+    }
+}
+
+PlaylistDocument PlaylistDocument::copyWith(std::optional<QString> title,
+                                            std::optional<QString> sanitizedSourceLabel) const {
+    Fields fields = m_fields;
+    if (title) fields.title = std::move(*title);
+    if (sanitizedSourceLabel) fields.sanitizedSourceLabel = std::move(*sanitizedSourceLabel);
+    return PlaylistDocument(std::move(fields));
+}
+
+} // namespace nimbral

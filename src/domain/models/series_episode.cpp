@@ -1,0 +1,177 @@
+#include "domain/models/series_episode.h"
+
+#include "core/regex/regex.h"
+#include "core/text/text.h"
+#include "core/uri/uri.h"
+#include "domain/models/media_title_cleaner.h"
+#include "domain/models/synthetic_benchmark_domain.h"
+
+#include <QStringList>
+#include <utility>
+
+namespace nimbral {
+
+namespace {
+
+QString padded(int64_t number) {
+    return QString::number(number).rightJustified(2, QLatin1Char('0'));
+}
+
+std::optional<QString> codePrefix(const std::optional<int64_t> &season, const std::optional<int64_t> &episode) {
+    if (!episode) return std::nullopt;
+    if (season) return QLatin1Char('S') + padded(*season) + QLatin1Char('E') + padded(*episode);
+    return QStringLiteral("Ep ") + padded(*episode);
+}
+
+QString trimmedCleanTitle(QStringView title) {
+    return text::trim(MediaTitleCleaner::cleanDisplayTitle(title));
+}
+
+bool isPresentAndNotBlank(const std::optional<QString> &value) {
+    return value && !text::isBlank(*value);
+}
+
+// The series name as written and as cleaned, each trimmed; the cleaned one only when it differs.
+QStringList seriesNameCandidates(const QString &seriesName) {
+    QStringList candidates{text::trim(seriesName)};
+    const QString cleaned = trimmedCleanTitle(seriesName);
+    if (cleaned != candidates.first()) candidates.append(cleaned);
+    return candidates;
+}
+
+// b with a leading series name (optionally a year, then a separator) removed; none when b is nothing but
+// the series name.
+std::optional<QString> stripSeriesName(QString b, const QString &seriesName) {
+    for (const QString &candidate : seriesNameCandidates(seriesName)) {
+        if (candidate.isEmpty()) continue;
+        // Built from data, so compiled per call.
+        const Regex prefix(QStringLiteral("^") + Regex::escape(candidate) +
+                               QStringLiteral("(?:\\s*(?:\\(\\d{4}\\)|\\[\\d{4}\\]|[-\u2013\u2014]\\s*\\d{4}))?"
+                                              "(?:\\s*[-\u2013\u2014:|\u2022]\\s*|\\s+)"),
+                           Regex::Flag::CaseInsensitive);
+        const RegexMatch match = prefix.match(b);
+        if (match.matched) return text::trim(QStringView(b).mid(match.end));
+        if (text::equalsIgnoringCase(b, candidate)) return std::nullopt;
+    }
+    return b;
+}
+
+// The name after a season/episode code or a generic episode marker; b itself when there is neither.
+QString stripEpisodeCode(QString b) {
+    NIMBRAL_FIXED_REGEX(seasonEpisodeCode,
+                        "^(?:.+?\\s*[-\u2013\u2014:|\u2022]\\s*|.+?\\s+|\\s*)"
+                        "(?:S0*\\d{1,2}\\s*E0*\\d{1,3}|\\d{1,2}x0*\\d{1,3})\\b"
+                        "(?:\\s*[-\u2013\u2014:|\u2022]\\s*(.*))?$",
+                        Regex::Flag::CaseInsensitive);
+    NIMBRAL_FIXED_REGEX(episodeMarker,
+                        "^(?:Season\\s*0*\\d+\\s*[-\u2013\u2014:|\u2022]?\\s*)?(?:Episode|Ep\\.?|E)\\s*0*\\d+\\b"
+                        "(?:\\s*[-\u2013\u2014:|\u2022]\\s*(.*))?$",
+                        Regex::Flag::CaseInsensitive);
+    if (const RegexMatch code = seasonEpisodeCode.match(b); code.matched) {
+        b = code.hasGroup(1) ? text::trim(code.group(1)) : QString();
+    }
+    if (const RegexMatch marker = episodeMarker.match(b); marker.matched) {
+        b = marker.hasGroup(1) ? text::trim(marker.group(1)) : QString();
+    }
+    return b;
+}
+
+QString stripSeparatorRuns(const QString &b) {
+    NIMBRAL_FIXED_REGEX(leadingRun, "^[\\s\\-\u2013\u2014:|\u2022]+", Regex::Flag::None);
+    NIMBRAL_FIXED_REGEX(trailingRun, "[\\s\\-\u2013\u2014:|\u2022]+$", Regex::Flag::None);
+    QStringView rest(b);
+    if (const RegexMatch lead = leadingRun.match(rest); lead.matched) rest = rest.mid(lead.end);
+    if (const RegexMatch trail = trailingRun.match(rest); trail.matched) rest = rest.left(trail.start);
+    return text::trim(rest);
+}
+
+} // namespace
+
+SeriesEpisode::SeriesEpisode(Fields fields)
+    : m_fields(std::move(fields)), m_episodeCodePrefix(codePrefix(m_fields.seasonNumber, m_fields.episodeNumber)) {}
+
+std::optional<QString> SeriesEpisode::cleanEpisodeSubtitle(const std::optional<QString> &seriesName) const {
+    QString b = trimmedCleanTitle(m_fields.title);
+    if (b.isEmpty()) return std::nullopt;
+
+    const bool hasSeriesName = isPresentAndNotBlank(seriesName);
+    if (hasSeriesName) {
+        std::optional<QString> rest = stripSeriesName(std::move(b), *seriesName);
+        if (!rest) return std::nullopt;
+        b = std::move(*rest);
+    }
+    b = stripSeparatorRuns(stripEpisodeCode(std::move(b)));
+    if (b.isEmpty()) return std::nullopt;
+
+    const QString s = trimmedCleanTitle(b);
+    if (s.isEmpty()) return std::nullopt;
+    const QString lowered = text::toLower(s);
+    if (lowered == u"n/a" || lowered == u"unknown" || lowered == u"null") return std::nullopt;
+    if (hasSeriesName) {
+        for (const QString &candidate : seriesNameCandidates(*seriesName)) {
+            if (text::equalsIgnoringCase(s, candidate)) return std::nullopt;
+        }
+    }
+    if (m_episodeCodePrefix && text::equalsIgnoringCase(s, *m_episodeCodePrefix)) return std::nullopt;
+    return s;
+}
+
+QString SeriesEpisode::formatCleanDisplayLabel(const std::optional<QString> &seriesName) const {
+    const std::optional<QString> subtitle = cleanEpisodeSubtitle(seriesName);
+    const bool hasSubtitle = subtitle && !subtitle->isEmpty();
+    if (m_episodeCodePrefix && hasSubtitle) return *m_episodeCodePrefix + QStringLiteral(" \u2022 ") + *subtitle;
+    if (m_episodeCodePrefix) return *m_episodeCodePrefix;
+    if (hasSubtitle) return *subtitle;
+    return MediaTitleCleaner::cleanDisplayTitle(m_fields.title);
+}
+
+std::optional<QString> SeriesEpisode::normalizeArtworkAssetKey(const std::optional<QString> &url) {
+    if (!url || text::isBlank(*url)) return std::nullopt;
+    const QString u = text::trim(*url);
+    const std::optional<Uri> parsed = Uri::parse(u);
+    if (!parsed) return text::toLower(u);
+
+    const Uri address = parsed->normalized();
+    NIMBRAL_FIXED_REGEX(tmdbImagePath, "/t/p/[^/]+/(.+)$", Regex::Flag::CaseInsensitive);
+    if (const RegexMatch tmdb = tmdbImagePath.match(address.path()); tmdb.matched) {
+        return QStringLiteral("tmdb:") + text::toLower(tmdb.group(1));
+    }
+    if (address.isAbsolute() && !address.host().isEmpty()) {
+        return text::toLower(address.host()) + text::toLower(address.path());
+    }
+    return text::toLower(address.path());
+}
+
+bool SeriesEpisode::isSameArtworkAsset(const std::optional<QString> &a, const std::optional<QString> &b) {
+    const std::optional<QString> keyA = normalizeArtworkAssetKey(a);
+    const std::optional<QString> keyB = normalizeArtworkAssetKey(b);
+    return keyA && keyB && *keyA == *keyB;
+}
+
+std::optional<QString> SeriesEpisode::resolveEpisodeThumbnailUrl(const std::optional<QString> &seasonCoverUrl,
+                                                                 const std::optional<QString> &seriesPosterUrl) const {
+    if (!m_fields.posterUrl) return std::nullopt;
+    const QString p = text::trim(*m_fields.posterUrl);
+    if (p.isEmpty()) return std::nullopt;
+    if (text::containsIgnoringCase(p, kSyntheticBenchmarkPseudoDomain)) return std::nullopt;
+
+    const std::optional<Uri> address = Uri::parse(p);
+    if (!address || !address->isAbsolute() || address->host().isEmpty()) return std::nullopt;
+    if (address->scheme() != u"http" && address->scheme() != u"https") return std::nullopt;
+    if (isSameArtworkAsset(p, seriesPosterUrl) || isSameArtworkAsset(p, seasonCoverUrl)) return std::nullopt;
+    return p;
+}
+
+Channel SeriesEpisode::toPlayableChannel(const QString &seriesName) const {
+    return Channel({
+        .id = QStringLiteral("series_ep_") + m_fields.id,
+        .number = m_fields.episodeNumber.value_or(0),
+        .name = seriesName + QStringLiteral(" \u2014 ") + formatCleanDisplayLabel(),
+        .streamUrl = m_fields.streamUrl,
+        .group = QStringLiteral("Series \u2022 ") + seriesName,
+        .logoUrl = m_fields.posterUrl,
+        .httpHeaders = m_fields.httpHeaders,
+    });
+}
+
+} // namespace nimbral

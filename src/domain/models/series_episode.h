@@ -1,0 +1,76 @@
+#pragma once
+
+#include "domain/models/channel.h"
+#include "domain/models/media_technical_specs.h"
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace nimbral {
+
+// One episode of a series. Immutable; the display texts are pure functions of the fields.
+class SeriesEpisode {
+public:
+    struct Fields {
+        QString id{};
+        std::optional<int64_t> seasonNumber{};
+        std::optional<int64_t> episodeNumber{};
+        QString title{}; // as the source gives it, often with the series name and a code
+        QString streamUrl{};
+        std::optional<QString> posterUrl{};
+        std::optional<QString> plot{};
+        std::optional<QString> durationLabel{};
+        std::optional<int64_t> durationSeconds{};
+        std::optional<QString> containerExtension{};
+        std::optional<MediaTechnicalSpecs> technicalSpecs{};
+        // The provider gave an image of its own for this episode, distinct from the series and season art.
+        bool hasExplicitThumbnail = false;
+        HttpHeaders httpHeaders{};
+    };
+
+    explicit SeriesEpisode(Fields fields);
+
+    const QString &id() const { return m_fields.id; }
+    const std::optional<int64_t> &seasonNumber() const { return m_fields.seasonNumber; }
+    const std::optional<int64_t> &episodeNumber() const { return m_fields.episodeNumber; }
+    const QString &title() const { return m_fields.title; }
+    const QString &streamUrl() const { return m_fields.streamUrl; }
+    const std::optional<QString> &posterUrl() const { return m_fields.posterUrl; }
+    const std::optional<QString> &plot() const { return m_fields.plot; }
+    const std::optional<QString> &durationLabel() const { return m_fields.durationLabel; }
+    const std::optional<int64_t> &durationSeconds() const { return m_fields.durationSeconds; }
+    const std::optional<QString> &containerExtension() const { return m_fields.containerExtension; }
+    const std::optional<MediaTechnicalSpecs> &technicalSpecs() const { return m_fields.technicalSpecs; }
+    bool hasExplicitThumbnail() const { return m_fields.hasExplicitThumbnail; }
+    const HttpHeaders &httpHeaders() const { return m_fields.httpHeaders; }
+
+    // "S01E02", "S03E120", "Ep 07" (episode number only); none without an episode number.
+    const std::optional<QString> &episodeCodePrefix() const { return m_episodeCodePrefix; }
+
+    // The episode's own name from its title, without the series name, year and episode code; none when
+    // nothing of its own is left.
+    std::optional<QString> cleanEpisodeSubtitle(const std::optional<QString> &seriesName) const;
+    // "S01E02 • The Pilot", the code or the subtitle alone, else the cleaned title. Never empty-handed.
+    QString formatCleanDisplayLabel(const std::optional<QString> &seriesName = std::nullopt) const;
+    // The episode image only when it is a real http(s) image distinct from the season cover and series poster.
+    std::optional<QString> resolveEpisodeThumbnailUrl(const std::optional<QString> &seasonCoverUrl,
+                                                      const std::optional<QString> &seriesPosterUrl) const;
+    // Channel id "series_ep_" + id, named "<series> — <label>", in the group "Series • <series>".
+    Channel toPlayableChannel(const QString &seriesName) const;
+
+    // One image under any size, host or query: TMDB paths give "tmdb:<file>", others host + path, lower-cased.
+    static std::optional<QString> normalizeArtworkAssetKey(const std::optional<QString> &url);
+    static bool isSameArtworkAsset(const std::optional<QString> &a, const std::optional<QString> &b);
+
+private:
+    Fields m_fields;
+    std::optional<QString> m_episodeCodePrefix;
+};
+
+using SeriesEpisodeList = std::vector<SeriesEpisode>;
+using SeriesEpisodeListPtr = std::shared_ptr<const SeriesEpisodeList>;
+
+} // namespace nimbral
