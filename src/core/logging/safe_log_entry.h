@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/logging/log_level.h"
+#include "core/time/instant.h"
+
+#include <QString>
+
+namespace nimbral {
+
+// One recorded log entry. The message is already redacted; the tag is kept as given.
+class SafeLogEntry {
+public:
+    SafeLogEntry(Instant timestamp, LogLevel level, QString tag, QString message)
+        : m_timestamp(timestamp), m_level(level), m_tag(std::move(tag)), m_message(std::move(message)) {}
+
+    const Instant &timestamp() const { return m_timestamp; } // local, with microseconds
+    LogLevel level() const { return m_level; }
+    const QString &tag() const { return m_tag; }
+    const QString &message() const { return m_message; }
+
+    // "[2026-10-28T14:05:09.123456] [WARNING] [XtreamClient] message"; the line written to the log file.
+    QString toString() const;
+
+private:
+    Instant m_timestamp;
+    LogLevel m_level;
+    QString m_tag;
+    QString m_message;
+};
+
+} // namespace nimbral

@@ -1,0 +1,167 @@
+#include "core/security/url_sanitizer.h"
+
+#include "core/regex/regex.h"
+#include "core/text/percent_codec.h"
+#include "core/text/text.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QSet>
+#include <QThread>
+#include <array>
+
+namespace nimbral {
+
+namespace {
+
+const QString kRedacted = QStringLiteral("<redacted>");
+
+// The registry is read without locks, so it must never be touched from a worker.
+void assertUiThread() {
+    Q_ASSERT_X(QCoreApplication::instance() == nullptr ||
+                   QThread::currentThread() == QCoreApplication::instance()->thread(),
+               "UrlSanitizer", "the sensitive-value registry belongs to the UI thread");
+}
+
+struct SensitiveValueRegistry {
+    QStringList values; // registration order
+    QSet<QString> known;
+};
+
+SensitiveValueRegistry &registry() {
+    static SensitiveValueRegistry instance;
+    return instance;
+}
+
+constexpr std::array<std::u16string_view, 21> kSensitiveQueryKeys{
+    u"password", u"pass",    u"pwd",       u"token",  u"access_token", u"auth",    u"auth_token",
+    u"key",      u"api_key", u"apikey",    u"secret", u"username",     u"user",    u"u",
+    u"p",        u"sig",     u"signature", u"hdnea",  u"wmsauthsign",  u"session", u"sessionid"};
+constexpr std::array<std::u16string_view, 5> kSensitiveKeyFragments{u"pass", u"token", u"secret", u"auth", u"key"};
+constexpr std::array<std::u16string_view, 9> kNeutralSegments{u"videos", u"streaming", u"examples", u"hls",  u"content",
+                                                              u"k8s",    u"features",  u"stable",   u"video"};
+
+template <std::size_t N> bool isOneOf(QStringView value, const std::array<std::u16string_view, N> &words) {
+    for (std::u16string_view word : words) {
+        if (value == QStringView(word.data(), static_cast<qsizetype>(word.size()))) return true;
+    }
+    return false;
+}
+
+bool isSensitiveQueryKey(QStringView key) {
+    const QString lower = text::toLower(key);
+    if (isOneOf(lower, kSensitiveQueryKeys)) return true;
+    for (std::u16string_view fragment : kSensitiveKeyFragments) {
+        if (lower.contains(QStringView(fragment.data(), static_cast<qsizetype>(fragment.size())))) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QString UrlSanitizer::cutAtBar(QStringView text) {
+    const qsizetype bar = text.indexOf(u'|');
+    return bar < 0 ? text::trim(text) : text::trim(text.left(bar));
+}
+
+QString UrlSanitizer::sanitize(QStringView text) {
+    const QString trimmed = text::trim(text);
+    if (trimmed.isEmpty()) return QString();
+
+    const std::optional<Uri> parsed = Uri::parse(cutAtBar(trimmed));
+    if (!parsed || !parsed->isAbsolute() || !parsed->hasAuthority() || parsed->host().isEmpty()) {
+        return _redactRawTextCredentials(trimmed);
+    }
+
+    const Uri uri = parsed->normalized();
+    QString rebuilt = uri.scheme() + QStringLiteral("://");
+    if (!uri.userInfo().isEmpty()) rebuilt += QStringLiteral("<redacted>@");
+    rebuilt += uri.encodedHost();
+    if (uri.hasNonDefaultPort()) rebuilt += u':' + QString::number(*uri.port());
+    rebuilt += _sanitizePath(uri.path());
+    const QString query = _sanitizeQuery(uri.queryItems(true));
+    if (!query.isEmpty()) rebuilt += u'?' + query;
+    return _redactRuntimeLiterals(rebuilt);
+}
+
+QString UrlSanitizer::_sanitizePath(const QString &path) {
+    if (path.isEmpty()) return QString();
+    NIMBRAL_FIXED_REGEX(xtreamPath, R"re(^/(?:(live|movie|series)/)?([^/]+)/([^/]+)/([^/]+)$)re",
+                        Regex::Flag::CaseInsensitive);
+    const RegexMatch match = xtreamPath.match(path);
+    if (!match.matched) return path;
+
+    const bool hasKind = match.hasGroup(1);
+    if (!hasKind) {
+        NIMBRAL_FIXED_REGEX(streamSegment, R"re(^\d+(\.[a-z0-9]+)?$)re", Regex::Flag::CaseInsensitive);
+        if (isOneOf(text::toLower(match.group(2)), kNeutralSegments) ||
+            isOneOf(text::toLower(match.group(3)), kNeutralSegments) || !streamSegment.test(match.group(4))) {
+            return path;
+        }
+    }
+    return (hasKind ? u'/' + match.group(1) : QString()) + QStringLiteral("/<redacted>/<redacted>/") + match.group(4);
+}
+
+QString UrlSanitizer::_sanitizeQuery(const QList<QPair<QString, QString>> &parameters) {
+    QList<QPair<QString, QStringList>> grouped;
+    QHash<QString, qsizetype> positionOfKey;
+    for (const auto &[key, value] : parameters) {
+        const auto found = positionOfKey.constFind(key);
+        if (found == positionOfKey.constEnd()) {
+            positionOfKey.insert(key, grouped.size());
+            grouped.append({key, QStringList{value}});
+        } else {
+            grouped[*found].second.append(value);
+        }
+    }
+
+    QStringList items;
+    for (const auto &[key, values] : grouped) {
+        const QString encodedKey = text::encodeQueryComponent(key);
+        if (isSensitiveQueryKey(key)) {
+            items.append(encodedKey + QStringLiteral("=<redacted>"));
+            continue;
+        }
+        for (const QString &value : values)
+            items.append(encodedKey + u'=' + text::encodeQueryComponent(value));
+    }
+    return items.join(u'&');
+}
+
+QString UrlSanitizer::_redactRawTextCredentials(QStringView text) {
+    NIMBRAL_FIXED_REGEX(userInfo, R"re((https?://)([^/\s:@]+):([^/\s@]+)@)re", Regex::Flag::CaseInsensitive);
+    NIMBRAL_FIXED_REGEX(
+        secretParameter,
+        R"re(([?&](?:password|pass|pwd|token|access_token|auth|key|api_key|secret|username|user|sig|signature)=)([^&\s]+))re",
+        Regex::Flag::CaseInsensitive);
+    QString result =
+        userInfo.replace(text, [](const RegexMatch &m) { return m.group(1) + QStringLiteral("<redacted>@"); });
+    result = secretParameter.replace(result, [](const RegexMatch &m) { return m.group(1) + kRedacted; });
+    return _redactRuntimeLiterals(std::move(result));
+}
+
+QString UrlSanitizer::_redactRuntimeLiterals(QString text) {
+    assertUiThread();
+    const QStringList &values = registry().values;
+    if (text.isEmpty() || values.isEmpty()) return text;
+    for (const QString &value : values) {
+        text.replace(value, kRedacted);
+        text.replace(text::encodeComponent(value), kRedacted);
+        // Rebuilt query values use the form encoding ("+" for a space), so that form is masked as well.
+        text.replace(text::encodeQueryComponent(value), kRedacted);
+    }
+    return text;
+}
+
+void UrlSanitizer::registerSensitiveValues(const QStringList &values) {
+    assertUiThread();
+    SensitiveValueRegistry &known = registry();
+    for (const QString &value : values) {
+        const QString trimmed = text::trim(value);
+        if (trimmed.size() < 2 || known.known.contains(trimmed)) continue;
+        known.known.insert(trimmed);
+        known.values.append(trimmed);
+    }
+}
+
+} // namespace nimbral
