@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/json/json.h"
+
+#include <QString>
+#include <optional>
+
+namespace nimbral {
+
+// One playlist delivered by the portal's sync reply.
+class CloudSyncedPlaylist {
+public:
+    struct Fields {
+        QString id{};
+        QString name{};
+        QString sourceType{}; // "xtream" (server, user name, password) or "m3u" (address)
+        std::optional<QString> serverUrl{};
+        std::optional<QString> username{};
+        std::optional<QString> password{};
+        std::optional<QString> m3uUrl{};
+    };
+
+    explicit CloudSyncedPlaylist(Fields fields) : m_fields(std::move(fields)) {}
+
+    // Text forms of the members; the credentials come from the "credentials" object (none when it is
+    // not an object). Missing: "" id, "Cloud Playlist", "xtream".
+    static CloudSyncedPlaylist fromJson(const json::Json &object);
+
+    // "src_cloud_" + the id with every code unit other than an ASCII letter or digit replaced by "_":
+    // the same portal playlist always maps to the same saved source.
+    QString internalSourceId() const;
+
+    const QString &id() const { return m_fields.id; }
+    const QString &name() const { return m_fields.name; }
+    const QString &sourceType() const { return m_fields.sourceType; }
+    const std::optional<QString> &serverUrl() const { return m_fields.serverUrl; }
+    const std::optional<QString> &username() const { return m_fields.username; }
+    const std::optional<QString> &password() const { return m_fields.password; }
+    const std::optional<QString> &m3uUrl() const { return m_fields.m3uUrl; }
+
+private:
+    Fields m_fields;
+};
+
+} // namespace nimbral

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+namespace nimbral {
+
+// The stored form of the parental PIN. The digits are never persisted: the stored form is a verifier
+// "pbkdf2-sha256$<iterations>$<salt>$<key>" (PBKDF2-HMAC-SHA-256, 16-byte random salt, 32-byte key, both
+// in Base64), which can never read as 4 to 8 digits. Older files hold the plain digits; those still
+// verify and are hashed at the next save.
+class ParentalPin {
+public:
+    ParentalPin() = delete;
+
+    static constexpr int kIterations = 100'000;
+
+    // A verifier of the trimmed PIN with a fresh salt from the system's secure random source.
+    static QString hash(QStringView pin);
+    // Whether the stored form is a well-formed verifier.
+    static bool isHashed(QStringView storedForm);
+    // A verifier, or plain digits of the PIN format.
+    static bool isConfigured(QStringView storedForm);
+    // The entered text is trimmed; it must have the PIN format and match the plain digits, or reproduce
+    // the verifier's key (compared in constant time).
+    static bool verify(QStringView storedForm, QStringView entered);
+    // What a file may hold: a verifier unchanged, plain PIN digits hashed, anything else "" (no PIN).
+    static QString persistedForm(QStringView storedForm);
+};
+
+} // namespace nimbral
