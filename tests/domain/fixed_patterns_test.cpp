@@ -1,0 +1,3 @@
+#include "support/fixed_patterns.h"
+
+TEST(DomainFixedPatterns, AllCompile) { nimbral::testing::expectEveryFixedPatternCompiles(); }
