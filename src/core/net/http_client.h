@@ -1,0 +1,132 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "core/async/operation_token.h"
+#include "core/uri/uri.h"
+
+class QNetworkAccessManager;
+
+namespace nimbral::net {
+
+namespace detail {
+class HttpExchange;
+}
+
+using HeaderList = QList<QPair<QByteArray, QByteArray>>;
+
+// Why a request produced no HTTP answer. A connect time-out is a socket failure (the loaders' failure
+// tables treat it so); waits for the head or for a chunk are time-outs.
+enum class HttpFailureKind { Timeout, Socket, Tls, Other, Canceled };
+
+// Thrown when no HTTP status arrived. Cancellation through the token throws OperationCanceledException
+// instead; Canceled here means the reply was aborted for another reason.
+class HttpTransportException : public std::runtime_error {
+public:
+    HttpTransportException(HttpFailureKind kind, QString detail);
+    HttpFailureKind kind() const { return m_kind; }
+    const QString &detail() const { return m_detail; }
+
+private:
+    HttpFailureKind m_kind;
+    QString m_detail;
+};
+
+// Thrown when the body passes `maxBodyBytes` under CapMode::Abort; the reply is aborted at once.
+class HttpBodyTooLargeException : public std::runtime_error {
+public:
+    HttpBodyTooLargeException(qint64 limit, qint64 received);
+    qint64 limit() const { return m_limit; }
+    qint64 received() const { return m_received; }
+
+private:
+    qint64 m_limit;
+    qint64 m_received;
+};
+
+enum class RedirectMode {
+    Manual, // 3xx comes back as a response; the caller follows it
+    // Same-or-safer redirects, at most `maxRedirects`; the time limits start afresh for each hop. Qt
+    // forwards every request header to the next hop, so credential headers call for Manual.
+    Automatic,
+    None, // 3xx comes back as a response and is never followed
+};
+
+enum class CapMode {
+    Abort,     // stop the transfer and throw HttpBodyTooLargeException
+    DropChunk, // drop a chunk that would pass the cap and read on to the end
+};
+
+struct HttpRequest {
+    QByteArray method = "GET";
+    Uri url; // http or https; anything else fails with HttpFailureKind::Other before a request is made
+    // Sent as given; names are not folded. A header whose name is no HTTP token or whose value holds CR, LF
+    // or NUL is left out, so text from a user cannot add header lines.
+    HeaderList headers;
+    QByteArray body;
+    // From the start until the request is written (name lookup, connect, TLS); a Socket failure.
+    std::optional<std::chrono::milliseconds> connectTimeout;
+    // From sending the request to the response head (from the start when there is no connect limit).
+    std::optional<std::chrono::milliseconds> headTimeout;
+    std::optional<std::chrono::milliseconds> chunkTimeout; // between body chunks after the head, the first included
+    std::optional<std::chrono::milliseconds> totalTimeout; // whole exchange
+    RedirectMode redirects = RedirectMode::Automatic;
+    int maxRedirects = 5;
+    // Without an Accept-Encoding header of the caller's, gzip bodies are decompressed transparently and the
+    // cap counts decompressed bytes; Qt's own decompression bomb guard is off (the cap is the guard).
+    std::optional<qint64> maxBodyBytes;
+    CapMode capMode = CapMode::Abort;
+    // Called on the UI thread once the head of the final response is known (after automatic redirects),
+    // before any body chunk. An exception thrown here stops the transfer, and send() rethrows it.
+    std::function<void(int status, const HeaderList &headers)> onHead;
+    // Called on the UI thread after each chunk is kept: bytes so far and the announced length, if any.
+    // An exception thrown here stops the transfer, and send() rethrows it.
+    std::function<void(qint64 received, std::optional<qint64> announced)> onProgress;
+};
+
+struct HttpResponse {
+    int status = 0;
+    HeaderList headers;
+    QByteArray body;
+    Uri finalUrl;               // after automatic redirects
+    bool bodyTruncated = false; // CapMode::DropChunk dropped at least one chunk
+
+    QByteArray header(const QByteArray &name) const; // first match ignoring ASCII case; empty when absent
+};
+
+// The one owner of a QNetworkAccessManager. Lives on the UI thread; each send() is a coroutine that resumes
+// there. The token's cancel aborts the reply and the task throws OperationCanceledException. No proxy, no
+// cookie jar (cookies travel only as the caller's headers), no HTTP/2, no cache.
+class HttpClient : public QObject {
+    Q_OBJECT
+public:
+    explicit HttpClient(QObject *parent = nullptr);
+    ~HttpClient() override;
+
+    QCoro::Task<HttpResponse> send(HttpRequest request, std::shared_ptr<OperationToken> token = nullptr);
+
+    // Aborts every request in flight (each throws HttpTransportException of kind Canceled, or
+    // OperationCanceledException when its token is cancelled). Later sends fail the same way.
+    // Safe to call from a token callback or from onProgress, and more than once.
+    void close();
+    bool isClosed() const { return m_closed; }
+
+private:
+    QNetworkAccessManager *m_manager;
+    bool m_closed = false;
+    std::vector<QPointer<detail::HttpExchange>> m_inFlight;
+};
+
+} // namespace nimbral::net

@@ -1,0 +1,457 @@
+#include <gtest/gtest.h>
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <memory>
+#include <zlib.h>
+
+#include "core/net/http_client.h"
+#include "support/loopback_http_server.h"
+#include "support/run_task.h"
+
+using namespace std::chrono_literals;
+using nimbral::testing::LoopbackHttpServer;
+using nimbral::testing::runTask;
+using nimbral::testing::ScriptedResponse;
+using nimbral::testing::SilentTcpServer;
+
+namespace nimbral::net {
+namespace {
+
+HttpRequest getRequest(const QString &address) {
+    HttpRequest request;
+    request.url = Uri::parse(address).value();
+    return request;
+}
+
+QByteArray gzip(const QByteArray &plain) {
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    QByteArray out(static_cast<qsizetype>(deflateBound(&stream, plain.size())), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(plain.data()));
+    stream.avail_in = static_cast<uInt>(plain.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    out.resize(static_cast<qsizetype>(stream.total_out));
+    deflateEnd(&stream);
+    return out;
+}
+
+// Closes every connection as soon as it is accepted: no response head ever arrives.
+class HangUpServer {
+public:
+    HangUpServer() {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                socket->close();
+                socket->deleteLater();
+            }
+        });
+    }
+    QString url(const QString &path) const {
+        return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()) + path;
+    }
+
+private:
+    QTcpServer m_server;
+};
+
+// Answers whatever arrives with a plain HTTP line, which a TLS client cannot read as a handshake.
+class PlainTextServer {
+public:
+    PlainTextServer() {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                socket->setParent(&m_server);
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    socket->readAll();
+                    socket->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
+                });
+            }
+        });
+    }
+    QString httpsUrl(const QString &path) const {
+        return QStringLiteral("https://127.0.0.1:%1").arg(m_server.serverPort()) + path;
+    }
+
+private:
+    QTcpServer m_server;
+};
+
+quint16 closedPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+TEST(HttpClientTest, SendsTheAddressAsWrittenAndOnlyWellFormedHeaders) {
+    LoopbackHttpServer server;
+    ScriptedResponse ok;
+    ok.body = "ok";
+    ok.headers = {{"Set-Cookie", "session=s1"}};
+    server.route("/get.php", ok);
+    HttpClient client;
+
+    const QString target = "/get.php?username=a%2Bb&password=p%26q%3D&type=m3u_plus&name=%C3%A9t%C3%A9";
+    HttpRequest request = getRequest(server.url(target));
+    request.headers = {{"User-Agent", "Foo"},
+                       {"X-Token", "abc"},
+                       {"X-Split", "a\r\nInjected: 1"},
+                       {"X-Nul", QByteArray("a\0b", 3)},
+                       {"Bad Name", "x"}};
+    const HttpResponse first = runTask(client.send(request));
+    const HttpResponse second = runTask(client.send(request));
+
+    EXPECT_EQ(first.status, 200);
+    EXPECT_EQ(second.body, "ok");
+    ASSERT_EQ(server.requests().size(), 2);
+    const auto &seen = server.requests().first();
+    EXPECT_EQ(seen.target, target.toLatin1());
+    EXPECT_EQ(seen.header("User-Agent"), "Foo");
+    EXPECT_EQ(seen.header("X-Token"), "abc");
+    for (const char *absent : {"X-Split", "Injected", "X-Nul", "Bad Name"}) {
+        SCOPED_TRACE(absent);
+        EXPECT_TRUE(seen.header(absent).isEmpty());
+    }
+    // Cookies travel only when the caller sets them.
+    EXPECT_TRUE(server.requests().last().header("Cookie").isEmpty());
+}
+
+// Qt also reports 4xx and 5xx through its error channel; with a status they are answers, body included.
+TEST(HttpClientTest, ReturnsEveryHttpStatusAsAnAnswer) {
+    struct Case {
+        int status;
+        QByteArray body;
+    };
+    const Case cases[] = {{200, "fine"}, {206, "part"}, {204, ""},         {304, ""},
+                          {401, "who"},  {404, "gone"}, {458, "too many"}, {500, "boom"}};
+    LoopbackHttpServer server;
+    HttpClient client;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.status);
+        ScriptedResponse response;
+        response.status = c.status;
+        response.body = c.body;
+        const QString path = QStringLiteral("/status/%1").arg(c.status);
+        server.route(path, response);
+        const HttpResponse answer = runTask(client.send(getRequest(server.url(path))));
+        EXPECT_EQ(answer.status, c.status);
+        EXPECT_EQ(answer.body, c.body);
+    }
+}
+
+TEST(HttpClientTest, FollowsRedirectsOnlyWhenAsked) {
+    LoopbackHttpServer server;
+    ScriptedResponse hop;
+    hop.status = 302;
+    hop.headers = {{"Location", "/final"}};
+    hop.body = "moved";
+    server.route("/start", hop);
+    ScriptedResponse loop;
+    loop.status = 301;
+    loop.headers = {{"Location", "/loop"}};
+    server.route("/loop", loop);
+    ScriptedResponse final;
+    final.body = "arrived";
+    server.route("/final", final);
+    HttpClient client;
+
+    HttpRequest manual = getRequest(server.url("/start"));
+    manual.redirects = RedirectMode::Manual;
+    const HttpResponse notFollowed = runTask(client.send(manual));
+    EXPECT_EQ(notFollowed.status, 302);
+    EXPECT_EQ(notFollowed.header("location"), "/final");
+    EXPECT_EQ(notFollowed.body, "moved");
+    EXPECT_EQ(server.requests().size(), 1);
+
+    const HttpResponse followed = runTask(client.send(getRequest(server.url("/start"))));
+    EXPECT_EQ(followed.status, 200);
+    EXPECT_EQ(followed.body, "arrived");
+    EXPECT_EQ(followed.finalUrl.toString(), server.url("/final"));
+
+    ScriptedResponse toFile;
+    toFile.status = 302;
+    toFile.headers = {{"Location", "file:///etc/hostname"}};
+    server.route("/to-file", toFile);
+    // Never into a local file, whoever asks.
+    try {
+        runTask(client.send(getRequest(server.url("/to-file"))));
+        ADD_FAILURE() << "followed a redirect into a file";
+    } catch (const HttpTransportException &e) {
+        EXPECT_EQ(e.kind(), HttpFailureKind::Other);
+    }
+
+    HttpRequest bounded = getRequest(server.url("/loop"));
+    bounded.maxRedirects = 2;
+    const HttpResponse gaveUp = runTask(client.send(bounded));
+    EXPECT_EQ(gaveUp.status, 301);
+}
+
+TEST(HttpClientTest, ReportsEachTransportFailureWithItsKind) {
+    LoopbackHttpServer server;
+    SilentTcpServer silent;
+    HangUpServer hangUp;
+    ScriptedResponse cut;
+    cut.headers = {{"Content-Length", "100"}};
+    cut.closeAfterHead = true;
+    server.route("/cut", cut);
+    ScriptedResponse stalled;
+    stalled.chunks = {"first", "second"};
+    stalled.chunkDelay = 5s;
+    server.route("/stalled", stalled);
+    PlainTextServer plainText;
+    const QString silentTls = silent.url("/x").replace("http://", "https://");
+
+    struct Case {
+        const char *name;
+        QString address;
+        std::optional<std::chrono::milliseconds> connect, head, chunk, total;
+        HttpFailureKind expected;
+    };
+    const Case cases[] = {
+        {"refused", QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort()), 2s, 2s, {}, {}, HttpFailureKind::Socket},
+        {"closed before the head", hangUp.url("/x"), 2s, 2s, {}, {}, HttpFailureKind::Socket},
+        // A TLS handshake that never completes keeps the request unsent: the connect limit applies.
+        {"connect time-out", silentTls, 150ms, 5s, {}, {}, HttpFailureKind::Socket},
+        {"head time-out", silent.url("/x"), 2s, 150ms, {}, {}, HttpFailureKind::Timeout},
+        {"head time-out without a connect limit", silent.url("/x"), {}, 150ms, {}, {}, HttpFailureKind::Timeout},
+        {"chunk time-out", server.url("/stalled"), 2s, 2s, 150ms, {}, HttpFailureKind::Timeout},
+        {"total time-out", server.url("/stalled"), {}, {}, {}, 150ms, HttpFailureKind::Timeout},
+        {"body cut after the head", server.url("/cut"), 2s, 2s, {}, {}, HttpFailureKind::Other},
+        {"TLS handshake", plainText.httpsUrl("/x"), 2s, 2s, {}, {}, HttpFailureKind::Tls},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpClient client;
+        HttpRequest request = getRequest(c.address);
+        request.connectTimeout = c.connect;
+        request.headTimeout = c.head;
+        request.chunkTimeout = c.chunk;
+        request.totalTimeout = c.total;
+        try {
+            runTask(client.send(request), 4s);
+            ADD_FAILURE() << "no failure";
+        } catch (const HttpTransportException &e) {
+            EXPECT_EQ(e.kind(), c.expected) << e.detail().toStdString();
+            EXPECT_FALSE(e.detail().isEmpty());
+        }
+    }
+}
+
+TEST(HttpClientTest, RefusesAddressesThatAreNotWebAddresses) {
+    HttpClient client;
+    for (const char *address : {"/relative/only", "file:///etc/hostname", "data:text/plain,x", "http:///no-host"}) {
+        SCOPED_TRACE(address);
+        HttpRequest request;
+        request.url = Uri::parse(QString::fromLatin1(address)).value();
+        try {
+            runTask(client.send(request));
+            ADD_FAILURE() << "no failure";
+        } catch (const HttpTransportException &e) {
+            EXPECT_EQ(e.kind(), HttpFailureKind::Other);
+        }
+    }
+}
+
+TEST(HttpClientTest, CapsTheBodyPerChunk) {
+    LoopbackHttpServer server;
+    const QByteArray piece(64 * 1024, 'x');
+    ScriptedResponse chunked;
+    chunked.chunks = {piece, piece, piece, piece, piece};
+    chunked.chunkDelay = 10ms;
+    server.route("/chunked", chunked);
+    HttpClient client;
+
+    struct Case {
+        const char *name;
+        qint64 cap;
+        CapMode mode;
+        std::optional<qint64> expectedBody; // none: HttpBodyTooLargeException
+        bool truncated;
+    };
+    const Case cases[] = {
+        {"exactly the cap", 5 * piece.size(), CapMode::Abort, 5 * piece.size(), false},
+        {"one byte over", 5 * piece.size() - 1, CapMode::Abort, std::nullopt, false},
+        {"dropped chunks", 4 * piece.size(), CapMode::DropChunk, 4 * piece.size(), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpRequest request = getRequest(server.url("/chunked"));
+        request.maxBodyBytes = c.cap;
+        request.capMode = c.mode;
+        if (!c.expectedBody) {
+            try {
+                runTask(client.send(request));
+                ADD_FAILURE() << "no failure";
+            } catch (const HttpBodyTooLargeException &e) {
+                EXPECT_EQ(e.limit(), c.cap);
+                EXPECT_GT(e.received(), c.cap);
+            }
+            continue;
+        }
+        const HttpResponse response = runTask(client.send(request));
+        EXPECT_EQ(response.body.size(), *c.expectedBody);
+        EXPECT_EQ(response.bodyTruncated, c.truncated);
+    }
+}
+
+// 48 MiB of one repeated line compresses far beyond Qt's own bomb ratio; the caller's cap is the guard.
+TEST(HttpClientTest, DecompressesLargeGzipBodiesAndCapsTheDecompressedSize) {
+    const QByteArray line = "#EXTINF:-1 tvg-id=\"x\",Channel\nhttp://example.test/live/1.ts\n";
+    QByteArray plain;
+    while (plain.size() < 48 * 1024 * 1024)
+        plain += line;
+    LoopbackHttpServer server;
+    ScriptedResponse compressed;
+    compressed.headers = {{"Content-Encoding", "gzip"}};
+    compressed.body = gzip(plain);
+    server.route("/list.m3u.gz", compressed);
+    HttpClient client;
+
+    HttpRequest request = getRequest(server.url("/list.m3u.gz"));
+    request.maxBodyBytes = plain.size();
+    const HttpResponse response = runTask(client.send(request));
+    EXPECT_TRUE(response.body == plain);
+    EXPECT_TRUE(server.requests().first().header("Accept-Encoding").contains("gzip"));
+
+    request.maxBodyBytes = plain.size() - 1;
+    EXPECT_THROW(runTask(client.send(request)), HttpBodyTooLargeException);
+}
+
+TEST(HttpClientTest, TokenCancelEndsTheRequestWithOperationCanceled) {
+    SilentTcpServer silent;
+    LoopbackHttpServer server;
+    ScriptedResponse slow;
+    slow.chunks = {"a", "b", "c"};
+    slow.chunkDelay = 100ms;
+    server.route("/slow", slow);
+
+    {
+        SCOPED_TRACE("waiting for the head");
+        HttpClient client;
+        auto token = std::make_shared<OperationToken>(1);
+        QTimer::singleShot(50ms, [token] { token->cancel(); });
+        EXPECT_THROW(runTask(client.send(getRequest(silent.url("/x")), token)), OperationCanceledException);
+    }
+    {
+        // Cancelled from inside the progress callback, that is inside the reply's own signal.
+        SCOPED_TRACE("from the progress callback");
+        HttpClient client;
+        auto token = std::make_shared<OperationToken>(2);
+        int reports = 0;
+        HttpRequest request = getRequest(server.url("/slow"));
+        request.onProgress = [&reports, token](qint64, std::optional<qint64>) {
+            ++reports;
+            token->cancel();
+        };
+        EXPECT_THROW(runTask(client.send(request, token)), OperationCanceledException);
+        EXPECT_EQ(reports, 1);
+    }
+    {
+        SCOPED_TRACE("already cancelled");
+        HttpClient client;
+        auto token = std::make_shared<OperationToken>(3);
+        token->cancel();
+        EXPECT_THROW(runTask(client.send(getRequest(server.url("/slow")), token)), OperationCanceledException);
+    }
+}
+
+TEST(HttpClientTest, ClosingOrDestroyingTheClientEndsRequestsInFlight) {
+    SilentTcpServer silent;
+    const auto expectAborted = [](QCoro::Task<HttpResponse> task) {
+        try {
+            runTask(std::move(task));
+            ADD_FAILURE() << "no failure";
+        } catch (const HttpTransportException &e) {
+            EXPECT_EQ(e.kind(), HttpFailureKind::Canceled);
+        }
+    };
+    {
+        SCOPED_TRACE("close");
+        HttpClient client;
+        QTimer::singleShot(50ms, &client, [&client] { client.close(); });
+        expectAborted(client.send(getRequest(silent.url("/x"))));
+        SCOPED_TRACE("send after close");
+        expectAborted(client.send(getRequest(silent.url("/x"))));
+    }
+    {
+        SCOPED_TRACE("close from a token callback");
+        HttpClient client;
+        auto token = std::make_shared<OperationToken>(1);
+        token->onCancel([&client] { client.close(); });
+        QTimer::singleShot(50ms, [token] { token->cancel(); });
+        HttpRequest request = getRequest(silent.url("/x"));
+        // Not given to send(): the closed client reports the abort, and the caller reads its token.
+        expectAborted(client.send(request));
+    }
+    {
+        SCOPED_TRACE("destroy");
+        auto client = std::make_unique<HttpClient>();
+        QTimer::singleShot(50ms, [&client] { client.reset(); });
+        expectAborted(client->send(getRequest(silent.url("/x"))));
+    }
+}
+
+TEST(HttpClientTest, CallbacksSeeTheFinalHeadFirstAndCanStopTheTransfer) {
+    LoopbackHttpServer server;
+    ScriptedResponse hop;
+    hop.status = 302;
+    hop.headers = {{"Location", "/slow"}};
+    server.route("/start", hop);
+    ScriptedResponse slow;
+    slow.chunks = {"a", "b", "c"};
+    slow.chunkDelay = 30ms;
+    server.route("/slow", slow);
+    HttpClient client;
+
+    QStringList events;
+    HttpRequest request = getRequest(server.url("/start"));
+    request.onHead = [&events](int status, const HeaderList &) { events << QStringLiteral("head %1").arg(status); };
+    request.onProgress = [&events](qint64 received, std::optional<qint64>) {
+        events << QStringLiteral("body %1").arg(received);
+    };
+    EXPECT_EQ(runTask(client.send(request)).body, "abc");
+    EXPECT_EQ(events.first(), "head 200");
+    EXPECT_EQ(events.count("head 200"), 1);
+    EXPECT_EQ(events.last(), "body 3");
+
+    struct Refused : std::runtime_error {
+        using std::runtime_error::runtime_error;
+    };
+    HttpRequest refusedHead = getRequest(server.url("/slow"));
+    refusedHead.onHead = [](int, const HeaderList &) { throw Refused("head"); };
+    refusedHead.onProgress = [](qint64, std::optional<qint64>) { ADD_FAILURE() << "body after a refused head"; };
+    EXPECT_THROW(runTask(client.send(refusedHead)), Refused);
+    HttpRequest refusedChunk = getRequest(server.url("/slow"));
+    refusedChunk.onProgress = [](qint64, std::optional<qint64>) { throw Refused("chunk"); };
+    EXPECT_THROW(runTask(client.send(refusedChunk)), Refused);
+}
+
+// Each hop of an automatic redirect gets the limits afresh: the body wait started by the 302's head must
+// not run into the next hop's slow head.
+TEST(HttpClientTest, AutomaticRedirectsRestartThePhaseLimits) {
+    LoopbackHttpServer server;
+    ScriptedResponse hop;
+    hop.status = 302;
+    hop.headers = {{"Location", "/final"}};
+    server.route("/start", hop);
+    ScriptedResponse final;
+    final.body = "arrived";
+    final.headDelay = 400ms;
+    server.route("/final", final);
+    HttpClient client;
+    HttpRequest request = getRequest(server.url("/start"));
+    request.connectTimeout = 200ms;
+    request.headTimeout = 2s;
+    request.chunkTimeout = 200ms;
+    EXPECT_EQ(runTask(client.send(request)).body, "arrived");
+}
+
+} // namespace
+} // namespace nimbral::net
