@@ -155,4 +155,43 @@ QString SilentTcpServer::url(const QString &pathAndQuery) const {
     return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()) + pathAndQuery;
 }
 
+HangUpServer::HangUpServer() {
+    m_server.listen(QHostAddress::LocalHost, 0);
+    QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+        while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+            socket->close();
+            socket->deleteLater();
+        }
+    });
+}
+
+QString HangUpServer::url(const QString &pathAndQuery) const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()) + pathAndQuery;
+}
+
+PlainTextServer::PlainTextServer() {
+    m_server.listen(QHostAddress::LocalHost, 0);
+    QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+        while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+            socket->setParent(&m_server);
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                socket->readAll();
+                socket->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
+            });
+        }
+    });
+}
+
+QString PlainTextServer::httpsUrl(const QString &pathAndQuery) const {
+    return QStringLiteral("https://127.0.0.1:%1").arg(m_server.serverPort()) + pathAndQuery;
+}
+
+quint16 closedPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
 } // namespace nimbral::testing

@@ -77,4 +77,27 @@ private:
     int m_accepted = 0;
 };
 
+// Closes every connection as soon as it is accepted: no response head ever arrives.
+class HangUpServer {
+public:
+    HangUpServer();
+    QString url(const QString &pathAndQuery) const;
+
+private:
+    QTcpServer m_server;
+};
+
+// Answers whatever arrives with a plain HTTP line, which a TLS client cannot read as a handshake.
+class PlainTextServer {
+public:
+    PlainTextServer();
+    QString httpsUrl(const QString &pathAndQuery) const;
+
+private:
+    QTcpServer m_server;
+};
+
+// A loopback port that nothing listens on (a connection is refused).
+quint16 closedPort();
+
 } // namespace nimbral::testing

@@ -11,7 +11,10 @@
 #include "support/run_task.h"
 
 using namespace std::chrono_literals;
+using nimbral::testing::closedPort;
+using nimbral::testing::HangUpServer;
 using nimbral::testing::LoopbackHttpServer;
+using nimbral::testing::PlainTextServer;
 using nimbral::testing::runTask;
 using nimbral::testing::ScriptedResponse;
 using nimbral::testing::SilentTcpServer;
@@ -37,57 +40,6 @@ QByteArray gzip(const QByteArray &plain) {
     out.resize(static_cast<qsizetype>(stream.total_out));
     deflateEnd(&stream);
     return out;
-}
-
-// Closes every connection as soon as it is accepted: no response head ever arrives.
-class HangUpServer {
-public:
-    HangUpServer() {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-                socket->close();
-                socket->deleteLater();
-            }
-        });
-    }
-    QString url(const QString &path) const {
-        return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()) + path;
-    }
-
-private:
-    QTcpServer m_server;
-};
-
-// Answers whatever arrives with a plain HTTP line, which a TLS client cannot read as a handshake.
-class PlainTextServer {
-public:
-    PlainTextServer() {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-                socket->setParent(&m_server);
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
-                    socket->readAll();
-                    socket->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
-                });
-            }
-        });
-    }
-    QString httpsUrl(const QString &path) const {
-        return QStringLiteral("https://127.0.0.1:%1").arg(m_server.serverPort()) + path;
-    }
-
-private:
-    QTcpServer m_server;
-};
-
-quint16 closedPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
 }
 
 TEST(HttpClientTest, SendsTheAddressAsWrittenAndOnlyWellFormedHeaders) {
