@@ -2,6 +2,8 @@
 #include <QQuickWindow>
 #include <clocale>
 
+#include "infrastructure/desktop/desktop_pip_window_controller.h"
+#include "infrastructure/desktop/desktop_window_host.h"
 #include "presentation/main_window.h"
 
 int main(int argc, char **argv) {
@@ -13,6 +15,12 @@ int main(int argc, char **argv) {
     QGuiApplication::setApplicationName(QStringLiteral("DarezaZuruvo"));
 
     nimbral::MainWindow window;
+    nimbral::DesktopWindowHost::registerMainWindow(&window);
+    nimbral::DesktopPipWindowController::setNativeWindowTitle();
+    // Some window managers reset the caption when the window maps; set it again after the first frame.
+    QObject::connect(
+        &window, &QQuickWindow::frameSwapped, &window, [] { nimbral::DesktopPipWindowController::setNativeWindowTitle(); },
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     window.show();
     return QGuiApplication::exec();
 }
