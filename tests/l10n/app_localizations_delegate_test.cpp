@@ -1,6 +1,6 @@
 #include "l10n/app_localizations_delegate.h"
 
-#include "domain/qstring_print.h"
+#include "support/qstring_print.h"
 #include "l10n/catalogue_tables.h"
 #include "l10n/nimbral_localization.h"
 

@@ -1,6 +1,6 @@
 #include "l10n/app_localizations_en.h"
 
-#include "domain/qstring_print.h"
+#include "support/qstring_print.h"
 
 #include <functional>
 #include <gtest/gtest.h>

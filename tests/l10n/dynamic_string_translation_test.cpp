@@ -1,6 +1,6 @@
 #include "l10n/dynamic_string_translation.h"
 
-#include "domain/qstring_print.h"
+#include "support/qstring_print.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "l10n/nimbral_localization_build_context.h"
 
-#include "domain/qstring_print.h"
+#include "support/qstring_print.h"
 #include "l10n/app_localizations_en.h"
 #include "stand_in_table.h"
 

@@ -1,6 +1,6 @@
 #include "l10n/nimbral_localization.h"
 
-#include "domain/qstring_print.h"
+#include "support/qstring_print.h"
 #include "l10n/locale_codes.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "l10n/nimbral_localized_domain_formatting.h"
 
-#include "domain/qstring_print.h"
+#include "support/qstring_print.h"
 #include "stand_in_table.h"
 
 #include <gtest/gtest.h>

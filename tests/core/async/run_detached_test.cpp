@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/trigger.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <coroutine>
@@ -15,30 +17,7 @@
 namespace nimbral::async {
 namespace {
 
-// Holds its awaiters until fire(), so a detached task ends after runDetached has returned.
-class Trigger {
-public:
-    auto wait() {
-        struct Awaiter {
-            Trigger *trigger;
-            bool await_ready() const noexcept { return trigger->_fired; }
-            void await_suspend(std::coroutine_handle<> handle) { trigger->_waiters.push_back(handle); }
-            void await_resume() const noexcept {}
-        };
-        return Awaiter{this};
-    }
-    void fire() {
-        _fired = true;
-        std::vector<std::coroutine_handle<>> waiters;
-        waiters.swap(_waiters);
-        for (auto handle : waiters)
-            handle.resume();
-    }
-
-private:
-    bool _fired = false;
-    std::vector<std::coroutine_handle<>> _waiters;
-};
+using nimbral::testing::Trigger;
 
 enum class Ending { normally, canceled, stdException, otherThrow };
 

@@ -1,6 +1,7 @@
 #include "core/async/shared_task.h"
 
 #include "support/run_task.h"
+#include "support/trigger.h"
 
 #include <gtest/gtest.h>
 
@@ -16,30 +17,7 @@ namespace {
 
 using nimbral::testing::runTask;
 
-// Holds its awaiters until fire(), so the shared task is still running when the waiters arrive.
-class Trigger {
-public:
-    auto wait() {
-        struct Awaiter {
-            Trigger *trigger;
-            bool await_ready() const noexcept { return trigger->_fired; }
-            void await_suspend(std::coroutine_handle<> handle) { trigger->_waiters.push_back(handle); }
-            void await_resume() const noexcept {}
-        };
-        return Awaiter{this};
-    }
-    void fire() {
-        _fired = true;
-        std::vector<std::coroutine_handle<>> waiters;
-        waiters.swap(_waiters);
-        for (auto handle : waiters)
-            handle.resume();
-    }
-
-private:
-    bool _fired = false;
-    std::vector<std::coroutine_handle<>> _waiters;
-};
+using nimbral::testing::Trigger;
 
 struct LoadFailed : std::runtime_error {
     using std::runtime_error::runtime_error;

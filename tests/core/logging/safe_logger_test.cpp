@@ -13,32 +13,11 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include "support/scoped_time_zone.h"
 
 namespace nimbral {
 namespace {
-
-// Fixed offset, no daylight saving: local time is UTC + 1 h on every date.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char *tz) {
-        if (const char *old = std::getenv("TZ")) m_old = old;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~ScopedTimeZone() {
-        if (m_old) {
-            setenv("TZ", m_old->c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-    ScopedTimeZone(const ScopedTimeZone &) = delete;
-    ScopedTimeZone &operator=(const ScopedTimeZone &) = delete;
-
-private:
-    std::optional<std::string> m_old;
-};
+using nimbral::testing::ScopedTimeZone;
 
 std::shared_ptr<FakeClock> clockAt(int microsecond) {
     return std::make_shared<FakeClock>(Instant::fromUtcFields(2026, 10, 28, 13, 5, 9, microsecond));

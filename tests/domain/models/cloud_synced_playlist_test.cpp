@@ -1,6 +1,6 @@
 #include "domain/models/cloud_synced_playlist.h"
 
-#include "domain/qstring_print.h"
+#include "support/qstring_print.h"
 
 #include <gtest/gtest.h>
 

@@ -1,39 +1,19 @@
 #include "domain/models/continue_watching_entry.h"
 
-#include "domain/qstring_print.h"
+#include "support/qstring_print.h"
 
 #include <cstdlib>
 #include <ctime>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include "support/scoped_time_zone.h"
 
 namespace nimbral {
 namespace {
+using nimbral::testing::ScopedTimeZone;
 
 using json::Json;
-
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char *zone) {
-        if (const char *old = std::getenv("TZ")) m_old = std::string(old);
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedTimeZone() {
-        if (m_old) {
-            setenv("TZ", m_old->c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-    ScopedTimeZone(const ScopedTimeZone &) = delete;
-    ScopedTimeZone &operator=(const ScopedTimeZone &) = delete;
-
-private:
-    std::optional<std::string> m_old;
-};
 
 ContinueWatchingEntry movie(int64_t positionSeconds, int64_t durationSeconds) {
     return ContinueWatchingEntry(ContinueWatchingEntry::Fields{.contentKey = ContinueWatchingEntry::movieKey(u"m1"),

@@ -1,6 +1,6 @@
 #include "domain/models/continue_watching_kind.h"
 
-#include "domain/qstring_print.h"
+#include "support/qstring_print.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "domain/models/language_preference_option.h"
 
 #include "core/text/text.h"
-#include "domain/qstring_print.h"
+#include "support/qstring_print.h"
 
 #include <gtest/gtest.h>
 

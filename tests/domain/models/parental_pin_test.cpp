@@ -1,7 +1,7 @@
 #include "domain/models/parental_pin.h"
 
 #include "domain/models/parental_control_policy.h"
-#include "domain/qstring_print.h"
+#include "support/qstring_print.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

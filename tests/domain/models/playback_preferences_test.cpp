@@ -1,7 +1,7 @@
 #include "domain/models/playback_preferences.h"
 
 #include "domain/models/parental_pin.h"
-#include "domain/qstring_print.h"
+#include "support/qstring_print.h"
 
 #include <gtest/gtest.h>
 #include <string>

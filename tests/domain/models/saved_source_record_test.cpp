@@ -2,7 +2,7 @@
 
 #include "core/regex/regex.h"
 #include "core/text/number_text.h"
-#include "domain/qstring_print.h"
+#include "support/qstring_print.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "domain/models/saved_source_secret.h"
 
-#include "domain/qstring_print.h"
+#include "support/qstring_print.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "domain/models/source_user_activity.h"
 
-#include "domain/qstring_print.h"
+#include "support/qstring_print.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,6 +1,6 @@
 #include "domain/playback/media_track_info.h"
 
-#include "domain/qstring_print.h"
+#include "support/qstring_print.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

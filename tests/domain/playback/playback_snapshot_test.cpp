@@ -1,6 +1,6 @@
 #include "domain/playback/playback_snapshot.h"
 
-#include "domain/qstring_print.h"
+#include "support/qstring_print.h"
 
 #include <gtest/gtest.h>
 

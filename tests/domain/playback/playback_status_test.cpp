@@ -1,6 +1,6 @@
 #include "domain/playback/playback_status.h"
 
-#include "domain/qstring_print.h"
+#include "support/qstring_print.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "infrastructure/desktop/desktop_pip_window_controller.h"
 
-#include "domain/qstring_print.h"
+#include "support/qstring_print.h"
 #include "infrastructure/desktop/desktop_window_host.h"
 
 #include <gtest/gtest.h>
