@@ -5,7 +5,7 @@
 set(NIMBRAL_L10N_LANGUAGES en fr es de tr it nl pt ar)
 # Languages whose table has not landed yet: they are neither generated nor loadable, and nothing fills
 # them from English. Once this list is empty, every language above needs a complete table.
-set(NIMBRAL_L10N_PENDING_LANGUAGES fr es de tr it nl pt ar)
+set(NIMBRAL_L10N_PENDING_LANGUAGES)
 
 find_package(Python3 3.9 REQUIRED COMPONENTS Interpreter)
 

@@ -1,8 +1,8 @@
 #include "l10n/app_localizations_delegate.h"
 
-#include "support/qstring_print.h"
 #include "l10n/catalogue_tables.h"
 #include "l10n/nimbral_localization.h"
+#include "support/qstring_print.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -14,47 +14,32 @@ QString toQString(std::u16string_view code) {
     return QString(reinterpret_cast<const QChar *>(code.data()), static_cast<qsizetype>(code.size()));
 }
 
-bool isBuiltIn(const QString &code) {
-    for (const CatalogueTable &table : catalogueTables()) {
-        if (toQString(table.languageCode) == code) return true;
-    }
-    return false;
-}
-
-// Every interface language is either built in or explicitly pending, never both, and nothing else is built.
-TEST(AppLocalizationsDelegateTest, EveryLanguageOptionIsBuiltInOrPending) {
+// Every interface language has a table of its own, and nothing else is built: no language is left
+// pending, so none can fall back to English.
+TEST(AppLocalizationsDelegateTest, EveryLanguageOptionHasABuiltInTable) {
     QSet<QString> built;
-    QSet<QString> pending;
     for (const CatalogueTable &table : catalogueTables())
         built.insert(toQString(table.languageCode));
-    for (std::u16string_view code : pendingCatalogueLanguages())
-        pending.insert(toQString(code));
     QSet<QString> options;
     for (const NimbralLanguageOption &option : NimbralLocalization::languageOptions())
         options.insert(option.code);
 
-    EXPECT_FALSE(built.intersects(pending));
-    EXPECT_EQ(built + pending, options);
-    EXPECT_TRUE(built.contains(QStringLiteral("en")));
+    EXPECT_TRUE(pendingCatalogueLanguages().empty());
+    EXPECT_EQ(built, options);
 }
 
-// A regional locale of each language reaches that language's table when it is built, and is refused
-// like any unsupported locale while it is pending: a pending language never falls back to English.
-TEST(AppLocalizationsDelegateTest, RegionalLocalesLoadTheirLanguageOrAreRefusedWhilePending) {
+// A regional locale of each language reaches that language's table, whose code carries no region
+// (a Brazilian Portuguese locale gives "pt", an Egyptian Arabic one "ar").
+TEST(AppLocalizationsDelegateTest, RegionalLocalesLoadTheirLanguage) {
     const char *const tags[] = {"en-GB", "fr-CA", "es-MX", "de-AT", "tr-CY", "it-CH", "nl-BE", "pt-BR", "ar-EG"};
     const AppLocalizationsDelegate &delegate = AppLocalizations::delegate();
     for (const char *tag : tags) {
         SCOPED_TRACE(tag);
         const QLocale locale(QString::fromLatin1(tag));
         const QString code = QString::fromLatin1(tag).left(2);
-        if (isBuiltIn(code)) {
-            EXPECT_TRUE(delegate.isSupported(locale));
-            EXPECT_EQ(lookupAppLocalizations(locale)->localeName(), code);
-            EXPECT_EQ(delegate.load(locale)->localeName(), code);
-        } else {
-            EXPECT_FALSE(delegate.isSupported(locale));
-            EXPECT_THROW(lookupAppLocalizations(locale), UnsupportedLocaleError);
-        }
+        EXPECT_TRUE(delegate.isSupported(locale));
+        EXPECT_EQ(lookupAppLocalizations(locale)->localeName(), code);
+        EXPECT_EQ(delegate.load(locale)->localeName(), code);
     }
 }
 

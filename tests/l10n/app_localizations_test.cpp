@@ -79,8 +79,9 @@ TEST(AppLocalizationsTest, EnglishPlainTextsKeepTheirExactCharacters) {
     EXPECT_EQ(english.welcomeTitle(), QStringLiteral("Welcome to DarezaZuruvo"));
     EXPECT_EQ(english.catalogSortTitleAsc(), QStringLiteral("Title (A\u2013Z)"));
     EXPECT_EQ(english.homeCachedLibraryNotice(QStringLiteral("x")), QStringLiteral("Showing cached library \u2014 x"));
+    // Quotes only: a backslash in front of them would reach the screen.
     EXPECT_EQ(english.tvGuideNoProgramHint(),
-              QStringLiteral("Configure an XMLTV feed or click \\\"Map Channel\\\" to link an EPG channel ID."));
+              QStringLiteral("Configure an XMLTV feed or click \"Map Channel\" to link an EPG channel ID."));
     EXPECT_EQ(english.sourceKindXtream(), QStringLiteral("Xtream Codes"));
 }
 

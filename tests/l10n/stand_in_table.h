@@ -4,8 +4,8 @@
 
 namespace nimbral {
 
-// Answers with the English texts under another language code, so that branches on the table's language
-// can be tested before that language's table exists.
+// Answers with the English texts under another language code, so a test of a branch on the table's
+// language (including codes outside the catalogue) shows the chosen key by its English text.
 class StandInTable : public AppLocalizationsEn {
 public:
     explicit StandInTable(const char *languageCode) : AppLocalizationsEn(QString::fromLatin1(languageCode)) {}
