@@ -1,0 +1,178 @@
+#pragma once
+
+#include "domain/models/ordered_map.h"
+#include "domain/playback/playback_engine.h"
+#include "infrastructure/playback/playback_timer.h"
+#include "infrastructure/playback/player_track_list.h"
+#include "infrastructure/playback/wait_list.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <coroutine>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace nimbral {
+
+class MpvCore;
+class MpvVideoOutput;
+class SafeLogger;
+struct MpvFileEnd;
+
+struct MpvPlaybackEngineSettings {
+    // "libmpv" renders through the video item; "null" shows no picture anywhere (headless runs).
+    QString videoOutput = QStringLiteral("libmpv");
+    // Empty leaves libmpv's choice; "null" for headless runs.
+    QString audioOutput;
+    // Null: timers on the Qt event loop.
+    std::shared_ptr<PlaybackTimerSource> timers;
+};
+
+// The player on libmpv. Every state change is published synchronously on snapshots(); operations never
+// report a failure to their caller except a player that cannot be created (initialize, and the first
+// open). UI thread only.
+class MpvPlaybackEngine final : public QObject, public PlaybackEngine {
+    Q_OBJECT
+public:
+    static const QString kLogTag;
+    static constexpr std::chrono::milliseconds kOpenWatchdogDelay{18000};
+    static constexpr std::chrono::milliseconds kTelemetryInterval{5000};
+    static constexpr std::chrono::milliseconds kHardwareSampleDelay{250};
+
+    // The logger must outlive the engine.
+    explicit MpvPlaybackEngine(SafeLogger &logger, MpvPlaybackEngineSettings settings = {});
+    ~MpvPlaybackEngine() override;
+
+    QCoro::Task<> initialize() override;
+    QCoro::Task<> open(PlaybackRequest request) override;
+    QCoro::Task<> play() override;
+    QCoro::Task<> pause() override;
+    QCoro::Task<> togglePlayPause() override;
+    QCoro::Task<> stop() override;
+    QCoro::Task<> seek(std::chrono::microseconds position) override;
+    QCoro::Task<> setVolume(double volume) override;
+    QCoro::Task<> setMuted(bool muted) override;
+    QCoro::Task<> toggleMute() override;
+    QCoro::Task<> selectAudioTrack(MediaTrackInfo track) override;
+    QCoro::Task<> selectSubtitleTrack(MediaTrackInfo track) override;
+    QCoro::Task<> setSubtitleFontSize(double size) override;
+    QCoro::Task<> setHardwareAccelerationEnabled(bool enabled) override;
+    void setDiagnosticsSamplingEnabled(bool enabled) override;
+    std::shared_ptr<VideoOutput> videoController() const override;
+
+    // Writes libmpv's "hwdec" as given ("auto-safe", "no", or a named decoder); a failure is ignored.
+    QCoro::Task<> setMpvHwdecProperty(QString value);
+    bool diagnosticsSamplingEnabled() const { return m_diagnosticsSamplingEnabled; }
+    // The eighteen raw diagnostics properties, trimmed, "" for each that cannot be read; empty without a player.
+    QCoro::Task<OrderedMap<QString, QString>> queryMpvDiagnostics();
+
+private:
+    // The end of libmpv's load of one playlist entry: loaded, ended, or given up by a newer load.
+    struct LoadWait {
+        int64_t entryId = 0;
+        bool finished = false;
+        std::coroutine_handle<> waiter;
+    };
+    // Awaited through a named local only: GCC 12 destroys a temporary in a co_await operand twice.
+    struct LoadWaitAwaiter {
+        std::shared_ptr<LoadWait> wait;
+        bool await_ready() const noexcept { return wait->finished; }
+        void await_suspend(std::coroutine_handle<> waiter) noexcept { wait->waiter = waiter; }
+        void await_resume() const noexcept {}
+    };
+
+    // Lifecycle and open.
+    QCoro::Task<> _configureNativeMpvProperties(QString hwdecMode);
+    void _emit(const PlaybackSnapshot &snapshot);
+    void _emitChanges(const PlaybackSnapshot::Changes &changes);
+    void _armOpeningWatchdog(int64_t generation, QString shownAddress);
+    void _cancelOpeningWatchdog();
+    void _cancelTelemetryTimer();
+    void _logInfo(const QString &message);
+    void _logWarning(const QString &message);
+    // Logs the failure of a task started without awaiting, unless the engine is gone by then.
+    std::function<void(QString)> _detachedReporter(QString what) const;
+
+    // The player layer over libmpv: its stop and open, and the bookkeeping the events read.
+    QCoro::Task<> _playerStop();
+    void _playerStopDetached();
+    // False when the load never went out (a newer open or stop, or the watchdog, came first).
+    QCoro::Task<bool> _playerOpen(QString address, QStringList headerFields, int64_t generation);
+    QCoro::Task<> _playerSetPause(bool paused);
+    QCoro::Task<> _playerSeek(std::chrono::microseconds position);
+    void _finishLoadWait();
+
+    // Events, tracks and errors.
+    void _bindPlayerStreams();
+    void _onPropertyChanged(const QString &name, const QVariant &value);
+    void _onLogMessage(const QString &level, const QString &module, const QString &text);
+    void _onFileStarted(qint64 entryId);
+    void _onFileLoaded();
+    void _onFileEnded(const MpvFileEnd &end);
+    void _onPlaying(bool playing);
+    void _onBuffering(bool buffering);
+    void _onBufferingPercentage(double percentage);
+    void _onPosition(std::chrono::microseconds position);
+    void _onDuration(std::chrono::microseconds duration);
+    void _onBuffer(std::chrono::microseconds buffer);
+    void _onVideoParams(const QVariant &params);
+    void _onWidth(std::optional<int64_t> width);
+    void _onHeight(std::optional<int64_t> height);
+    void _onCompleted(bool completed);
+    void _onError(const QString &text);
+    void _syncTracks(const PlayerTrackList &tracks, const PlayerTrackSelection &selection);
+    void _handleEngineError(const QString &text);
+    PlaybackError _classifyError(const QString &sanitizedText) const;
+    void _applyPendingInitialSeekIfReady();
+    void _onOpeningWatchdogExpired(int64_t generation, const QString &shownAddress);
+    QString _channelNameOrStream() const;
+
+    // Diagnostics and telemetry.
+    void _startTelemetrySampler();
+    QCoro::Task<> _sampleMpvTelemetry(int64_t generation, bool forced);
+    void _sampleDetached(int64_t generation, bool forced);
+
+    SafeLogger &m_logger;
+    MpvPlaybackEngineSettings m_settings;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+
+    std::unique_ptr<MpvCore> m_player;
+    std::shared_ptr<MpvVideoOutput> m_videoController;
+    PlaybackSnapshot m_currentSnapshot;
+    double m_lastNonZeroVolume = 85.0;
+    double m_subtitleFontSize = 24.0;
+    bool m_hardwareAccelerationEnabled = true;
+    bool m_diagnosticsSamplingEnabled = false;
+    int64_t m_openGeneration = 0;
+    std::unique_ptr<PlaybackTimer> m_openingWatchdog;
+    std::unique_ptr<PlaybackTimer> m_telemetryTimer;
+    std::unique_ptr<PlaybackTimer> m_hardwareSampleDelay;
+    std::optional<std::chrono::microseconds> m_pendingInitialSeek;
+    bool m_hasStarted = false;
+    bool m_isOpening = false;
+    int64_t m_isOpeningGeneration = 0; // the open that set m_isOpening
+
+    // Player-layer state.
+    PlayerTrackList m_playerTracks = PlayerTrackList::syntheticOnly();
+    PlayerTrackSelection m_playerSelection;
+    bool m_playerPaused = true;
+    bool m_playerEofReached = false;
+    // libmpv reports core-idle for a pause change too; the one after a pause request is not buffering.
+    bool m_bufferingChangeAllowed = true;
+    std::optional<int64_t> m_playerWidth;
+    std::optional<int64_t> m_playerHeight;
+    int64_t m_currentEntryId = 0;
+    bool m_fileActive = false; // between libmpv's start and end of m_currentEntryId
+    WaitList m_fileEnds;       // stops waiting for the file they ended
+    WaitList m_renderWaits;    // loads held back until the video item's render context exists
+    WaitList m_initialization; // opens that came while the player was being set up
+    bool m_initializing = false;
+    std::shared_ptr<LoadWait> m_loadWait;
+};
+
+} // namespace nimbral

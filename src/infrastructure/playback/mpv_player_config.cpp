@@ -1,0 +1,95 @@
+#include "infrastructure/playback/mpv_player_config.h"
+
+namespace nimbral {
+
+namespace {
+
+bool canStartAnotherLine(const QString &text) {
+    return text.contains(QChar(u'\r')) || text.contains(QChar(u'\n')) || text.contains(QChar(u'\0'));
+}
+
+} // namespace
+
+const QString MpvPlayerConfig::kDefaultUserAgent = QStringLiteral("VLC/3.0.20 LibVLC/3.0.20");
+
+QStringList MpvPlayerConfig::demuxerProtocolWhitelist() {
+    return {QStringLiteral("udp"),  QStringLiteral("rtp"),   QStringLiteral("tcp"),   QStringLiteral("tls"),
+            QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("crypto")};
+}
+
+MpvPlayerConfig::NamedValues MpvPlayerConfig::creationOptions(const QString &videoOutput, const QString &audioOutput) {
+    // FFmpeg's default list of allowed segment extensions stays in force (no "allowed_extensions=ALL").
+    const QString demuxerOptions = QStringLiteral("seg_max_retry=5,strict=experimental,protocol_whitelist=[") +
+                                   demuxerProtocolWhitelist().join(QLatin1Char(',')) + QLatin1Char(']');
+    NamedValues options{
+        {QStringLiteral("title"), QStringLiteral("DarezaZuruvo")},
+        {QStringLiteral("demuxer-max-bytes"), QStringLiteral("50331648")},
+        {QStringLiteral("demuxer-max-back-bytes"), QStringLiteral("50331648")},
+        {QStringLiteral("demuxer-lavf-o"), demuxerOptions},
+        {QStringLiteral("idle"), QStringLiteral("yes")},
+        {QStringLiteral("keep-open"), QStringLiteral("yes")},
+        {QStringLiteral("pause"), QStringLiteral("yes")},
+        {QStringLiteral("vo"), videoOutput},
+        {QStringLiteral("osc"), QStringLiteral("no")},
+        {QStringLiteral("osd-level"), QStringLiteral("0")},
+        // No helper processes and no user scripts inside the player.
+        {QStringLiteral("ytdl"), QStringLiteral("no")},
+        {QStringLiteral("load-scripts"), QStringLiteral("no")},
+    };
+    if (!audioOutput.isEmpty()) options.append({QStringLiteral("ao"), audioOutput});
+    return options;
+}
+
+MpvPlayerConfig::NamedValues MpvPlayerConfig::startupProperties(const QString &hwdecMode) {
+    return {
+        {QStringLiteral("hwdec"), hwdecMode},
+        {QStringLiteral("network-timeout"), QStringLiteral("20")},
+        {QStringLiteral("stream-lavf-o"), QStringLiteral("reconnect=1,reconnect_streamed=1,reconnect_delay_max=4")},
+        {QStringLiteral("cache"), QStringLiteral("yes")},
+        {QStringLiteral("cache-secs"), QStringLiteral("12")},
+        {QStringLiteral("demuxer-max-bytes"), QStringLiteral("50331648")},
+        {QStringLiteral("demuxer-max-back-bytes"), QStringLiteral("16777216")},
+        {QStringLiteral("demuxer-readahead-secs"), QStringLiteral("4")},
+        {QStringLiteral("video-sync"), QStringLiteral("audio")},
+    };
+}
+
+QString MpvPlayerConfig::hwdecModeFor(bool hardwareAccelerationEnabled) {
+    return hardwareAccelerationEnabled ? QStringLiteral("auto-safe") : QStringLiteral("no");
+}
+
+QStringList MpvPlayerConfig::diagnosticsPropertyNames() {
+    return {QStringLiteral("video-codec"),
+            QStringLiteral("hwdec"),
+            QStringLiteral("hwdec-current"),
+            QStringLiteral("hwdec-interop"),
+            QStringLiteral("container-fps"),
+            QStringLiteral("estimated-vf-fps"),
+            QStringLiteral("display-fps"),
+            QStringLiteral("estimated-display-fps"),
+            QStringLiteral("frame-drop-count"),
+            QStringLiteral("vo-drop-frame-count"),
+            QStringLiteral("decoder-frame-drop-count"),
+            QStringLiteral("mistimed-frame-count"),
+            QStringLiteral("vo-delayed-frame-count"),
+            QStringLiteral("video-params/pixelformat"),
+            QStringLiteral("video-params/hw-pixelformat"),
+            QStringLiteral("video-sync"),
+            QStringLiteral("demuxer-cache-duration"),
+            QStringLiteral("cache-buffering-state")};
+}
+
+QStringList MpvPlayerConfig::httpHeaderFields(const HttpHeaders &channelHeaders) {
+    HttpHeaders headers{{QStringLiteral("User-Agent"), kDefaultUserAgent}};
+    for (const auto &[name, value] : channelHeaders) {
+        // Dropped before the merge, so a broken "User-Agent" leaves the default in place.
+        if (canStartAnotherLine(name) || canStartAnotherLine(value)) continue;
+        headers.insertOrAssign(name, value);
+    }
+    QStringList fields;
+    for (const auto &[name, value] : headers)
+        fields.append(name + QStringLiteral(": ") + value);
+    return fields;
+}
+
+} // namespace nimbral

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "domain/playback/video_output.h"
+
+#include <QObject>
+#include <memory>
+#include <mutex>
+
+struct mpv_handle;
+
+namespace nimbral {
+
+class MpvVideoOutput;
+
+// What the video item's renderer (render thread) shares with the output (UI thread): the player, and a
+// way to tell the output that a render context came or went.
+class MpvRenderLink {
+public:
+    explicit MpvRenderLink(std::shared_ptr<mpv_handle> core) : m_core(std::move(core)) {}
+
+    const std::shared_ptr<mpv_handle> &core() const { return m_core; }
+
+    // Any thread; the output hears of it on the UI thread, if it still exists.
+    void renderContextCreated();
+    void renderContextFreed();
+
+private:
+    friend class MpvVideoOutput;
+    void post(void (MpvVideoOutput::*method)());
+
+    std::shared_ptr<mpv_handle> m_core;
+    std::mutex m_lock;
+    MpvVideoOutput *m_output = nullptr; // cleared by ~MpvVideoOutput
+};
+
+// The engine's video output: the player that video items render through libmpv's render API. While a
+// view is attached, libmpv cannot load a file before that view has made its render context, so the
+// engine waits for renderContextReady before loading.
+class MpvVideoOutput final : public QObject, public VideoOutput {
+    Q_OBJECT
+public:
+    explicit MpvVideoOutput(std::shared_ptr<mpv_handle> core);
+    ~MpvVideoOutput() override;
+
+    const std::shared_ptr<mpv_handle> &core() const { return m_link->core(); }
+    const std::shared_ptr<MpvRenderLink> &renderLink() const { return m_link; }
+
+    // Called by the views that render this output (UI thread).
+    void attachView();
+    void detachView();
+
+    // A view is attached and none of its render contexts exists yet.
+    bool isWaitingForRenderContext() const { return m_attachedViews > 0 && m_renderContexts == 0; }
+
+signals:
+    // A render context was created; loads may go out.
+    void renderContextReady();
+
+private:
+    friend class MpvRenderLink;
+    void onRenderContextCreated();
+    void onRenderContextFreed();
+
+    std::shared_ptr<MpvRenderLink> m_link;
+    int m_attachedViews = 0;
+    int m_renderContexts = 0;
+};
+
+} // namespace nimbral

@@ -1,0 +1,93 @@
+#include "infrastructure/playback/player_track_list.h"
+
+#include <QVariantMap>
+
+namespace nimbral {
+
+namespace {
+
+const QString kAuto = QStringLiteral("auto");
+const QString kNo = QStringLiteral("no");
+
+std::optional<QString> textMember(const QVariantMap &entry, const QString &key) {
+    const QVariant value = entry.value(key);
+    if (!value.isValid() || value.typeId() != QMetaType::QString) return std::nullopt;
+    return value.toString();
+}
+
+QList<PlayerTrack> synthetic() {
+    return {PlayerTrack{kAuto, {}, {}, {}, {}}, PlayerTrack{kNo, {}, {}, {}, {}}};
+}
+
+MediaTrackInfo toInfo(const PlayerTrack &track, bool withChannels) {
+    return MediaTrackInfo(track.id, track.title, track.language, track.codec,
+                          withChannels ? track.channels : std::nullopt, false);
+}
+
+} // namespace
+
+PlayerTrackList PlayerTrackList::syntheticOnly() {
+    return PlayerTrackList{synthetic(), synthetic()};
+}
+
+PlayerTrackList PlayerTrackList::fromNode(const QVariant &trackList) {
+    PlayerTrackList result = syntheticOnly();
+    for (const QVariant &item : trackList.toList()) {
+        const QVariantMap entry = item.toMap();
+        const QString type = entry.value(QStringLiteral("type")).toString();
+        const QVariant id = entry.value(QStringLiteral("id"));
+        if (!id.canConvert<qint64>()) continue;
+        PlayerTrack track{QString::number(id.toLongLong()), textMember(entry, QStringLiteral("title")),
+                          textMember(entry, QStringLiteral("lang")), textMember(entry, QStringLiteral("codec")),
+                          std::nullopt};
+        if (type == QStringLiteral("audio")) {
+            const QVariant channels = entry.value(QStringLiteral("demux-channel-count"));
+            if (channels.isValid() && channels.typeId() == QMetaType::LongLong) track.channels = channels.toLongLong();
+            result.audio.append(std::move(track));
+        } else if (type == QStringLiteral("sub")) {
+            result.subtitles.append(std::move(track));
+        }
+    }
+    return result;
+}
+
+EngineTrackLists EngineTrackLists::build(const PlayerTrackList &tracks, const PlayerTrackSelection &selection) {
+    QList<MediaTrackInfo> audio;
+    // With real tracks present the "auto" entry would only duplicate the first of them.
+    const bool skipAuto = tracks.audio.size() > 2;
+    for (const PlayerTrack &track : tracks.audio) {
+        if (track.id == kNo || (track.id == kAuto && skipAuto)) continue;
+        PlayerTrack shown = track;
+        if (shown.id == kAuto && !shown.title) shown.title = QStringLiteral("Auto Select");
+        audio.append(toInfo(shown, true));
+    }
+
+    const MediaTrackInfo off = MediaTrackInfo::subtitlesOff();
+    QList<MediaTrackInfo> subtitles{off};
+    for (const PlayerTrack &track : tracks.subtitles) {
+        if (track.id == kNo || track.id == kAuto) continue;
+        subtitles.append(toInfo(track, false));
+    }
+
+    std::optional<MediaTrackInfo> selectedAudio;
+    for (const MediaTrackInfo &entry : audio) {
+        if (entry.id() == selection.audioId) {
+            selectedAudio = entry;
+            break;
+        }
+    }
+    if (!selectedAudio && !audio.isEmpty()) selectedAudio = audio.first();
+
+    MediaTrackInfo selectedSubtitle = off;
+    if (selection.subtitleId != kNo && selection.subtitleId != kAuto) {
+        for (qsizetype i = 1; i < subtitles.size(); ++i) {
+            if (subtitles[i].id() == selection.subtitleId) {
+                selectedSubtitle = subtitles[i];
+                break;
+            }
+        }
+    }
+    return EngineTrackLists{std::move(audio), std::move(selectedAudio), std::move(subtitles), selectedSubtitle};
+}
+
+} // namespace nimbral

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "domain/playback/media_track_info.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+#include <optional>
+
+namespace nimbral {
+
+// One audio or subtitle entry as the player layer lists it.
+struct PlayerTrack {
+    QString id; // libmpv's track id as decimal text, or the synthetic "auto" and "no"
+    std::optional<QString> title;
+    std::optional<QString> language;
+    std::optional<QString> codec;
+    std::optional<int64_t> channels; // audio only
+    friend bool operator==(const PlayerTrack &, const PlayerTrack &) = default;
+};
+
+// The ids last selected through the player; "auto" until a selection is made and after each stop.
+struct PlayerTrackSelection {
+    QString audioId = QStringLiteral("auto");
+    QString subtitleId = QStringLiteral("auto");
+    friend bool operator==(const PlayerTrackSelection &, const PlayerTrackSelection &) = default;
+};
+
+// The audio and subtitle entries of the player layer: per type the synthetic "auto" and "no" entries
+// first, then libmpv's tracks of that type in "track-list" order.
+struct PlayerTrackList {
+    QList<PlayerTrack> audio;
+    QList<PlayerTrack> subtitles;
+
+    // What every stop publishes: the synthetic entries only.
+    static PlayerTrackList syntheticOnly();
+    // From the "track-list" node (a list of maps); unknown shapes give the synthetic entries only.
+    static PlayerTrackList fromNode(const QVariant &trackList);
+
+    friend bool operator==(const PlayerTrackList &, const PlayerTrackList &) = default;
+};
+
+// The engine's view of a player track list: what the snapshot shows.
+struct EngineTrackLists {
+    QList<MediaTrackInfo> audio;
+    std::optional<MediaTrackInfo> selectedAudio;
+    QList<MediaTrackInfo> subtitles; // the "Disabled (Off)" entry first
+    MediaTrackInfo selectedSubtitle;
+
+    // Real audio tracks only once there are any ("Auto Select" otherwise); subtitles behind the off
+    // entry; a selection the list does not hold falls back to the first audio entry and to subtitles off.
+    static EngineTrackLists build(const PlayerTrackList &tracks, const PlayerTrackSelection &selection);
+};
+
+} // namespace nimbral

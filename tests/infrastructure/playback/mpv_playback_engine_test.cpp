@@ -1,0 +1,532 @@
+#include "infrastructure/playback/mpv_playback_engine.h"
+
+#include "infrastructure/playback/mpv_video_output.h"
+#include "infrastructure/playback/playback_test_support.h"
+#include "support/loopback_http_server.h"
+#include "support/run_task.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+namespace nimbral {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::drainDetachedTasks;
+using testing::hasLogLine;
+using testing::liveRequest;
+using testing::LoopbackHttpServer;
+using testing::makeChannel;
+using testing::ManualTimerSource;
+using testing::RecordedRequest;
+using testing::runTask;
+using testing::ScriptedResponse;
+using testing::SilentTcpServer;
+using testing::SnapshotRecorder;
+using testing::spinUntil;
+
+constexpr auto kPlaybackLimit = 30s; // the sanitizer build starts libmpv slowly
+
+bool isStatus(const PlaybackSnapshot &s, PlaybackStatus status) {
+    return s.status() == status;
+}
+
+QList<QByteArray> headerValues(const RecordedRequest &request, const QByteArray &name) {
+    QList<QByteArray> values;
+    for (const auto &[key, value] : request.headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0) values.append(value);
+    return values;
+}
+
+class MpvPlaybackEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        media = testing::testStreamBytes();
+        ASSERT_FALSE(media.isEmpty()) << "the generated test clip is missing (NIMBRAL_TEST_MEDIA_DIR)";
+        server.route(QStringLiteral("/bars.ts"), streamResponse());
+    }
+
+    void TearDown() override {
+        runTask(engine->stop());
+        EXPECT_TRUE(drainDetachedTasks());
+        engine.reset();
+    }
+
+    ScriptedResponse streamResponse() const {
+        ScriptedResponse response;
+        response.headers = {{"Content-Type", "video/mp2t"}};
+        response.body = media;
+        return response;
+    }
+
+    static MpvPlaybackEngineSettings headless(std::shared_ptr<PlaybackTimerSource> timers) {
+        MpvPlaybackEngineSettings settings;
+        settings.videoOutput = QStringLiteral("null");
+        settings.audioOutput = QStringLiteral("null");
+        settings.timers = std::move(timers);
+        return settings;
+    }
+
+    bool waitForPlaying(const ChannelPtr &channel) {
+        return spinUntil(
+            [&] {
+                return recorder.any([&](const PlaybackSnapshot &s) {
+                    return s.activeChannel() == channel && s.status() == PlaybackStatus::playing;
+                });
+            },
+            kPlaybackLimit);
+    }
+
+    bool waitForRequest(const QByteArray &path) {
+        return spinUntil([&] { return requestFor(path) != nullptr; }, kPlaybackLimit);
+    }
+
+    const RecordedRequest *requestFor(const QByteArray &path) const {
+        for (const RecordedRequest &request : server.requests())
+            if (request.target == path) return &request;
+        return nullptr;
+    }
+
+    QByteArray media;
+    SafeLogger logger{std::nullopt, false};
+    std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>();
+    LoopbackHttpServer server;
+    std::unique_ptr<MpvPlaybackEngine> engine = std::make_unique<MpvPlaybackEngine>(logger, headless(timers));
+    SnapshotRecorder recorder{*engine};
+};
+
+TEST_F(MpvPlaybackEngineTest, ValidStreamGoesFromOpeningToPlayingWithSizeAndTracks) {
+    const ChannelPtr channel = makeChannel(server.url(QStringLiteral("/bars.ts")));
+    runTask(engine->open(liveRequest(channel)), kPlaybackLimit);
+    ASSERT_TRUE(waitForPlaying(channel));
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            return !recorder.last().audioTracks().isEmpty() &&
+                   recorder.last().audioTracks().first().id() != QStringLiteral("auto");
+        },
+        kPlaybackLimit));
+
+    std::size_t openingAt = 0;
+    while (recorder.all()[openingAt].activeChannel() != channel)
+        ++openingAt;
+    const PlaybackSnapshot &opening = recorder.all()[openingAt];
+    EXPECT_EQ(opening.status(), PlaybackStatus::opening);
+    EXPECT_EQ(opening.activeChannel(), channel);
+    EXPECT_EQ(opening.sanitizedStreamUrl(), server.url(QStringLiteral("/bars.ts")));
+    EXPECT_FALSE(recorder.any([](const PlaybackSnapshot &s) { return s.error().has_value(); }));
+
+    const PlaybackSnapshot &now = recorder.last();
+    EXPECT_EQ(now.videoWidth(), 320);
+    EXPECT_EQ(now.videoHeight(), 180);
+    ASSERT_EQ(now.audioTracks().size(), 1);
+    EXPECT_EQ(now.audioTracks().first().codec(), QStringLiteral("aac"));
+    EXPECT_EQ(now.audioTracks().first().channels(), 1);
+    EXPECT_EQ(now.selectedAudioTrack(), now.audioTracks().first());
+    ASSERT_EQ(now.subtitleTracks().size(), 1);
+    EXPECT_TRUE(now.subtitleTracks().first().isDisabled());
+    EXPECT_EQ(now.selectedSubtitleTrack(), MediaTrackInfo::subtitlesOff());
+    EXPECT_TRUE(hasLogLine(logger, QStringLiteral("Video frame decoded: width=320, height=180 for \"Bars\".")));
+}
+
+TEST_F(MpvPlaybackEngineTest, OfTwoQuickOpensOnlyTheSecondLoads) {
+    server.route(QStringLiteral("/first.ts"), streamResponse());
+    const ChannelPtr first = makeChannel(server.url(QStringLiteral("/first.ts")), {}, QStringLiteral("First"));
+    const ChannelPtr second = makeChannel(server.url(QStringLiteral("/bars.ts")), {}, QStringLiteral("Second"));
+
+    QCoro::Task<> firstOpen = engine->open(liveRequest(first));
+    runTask(engine->open(liveRequest(second)), kPlaybackLimit);
+    runTask(std::move(firstOpen)); // returns quietly after its stop
+    ASSERT_TRUE(waitForPlaying(second));
+
+    EXPECT_EQ(requestFor("/first.ts"), nullptr);
+    EXPECT_NE(requestFor("/bars.ts"), nullptr);
+    EXPECT_FALSE(recorder.any([](const PlaybackSnapshot &s) { return s.status() == PlaybackStatus::error; }));
+    // After the second opening, nothing speaks for the first channel again.
+    std::size_t secondOpening = 0;
+    while (recorder.all()[secondOpening].activeChannel() != second)
+        ++secondOpening;
+    EXPECT_FALSE(recorder.any([&](const PlaybackSnapshot &s) { return s.activeChannel() == first; }, secondOpening));
+}
+
+TEST_F(MpvPlaybackEngineTest, OnlyNonLiveRequestsResumeAtTheirPosition) {
+    struct Case {
+        const char *name;
+        bool isLive;
+        std::chrono::microseconds openingPosition;
+        bool resumes;
+    };
+    // The live row comes first: the resume log line of the other row would otherwise be there already.
+    const Case cases[] = {
+        {"a live stream never resumes", true, 0us, false},
+        {"a movie resumes where it stopped", false, 2s, true},
+    };
+    int row = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = QStringLiteral("/resume%1.ts").arg(++row);
+        server.route(path, streamResponse());
+        const ChannelPtr channel = makeChannel(server.url(path));
+        const std::size_t from = recorder.size();
+        runTask(engine->open(PlaybackRequest(channel, c.isLive, 2s)), kPlaybackLimit);
+        ASSERT_TRUE(waitForPlaying(channel));
+
+        std::size_t openingAt = from;
+        while (recorder.all()[openingAt].activeChannel() != channel)
+            ++openingAt;
+        EXPECT_EQ(recorder.all()[openingAt].status(), PlaybackStatus::opening);
+        EXPECT_EQ(recorder.all()[openingAt].position(), c.openingPosition);
+        EXPECT_EQ(recorder.all()[openingAt].isLiveStream(), c.isLive);
+        EXPECT_EQ(hasLogLine(logger, QStringLiteral("Seeking resumed stream \"Bars\" to 2s.")), c.resumes);
+        if (c.resumes) {
+            ASSERT_TRUE(spinUntil([&] { return recorder.last().position() >= 2s; }, kPlaybackLimit));
+            // Played from the start, the clip would have shown its second second first.
+            EXPECT_FALSE(recorder.any(
+                [&](const PlaybackSnapshot &s) {
+                    return s.activeChannel() == channel && s.position() >= 1s && s.position() < 2s;
+                },
+                from));
+        }
+    }
+}
+
+TEST_F(MpvPlaybackEngineTest, AddressWithoutSchemeStopsThePreviousStreamAndIsNotOpened) {
+    const ChannelPtr playing = makeChannel(server.url(QStringLiteral("/bars.ts")));
+    runTask(engine->open(liveRequest(playing)), kPlaybackLimit);
+    ASSERT_TRUE(waitForPlaying(playing));
+    const qsizetype requestsBefore = server.requests().size();
+    const std::size_t from = recorder.size();
+
+    const ChannelPtr invalid = makeChannel(QStringLiteral("stream.invalid/live.ts"), {}, QStringLiteral("Broken"));
+    runTask(engine->open(liveRequest(invalid)));
+
+    ASSERT_EQ(recorder.count([](const PlaybackSnapshot &s) { return isStatus(s, PlaybackStatus::error); }, from), 1u);
+    const PlaybackSnapshot &rejected = recorder.last();
+    ASSERT_EQ(rejected.status(), PlaybackStatus::error);
+    EXPECT_EQ(rejected.activeChannel(), invalid);
+    ASSERT_TRUE(rejected.error());
+    EXPECT_EQ(rejected.error()->title(), QStringLiteral("Invalid Stream URL"));
+    EXPECT_EQ(rejected.error()->message(), QStringLiteral("URL must include a scheme (http:// or https://)."));
+    EXPECT_EQ(rejected.error()->technicalDetails(), QStringLiteral("Rejected URL: stream.invalid/live.ts"));
+    EXPECT_FALSE(rejected.error()->isRetryable());
+    EXPECT_TRUE(rejected.audioTracks().isEmpty());
+    EXPECT_FALSE(rejected.videoWidth().has_value());
+    EXPECT_EQ(server.requests().size(), requestsBefore);
+    EXPECT_EQ(testing::readMpvFlag(*engine, "idle-active"), true); // the stream that played was stopped
+    EXPECT_TRUE(
+        hasLogLine(logger, QStringLiteral("Rejected invalid stream URL for \"Broken\": stream.invalid/live.ts")));
+}
+
+TEST_F(MpvPlaybackEngineTest, ServerSeesTheAddressBeforeTheBarAndTheChannelHeaders) {
+    struct Case {
+        const char *name;
+        QString suffix;
+        HttpHeaders headers;
+        QList<QByteArray> userAgents;
+        QList<QPair<QByteArray, QByteArray>> present; // header name, value
+        QList<QByteArray> absent;
+    };
+    const Case cases[] = {
+        {"header suffix after the bar is cut",
+         QStringLiteral("|User-Agent=Other&Referer=http://x/"),
+         {},
+         {"VLC/3.0.20 LibVLC/3.0.20"},
+         {},
+         {"Referer"}},
+        {"channel user agent replaces the default",
+         {},
+         {{QStringLiteral("User-Agent"), QStringLiteral("Custom/1.0")}},
+         {"Custom/1.0"},
+         {},
+         {}},
+        {"a key in another case goes beside the default",
+         {},
+         {{QStringLiteral("user-agent"), QStringLiteral("lower/1")}},
+         {"VLC/3.0.20 LibVLC/3.0.20", "lower/1"},
+         {},
+         {}},
+        {"a value with a comma stays one header",
+         {},
+         {{QStringLiteral("X-Token"), QStringLiteral("a,b")}},
+         {"VLC/3.0.20 LibVLC/3.0.20"},
+         {{"X-Token", "a,b"}},
+         {}},
+        {"CR or LF drops the header instead of injecting one",
+         {},
+         {{QStringLiteral("X-Evil"), QStringLiteral("1\r\nX-Injected: 1")},
+          {QStringLiteral("X-Bad\nName"), QStringLiteral("v")},
+          {QStringLiteral("User-Agent"), QStringLiteral("Evil/1\r\nX-Injected: 2")},
+          {QStringLiteral("X-Ok"), QStringLiteral("yes")}},
+         {"VLC/3.0.20 LibVLC/3.0.20"},
+         {{"X-Ok", "yes"}},
+         {"X-Injected", "X-Evil", "X-Bad"}},
+    };
+    int row = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray path = "/h" + QByteArray::number(++row) + ".ts";
+        server.route(QString::fromLatin1(path), streamResponse());
+        const ChannelPtr channel = makeChannel(server.url(QString::fromLatin1(path)) + c.suffix, c.headers);
+        runTask(engine->open(liveRequest(channel)), kPlaybackLimit);
+        ASSERT_TRUE(waitForRequest(path));
+
+        const RecordedRequest &request = *requestFor(path);
+        EXPECT_EQ(headerValues(request, "User-Agent"), c.userAgents);
+        for (const auto &[name, value] : c.present)
+            EXPECT_EQ(headerValues(request, name), QList<QByteArray>{value});
+        for (const QByteArray &name : c.absent)
+            EXPECT_TRUE(headerValues(request, name).isEmpty()) << name.constData();
+        EXPECT_EQ(recorder.last().sanitizedStreamUrl(), server.url(QString::fromLatin1(path)));
+    }
+}
+
+TEST_F(MpvPlaybackEngineTest, ServerFailuresBecomeRetryableErrorClasses) {
+    struct Case {
+        const char *name;
+        QString path;
+        std::optional<ScriptedResponse> response; // none: no route, so 404
+        QString title;
+    };
+    ScriptedResponse page;
+    page.headers = {{"Content-Type", "text/html"}};
+    page.body = "<html><body>Channel offline</body></html>";
+    const Case cases[] = {
+        {"404", QStringLiteral("/missing.ts"), std::nullopt, QStringLiteral("Stream Server Rejected or Unavailable")},
+        {"web page instead of media", QStringLiteral("/page.ts"), page,
+         QStringLiteral("Stream Unavailable or Unrecognized Response")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.response) server.route(c.path, *c.response);
+        const std::size_t from = recorder.size();
+        runTask(engine->open(liveRequest(makeChannel(server.url(c.path)))), kPlaybackLimit);
+        ASSERT_TRUE(spinUntil(
+            [&] { return recorder.any([](const PlaybackSnapshot &s) { return s.error().has_value(); }, from); },
+            kPlaybackLimit));
+        const PlaybackSnapshot &failed = recorder.last();
+        EXPECT_EQ(failed.status(), PlaybackStatus::error);
+        ASSERT_TRUE(failed.error());
+        EXPECT_EQ(failed.error()->title(), c.title);
+        EXPECT_TRUE(failed.error()->isRetryable());
+        EXPECT_FALSE(timers->isActive(QStringLiteral("openingWatchdog")));
+    }
+}
+
+TEST_F(MpvPlaybackEngineTest, SilentServerEndsInOneWatchdogErrorNamingTheAddress) {
+    SilentTcpServer silent;
+    const QString address = silent.url(QStringLiteral("/live.ts"));
+    QCoro::Task<> opening = engine->open(liveRequest(makeChannel(address)));
+    ASSERT_TRUE(spinUntil([&] { return silent.acceptedConnections() > 0; }, kPlaybackLimit));
+    ASSERT_TRUE(timers->isActive(QStringLiteral("openingWatchdog")));
+    EXPECT_EQ(timers->interval(QStringLiteral("openingWatchdog")), 18s);
+
+    ASSERT_TRUE(timers->fire(QStringLiteral("openingWatchdog")));
+    runTask(std::move(opening), kPlaybackLimit); // the stop after the expiry ends the load
+
+    ASSERT_EQ(recorder.count([](const PlaybackSnapshot &s) { return isStatus(s, PlaybackStatus::error); }), 1u);
+    const PlaybackSnapshot &failed = recorder.last();
+    ASSERT_TRUE(failed.error());
+    EXPECT_EQ(failed.error()->title(), QStringLiteral("Stream Server Rejected or Unavailable"));
+    EXPECT_TRUE(failed.error()->isRetryable());
+    EXPECT_EQ(failed.error()->technicalDetails(),
+              QStringLiteral("Connection timed out after 18s waiting for media stream packets from ") + address);
+}
+
+TEST_F(MpvPlaybackEngineTest, PauseWhileOpeningEmitsPausedAndDisarmsTheWatchdog) {
+    SilentTcpServer silent;
+    QCoro::Task<> opening = engine->open(liveRequest(makeChannel(silent.url(QStringLiteral("/live.ts")))));
+    // Opening, with the file started (which reports buffering) and the connection waiting for an answer.
+    ASSERT_TRUE(spinUntil(
+        [&] { return silent.acceptedConnections() > 0 && recorder.last().status() == PlaybackStatus::buffering; },
+        kPlaybackLimit));
+    ASSERT_TRUE(timers->isActive(QStringLiteral("openingWatchdog")));
+
+    runTask(engine->pause());
+    EXPECT_EQ(recorder.last().status(), PlaybackStatus::paused);
+    EXPECT_FALSE(recorder.last().isBuffering());
+    EXPECT_FALSE(timers->isActive(QStringLiteral("openingWatchdog")));
+
+    runTask(engine->stop());
+    runTask(std::move(opening), kPlaybackLimit);
+    EXPECT_FALSE(recorder.any([](const PlaybackSnapshot &s) { return s.error().has_value(); }));
+}
+
+TEST_F(MpvPlaybackEngineTest, VolumeZeroMutesAndUnmuteRestoresTheLastAudibleVolume) {
+    runTask(engine->initialize());
+    runTask(engine->setVolume(60));
+    EXPECT_EQ(recorder.last().volume(), 60.0);
+    EXPECT_FALSE(recorder.last().isMuted());
+    EXPECT_EQ(testing::readMpvDouble(*engine, "volume"), 60.0);
+
+    runTask(engine->setVolume(0));
+    EXPECT_TRUE(recorder.last().isMuted());
+    EXPECT_EQ(testing::readMpvDouble(*engine, "volume"), 0.0);
+
+    runTask(engine->setMuted(false));
+    EXPECT_EQ(recorder.last().volume(), 60.0);
+    EXPECT_FALSE(recorder.last().isMuted());
+    EXPECT_EQ(testing::readMpvDouble(*engine, "volume"), 60.0);
+
+    // Muting through the mute switch keeps libmpv's own mute off.
+    runTask(engine->toggleMute());
+    EXPECT_TRUE(recorder.last().isMuted());
+    EXPECT_EQ(recorder.last().volume(), 60.0);
+    EXPECT_EQ(testing::readMpvDouble(*engine, "volume"), 0.0);
+    EXPECT_EQ(testing::readMpvFlag(*engine, "mute"), false);
+
+    // Muted before the player exists: libmpv starts silent, and the first unmute brings back 85.
+    MpvPlaybackEngine fresh(logger, headless(std::make_shared<ManualTimerSource>()));
+    SnapshotRecorder freshSnapshots(fresh);
+    runTask(fresh.setMuted(true));
+    runTask(fresh.initialize());
+    EXPECT_EQ(testing::readMpvDouble(fresh, "volume"), 0.0);
+    runTask(fresh.setMuted(false));
+    EXPECT_EQ(freshSnapshots.last().volume(), 85.0);
+    EXPECT_FALSE(freshSnapshots.last().isMuted());
+    EXPECT_EQ(testing::readMpvDouble(fresh, "volume"), 85.0);
+}
+
+TEST_F(MpvPlaybackEngineTest, SubtitleSizeIsClampedAndScaledForLibmpv) {
+    struct Case {
+        double size;
+        double written;
+    };
+    const Case cases[] = {{10, 22}, {24, 38}, {48, 77}, {60, 77}};
+    runTask(engine->initialize());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.size);
+        runTask(engine->setSubtitleFontSize(c.size));
+        EXPECT_EQ(testing::readMpvDouble(*engine, "sub-font-size"), c.written);
+    }
+}
+
+TEST_F(MpvPlaybackEngineTest, TelemetrySampleOfAReplacedStreamWritesNothing) {
+    engine->setDiagnosticsSamplingEnabled(true);
+    const ChannelPtr channel = makeChannel(server.url(QStringLiteral("/bars.ts")));
+    runTask(engine->open(liveRequest(channel)), kPlaybackLimit);
+    ASSERT_TRUE(spinUntil([&] { return recorder.last().videoCodec().has_value(); }, kPlaybackLimit));
+    EXPECT_TRUE(recorder.last().videoCodec()->contains(QStringLiteral("h264"), Qt::CaseInsensitive));
+    EXPECT_EQ(recorder.last().pixelFormat(), QStringLiteral("yuv420p"));
+    EXPECT_EQ(recorder.last().hwdecMode(), QStringLiteral("software"));
+    EXPECT_TRUE(hasLogLine(logger, QStringLiteral("Telemetry for \"Bars\": codec=")));
+    EXPECT_TRUE(timers->isActive(QStringLiteral("telemetryTimer")));
+    const std::size_t samplesLogged = testing::countLogLines(logger, QStringLiteral("Telemetry for"));
+
+    // Switching on again while playing starts a forced sample; the stream stops before its reads return.
+    engine->setDiagnosticsSamplingEnabled(false);
+    EXPECT_FALSE(timers->isActive(QStringLiteral("telemetryTimer")));
+    ASSERT_EQ(recorder.last().status(), PlaybackStatus::playing);
+    engine->setDiagnosticsSamplingEnabled(true);
+    runTask(engine->stop());
+    const std::size_t afterStop = recorder.size();
+    // libmpv answers requests in order, so the sample's reads are done once these have returned.
+    runTask(engine->queryMpvDiagnostics());
+
+    EXPECT_EQ(testing::countLogLines(logger, QStringLiteral("Telemetry for")), samplesLogged);
+    EXPECT_FALSE(recorder.any([](const PlaybackSnapshot &s) { return s.videoCodec().has_value(); }, afterStop));
+}
+
+TEST_F(MpvPlaybackEngineTest, DiagnosticsQueryListsTheEighteenPropertiesInOrder) {
+    EXPECT_TRUE(runTask(engine->queryMpvDiagnostics()).empty()); // no player yet
+    runTask(engine->initialize());
+    const OrderedMap<QString, QString> values = runTask(engine->queryMpvDiagnostics());
+    QStringList names;
+    for (const auto &[name, value] : values)
+        names.append(name);
+    EXPECT_EQ(names.size(), 18);
+    EXPECT_EQ(names.first(), QStringLiteral("video-codec"));
+    EXPECT_EQ(names.last(), QStringLiteral("cache-buffering-state"));
+    EXPECT_EQ(*values.find(QStringLiteral("video-sync")), QStringLiteral("audio")); // set at start-up
+    EXPECT_EQ(*values.find(QStringLiteral("video-codec")), QString());              // nothing loaded
+}
+
+// A HLS playlist from the network must not make the player read local files.
+TEST_F(MpvPlaybackEngineTest, PlaylistSegmentWithFileAddressIsNeverRead) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString segmentPath = dir.filePath(QStringLiteral("segment.ts"));
+    {
+        QFile segment(segmentPath);
+        ASSERT_TRUE(segment.open(QIODevice::WriteOnly));
+        segment.write(media);
+    }
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(segmentPath).constData(), IN_OPEN | IN_ACCESS), 0);
+    auto openings = [watch] {
+        char buffer[4096];
+        ssize_t total = 0;
+        for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;)
+            total += n;
+        return total;
+    };
+
+    ScriptedResponse playlist;
+    playlist.headers = {{"Content-Type", "application/vnd.apple.mpegurl"}};
+    playlist.body = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:4\n#EXT-X-MEDIA-SEQUENCE:0\n#EXTINF:4.0,\n"
+                    "file://" +
+                    QFile::encodeName(segmentPath) + "\n#EXT-X-ENDLIST\n";
+    server.route(QStringLiteral("/list.m3u8"), playlist);
+    runTask(engine->open(liveRequest(makeChannel(server.url(QStringLiteral("/list.m3u8"))))), kPlaybackLimit);
+    ASSERT_TRUE(spinUntil([&] { return recorder.last().status() == PlaybackStatus::error; }, kPlaybackLimit));
+    EXPECT_NE(requestFor("/list.m3u8"), nullptr);
+    EXPECT_EQ(openings(), 0);
+
+    // The watch itself works: reading the file ourselves is seen.
+    QFile probe(segmentPath);
+    ASSERT_TRUE(probe.open(QIODevice::ReadOnly));
+    EXPECT_GT(openings(), 0);
+    close(watch);
+}
+
+TEST_F(MpvPlaybackEngineTest, LoadWaitsForTheRenderContextOfAnAttachedView) {
+    enum class Release { renderContextReady, stop, watchdog };
+    struct Case {
+        const char *name;
+        Release release;
+        bool loads;
+        PlaybackStatus status;
+    };
+    // The ready row comes last: from then on a render context exists and loads no longer wait.
+    const Case cases[] = {
+        {"a stop wins", Release::stop, false, PlaybackStatus::idle},
+        {"the watchdog ends the wait", Release::watchdog, false, PlaybackStatus::error},
+        {"the render context arrives", Release::renderContextReady, true, PlaybackStatus::opening},
+    };
+    runTask(engine->initialize());
+    auto output = std::dynamic_pointer_cast<MpvVideoOutput>(engine->videoController());
+    ASSERT_TRUE(output);
+    int row = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray path = "/view" + QByteArray::number(++row) + ".ts";
+        server.route(QString::fromLatin1(path), streamResponse());
+        output->attachView();
+        QCoro::Task<> opening = engine->open(liveRequest(makeChannel(server.url(QString::fromLatin1(path)))));
+        // Give a premature load every chance to reach the server.
+        spinUntil([&] { return requestFor(path) != nullptr; }, 300ms);
+        ASSERT_EQ(requestFor(path), nullptr);
+
+        switch (c.release) {
+        case Release::renderContextReady: output->renderLink()->renderContextCreated(); break;
+        case Release::stop: runTask(engine->stop()); break;
+        case Release::watchdog: ASSERT_TRUE(timers->fire(QStringLiteral("openingWatchdog"))); break;
+        }
+        runTask(std::move(opening), kPlaybackLimit);
+        if (c.loads) {
+            EXPECT_TRUE(waitForRequest(path));
+        } else {
+            spinUntil([&] { return requestFor(path) != nullptr; }, 300ms);
+            EXPECT_EQ(requestFor(path), nullptr);
+            EXPECT_EQ(recorder.last().status(), c.status);
+        }
+        output->detachView();
+        runTask(engine->stop());
+    }
+}
+
+} // namespace
+} // namespace nimbral

@@ -1,0 +1,170 @@
+#pragma once
+
+#include "core/async/run_detached.h"
+#include "core/logging/safe_logger.h"
+#include "domain/models/channel.h"
+#include "domain/playback/playback_snapshot.h"
+#include "domain/playback/playback_snapshot_stream.h"
+#include "infrastructure/playback/mpv_playback_engine.h"
+#include "infrastructure/playback/mpv_video_output.h"
+#include "infrastructure/playback/playback_timer.h"
+#include "support/qstring_print.h"
+#include "support/run_task.h"
+
+#include <QFile>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mpv/client.h>
+#include <optional>
+#include <vector>
+
+namespace nimbral::testing {
+
+// Timers that run only when a test fires them, so an 18 s watchdog expires at once.
+class ManualTimerSource final : public PlaybackTimerSource {
+public:
+    struct State {
+        bool active = false;
+        bool repeating = false;
+        std::chrono::milliseconds interval{0};
+        std::function<void()> callback;
+    };
+
+    std::unique_ptr<PlaybackTimer> createTimer(const QString &name) override {
+        auto state = std::make_shared<State>();
+        m_states[name] = state;
+        return std::make_unique<Timer>(state);
+    }
+
+    bool isActive(const QString &name) const {
+        const auto found = m_states.find(name);
+        return found != m_states.end() && found->second->active;
+    }
+    std::chrono::milliseconds interval(const QString &name) const { return m_states.at(name)->interval; }
+
+    // Runs the timer's callback as if its time had come; false when it is not armed.
+    bool fire(const QString &name) {
+        const std::shared_ptr<State> state = m_states.at(name);
+        if (!state->active) return false;
+        std::function<void()> callback = state->callback;
+        if (!state->repeating) {
+            state->active = false;
+            state->callback = nullptr;
+        }
+        callback();
+        return true;
+    }
+
+private:
+    class Timer final : public PlaybackTimer {
+    public:
+        explicit Timer(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+        ~Timer() override { stop(); }
+        void start(std::chrono::milliseconds interval, bool repeating, std::function<void()> onTimeout) override {
+            *m_state = State{true, repeating, interval, std::move(onTimeout)};
+        }
+        void stop() override {
+            m_state->active = false;
+            m_state->callback = nullptr;
+        }
+        bool isActive() const override { return m_state->active; }
+
+    private:
+        std::shared_ptr<State> m_state;
+    };
+
+    std::map<QString, std::shared_ptr<State>> m_states;
+};
+
+// Every snapshot the engine publishes, in order.
+class SnapshotRecorder {
+public:
+    explicit SnapshotRecorder(PlaybackEngine &engine)
+        : m_subscription(
+              engine.snapshots().subscribe([this](const PlaybackSnapshot &s) { m_snapshots.push_back(s); })) {}
+
+    const std::vector<PlaybackSnapshot> &all() const { return m_snapshots; }
+    std::size_t size() const { return m_snapshots.size(); }
+    const PlaybackSnapshot &last() const { return m_snapshots.back(); }
+    bool any(const std::function<bool(const PlaybackSnapshot &)> &match, std::size_t from = 0) const {
+        for (std::size_t i = from; i < m_snapshots.size(); ++i)
+            if (match(m_snapshots[i])) return true;
+        return false;
+    }
+    std::size_t count(const std::function<bool(const PlaybackSnapshot &)> &match, std::size_t from = 0) const {
+        std::size_t n = 0;
+        for (std::size_t i = from; i < m_snapshots.size(); ++i)
+            n += match(m_snapshots[i]) ? 1 : 0;
+        return n;
+    }
+
+private:
+    std::vector<PlaybackSnapshot> m_snapshots;
+    PlaybackSnapshotStream::Subscription m_subscription;
+};
+
+inline ChannelPtr makeChannel(const QString &streamUrl, HttpHeaders headers = {},
+                              const QString &name = QStringLiteral("Bars")) {
+    Channel::Fields fields;
+    fields.id = QStringLiteral("ch_") + name;
+    fields.name = name;
+    fields.streamUrl = streamUrl;
+    fields.group = QStringLiteral("Tests");
+    fields.httpHeaders = std::move(headers);
+    return std::make_shared<const Channel>(std::move(fields));
+}
+
+inline PlaybackRequest liveRequest(ChannelPtr channel) {
+    return PlaybackRequest(std::move(channel), true);
+}
+
+// The clip generated at build time: 320×180 colour bars (H.264) with a 440 Hz tone (AAC), 4 s, MPEG-TS.
+inline QByteArray testStreamBytes() {
+#ifdef NIMBRAL_TEST_MEDIA_DIR
+    QFile file(QStringLiteral(NIMBRAL_TEST_MEDIA_DIR "/bars_h264_aac.ts"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+#else
+    return {};
+#endif
+}
+
+inline bool hasLogLine(const SafeLogger &logger, const QString &start) {
+    for (const SafeLogEntry &entry : logger.entries())
+        if (entry.message().startsWith(start)) return true;
+    return false;
+}
+
+inline std::size_t countLogLines(const SafeLogger &logger, const QString &start) {
+    std::size_t n = 0;
+    for (const SafeLogEntry &entry : logger.entries())
+        n += entry.message().startsWith(start) ? 1 : 0;
+    return n;
+}
+
+// A property read straight from libmpv, to check what the engine wrote.
+inline std::optional<double> readMpvDouble(const MpvPlaybackEngine &engine, const char *name) {
+    const auto output = std::dynamic_pointer_cast<MpvVideoOutput>(engine.videoController());
+    if (!output) return std::nullopt;
+    double value = 0;
+    if (mpv_get_property(output->core().get(), name, MPV_FORMAT_DOUBLE, &value) < 0) return std::nullopt;
+    return value;
+}
+
+inline std::optional<bool> readMpvFlag(const MpvPlaybackEngine &engine, const char *name) {
+    const auto output = std::dynamic_pointer_cast<MpvVideoOutput>(engine.videoController());
+    if (!output) return std::nullopt;
+    int value = 0;
+    if (mpv_get_property(output->core().get(), name, MPV_FORMAT_FLAG, &value) < 0) return std::nullopt;
+    return value != 0;
+}
+
+// Lets detached engine work finish before the engine goes away.
+inline bool drainDetachedTasks() {
+    return spinUntil([] { return async::runningDetachedTasks() == 0; }, std::chrono::seconds(10));
+}
+
+} // namespace nimbral::testing

@@ -1,0 +1,116 @@
+#include "infrastructure/playback/video_item.h"
+
+#include "infrastructure/playback/mpv_playback_engine.h"
+#include "infrastructure/playback/mpv_video_output.h"
+#include "infrastructure/playback/playback_test_support.h"
+#include "support/loopback_http_server.h"
+#include "support/run_task.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QQuickWindow>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <link.h>
+#include <string_view>
+
+namespace nimbral {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::LoopbackHttpServer;
+using testing::makeChannel;
+using testing::runTask;
+using testing::ScriptedResponse;
+using testing::spinUntil;
+
+// Share of pixels close to each of three SMPTE bar colours; a blank or black window has none.
+struct BarColours {
+    double yellow = 0;
+    double cyan = 0;
+    double magenta = 0;
+};
+
+BarColours barColours(const QImage &image) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    int64_t yellow = 0, cyan = 0, magenta = 0;
+    for (int y = 0; y < rgb.height(); ++y) {
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QRgb p = rgb.pixel(x, y);
+            const bool r = qRed(p) > 150, g = qGreen(p) > 150, b = qBlue(p) > 150;
+            const bool noR = qRed(p) < 70, noG = qGreen(p) < 70, noB = qBlue(p) < 70;
+            yellow += r && g && noB;
+            cyan += noR && g && b;
+            magenta += r && noG && b;
+        }
+    }
+    const double total = std::max<int64_t>(1, int64_t{rgb.width()} * rgb.height());
+    return {yellow / total, cyan / total, magenta / total};
+}
+
+// Mesa unloads its driver at exit, and the leak report can then no longer name it for the suppressions
+// file; keeping the loaded drivers mapped lets their own leaks be recognised.
+void keepGlDriversLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *) {
+            const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.ends_with("_dri.so")) dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
+TEST(VideoItemTest, WindowShowsTheTestPatternThroughTheRenderApi) {
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    const QByteArray media = testing::testStreamBytes();
+    ASSERT_FALSE(media.isEmpty()) << "the generated test clip is missing (NIMBRAL_TEST_MEDIA_DIR)";
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+
+    LoopbackHttpServer server;
+    ScriptedResponse stream;
+    stream.headers = {{"Content-Type", "video/mp2t"}};
+    stream.body = media;
+    server.route(QStringLiteral("/bars.ts"), stream);
+
+    SafeLogger logger(std::nullopt, false);
+    MpvPlaybackEngineSettings settings;
+    settings.videoOutput = QStringLiteral("libmpv");
+    settings.audioOutput = QStringLiteral("null");
+    settings.timers = std::make_shared<testing::ManualTimerSource>();
+    MpvPlaybackEngine engine(logger, settings);
+    testing::SnapshotRecorder recorder(engine);
+    runTask(engine.setHardwareAccelerationEnabled(false)); // no probing of GPU decoders the display lacks
+    runTask(engine.initialize(), 30s);
+    auto output = std::dynamic_pointer_cast<MpvVideoOutput>(engine.videoController());
+    ASSERT_TRUE(output);
+
+    {
+        QQuickWindow window;
+        window.resize(320, 180);
+        VideoItem item(window.contentItem());
+        item.setSize(QSizeF(320, 180));
+        item.setOutput(output.get());
+        window.show();
+
+        runTask(engine.open(testing::liveRequest(makeChannel(server.url(QStringLiteral("/bars.ts"))))), 30s);
+        ASSERT_TRUE(spinUntil([&] { return recorder.last().status() == PlaybackStatus::playing; }, 30s));
+        ASSERT_EQ(window.rendererInterface()->graphicsApi(), QSGRendererInterface::OpenGL);
+
+        BarColours seen;
+        const bool shown = spinUntil(
+            [&] {
+                seen = barColours(window.grabWindow());
+                return seen.yellow > 0.05 && seen.cyan > 0.05 && seen.magenta > 0.05;
+            },
+            20s);
+        EXPECT_TRUE(shown) << "yellow " << seen.yellow << ", cyan " << seen.cyan << ", magenta " << seen.magenta;
+
+        runTask(engine.stop());
+        keepGlDriversLoaded();
+    } // the window and its renderer go first; the renderer frees the render context before the player
+    EXPECT_TRUE(testing::drainDetachedTasks());
+}
+
+} // namespace
+} // namespace nimbral

@@ -1,0 +1,30 @@
+# Playback test media: tiny lavfi clips made with the ffmpeg command line at build time, and the
+# NIMBRAL_TEST_MEDIA_DIR definition that points infrastructure_tests at them. Include this file from the
+# top-level CMakeLists.txt; it attaches itself to infrastructure_tests once every target exists.
+find_program(NIMBRAL_FFMPEG ffmpeg REQUIRED)
+
+set(NIMBRAL_TEST_MEDIA_DIR "${CMAKE_BINARY_DIR}/test-media")
+set(nimbral_test_stream "${NIMBRAL_TEST_MEDIA_DIR}/bars_h264_aac.ts")
+
+# 4 s of 320x180 SMPTE colour bars (H.264, one key frame per second) and a 440 Hz mono tone (AAC).
+add_custom_command(
+  OUTPUT "${nimbral_test_stream}"
+  COMMAND "${CMAKE_COMMAND}" -E make_directory "${NIMBRAL_TEST_MEDIA_DIR}"
+  COMMAND "${NIMBRAL_FFMPEG}" -hide_banner -loglevel error -nostdin -y
+          -f lavfi -i "smptebars=size=320x180:rate=25:duration=4"
+          -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=4"
+          -c:v libx264 -preset ultrafast -g 25 -pix_fmt yuv420p
+          -c:a aac -b:a 64k -ac 1 -shortest -f mpegts "${nimbral_test_stream}"
+  COMMENT "Generating playback test media"
+  VERBATIM)
+add_custom_target(nimbral_test_media DEPENDS "${nimbral_test_stream}")
+
+function(nimbral_attach_test_media media_dir)
+  if(TARGET infrastructure_tests)
+    add_dependencies(infrastructure_tests nimbral_test_media)
+    target_compile_definitions(infrastructure_tests PRIVATE NIMBRAL_TEST_MEDIA_DIR="${media_dir}")
+  endif()
+endfunction()
+# Deferred to the end of the top-level directory, so the include may come before or after tests/.
+cmake_language(EVAL CODE
+  "cmake_language(DEFER DIRECTORY \"${CMAKE_SOURCE_DIR}\" CALL nimbral_attach_test_media \"${NIMBRAL_TEST_MEDIA_DIR}\")")
