@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Whole-file writes that a crash or a failure can never leave half done: readers see the old content or
+// the new one. Paths use "/" as separator. Directories made here get mode 0700, files 0600.
+namespace nimbral::io {
+
+// The sibling that receives the bytes before the rename: the target's full path plus ".tmp".
+QString temporarySiblingPath(const QString &targetPath);
+
+// Creates the directory and every missing parent. Throws FileSystemException, for instance when a
+// regular file stands where a directory should be.
+void createDirectories(const QString &directoryPath);
+
+// Creates the parent directories, writes every byte to the ".tmp" sibling (replacing what it held),
+// flushes it to disk, then renames it onto the target in one step. Throws FileSystemException with the
+// system's error text; the old target is then untouched and the ".tmp" may stay behind.
+// Two writes of the same target must not run at the same time: they share the ".tmp" name.
+void writeFileAtomically(const QString &targetPath, const QByteArray &bytes);
+
+} // namespace nimbral::io

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <memory>
+#include <string_view>
+
+namespace nimbral {
+
+class VaultKey;
+
+// Seals bytes so that only this user can read them back, in place of the Windows user-bound protection:
+// XChaCha20-Poly1305 under the user's key file, with a fixed label as associated data. Sealed bytes are
+// nonce (24) + ciphertext + tag (16), with no header of our own. Both operations are synchronous and
+// may run on any thread; failures raise io::FileSystemException with an empty path and the fixed texts
+// below, and nothing ever falls back to plain text.
+class DataProtector {
+public:
+    // The same in every build: changing it makes every sealed file unreadable.
+    static constexpr std::string_view kEntropyLabel = "nimbral.vault.protection.v01";
+    static constexpr qsizetype kNonceBytes = 24;
+    static constexpr qsizetype kTagBytes = 16;
+
+    static QString protectFailedMessage() {
+        return QStringLiteral("Windows DPAPI CryptProtectData failed to encrypt secret payload.");
+    }
+    static QString unprotectFailedMessage() {
+        return QStringLiteral("Windows DPAPI CryptUnprotectData failed to decrypt secret payload.");
+    }
+
+    // Touches no file; the key is read (or created) on first use, once per process and path.
+    explicit DataProtector(QString keyFilePath,
+                           QByteArray entropyLabel = QByteArray(kEntropyLabel.data(), kEntropyLabel.size()));
+    // The protector of the current user's key file at the data root.
+    static std::shared_ptr<const DataProtector> forCurrentUser();
+
+    const QString &keyFilePath() const { return m_keyFilePath; }
+
+    QByteArray protect(QByteArrayView plain) const;
+    // Fails for anything this protector did not seal: other key, other label, changed or cut bytes.
+    QByteArray unprotect(QByteArrayView sealed) const;
+
+private:
+    std::shared_ptr<const VaultKey> _key(const QString &failureMessage) const;
+
+    QString m_keyFilePath;
+    QByteArray m_entropyLabel;
+};
+
+} // namespace nimbral

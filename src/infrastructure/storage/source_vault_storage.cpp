@@ -1,0 +1,252 @@
+#include "infrastructure/storage/source_vault_storage.h"
+
+#include "core/async/worker.h"
+#include "core/io/atomic_write.h"
+#include "core/io/file_system_exception.h"
+#include "core/json/json.h"
+#include "core/logging/safe_logger.h"
+#include "core/regex/regex.h"
+#include "core/text/text.h"
+#include "infrastructure/storage/argument_error.h"
+#include "infrastructure/storage/data_root.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <exception>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace nimbral {
+
+namespace {
+
+const QString kProtectedSuffix = QStringLiteral(".dpapi");
+const QString kCloudPrefix = QStringLiteral("src_cloud_");
+
+// A file that exists but cannot be turned into a value; its text ends up in the load's warning.
+class UnreadableVaultFile : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+QString parentOf(const QString &path) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : path.left(slash);
+}
+
+// None when there is no regular file at the path (a missing file is not a failure); throws when one
+// exists but cannot be read.
+std::optional<QByteArray> readRegularFile(const QString &path) {
+    if (!QFileInfo(path).isFile()) return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) throw io::FileSystemException(file.errorString(), path);
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) throw io::FileSystemException(file.errorString(), path);
+    return bytes;
+}
+
+// The JSON object in a plain vault file; none (use the default silently) for a missing or blank file or
+// valid JSON of another kind.
+std::optional<json::Json> readJsonObject(const QString &path) {
+    const std::optional<QByteArray> bytes = readRegularFile(path);
+    if (!bytes) return std::nullopt;
+    json::ParseResult parsed = json::parse(*bytes);
+    switch (parsed.outcome) {
+    case json::ParseOutcome::Blank: return std::nullopt;
+    case json::ParseOutcome::Broken: throw UnreadableVaultFile("the file is not valid JSON");
+    case json::ParseOutcome::Ok: break;
+    }
+    if (!parsed.value.is_object()) return std::nullopt;
+    return std::move(parsed.value);
+}
+
+PersistedVaultIndex indexFromJson(const json::Json &object) {
+    PersistedVaultIndex index;
+    const json::Json *sources = json::member(object, "sources");
+    if (sources != nullptr && sources->is_array()) {
+        for (const json::Json &element : *sources) {
+            if (!element.is_object()) continue;
+            SavedSourceRecord record = SavedSourceRecord::fromJson(element);
+            if (!record.rememberOnDevice() || !SourceVaultStorage::isValidSourceId(record.sourceId())) continue;
+            index.sources.push_back(std::move(record));
+        }
+    }
+    index.selectedSourceId = json::textForm(object, "selectedSourceId");
+    return index;
+}
+
+QString failureText(const std::exception &failure) {
+    if (const auto *fileFailure = dynamic_cast<const io::FileSystemException *>(&failure))
+        return fileFailure->toString();
+    return QString::fromUtf8(failure.what());
+}
+
+PersistedVaultIndex loadIndexNow(SafeLogger &logger, const QString &indexFile) {
+    try {
+        const std::optional<json::Json> object = readJsonObject(indexFile);
+        if (!object) return PersistedVaultIndex{};
+        return indexFromJson(*object);
+    } catch (const std::exception &failure) {
+        logger.warning(QString::fromUtf8(SourceVaultStorage::kLogTag),
+                       QStringLiteral("Failed to read sources index: ") +
+                           SafeLogger::sanitizeText(failureText(failure)));
+        return PersistedVaultIndex{};
+    }
+}
+
+// Deletion ignores every failure: a file that is gone already, a directory in its place, a busy disk.
+void removeFileQuietly(const QString &path) {
+    (void)::unlink(QFile::encodeName(path).constData());
+}
+
+} // namespace
+
+SourceVaultStorage::SourceVaultStorage(SafeLogger &logger, std::optional<QString> directory,
+                                       std::shared_ptr<const DataProtector> protector)
+    : m_logger(&logger), m_directory(directory ? std::move(*directory) : _resolveDefaultVaultDirectory()),
+      m_protector(protector ? std::move(protector) : DataProtector::forCurrentUser()) {}
+
+QString SourceVaultStorage::_resolveDefaultVaultDirectory() {
+    return DataLocations::forProcess().vaultDirectory;
+}
+
+bool SourceVaultStorage::isValidSourceId(QStringView sourceId) {
+    NIMBRAL_FIXED_REGEX(_safeSourceIdPattern, "^src_[a-zA-Z0-9_-]+$", Regex::Flag::None);
+    return _safeSourceIdPattern.test(sourceId);
+}
+
+void SourceVaultStorage::_validateSourceId(const QString &sourceId) {
+    if (isValidSourceId(sourceId)) return;
+    throw ArgumentError(
+        QStringLiteral("sourceId"), sourceId,
+        QStringLiteral("Invalid internal sourceId format; display names must never be used as storage keys."));
+}
+
+int64_t SourceVaultStorage::_currentGeneration(const QString &sourceId) const {
+    return m_generations.value(sourceId, 0);
+}
+
+void SourceVaultStorage::_bumpGeneration(const QString &sourceId) {
+    m_generations.insert(sourceId, _currentGeneration(sourceId) + 1);
+}
+
+QString SourceVaultStorage::_secretsDir() const {
+    return m_directory + QStringLiteral("/secrets");
+}
+QString SourceVaultStorage::_cachesDir() const {
+    return m_directory + QStringLiteral("/caches");
+}
+QString SourceVaultStorage::_activityDir() const {
+    return m_directory + QStringLiteral("/activity");
+}
+QString SourceVaultStorage::_epgDir() const {
+    return m_directory + QStringLiteral("/epg");
+}
+QString SourceVaultStorage::_indexFile() const {
+    return m_directory + QStringLiteral("/sources_index.json");
+}
+QString SourceVaultStorage::_preferencesFile() const {
+    return m_directory + QStringLiteral("/playback_preferences.json");
+}
+
+QString SourceVaultStorage::_secretFileFor(const QString &sourceId) const {
+    _validateSourceId(sourceId);
+    return _secretsDir() + QLatin1Char('/') + sourceId + kProtectedSuffix;
+}
+QString SourceVaultStorage::_cacheFileFor(const QString &sourceId) const {
+    _validateSourceId(sourceId);
+    return _cachesDir() + QLatin1Char('/') + sourceId + kProtectedSuffix;
+}
+QString SourceVaultStorage::_activityFileFor(const QString &sourceId) const {
+    _validateSourceId(sourceId);
+    return _activityDir() + QLatin1Char('/') + sourceId + kProtectedSuffix;
+}
+QString SourceVaultStorage::_epgFileFor(const QString &sourceId) const {
+    _validateSourceId(sourceId);
+    return _epgDir() + QLatin1Char('/') + sourceId + kProtectedSuffix;
+}
+
+QCoro::Task<> SourceVaultStorage::saveIndex(std::vector<SavedSourceRecord> records,
+                                            std::optional<QString> selectedSourceId) {
+    json::Json sources = json::Json::array();
+    for (const SavedSourceRecord &record : records) {
+        if (!record.rememberOnDevice()) continue;
+        _validateSourceId(record.sourceId());
+        sources.push_back(record.toJson());
+    }
+    json::Json index = json::Json::object();
+    index["version"] = 1;
+    index["selectedSourceId"] = json::fromOptionalText(selectedSourceId);
+    index["sources"] = std::move(sources);
+    io::writeFileAtomically(_indexFile(), json::dump(index));
+    co_return;
+}
+
+QCoro::Task<PersistedVaultIndex> SourceVaultStorage::loadIndex() {
+    co_return loadIndexNow(*m_logger, _indexFile());
+}
+
+QCoro::Task<> SourceVaultStorage::savePlaybackPreferences(PlaybackPreferences preferences) {
+    io::writeFileAtomically(_preferencesFile(), json::dump(preferences.toJson()));
+    co_return;
+}
+
+QCoro::Task<PlaybackPreferences> SourceVaultStorage::loadPlaybackPreferences() {
+    try {
+        const std::optional<json::Json> object = readJsonObject(_preferencesFile());
+        if (!object) co_return PlaybackPreferences();
+        co_return PlaybackPreferences::fromJson(*object);
+    } catch (const std::exception &failure) {
+        m_logger->warning(QString::fromUtf8(kLogTag), QStringLiteral("Failed to load playback preferences: ") +
+                                                          SafeLogger::sanitizeText(failureText(failure)));
+    }
+    co_return PlaybackPreferences();
+}
+
+QCoro::Task<> SourceVaultStorage::deleteSourceArtifacts(QString sourceId) {
+    _validateSourceId(sourceId);
+    _bumpGeneration(sourceId);
+    for (const QString &file :
+         {_secretFileFor(sourceId), _cacheFileFor(sourceId), _activityFileFor(sourceId), _epgFileFor(sourceId)}) {
+        removeFileQuietly(file);
+        removeFileQuietly(io::temporarySiblingPath(file));
+    }
+    co_return;
+}
+
+QCoro::Task<OrderedSet<QString>> SourceVaultStorage::listPersistedCloudSourceIds() {
+    OrderedSet<QString> ids;
+    const auto isCloudId = [](const QString &id) { return id.startsWith(kCloudPrefix) && isValidSourceId(id); };
+
+    const PersistedVaultIndex index = loadIndexNow(*m_logger, _indexFile());
+    for (const SavedSourceRecord &record : index.sources) {
+        if (isCloudId(record.sourceId())) ids.insert(record.sourceId());
+    }
+    if (index.selectedSourceId && isCloudId(*index.selectedSourceId)) ids.insert(*index.selectedSourceId);
+
+    for (const QString &directory : {_secretsDir(), _cachesDir(), _activityDir(), _epgDir()}) {
+        // QDir reports an unreadable or missing directory as empty, which is what a failure must give.
+        const QFileInfoList entries = QDir(directory).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+        for (const QFileInfo &entry : entries) {
+            QString name = entry.fileName();
+            if (name.endsWith(kProtectedSuffix)) name.chop(kProtectedSuffix.size());
+            if (isCloudId(name)) ids.insert(name);
+        }
+    }
+    co_return ids;
+}
+
+QCoro::Task<> SourceVaultStorage::_writeGuarded(QString sourceId, QString targetFile,
+                                                std::function<QByteArray()> produce) {
+    _validateSourceId(sourceId);
+    const int64_t generation = _currentGeneration(sourceId);
+    io::createDirectories(parentOf(targetFile));
+    QCoro::Task<QByteArray> producing = async::onWorker(std::move(produce));
+    const QByteArray bytes = co_await producing;
+    // No await between this check and the rename: a deletion either came before it or comes after the write.
+    if (_currentGeneration(sourceId) != generation) co_return;
+    io::writeFileAtomically(targetFile, bytes);
+}
+
+} // namespace nimbral

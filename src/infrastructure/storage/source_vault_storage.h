@@ -1,0 +1,92 @@
+#pragma once
+
+#include "domain/models/ordered_map.h"
+#include "domain/models/playback_preferences.h"
+#include "domain/models/saved_source_record.h"
+#include "infrastructure/storage/data_protector.h"
+#include "infrastructure/storage/persisted_vault_index.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QString>
+#include <QStringView>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace nimbral {
+
+class SafeLogger;
+
+// The on-disk home of the user's sources: a plain index and preferences file, and four protected files per
+// source ("secrets", "caches", "activity", "epg", each "<id>.dpapi"). Every write is atomic.
+//
+// All operations run on the UI thread. Per-source operations refuse an id that does not match
+// "^src_[a-zA-Z0-9_-]+$" with an ArgumentError before touching any file. Saves pass every file and
+// protection failure to the caller and log nothing; loads never fail and warn (tag "SourceVaultStorage")
+// only when a file could not be read or parsed.
+class SourceVaultStorage {
+public:
+    static constexpr const char *kLogTag = "SourceVaultStorage";
+
+    // Touches no file. Without a directory, the user's default vault directory; without a protector,
+    // the current user's key file at the data root.
+    explicit SourceVaultStorage(SafeLogger &logger, std::optional<QString> directory = std::nullopt,
+                                std::shared_ptr<const DataProtector> protector = nullptr);
+
+    const QString &directory() const { return m_directory; }
+    const DataProtector &protector() const { return *m_protector; }
+
+    // Writes the remembered records, in order; the others are left out, whatever their id. A remembered
+    // record with an invalid id fails the whole save.
+    QCoro::Task<> saveIndex(std::vector<SavedSourceRecord> records, std::optional<QString> selectedSourceId);
+    QCoro::Task<PersistedVaultIndex> loadIndex();
+    QCoro::Task<> savePlaybackPreferences(PlaybackPreferences preferences);
+    QCoro::Task<PlaybackPreferences> loadPlaybackPreferences();
+
+    // Removes the source's four protected files and their ".tmp" siblings, ignoring file errors. Its
+    // generation is raised first, so a cache save of this source still running writes nothing.
+    QCoro::Task<> deleteSourceArtifacts(QString sourceId);
+    // Ids starting "src_cloud_" found in the index (records, then the selected id) and among the files
+    // of the four per-source directories; errors are ignored.
+    QCoro::Task<OrderedSet<QString>> listPersistedCloudSourceIds();
+
+    static bool isValidSourceId(QStringView sourceId);
+    static QString _resolveDefaultVaultDirectory();
+
+    // --- Building blocks of the per-source files. ---
+
+    // Throws ArgumentError("sourceId", id, …) for an id that does not match the pattern.
+    static void _validateSourceId(const QString &sourceId);
+    int64_t _currentGeneration(const QString &sourceId) const;
+    void _bumpGeneration(const QString &sourceId);
+
+    // The heavy saves: checks the id, notes the generation, creates the target's directory, runs `produce`
+    // on a worker, and writes its bytes atomically only when the source was not deleted meanwhile. The
+    // check after the worker and the write form one synchronous step, so a deletion cannot slip between
+    // them. Failures of `produce` and of the write reach the caller.
+    QCoro::Task<> _writeGuarded(QString sourceId, QString targetFile, std::function<QByteArray()> produce);
+
+    QString _secretsDir() const;
+    QString _cachesDir() const;
+    QString _activityDir() const;
+    QString _epgDir() const;
+    QString _indexFile() const;
+    QString _preferencesFile() const;
+    // Each checks the id first.
+    QString _secretFileFor(const QString &sourceId) const;
+    QString _cacheFileFor(const QString &sourceId) const;
+    QString _activityFileFor(const QString &sourceId) const;
+    QString _epgFileFor(const QString &sourceId) const;
+
+private:
+    SafeLogger *m_logger;
+    QString m_directory;
+    std::shared_ptr<const DataProtector> m_protector;
+    QHash<QString, int64_t> m_generations; // never persisted, never pruned
+};
+
+} // namespace nimbral

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <stdexcept>
+
+namespace nimbral {
+
+// The key file exists but is not one this process may trust, or it cannot be read or created.
+class VaultKeyError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// How long a key file shorter than a key is read again: its creator may still be writing it.
+struct VaultKeyShortFileRetry {
+    int attempts = 10;
+    std::chrono::milliseconds delay{100};
+};
+
+// The 32-byte key that seals the vault's protected files, kept in a file of mode 0600 owned by the user.
+// The bytes are wiped when the key is destroyed.
+class VaultKey {
+public:
+    static constexpr std::size_t kSize = 32;
+
+    // Reads the key file, or creates it with fresh random bytes when it does not exist (missing parent
+    // directories get mode 0700). Creation uses O_EXCL, so of several processes or threads starting at
+    // once exactly one writes the key and the others read it. A symbolic link, anything but a regular
+    // file, a file of another owner, one readable or writable by group or others, or one of the wrong
+    // size is refused with VaultKeyError; an existing file is never replaced, since that would orphan
+    // every file sealed with it.
+    static VaultKey loadOrCreate(const QString &path, VaultKeyShortFileRetry retry = {});
+
+    ~VaultKey();
+    VaultKey(const VaultKey &other);
+    VaultKey &operator=(const VaultKey &) = delete;
+
+    const unsigned char *data() const { return m_bytes.data(); }
+
+private:
+    VaultKey() = default;
+
+    std::array<unsigned char, kSize> m_bytes{};
+};
+
+} // namespace nimbral

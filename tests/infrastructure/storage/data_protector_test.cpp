@@ -1,0 +1,145 @@
+#include "infrastructure/storage/data_protector.h"
+
+#include "core/async/worker.h"
+#include "core/io/file_system_exception.h"
+#include "support/run_task.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <latch>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace nimbral {
+namespace {
+
+using nimbral::testing::runTask;
+
+// Each test gets its own key file: keys are read once per process and path.
+class DataProtectorTest : public ::testing::Test {
+protected:
+    QString keyPath(const QString &name = "vault.key") const { return m_root.path() + "/ZozozavEROD/" + name; }
+
+    QTemporaryDir m_root;
+};
+
+QByteArray patterned(qsizetype size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 131 + 7) & 0xff);
+    return bytes;
+}
+
+void expectFailure(const std::function<void()> &call, const QString &message) {
+    try {
+        call();
+        ADD_FAILURE() << "expected " << message.toStdString();
+    } catch (const io::FileSystemException &e) {
+        EXPECT_EQ(e.message(), message);
+        EXPECT_TRUE(e.path().isEmpty());
+    }
+}
+
+TEST_F(DataProtectorTest, RoundTripsOnTheUiThreadAndOnAWorker) {
+    const auto protector = std::make_shared<const DataProtector>(keyPath());
+    const QByteArray inputs[] = {QByteArray(), QByteArray(1, '\0'), patterned(1 << 20)};
+    for (const QByteArray &input : inputs) {
+        SCOPED_TRACE(input.size());
+        const QByteArray sealed = protector->protect(input);
+        EXPECT_EQ(sealed.size(), input.size() + 40);
+        EXPECT_EQ(protector->unprotect(sealed), input);
+
+        auto sealOnWorker = [protector, input] { return protector->protect(input); };
+        const QByteArray sealedOnWorker = runTask(async::onWorker(sealOnWorker));
+        auto openOnWorker = [protector, sealedOnWorker] { return protector->unprotect(sealedOnWorker); };
+        EXPECT_EQ(runTask(async::onWorker(openOnWorker)), input);
+        EXPECT_EQ(protector->unprotect(sealedOnWorker), input);
+    }
+}
+
+TEST_F(DataProtectorTest, SealsHidePlainTextAndNeverRepeat) {
+    const DataProtector protector(keyPath());
+    const QByteArray secret(R"({"xtreamUsername":"alice","xtreamPassword":"hunter2-hunter2"})");
+    const QByteArray first = protector.protect(secret);
+    const QByteArray second = protector.protect(secret);
+    EXPECT_NE(first, second);
+    EXPECT_FALSE(first.contains("hunter2"));
+    EXPECT_FALSE(first.contains("alice"));
+}
+
+TEST_F(DataProtectorTest, UnprotectRefusesAnythingItDidNotSeal) {
+    const DataProtector protector(keyPath());
+    const QByteArray sealed = protector.protect("{\"sourceId\":\"src_a\",\"xtreamPassword\":\"p\"}");
+    const auto flipped = [&](qsizetype at) {
+        QByteArray changed = sealed;
+        changed[at] = static_cast<char>(changed[at] ^ 0x01);
+        return changed;
+    };
+    const DataProtector otherLabel(keyPath(), "nimbral.vault.protection.v02");
+    const DataProtector otherKey(keyPath("other.key"));
+
+    struct Case {
+        const char *name;
+        const DataProtector *reader;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"empty array", &protector, QByteArray()},
+        {"plain JSON text", &protector, QByteArray(R"({"sourceId":"src_a","xtreamServerUrl":"http://example.test"})")},
+        {"shorter than nonce and tag", &protector, sealed.left(39)},
+        {"one byte cut off", &protector, sealed.left(sealed.size() - 1)},
+        {"a byte of the nonce changed", &protector, flipped(0)},
+        {"a byte of the ciphertext changed", &protector, flipped(30)},
+        {"a byte of the tag changed", &protector, flipped(sealed.size() - 1)},
+        {"another entropy label", &otherLabel, sealed},
+        {"another key file", &otherKey, sealed},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        expectFailure([&] { c.reader->unprotect(c.bytes); }, DataProtector::unprotectFailedMessage());
+    }
+    EXPECT_EQ(DataProtector::unprotectFailedMessage(),
+              "Windows DPAPI CryptUnprotectData failed to decrypt secret payload.");
+}
+
+TEST_F(DataProtectorTest, AnUntrustedKeyFileFailsBothOperationsWithTheirOwnText) {
+    ASSERT_TRUE(QDir().mkpath(keyPath()));
+    const DataProtector protector(keyPath());
+    expectFailure([&] { protector.protect("payload"); },
+                  "Windows DPAPI CryptProtectData failed to encrypt secret payload.");
+    expectFailure([&] { protector.unprotect(QByteArray(64, 'x')); }, DataProtector::unprotectFailedMessage());
+}
+
+TEST_F(DataProtectorTest, ConcurrentFirstUseCreatesOneKey) {
+    constexpr int kThreads = 8;
+    std::latch start(kThreads);
+    std::vector<QByteArray> sealed(kThreads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&, i] {
+            const DataProtector protector(keyPath());
+            start.arrive_and_wait();
+            try {
+                sealed[i] = protector.protect(QByteArray::number(i));
+            } catch (const io::FileSystemException &) {
+                sealed[i].clear(); // fails the check below
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+
+    QFile key(keyPath());
+    ASSERT_TRUE(key.open(QIODevice::ReadOnly));
+    EXPECT_EQ(key.readAll().size(), 32);
+    const DataProtector reader(keyPath());
+    for (int i = 0; i < kThreads; ++i)
+        EXPECT_EQ(reader.unprotect(sealed[i]), QByteArray::number(i));
+}
+
+} // namespace
+} // namespace nimbral

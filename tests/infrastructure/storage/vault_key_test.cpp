@@ -1,0 +1,143 @@
+#include "infrastructure/storage/vault_key.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <functional>
+#include <latch>
+#include <optional>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace nimbral {
+namespace {
+
+constexpr VaultKeyShortFileRetry kQuickRetry{200, std::chrono::milliseconds(1)};
+
+QByteArray bytesOf(const VaultKey &key) {
+    return QByteArray(reinterpret_cast<const char *>(key.data()), VaultKey::kSize);
+}
+
+// Only regular files are read: opening the planted pipe would block.
+QByteArray readFile(const QString &path) {
+    if (!QFileInfo(path).isFile()) return QByteArray("<not a regular file>");
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes, mode_t mode) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+}
+
+TEST(VaultKeyTest, CreatesAPrivateKeyFileOnceAndReadsItBack) {
+    QTemporaryDir root;
+    const QString path = root.path() + "/ZozozavEROD/vault.key";
+
+    const QByteArray created = bytesOf(VaultKey::loadOrCreate(path));
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(info.st_size, 32);
+    ASSERT_EQ(::stat(QFile::encodeName(root.path() + "/ZozozavEROD").constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+
+    EXPECT_EQ(readFile(path), created);
+    EXPECT_NE(created, QByteArray(32, '\0'));
+    EXPECT_EQ(bytesOf(VaultKey::loadOrCreate(path)), created);
+}
+
+TEST(VaultKeyTest, RefusesAFileItCannotTrustAndNeverReplacesIt) {
+    const QByteArray key(32, 'k');
+    struct Case {
+        const char *name;
+        std::function<void(const QString &path, const QString &root)> arrange;
+    };
+    const Case cases[] = {
+        {"readable by group", [&](const QString &path, const QString &) { writeFile(path, key, 0640); }},
+        {"writable by others", [&](const QString &path, const QString &) { writeFile(path, key, 0602); }},
+        {"one byte too long", [&](const QString &path, const QString &) { writeFile(path, key + "x", 0600); }},
+        {"one byte short", [&](const QString &path, const QString &) { writeFile(path, key.left(31), 0600); }},
+        {"empty", [&](const QString &path, const QString &) { writeFile(path, QByteArray(), 0600); }},
+        {"a symbolic link to a good key file",
+         [&](const QString &path, const QString &root) {
+             writeFile(root + "/real.key", key, 0600);
+             ASSERT_EQ(
+                 ::symlink(QFile::encodeName(root + "/real.key").constData(), QFile::encodeName(path).constData()), 0);
+         }},
+        {"a dangling symbolic link",
+         [&](const QString &path, const QString &root) {
+             ASSERT_EQ(::symlink(QFile::encodeName(root + "/nowhere").constData(), QFile::encodeName(path).constData()),
+                       0);
+         }},
+        {"a directory", [&](const QString &path, const QString &) { ASSERT_TRUE(QDir().mkpath(path)); }},
+        {"a named pipe", [&](const QString &path,
+                             const QString &) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        const QString path = root.path() + "/vault.key";
+        c.arrange(path, root.path());
+        const QByteArray before = readFile(path);
+
+        EXPECT_THROW(VaultKey::loadOrCreate(path, VaultKeyShortFileRetry{2, std::chrono::milliseconds(0)}),
+                     VaultKeyError);
+        EXPECT_EQ(readFile(path), before);
+        EXPECT_FALSE(QFile::exists(root.path() + "/nowhere"));
+    }
+}
+
+TEST(VaultKeyTest, RefusesAKeyFileOfAnotherOwner) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+    QTemporaryDir root;
+    const QString path = root.path() + "/vault.key";
+    writeFile(path, QByteArray(32, 'k'), 0600);
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 4242, 4242), 0);
+
+    EXPECT_THROW(VaultKey::loadOrCreate(path), VaultKeyError);
+}
+
+TEST(VaultKeyTest, ThreadsRacingOnFirstUseAllGetTheOneKeyWritten) {
+    constexpr int kThreads = 8;
+    // Several fresh paths make it likely that some reader meets the file before its creator has filled it.
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        QTemporaryDir root;
+        const QString path = root.path() + "/ZozozavEROD/vault.key";
+        std::latch start(kThreads);
+        std::vector<std::optional<QByteArray>> keys(kThreads);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kThreads; ++i) {
+            threads.emplace_back([&, i] {
+                start.arrive_and_wait();
+                try {
+                    keys[i] = bytesOf(VaultKey::loadOrCreate(path, kQuickRetry));
+                } catch (const VaultKeyError &) {
+                    keys[i] = std::nullopt;
+                }
+            });
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+
+        const QByteArray onDisk = readFile(path);
+        ASSERT_EQ(onDisk.size(), 32);
+        for (int i = 0; i < kThreads; ++i) {
+            ASSERT_TRUE(keys[i].has_value()) << "thread " << i;
+            EXPECT_EQ(*keys[i], onDisk) << "thread " << i;
+        }
+    }
+}
+
+} // namespace
+} // namespace nimbral
