@@ -39,7 +39,7 @@ struct SafeLogger::FileMirror {
 
 SafeLogger::SafeLogger(std::optional<QString> logFilePath, bool debugEnabled, std::shared_ptr<const Clock> clock)
     : m_logFilePath(std::move(logFilePath)), m_debugEnabled(debugEnabled),
-      m_clock(clock ? std::move(clock) : std::make_shared<SystemClock>()), m_pendingWrite(QtFuture::makeReadyFuture()) {
+      m_clock(clock ? std::move(clock) : std::make_shared<SystemClock>()) {
     if (m_logFilePath && !m_logFilePath->isEmpty()) {
         m_fileMirror = std::make_shared<FileMirror>();
         m_fileMirror->path = *m_logFilePath;
@@ -84,13 +84,12 @@ void SafeLogger::clear() {
 }
 
 void SafeLogger::_chainWrite(std::function<void(FileMirror &)> step) {
-    // Each step starts only after the previous one finished, so the mirror needs no lock.
-    m_pendingWrite =
-        m_pendingWrite.then(&m_fileThread, [mirror = m_fileMirror, step = std::move(step)] { step(*mirror); });
+    // One pool thread takes the steps in the order they were queued, so the mirror needs no lock.
+    m_fileThread.start([mirror = m_fileMirror, step = std::move(step)] { step(*mirror); });
 }
 
 void SafeLogger::waitForIdle() {
-    m_pendingWrite.waitForFinished();
+    m_fileThread.waitForDone();
 }
 
 } // namespace nimbral

@@ -4,7 +4,6 @@
 #include "core/logging/safe_log_entry.h"
 #include "core/time/clock.h"
 
-#include <QFuture>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -72,7 +71,6 @@ private:
     // The file steps' own copy of the entry lines, touched only by the steps, one after another.
     std::shared_ptr<FileMirror> m_fileMirror;
     QThreadPool m_fileThread;
-    QFuture<void> m_pendingWrite;
 };
 
 } // namespace nimbral
