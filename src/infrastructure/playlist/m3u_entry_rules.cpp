@@ -1,0 +1,381 @@
+#include "infrastructure/playlist/m3u_entry_rules.h"
+
+#include "core/text/percent_codec.h"
+#include "core/text/text.h"
+#include "infrastructure/playlist/m3u_address_shape.h"
+#include "infrastructure/playlist/m3u_attribute_scanner.h"
+#include "infrastructure/playlist/m3u_season_episode_matcher.h"
+#include "infrastructure/playlist/m3u_text_scan.h"
+
+#include <array>
+
+namespace nimbral {
+
+namespace {
+
+using m3u_scan::equalsAsciiIgnoringCase;
+using m3u_scan::trimmedView;
+
+// The #EXTINF attributes the rules read; every other key is skipped without a copy.
+enum class Attribute {
+    tvgName,
+    tvgLogo,
+    logo,
+    groupTitle,
+    group,
+    tvgId,
+    channelId,
+    tvgType,
+    type,
+    tvgLanguage,
+    language,
+    tvgCountry,
+    country,
+    unknown,
+};
+
+constexpr std::size_t kKnownAttributeCount = static_cast<std::size_t>(Attribute::unknown);
+
+constexpr std::array<QStringView, kKnownAttributeCount> kAttributeKeys{
+    u"tvg-name", u"tvg-logo", u"logo",         u"group-title", u"group",       u"tvg-id",  u"channel-id",
+    u"tvg-type", u"type",     u"tvg-language", u"language",    u"tvg-country", u"country",
+};
+
+Attribute attributeOf(QStringView key) {
+    for (std::size_t i = 0; i < kKnownAttributeCount; ++i) {
+        if (equalsAsciiIgnoringCase(key, kAttributeKeys[i])) return static_cast<Attribute>(i);
+    }
+    return Attribute::unknown;
+}
+
+// Trimmed, non-empty attribute values as views into the line; a later attribute replaces an earlier one.
+struct ExtInfFields {
+    QStringView displayName;
+    std::array<QStringView, kKnownAttributeCount> values{};
+
+    QStringView operator[](Attribute attribute) const { return values[static_cast<std::size_t>(attribute)]; }
+    QStringView first(Attribute preferred, Attribute fallback) const {
+        return (*this)[preferred].isEmpty() ? (*this)[fallback] : (*this)[preferred];
+    }
+};
+
+// The first comma outside double quotes splits attributes from the display name; single quotes do not
+// protect a comma.
+ExtInfFields scanExtInf(QStringView line) {
+    ExtInfFields fields;
+    qsizetype split = -1;
+    bool inQuotes = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar unit = line[i];
+        if (unit == u'"') {
+            inQuotes = !inQuotes;
+        } else if (unit == u',' && !inQuotes) {
+            split = i;
+            break;
+        }
+    }
+    const QStringView attributes = split < 0 ? line : line.first(split);
+    fields.displayName = split < 0 ? QStringView() : trimmedView(line.sliced(split + 1));
+    M3uAttributeScanner::forEach(attributes, [&fields](QStringView key, QStringView rawValue) {
+        const Attribute attribute = attributeOf(key);
+        if (attribute == Attribute::unknown) return;
+        const QStringView value = trimmedView(rawValue);
+        if (!value.isEmpty()) fields.values[static_cast<std::size_t>(attribute)] = value;
+    });
+    return fields;
+}
+
+std::optional<QString> presentText(QStringView value) {
+    if (value.isEmpty()) return std::nullopt;
+    return value.toString();
+}
+
+QString placeholderName(QStringView prefix, int64_t number) {
+    return prefix.toString() + QString::number(number);
+}
+
+// An address line without an #EXTINF line is named after the last segment of its path.
+QString nameFromAddress(QStringView address, int64_t placeholderNumber) {
+    const std::optional<Uri> uri = Uri::parse(address);
+    if (uri) {
+        const QStringList segments = uri->pathSegments();
+        if (!segments.isEmpty() && !segments.last().isEmpty()) return segments.last();
+    }
+    return placeholderName(u"Stream ", placeholderNumber);
+}
+
+bool mayResolveAgainstBase(QStringView address) {
+    return address.contains(u".m3u8") || address.contains(u".ts") || address.contains(u'/');
+}
+
+// name=value pieces after the first "|", joined by "&". A value that does not percent-decode stays as
+// written: one odd header must not cost the entry, let alone the playlist.
+void readPipeHeaders(QStringView suffix, HttpHeaders &headers) {
+    qsizetype start = 0;
+    while (start <= suffix.size()) {
+        qsizetype end = suffix.indexOf(u'&', start);
+        if (end < 0) end = suffix.size();
+        const QStringView piece = suffix.sliced(start, end - start);
+        start = end + 1;
+        const qsizetype equals = piece.indexOf(u'=');
+        if (equals <= 0) continue;
+        const QStringView name = trimmedView(piece.first(equals));
+        const QStringView rawValue = trimmedView(piece.sliced(equals + 1));
+        if (name.isEmpty() || rawValue.isEmpty()) continue;
+        std::optional<QString> value = text::percentDecodeStrict(rawValue);
+        if (!value) value = rawValue.toString();
+        if (value->isEmpty()) continue;
+        headers.insertOrAssign(name.toString(), std::move(*value));
+    }
+}
+
+bool containsAny(QStringView text, std::initializer_list<QStringView> needles) {
+    for (const QStringView needle : needles) {
+        if (text.contains(needle)) return true;
+    }
+    return false;
+}
+
+bool equalsAny(QStringView text, std::initializer_list<QStringView> values) {
+    for (const QStringView value : values) {
+        if (equalsAsciiIgnoringCase(text, value)) return true;
+    }
+    return false;
+}
+
+std::optional<int64_t> episodeNumberOf(QStringView digits) {
+    if (digits.isEmpty()) return std::nullopt;
+    int64_t value = 0;
+    for (const QChar digit : digits)
+        value = value * 10 + (digit.unicode() - '0');
+    return value;
+}
+
+// The fallback groups live as long as the program, so verdicts may point into them.
+const QString &seriesFallbackGroup() {
+    static const QString group = QStringLiteral("Series");
+    return group;
+}
+const QString &movieFallbackGroup() {
+    static const QString group = QStringLiteral("Movies (VOD)");
+    return group;
+}
+const QString &unclassifiedGroup() {
+    static const QString group = QStringLiteral("Unclassified (Fallback)");
+    return group;
+}
+
+M3uEntryRules::MetadataView viewOf(const M3uParser::ExtInfMetadata &metadata) {
+    const auto view = [](const std::optional<QString> &value) { return value ? trimmedView(*value) : QStringView(); };
+    return {metadata.name,        view(metadata.tvgName), view(metadata.logoUrl),  view(metadata.group),
+            view(metadata.tvgId), view(metadata.type),    view(metadata.language), view(metadata.country)};
+}
+
+} // namespace
+
+M3uEntryRules::BaseAddress::BaseAddress(std::optional<QStringView> baseUrl) {
+    if (!baseUrl || baseUrl->isEmpty()) return;
+    m_given = true;
+    m_uri = Uri::parse(*baseUrl);
+    m_usable = m_uri && m_uri->isAbsolute() && !m_uri->host().isEmpty();
+}
+
+M3uEntryRules::GroupSigns M3uEntryRules::groupSigns(QStringView group) {
+    const QString g = text::toLower(group);
+    GroupSigns signs;
+    signs.series = containsAny(g, {u"series", u"tv show", u"tv-show", u"مسلسلات", u"séries"});
+    signs.movie = containsAny(g, {u"movie", u"vod", u"films", u"أفلام"}) && !containsAny(g, {u"live", u"channel"});
+    return signs;
+}
+
+M3uEntryRules::MetadataView M3uEntryRules::readMetadata(std::optional<QStringView> line,
+                                                        std::optional<QStringView> pendingGroup,
+                                                        int64_t placeholderNumber, QStringView address) {
+    MetadataView metadata;
+    const QStringView pending = pendingGroup ? trimmedView(*pendingGroup) : QStringView();
+    if (!line) {
+        metadata.name = nameFromAddress(address, placeholderNumber);
+        metadata.group = pending;
+        return metadata;
+    }
+    const ExtInfFields fields = scanExtInf(*line);
+    metadata.tvgName = fields[Attribute::tvgName];
+    if (!fields.displayName.isEmpty()) {
+        metadata.name = fields.displayName.toString();
+    } else if (!metadata.tvgName.isEmpty()) {
+        metadata.name = metadata.tvgName.toString();
+    } else {
+        metadata.name = placeholderName(u"Channel ", placeholderNumber);
+    }
+    metadata.logo = fields.first(Attribute::tvgLogo, Attribute::logo);
+    const QStringView groupValue = fields.first(Attribute::groupTitle, Attribute::group);
+    metadata.group = groupValue.isEmpty() ? pending : groupValue;
+    metadata.tvgId = fields.first(Attribute::tvgId, Attribute::channelId);
+    metadata.type = fields.first(Attribute::tvgType, Attribute::type);
+    metadata.language = fields.first(Attribute::tvgLanguage, Attribute::language);
+    metadata.country = fields.first(Attribute::tvgCountry, Attribute::country);
+    return metadata;
+}
+
+std::optional<QString> M3uEntryRules::normalizeLogo(QStringView value) {
+    const QStringView trimmed = trimmedView(value);
+    if (trimmed.isEmpty()) return std::nullopt;
+    const std::optional<M3uAddressShape> shape = M3uAddressShape::scan(trimmed);
+    if (!shape || !shape->hasSchemeAndHost() || !shape->isWebScheme()) return std::nullopt;
+    return trimmed.toString();
+}
+
+std::optional<M3uParser::ParsedStreamUrl> M3uEntryRules::readAddressLine(QStringView line, const HttpHeaders &pending,
+                                                                         const BaseAddress &base, QString &lowerPath) {
+    const qsizetype bar = line.indexOf(u'|');
+    const QStringView address = trimmedView(bar < 0 ? line : line.first(bar));
+    if (address.isEmpty()) return std::nullopt;
+
+    std::optional<M3uAddressShape> shape = M3uAddressShape::scan(address);
+    QString resolved;
+    if (shape && !shape->hasScheme() && base.isGiven() && mayResolveAgainstBase(address)) {
+        if (const Uri *baseUri = base.usable()) {
+            if (const std::optional<Uri> target = baseUri->resolved(address)) {
+                resolved = target->toString();
+                shape = M3uAddressShape::scan(resolved);
+            }
+        }
+    }
+    if (!shape || !shape->hasSchemeAndHost() || !shape->isStreamScheme()) return std::nullopt;
+    shape->lowerEncodedPath(lowerPath);
+
+    M3uParser::ParsedStreamUrl parsed{resolved.isNull() ? address.toString() : std::move(resolved),
+                                      pending.empty() ? HttpHeaders() : pending};
+    if (bar >= 0 && bar + 1 < line.size()) readPipeHeaders(line.sliced(bar + 1), parsed.headers);
+    return parsed;
+}
+
+M3uEntryRules::Verdict M3uEntryRules::classify(const MetadataView &metadata, QStringView lowerPath, GroupSigns signs) {
+    Verdict verdict;
+    verdict.extension = extensionOf(lowerPath);
+    const QStringView name = trimmedView(metadata.name);
+    const QStringView type = metadata.type;
+
+    const std::optional<M3uSeasonEpisodeMatcher::Match> code = M3uSeasonEpisodeMatcher::match(name);
+    const bool isSeries = code || lowerPath.contains(u"/series/") ||
+                          equalsAny(type, {u"series", u"tvshows", u"tv_shows"}) || signs.series;
+    if (isSeries) {
+        verdict.kind = M3uParser::EntryKind::series;
+        verdict.group = metadata.group.isEmpty() ? QStringView(seriesFallbackGroup()) : metadata.group;
+        if (!code) {
+            verdict.seriesTitle = name;
+            verdict.episodeTitle = name;
+            return verdict;
+        }
+        const QStringView title = trimmedView(M3uSeasonEpisodeMatcher::removeTrailingSeparators(code->before));
+        const QStringView rest = trimmedView(M3uSeasonEpisodeMatcher::removeLeadingSeparators(code->after));
+        verdict.seriesTitle = title.isEmpty() ? verdict.group : title;
+        verdict.seasonNumber = episodeNumberOf(code->season);
+        verdict.episodeNumber = episodeNumberOf(code->episode);
+        verdict.episodeTitle = rest.isEmpty() ? name : rest;
+        return verdict;
+    }
+
+    const QStringView extension = verdict.extension;
+    const bool isMovie = containsAny(lowerPath, {u"/movie/", u"/movies/", u"/vod/"}) ||
+                         equalsAny(type, {u"movie", u"movies", u"vod"}) || signs.movie ||
+                         (equalsAny(extension, {u"mp4", u"mkv", u"avi", u"mov", u"m4v"}) && metadata.tvgId.isEmpty() &&
+                          !lowerPath.contains(u"/live/"));
+    if (isMovie) {
+        verdict.kind = M3uParser::EntryKind::movie;
+        verdict.group = metadata.group.isEmpty() ? QStringView(movieFallbackGroup()) : metadata.group;
+    } else if (!metadata.group.isEmpty()) {
+        verdict.kind = M3uParser::EntryKind::liveTv;
+        verdict.group = metadata.group;
+    } else {
+        verdict.kind = M3uParser::EntryKind::unclassifiedFallback;
+        verdict.group = unclassifiedGroup();
+    }
+    return verdict;
+}
+
+QStringView M3uEntryRules::extensionOf(QStringView lowerCasePath) {
+    const qsizetype dot = lowerCasePath.lastIndexOf(u'.');
+    if (dot < 0 || dot == lowerCasePath.size() - 1) return {};
+    const QStringView extension = lowerCasePath.sliced(dot + 1);
+    if (extension.size() > 5) return {};
+    for (const QChar unit : extension) {
+        const char16_t c = unit.unicode();
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return {};
+    }
+    return extension;
+}
+
+// The rule functions as the parser's interface names them.
+
+M3uParser::ExtInfMetadata M3uParser::_parseExtInfMetadata(std::optional<QStringView> line,
+                                                          std::optional<QStringView> pendingGroup,
+                                                          int64_t placeholderNumber, QStringView address) {
+    const M3uEntryRules::MetadataView view =
+        M3uEntryRules::readMetadata(line, pendingGroup, placeholderNumber, address);
+    ExtInfMetadata metadata;
+    metadata.name = view.name;
+    metadata.group = presentText(view.group);
+    metadata.logoUrl = M3uEntryRules::normalizeLogo(view.logo);
+    metadata.tvgId = presentText(view.tvgId);
+    metadata.tvgName = presentText(view.tvgName);
+    metadata.type = presentText(view.type);
+    metadata.language = presentText(view.language);
+    metadata.country = presentText(view.country);
+    return metadata;
+}
+
+std::optional<QString> M3uParser::_normalizeLogoUrl(std::optional<QStringView> value) {
+    return value ? M3uEntryRules::normalizeLogo(*value) : std::nullopt;
+}
+
+std::optional<M3uParser::ParsedStreamUrl>
+M3uParser::_extractUrlAndPipeHeaders(QStringView line, const HttpHeaders &pending, std::optional<QStringView> baseUrl) {
+    QString lowerPath;
+    return M3uEntryRules::readAddressLine(line, pending, M3uEntryRules::BaseAddress(baseUrl), lowerPath);
+}
+
+std::optional<QString> M3uParser::_extractXmltvUrlFromHeaderLine(QStringView line) {
+    std::optional<QString> found;
+    M3uAttributeScanner::forEach(line, [&found](QStringView key, QStringView rawValue) {
+        if (found) return;
+        if (!equalsAny(key, {u"url-tvg", u"x-tvg-url", u"tvg-url"})) return;
+        const QStringView value = trimmedView(rawValue);
+        if (value.isEmpty()) return;
+        for (const QStringView rawPiece : value.tokenize(u',')) {
+            const QStringView piece = trimmedView(rawPiece);
+            if (piece.isEmpty()) continue;
+            const std::optional<M3uAddressShape> shape = M3uAddressShape::scan(piece);
+            if (shape && shape->hasSchemeAndHost() && shape->isWebScheme()) {
+                found = piece.toString();
+                return;
+            }
+        }
+    });
+    return found;
+}
+
+M3uParser::Classification M3uParser::_classifyEntry(const ExtInfMetadata &metadata, QStringView address) {
+    QString lowerPath;
+    if (const std::optional<M3uAddressShape> shape = M3uAddressShape::scan(address)) shape->lowerEncodedPath(lowerPath);
+    const M3uEntryRules::MetadataView view = viewOf(metadata);
+    const M3uEntryRules::Verdict verdict =
+        M3uEntryRules::classify(view, lowerPath, M3uEntryRules::groupSigns(view.group));
+    Classification classification;
+    classification.kind = verdict.kind;
+    classification.group = verdict.group.toString();
+    if (verdict.kind == EntryKind::series) {
+        classification.seriesTitle = verdict.seriesTitle.toString();
+        classification.episodeTitle = verdict.episodeTitle.toString();
+        classification.seasonNumber = verdict.seasonNumber;
+        classification.episodeNumber = verdict.episodeNumber;
+    }
+    classification.containerExtension = presentText(verdict.extension);
+    return classification;
+}
+
+std::optional<QString> M3uParser::_extractExtension(QStringView lowerCasePath) {
+    return presentText(M3uEntryRules::extensionOf(lowerCasePath));
+}
+
+} // namespace nimbral

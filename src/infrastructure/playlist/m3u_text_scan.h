@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QChar>
+#include <QStringView>
+
+// Code-unit tests shared by the hand-written scanners of the M3U rules. They stand in for the rules'
+// regular expressions on the per-entry path, where a regex call per line would dominate the parse.
+namespace nimbral::m3u_scan {
+
+// ECMAScript \s: the trim set without U+0085.
+constexpr bool isEcmaSpace(char16_t unit) {
+    if (unit <= 0x20) return unit == 0x20 || (unit >= 0x09 && unit <= 0x0D);
+    if (unit < 0xA0) return false;
+    return unit == 0xA0 || unit == 0x1680 || (unit >= 0x2000 && unit <= 0x200A) || unit == 0x2028 || unit == 0x2029 ||
+           unit == 0x202F || unit == 0x205F || unit == 0x3000 || unit == 0xFEFF;
+}
+
+constexpr bool isAsciiDigit(char16_t unit) {
+    return unit >= '0' && unit <= '9';
+}
+
+// \w in the ASCII sense, which is what \b looks at.
+constexpr bool isAsciiWordChar(char16_t unit) {
+    return (unit >= 'a' && unit <= 'z') || (unit >= 'A' && unit <= 'Z') || isAsciiDigit(unit) || unit == '_';
+}
+
+constexpr char16_t asciiLower(char16_t unit) {
+    return unit >= 'A' && unit <= 'Z' ? static_cast<char16_t>(unit + ('a' - 'A')) : unit;
+}
+
+constexpr char16_t asciiUpper(char16_t unit) {
+    return unit >= 'a' && unit <= 'z' ? static_cast<char16_t>(unit - ('a' - 'A')) : unit;
+}
+
+// Equal after lower-casing ASCII letters only; exact for needles whose letters no non-ASCII character
+// lower-cases to (every letter but "k").
+inline bool equalsAsciiIgnoringCase(QStringView value, QStringView lowerNeedle) {
+    if (value.size() != lowerNeedle.size()) return false;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (asciiLower(value[i].unicode()) != lowerNeedle[i].unicode()) return false;
+    }
+    return true;
+}
+
+// The trim set at both ends, without copying.
+QStringView trimmedView(QStringView value);
+
+} // namespace nimbral::m3u_scan
