@@ -1,0 +1,444 @@
+#include "infrastructure/epg/xmltv_loader.h"
+
+#include "core/io/file_system_exception.h"
+#include "core/io/gzip.h"
+#include "core/logging/safe_logger.h"
+#include "infrastructure/epg/xmltv_parse_exception.h"
+#include "support/loopback_http_server.h"
+#include "support/qstring_print.h"
+#include "support/run_task.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace nimbral {
+namespace {
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using testing::LoopbackHttpServer;
+using testing::runTask;
+using testing::ScriptedResponse;
+using testing::SilentTcpServer;
+
+constexpr qint64 kMiB = 1024 * 1024;
+constexpr qint64 kDownloadLimit = 52'428'800;
+constexpr qint64 kDecompressedLimit = 157'286'400;
+
+const Instant kNow = Instant::fromUtcFields(2025, 3, 1, 12);
+
+const QByteArray kGuide = R"(<?xml version="1.0" encoding="UTF-8"?>
+<tv>
+  <channel id="one"><display-name>One</display-name></channel>
+  <programme start="20250301120000 +0000" stop="20250301130000 +0000" channel="one"><title>Noon</title></programme>
+</tv>
+)";
+
+// A guide of exactly `size` bytes: the small guide, then blanks the parser passes over cheaply.
+QByteArray guideOfSize(qint64 size) {
+    return kGuide + QByteArray(size - kGuide.size(), ' ');
+}
+
+// The same bytes as a chunk list sharing one 1 MiB buffer, so a 50 MiB body costs the fixture little.
+QList<QByteArray> chunkedGuideOfSize(qint64 size) {
+    const QByteArray filler(kMiB, ' ');
+    QList<QByteArray> chunks{kGuide};
+    qint64 total = kGuide.size();
+    for (; total + kMiB <= size; total += kMiB)
+        chunks.append(filler);
+    if (total < size) chunks.append(filler.left(size - total));
+    return chunks;
+}
+
+// Answers whatever arrives with a plain HTTP line, which a TLS client cannot read as a handshake.
+class PlainTextServer {
+public:
+    PlainTextServer() {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                socket->setParent(&m_server);
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    socket->readAll();
+                    socket->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
+                });
+            }
+        });
+    }
+    QString httpsUrl(const QString &path) const { return u"https://127.0.0.1:%1"_s.arg(m_server.serverPort()) + path; }
+
+private:
+    QTcpServer m_server;
+};
+
+quint16 closedPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+struct Failure {
+    QString title;
+    QString message;
+};
+
+class XmltvLoaderTest : public ::testing::Test {
+protected:
+    XmltvLoaderSettings settings() const {
+        XmltvLoaderSettings s;
+        s.clock = std::make_shared<FakeClock>(kNow);
+        return s;
+    }
+
+    XmltvParsedFeed load(const QString &source, XmltvLoaderSettings s) {
+        const XmltvLoader loader(logger, std::move(s));
+        return runTask(loader.loadFromUrlOrPath(source, token), 120s);
+    }
+    XmltvParsedFeed load(const QString &source) { return load(source, settings()); }
+
+    Failure loadFailure(const QString &source, XmltvLoaderSettings s) {
+        try {
+            load(source, std::move(s));
+        } catch (const XmltvLoadException &e) {
+            return {e.title(), e.message()};
+        }
+        ADD_FAILURE() << "no XmltvLoadException for " << source.toStdString();
+        return {};
+    }
+    Failure loadFailure(const QString &source) { return loadFailure(source, settings()); }
+
+    QStringList logLines() const {
+        QStringList lines;
+        for (const SafeLogEntry &entry : logger.entries())
+            lines << entry.message();
+        return lines;
+    }
+
+    QString writeFile(const QString &name, const QByteArray &bytes) {
+        const QString path = directory.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    SafeLogger logger{std::nullopt, false};
+    LoopbackHttpServer server;
+    QTemporaryDir directory;
+    std::shared_ptr<OperationToken> token = std::make_shared<OperationToken>(1);
+};
+
+TEST_F(XmltvLoaderTest, LoadsAWebGuideWithItsOwnHeadersAndLogLines) {
+    ScriptedResponse guide;
+    guide.body = kGuide;
+    server.route("/guide.xml", guide);
+
+    const XmltvParsedFeed feed = load(server.url("/guide.xml"));
+
+    EXPECT_EQ(feed.channels->size(), 1u);
+    EXPECT_EQ(feed.programCount, 1);
+    EXPECT_EQ(feed.fetchedAtUtc, kNow);
+    ASSERT_EQ(server.requests().size(), 1);
+    const testing::RecordedRequest &request = server.requests().first();
+    EXPECT_EQ(request.header("user-agent"), "ZozozavEROD/1.0 (Windows; XMLTV/1.0)");
+    EXPECT_EQ(request.header("accept"), "application/xml, text/xml, application/octet-stream, */*");
+    EXPECT_EQ(request.header("accept-encoding"), "gzip, identity");
+    const QString label = server.url("/guide.xml");
+    EXPECT_EQ(logLines(), (QStringList{u"Downloading XMLTV guide from "_s + label,
+                                       u"Parsed XMLTV guide ("_s + label + u"): 1 channels, 1 programs"_s}));
+}
+
+TEST_F(XmltvLoaderTest, ChoosesTheWayByTheScheme) {
+    ScriptedResponse guide;
+    guide.body = kGuide;
+    server.route("/guide.xml", guide);
+    const QString file = writeFile(u"local guide.xml"_s, kGuide);
+    const QString host = u"127.0.0.1:%1"_s.arg(server.port());
+
+    struct Case {
+        QString source;
+        int requestsAfter;
+    };
+    const Case cases[] = {
+        {u"HTTP://"_s + host + u"/guide.xml"_s, 1},
+        {u"  Http://"_s + host + u"/guide.xml  "_s, 2},
+        {u"file://"_s + QString(file).replace(u" "_s, u"%20"_s), 2},
+        {u"FILE://localhost"_s + QString(file).replace(u" "_s, u"%20"_s), 2},
+        {file, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.source.toStdString());
+        EXPECT_EQ(load(c.source).programCount, 1);
+        EXPECT_EQ(server.requests().size(), c.requestsAfter);
+    }
+    // Any other scheme is part of a local path, and only the path's last piece is shown.
+    for (const QString &source : {u"ftp://example.invalid/feeds/tv.xml"_s, u"C:\\Guides\\tv.xml"_s}) {
+        const Failure failure = loadFailure(source);
+        EXPECT_EQ(failure.title, u"XMLTV File Not Found"_s);
+        EXPECT_EQ(failure.message, u"The XMLTV file \"tv.xml\" does not exist."_s);
+    }
+    const Failure empty = loadFailure(u" \t "_s);
+    EXPECT_EQ(empty.title, u"Empty XMLTV Source"_s);
+    EXPECT_EQ(empty.message, u"Please enter a valid XMLTV URL or file path."_s);
+}
+
+TEST_F(XmltvLoaderTest, WebFailuresAndTheirTexts) {
+    ScriptedResponse missing;
+    missing.status = 404;
+    missing.body = "not here";
+    server.route("/missing.xml", missing);
+    server.route("/empty.xml", ScriptedResponse{});
+    ScriptedResponse page;
+    page.body = "<!DOCTYPE html><html><body>Sign in</body></html>";
+    server.route("/page.xml", page);
+    ScriptedResponse hop;
+    hop.status = 302;
+    hop.headers = {{"Location", "/missing.xml"}};
+    server.route("/moved.xml", hop);
+    const QString refused = u"http://127.0.0.1:%1/guide.xml"_s.arg(closedPort());
+
+    struct Case {
+        QString source;
+        QString title;
+        QString message;
+    };
+    const Case cases[] = {
+        {server.url("/missing.xml"), u"XMLTV HTTP 404 Error"_s,
+         u"Server "_s + server.url("/missing.xml") + u" returned HTTP 404."_s},
+        {server.url("/moved.xml"), u"XMLTV HTTP 404 Error"_s,
+         u"Server "_s + server.url("/moved.xml") + u" returned HTTP 404."_s},
+        {server.url("/empty.xml"), u"Empty XMLTV Response"_s,
+         u"Server "_s + server.url("/empty.xml") + u" returned an empty XMLTV response (0 bytes)."_s},
+        {server.url("/page.xml"), u"HTML Returned Instead of XMLTV"_s,
+         u"The server returned an HTML webpage instead of an XMLTV guide feed."_s},
+        {refused, u"XMLTV Network Error"_s, u"Could not connect to "_s + refused + u" ("_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.source.toStdString());
+        const Failure failure = loadFailure(c.source);
+        EXPECT_EQ(failure.title, c.title);
+        EXPECT_TRUE(failure.message.startsWith(c.message)) << failure.message.toStdString();
+    }
+}
+
+TEST_F(XmltvLoaderTest, TimeOutsAndHandshakeFailures) {
+    SilentTcpServer silent;
+    XmltvLoaderSettings quick = settings();
+    quick.connectTimeout = 300ms;
+    const Failure head = loadFailure(silent.url("/guide.xml"), quick);
+    EXPECT_EQ(head.title, u"XMLTV Connection Timed Out"_s);
+    EXPECT_EQ(head.message, u"Timed out while downloading XMLTV guide from "_s + silent.url("/guide.xml") + u"."_s);
+
+    ScriptedResponse stalled;
+    stalled.chunks = {kGuide.left(20), kGuide.mid(20)};
+    stalled.chunkDelay = 2s;
+    server.route("/stalled.xml", stalled);
+    XmltvLoaderSettings impatient = settings();
+    impatient.receiveTimeout = 300ms;
+    EXPECT_EQ(loadFailure(server.url("/stalled.xml"), impatient).title, u"XMLTV Connection Timed Out"_s);
+
+    PlainTextServer plain;
+    const Failure tls = loadFailure(plain.httpsUrl("/guide.xml"));
+    EXPECT_EQ(tls.title, u"XMLTV SSL/TLS Error"_s);
+    EXPECT_TRUE(tls.message.startsWith(u"TLS/SSL handshake failed for "_s + plain.httpsUrl("/guide.xml") + u" ("_s))
+        << tls.message.toStdString();
+}
+
+TEST_F(XmltvLoaderTest, AddressesAreRedactedInMessagesAndLogs) {
+    ScriptedResponse missing;
+    missing.status = 403;
+    server.route("/xmltv.php", missing);
+    const QString source =
+        u"http://viewer:Sup3rSecret@127.0.0.1:%1/xmltv.php?username=viewer&password=hunter22"_s.arg(server.port());
+    const Failure failure = loadFailure(source);
+    EXPECT_EQ(failure.title, u"XMLTV HTTP 403 Error"_s);
+    for (const QString &text : QStringList{failure.message} + logLines()) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_FALSE(text.contains(u"Sup3rSecret"_s));
+        EXPECT_FALSE(text.contains(u"hunter22"_s));
+    }
+}
+
+TEST_F(XmltvLoaderTest, TheAnnouncedLengthIsJudgedBeforeTheBody) {
+    ScriptedResponse announced;
+    announced.headers = {{"Content-Length", QByteArray::number(kDownloadLimit + 1)}};
+    announced.closeAfterHead = true;
+    server.route("/announced.xml", announced);
+    const Failure failure = loadFailure(server.url("/announced.xml"));
+    EXPECT_EQ(failure.title, u"XMLTV Feed Too Large"_s);
+    EXPECT_EQ(failure.message, u"Remote XMLTV feed is 50.0 MB, which exceeds the 50 MB download limit."_s);
+
+    ScriptedResponse exact;
+    exact.body = guideOfSize(kDownloadLimit);
+    server.route("/exact.xml", exact);
+    EXPECT_EQ(load(server.url("/exact.xml")).programCount, 1);
+}
+
+TEST_F(XmltvLoaderTest, TheRunningTotalMayReachTheLimitButNotPassIt) {
+    ScriptedResponse exact;
+    exact.chunks = chunkedGuideOfSize(kDownloadLimit);
+    server.route("/exact.xml", exact);
+    EXPECT_EQ(load(server.url("/exact.xml")).programCount, 1);
+
+    ScriptedResponse over;
+    over.chunks = chunkedGuideOfSize(kDownloadLimit + 1);
+    server.route("/over.xml", over);
+    const Failure failure = loadFailure(server.url("/over.xml"));
+    EXPECT_EQ(failure.title, u"XMLTV Download Limit Exceeded"_s);
+    EXPECT_EQ(failure.message, u"XMLTV download exceeded the 50 MB safety limit and was aborted."_s);
+}
+
+TEST_F(XmltvLoaderTest, LocalFilesUpToTheLimit) {
+    // Sparse files: the guide, then zero bytes, which the parser never reads past the head.
+    const auto sparseGuide = [this](const QString &name, qint64 size) {
+        const QString path = writeFile(name, kGuide);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadWrite) && file.resize(size));
+        return path;
+    };
+    EXPECT_EQ(load(sparseGuide(u"exact.xml"_s, kDownloadLimit)).programCount, 1);
+    EXPECT_EQ(logLines().mid(logLines().size() - 2),
+              (QStringList{u"Loading local XMLTV guide (exact.xml)"_s,
+                           u"Parsed local XMLTV guide (exact.xml): 1 channels, 1 programs"_s}));
+
+    const Failure tooLarge = loadFailure(sparseGuide(u"over.xml"_s, kDownloadLimit + 1));
+    EXPECT_EQ(tooLarge.title, u"XMLTV File Too Large"_s);
+    EXPECT_EQ(tooLarge.message, u"The XMLTV file is 50.0 MB, which exceeds the 50 MB safety limit."_s);
+
+    const Failure empty = loadFailure(writeFile(u"empty.xml"_s, {}));
+    EXPECT_EQ(empty.title, u"Empty XMLTV File"_s);
+    EXPECT_EQ(empty.message, u"The XMLTV file \"empty.xml\" is empty (0 bytes)."_s);
+
+    EXPECT_EQ(loadFailure(directory.path()).title, u"XMLTV File Not Found"_s);
+}
+
+TEST_F(XmltvLoaderTest, ParseFailuresStayParseFailuresForLocalFiles) {
+    const QString page = writeFile(u"page.xml"_s, "<html><body>404</body></html>");
+    EXPECT_THROW(
+        {
+            try {
+                load(page);
+            } catch (const XmltvParseException &e) {
+                EXPECT_EQ(e.kind(), XmltvParseException::Kind::htmlPage);
+                throw;
+            }
+        },
+        XmltvParseException);
+    // A single 1F byte is no gzip stream: it is read as text.
+    EXPECT_THROW(load(writeFile(u"one.xml"_s, "\x1F")), XmltvParseException);
+}
+
+TEST_F(XmltvLoaderTest, GzipFeedsAreInflatedHereWhateverTheHeadersSay) {
+    ScriptedResponse compressed;
+    compressed.body = io::gzipCompress(kGuide);
+    compressed.headers = {{"Content-Encoding", "gzip"}, {"Content-Type", "application/gzip"}};
+    server.route("/guide.xml.gz", compressed);
+    EXPECT_EQ(load(server.url("/guide.xml.gz")).programCount, 1);
+
+    const QByteArray whole = io::gzipCompress(kGuide);
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+    };
+    const Case corrupt[] = {
+        {"a header and nonsense", QByteArray("\x1F\x8B") + QByteArray(64, 'x')},
+        {"a truncated stream", whole.left(whole.size() - 6)},
+        {"a complete member and half of another", whole + whole.left(whole.size() / 2)},
+    };
+    for (const Case &c : corrupt) {
+        SCOPED_TRACE(c.what);
+        const Failure failure = loadFailure(writeFile(u"bad.xml.gz"_s, c.bytes));
+        EXPECT_EQ(failure.title, u"Corrupted Gzip XMLTV Archive"_s);
+        EXPECT_EQ(failure.message,
+                  u"Failed to decompress gzipped XMLTV feed. The archive may be corrupted or truncated."_s);
+    }
+}
+
+TEST_F(XmltvLoaderTest, ConcatenatedGzipMembersAreAllInflatedAndCountedTogether) {
+    const qsizetype cut = kGuide.indexOf("<programme");
+    const QByteArray members = io::gzipCompress(kGuide.left(cut)) + io::gzipCompress(kGuide.mid(cut));
+    XmltvLoaderSettings tight = settings();
+    tight.maxDecompressedBytes = kGuide.size();
+    const XmltvParsedFeed feed = load(writeFile(u"members.xml.gz"_s, members), tight);
+    EXPECT_EQ(feed.programCount, 1); // the programme sits in the second member
+
+    tight.maxDecompressedBytes = kGuide.size() - 1;
+    const Failure failure = loadFailure(writeFile(u"members.xml.gz"_s, members), tight);
+    EXPECT_EQ(failure.title, u"XMLTV Decompression Limit Exceeded"_s);
+}
+
+TEST_F(XmltvLoaderTest, TheDecompressedSizeMayReachTheLimitButNotPassIt) {
+    const QByteArray exact = io::gzipCompress(guideOfSize(kDecompressedLimit));
+    EXPECT_EQ(XmltvLoader::_decompressAndParseXmltvBytesSync(exact, kNow, kDecompressedLimit).programCount, 1);
+
+    const QByteArray over = io::gzipCompress(guideOfSize(kDecompressedLimit + 1));
+    try {
+        XmltvLoader::_decompressAndParseXmltvBytesSync(over, kNow, kDecompressedLimit);
+        ADD_FAILURE() << "no failure for one byte over the limit";
+    } catch (const XmltvLoadException &e) {
+        EXPECT_EQ(e.title(), u"XMLTV Decompression Limit Exceeded"_s);
+        EXPECT_EQ(e.message(), u"Decompressed XMLTV feed exceeded the 150 MB safety limit."_s);
+    }
+}
+
+TEST_F(XmltvLoaderTest, APlainFeedMayNotPassTheDecompressedLimitEither) {
+    EXPECT_EQ(XmltvLoader::_decompressAndParseXmltvBytesSync(kGuide, kNow, kGuide.size()).programCount, 1);
+    try {
+        XmltvLoader::_decompressAndParseXmltvBytesSync(kGuide, kNow, kGuide.size() - 1);
+        ADD_FAILURE() << "no failure for a plain feed over the limit";
+    } catch (const XmltvLoadException &e) {
+        EXPECT_EQ(e.title(), u"XMLTV Feed Limit Exceeded"_s);
+        EXPECT_EQ(e.message(), u"XMLTV feed exceeded the 0 MB safety limit."_s);
+    }
+}
+
+TEST_F(XmltvLoaderTest, ASingleByteCodePageFeedDecodesItsLettersAsReplacementCharacters) {
+    const QByteArray latin1 = "<tv><channel id=\"a\"><display-name>Caf\xE9 Cr\xE8me</display-name></channel></tv>";
+    const XmltvParsedFeed feed = load(writeFile(u"latin1.xml"_s, latin1));
+    EXPECT_EQ(feed.channels->find(u"a"_s)->displayNames(), QStringList{u"Caf\uFFFD Cr\uFFFDme"_s});
+}
+
+TEST_F(XmltvLoaderTest, CancellationStopsALoadAtAnyStep) {
+    token->cancel();
+    EXPECT_THROW(load(server.url("/guide.xml")), OperationCanceledException);
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_THROW(load(writeFile(u"guide.xml"_s, kGuide)), OperationCanceledException);
+
+    token = std::make_shared<OperationToken>(2);
+    ScriptedResponse slow;
+    slow.chunks = QList<QByteArray>{kGuide.left(30)} + QList<QByteArray>(20, QByteArray(" "));
+    slow.chunkDelay = 100ms;
+    server.route("/slow.xml", slow);
+    QTimer::singleShot(250ms, [token = token] { token->cancel(); });
+    EXPECT_THROW(load(server.url("/slow.xml")), OperationCanceledException);
+}
+
+TEST_F(XmltvLoaderTest, LocalPathLabels) {
+    struct Case {
+        const char16_t *path;
+        const char16_t *label;
+    };
+    const Case cases[] = {
+        {u"C:\\Users\\me\\tv guide.xml", u"tv guide.xml"},
+        {u"C:\\Users\\me\\", u"local-xmltv"},
+        {u"/home/me/guides/tv.xml.gz", u"tv.xml.gz"},
+        {u"mixed/dirs\\guide.xml", u"guide.xml"},
+        {u"guide.xml", u"guide.xml"},
+        {u"", u"local-xmltv"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.path).toStdString());
+        EXPECT_EQ(XmltvLoader::_sanitizeLocalPathLabel(QString::fromUtf16(c.path)), QString::fromUtf16(c.label));
+    }
+}
+
+} // namespace
+} // namespace nimbral
