@@ -116,6 +116,10 @@ QString localizeEpgMatchMethodName(const AppLocalizations &l10n, QStringView met
     return fixedText(l10n, kEpgUnmappedTexts, QStringLiteral("Unmapped"));
 }
 
+QString localizeEpgMatchMethod(const AppLocalizations &l10n, EpgMatchMethod method) {
+    return localizeEpgMatchMethodName(l10n, enumName(method));
+}
+
 QString formatCount(qint64 count, QStringView languageTag) {
     const QString digits = QString::number(count);
     if (languageTag.startsWith(u"en")) return digits;

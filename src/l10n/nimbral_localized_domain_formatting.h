@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/models/epg_match_method.h"
 #include "domain/models/catalog_sort_order.h"
 #include "domain/models/saved_source_kind.h"
 #include "domain/playback/playback_status.h"
@@ -26,9 +27,9 @@ QString localizeCatalogSortOrder(const AppLocalizations &l10n, CatalogSortOrder 
 // English shows the text form itself; other languages map it by keyword.
 QString localizeCatalogSortOrder(const AppLocalizations &l10n, QStringView textForm);
 
-// The guide channel's match method, by its persisted name ("none", "xtreamStreamId", "tvgIdExact",
-// "manualMapping"); an unknown name reads as "none".
-// TODO: add localizeEpgMatchMethod(l10n, EpgMatchMethod) on top of this once the guide records exist.
+// The guide channel's match method, or its persisted name ("none", "xtreamStreamId", "tvgIdExact",
+// "manualMapping"; an unknown name reads as "none").
+QString localizeEpgMatchMethod(const AppLocalizations &l10n, EpgMatchMethod method);
 QString localizeEpgMatchMethodName(const AppLocalizations &l10n, QStringView methodName);
 
 // Digit grouping of the language tag's locale ("1.234.567" for "de"); plain digits for English and for

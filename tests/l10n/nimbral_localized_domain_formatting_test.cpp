@@ -156,6 +156,8 @@ TEST(NimbralLocalizedDomainFormattingTest, EpgMatchMethods) {
         SCOPED_TRACE(std::string(c.language) + " " + c.method);
         const StandInTable table(c.language);
         EXPECT_EQ(localizeEpgMatchMethodName(table, QString::fromUtf8(c.method)), QString::fromUtf8(c.expected));
+        const EpgMatchMethod method = epgMatchMethodFromName(QString::fromUtf8(c.method));
+        EXPECT_EQ(localizeEpgMatchMethod(table, method), QString::fromUtf8(c.expected));
     }
 }
 
