@@ -190,6 +190,10 @@ private:
         m_headers = m_reply->rawHeaderPairs();
         const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
         m_announced = length.isValid() ? std::optional<qint64>(length.toLongLong()) : std::nullopt;
+        // Growing a large body by doubling copies it again and again on the UI thread; one allocation up
+        // front avoids that. The announced length is only trusted up to the cap (64 MiB without one).
+        const qint64 trustedLength = m_request.maxBodyBytes.value_or(qint64(64) << 20);
+        if (m_announced && *m_announced > 0 && *m_announced <= trustedLength) m_body.reserve(*m_announced);
         reportHead();
     }
 
