@@ -35,21 +35,10 @@ QString parentOf(const QString &path) {
     return slash < 0 ? QString() : path.left(slash);
 }
 
-// None when there is no regular file at the path (a missing file is not a failure); throws when one
-// exists but cannot be read.
-std::optional<QByteArray> readRegularFile(const QString &path) {
-    if (!QFileInfo(path).isFile()) return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw io::FileSystemException(file.errorString(), path);
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) throw io::FileSystemException(file.errorString(), path);
-    return bytes;
-}
-
 // The JSON object in a plain vault file; none (use the default silently) for a missing or blank file or
 // valid JSON of another kind.
 std::optional<json::Json> readJsonObject(const QString &path) {
-    const std::optional<QByteArray> bytes = readRegularFile(path);
+    const std::optional<QByteArray> bytes = SourceVaultStorage::_readRegularFile(path);
     if (!bytes) return std::nullopt;
     json::ParseResult parsed = json::parse(*bytes);
     switch (parsed.outcome) {
@@ -76,12 +65,6 @@ PersistedVaultIndex indexFromJson(const json::Json &object) {
     return index;
 }
 
-QString failureText(const std::exception &failure) {
-    if (const auto *fileFailure = dynamic_cast<const io::FileSystemException *>(&failure))
-        return fileFailure->toString();
-    return QString::fromUtf8(failure.what());
-}
-
 PersistedVaultIndex loadIndexNow(SafeLogger &logger, const QString &indexFile) {
     try {
         const std::optional<json::Json> object = readJsonObject(indexFile);
@@ -90,7 +73,7 @@ PersistedVaultIndex loadIndexNow(SafeLogger &logger, const QString &indexFile) {
     } catch (const std::exception &failure) {
         logger.warning(QString::fromUtf8(SourceVaultStorage::kLogTag),
                        QStringLiteral("Failed to read sources index: ") +
-                           SafeLogger::sanitizeText(failureText(failure)));
+                           SafeLogger::sanitizeText(SourceVaultStorage::_failureText(failure)));
         return PersistedVaultIndex{};
     }
 }
@@ -101,6 +84,21 @@ void removeFileQuietly(const QString &path) {
 }
 
 } // namespace
+
+std::optional<QByteArray> SourceVaultStorage::_readRegularFile(const QString &path) {
+    if (!QFileInfo(path).isFile()) return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) throw io::FileSystemException(file.errorString(), path);
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) throw io::FileSystemException(file.errorString(), path);
+    return bytes;
+}
+
+QString SourceVaultStorage::_failureText(const std::exception &failure) {
+    if (const auto *fileFailure = dynamic_cast<const io::FileSystemException *>(&failure))
+        return fileFailure->toString();
+    return QString::fromUtf8(failure.what());
+}
 
 SourceVaultStorage::SourceVaultStorage(SafeLogger &logger, std::optional<QString> directory,
                                        std::shared_ptr<const DataProtector> protector)
@@ -199,7 +197,7 @@ QCoro::Task<PlaybackPreferences> SourceVaultStorage::loadPlaybackPreferences() {
         co_return PlaybackPreferences::fromJson(*object);
     } catch (const std::exception &failure) {
         m_logger->warning(QString::fromUtf8(kLogTag), QStringLiteral("Failed to load playback preferences: ") +
-                                                          SafeLogger::sanitizeText(failureText(failure)));
+                                                          SafeLogger::sanitizeText(_failureText(failure)));
     }
     co_return PlaybackPreferences();
 }

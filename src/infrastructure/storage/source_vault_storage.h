@@ -2,7 +2,11 @@
 
 #include "domain/models/ordered_map.h"
 #include "domain/models/playback_preferences.h"
+#include "domain/models/playlist_document.h"
 #include "domain/models/saved_source_record.h"
+#include "domain/models/saved_source_secret.h"
+#include "domain/models/source_epg_cache_snapshot.h"
+#include "domain/models/source_user_activity.h"
 #include "infrastructure/storage/data_protector.h"
 #include "infrastructure/storage/persisted_vault_index.h"
 
@@ -12,6 +16,7 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -46,6 +51,33 @@ public:
     QCoro::Task<PersistedVaultIndex> loadIndex();
     QCoro::Task<> savePlaybackPreferences(PlaybackPreferences preferences);
     QCoro::Task<PlaybackPreferences> loadPlaybackPreferences();
+
+    // --- Protected per-source files. Each operation checks the id first (the record's own id for the
+    // saves). Loads of a missing file give the default silently; any other failure gives the default and
+    // one warning "Could not … for <id>: <redacted failure>". ---
+
+    // Registers a present user name and password for redaction before any file step, then writes.
+    QCoro::Task<> saveSecret(SavedSourceSecret secret);
+    // Null without a file, for JSON that is not an object, and (with a warning) for a file that cannot
+    // be read. A loaded user name and password are registered for redaction again.
+    QCoro::Task<std::optional<SavedSourceSecret>> loadSecret(QString sourceId);
+
+    // The document without provider credentials (see LibraryCacheCodec), encoded and protected on a
+    // worker; writes nothing when the source is deleted meanwhile.
+    QCoro::Task<> saveLibraryCache(PlaylistDocumentPtr document, QString sourceId);
+    // Rebuilds the document on a worker, Xtream addresses from the secret's credentials in the record's
+    // preferred format; null without a file or when it cannot be read.
+    QCoro::Task<PlaylistDocumentPtr> loadLibraryCache(SavedSourceRecord record,
+                                                      std::optional<SavedSourceSecret> secret);
+
+    QCoro::Task<> saveUserActivity(SourceUserActivity activity);
+    // The empty activity of the id when there is nothing usable.
+    QCoro::Task<SourceUserActivity> loadUserActivity(QString sourceId);
+
+    // Encoded, compressed and protected on a worker; writes nothing when the source is deleted meanwhile.
+    QCoro::Task<> saveEpgCache(SourceEpgCacheSnapshot snapshot);
+    // The empty snapshot of the id when there is nothing usable; read on a worker.
+    QCoro::Task<SourceEpgCacheSnapshot> loadEpgCache(QString sourceId);
 
     // Removes the source's four protected files and their ".tmp" siblings, ignoring file errors. Its
     // generation is raised first, so a cache save of this source still running writes nothing.
@@ -82,7 +114,15 @@ public:
     QString _activityFileFor(const QString &sourceId) const;
     QString _epgFileFor(const QString &sourceId) const;
 
+    // None when there is no regular file at the path (a missing file is not a failure); throws
+    // io::FileSystemException when one exists but cannot be read. Safe on workers.
+    static std::optional<QByteArray> _readRegularFile(const QString &path);
+    // The text a load's warning shows for a failure, before redaction.
+    static QString _failureText(const std::exception &failure);
+
 private:
+    void _warnLoadFailure(const QString &what, const QString &sourceId, const std::exception &failure) const;
+
     SafeLogger *m_logger;
     QString m_directory;
     std::shared_ptr<const DataProtector> m_protector;

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/json/json.h"
+#include "core/time/clock.h"
+#include "domain/models/playlist_document.h"
+#include "domain/models/xtream_credentials.h"
+#include "infrastructure/storage/vault_json.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+namespace nimbral {
+
+// The library cache's form of a playlist document: compact JSON, gzip level 6. It holds no provider
+// credential: the addresses of Xtream live channels and movies are stored empty, with their stream ids,
+// and rebuilt on reading from the saved secret. Pure and stateless, so both directions run on workers.
+class LibraryCacheCodec {
+public:
+    static json::Json toCacheJson(const PlaylistDocument &document);
+    // Throws VaultContentError for a numeric member holding anything but a number or null. The
+    // saved record's playlist name wins over the stored title; `clock` gives the load time when the cache
+    // has none.
+    static PlaylistDocumentPtr fromCacheJson(const json::Json &object, const QString &playlistName,
+                                             const std::optional<QString> &detectedXmltvUrl,
+                                             const std::optional<XtreamCredentials> &credentials, const Clock &clock);
+
+    // The gzip bytes of the document, before protection.
+    static QByteArray _serializeAndCompressDocumentSync(const PlaylistDocument &document);
+    // The reverse, after unprotection. Throws io::GzipFormatException for a damaged stream and
+    // VaultContentError for content the reader refuses. Without a clock, the system clock.
+    static PlaylistDocumentPtr _decompressAndDeserializeDocumentSync(
+        QByteArrayView bytes, const QString &playlistName, const std::optional<QString> &detectedXmltvUrl,
+        const std::optional<XtreamCredentials> &credentials, const Clock *clock = nullptr);
+
+    // What "xtreamExt" keeps of an Xtream live address: the text after the last "." of the last segment of
+    // its path, when that "." is neither the segment's first nor its last character. The query, the
+    // fragment and a "|" header suffix never count, so ".../42?token=a.b" has none.
+    static std::optional<QString> liveStreamExtension(QStringView streamUrl);
+};
+
+} // namespace nimbral

@@ -1,0 +1,143 @@
+#include "infrastructure/storage/source_vault_storage.h"
+
+#include "core/async/worker.h"
+#include "core/io/atomic_write.h"
+#include "core/io/file_system_exception.h"
+#include "core/logging/safe_logger.h"
+#include "core/security/url_sanitizer.h"
+#include "infrastructure/storage/epg_cache_codec.h"
+#include "infrastructure/storage/library_cache_codec.h"
+#include "infrastructure/storage/vault_json.h"
+
+#include <QFileInfo>
+
+namespace nimbral {
+
+namespace {
+
+// The whole file, read on a worker after the existence test: a file deleted in between is a failure.
+QByteArray readExistingFile(const QString &path) {
+    std::optional<QByteArray> bytes = SourceVaultStorage::_readRegularFile(path);
+    if (!bytes) throw io::FileSystemException(QStringLiteral("Cannot open file: No such file or directory"), path);
+    return std::move(*bytes);
+}
+
+void registerCredentials(const SavedSourceSecret &secret) {
+    if (secret.xtreamUsername() && secret.xtreamPassword())
+        UrlSanitizer::registerSensitiveValues({*secret.xtreamUsername(), *secret.xtreamPassword()});
+}
+
+} // namespace
+
+void SourceVaultStorage::_warnLoadFailure(const QString &what, const QString &sourceId,
+                                          const std::exception &failure) const {
+    m_logger->warning(QString::fromUtf8(kLogTag),
+                      what + sourceId + QStringLiteral(": ") + SafeLogger::sanitizeText(_failureText(failure)));
+}
+
+QCoro::Task<> SourceVaultStorage::saveSecret(SavedSourceSecret secret) {
+    const QString file = _secretFileFor(secret.sourceId());
+    // Before any file step, so the values are masked even when the save then fails.
+    registerCredentials(secret);
+    io::writeFileAtomically(file, sealJson(secret.toJson(), *m_protector));
+    co_return;
+}
+
+QCoro::Task<std::optional<SavedSourceSecret>> SourceVaultStorage::loadSecret(QString sourceId) {
+    const QString file = _secretFileFor(sourceId);
+    if (!QFileInfo(file).isFile()) co_return std::nullopt;
+    try {
+        const json::Json value = unsealJson(readExistingFile(file), *m_protector);
+        if (!value.is_object()) co_return std::nullopt;
+        SavedSourceSecret secret = SavedSourceSecret::fromJson(value);
+        registerCredentials(secret);
+        co_return secret;
+    } catch (const std::exception &failure) {
+        _warnLoadFailure(QStringLiteral("Could not decrypt secret for "), sourceId, failure);
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<> SourceVaultStorage::saveLibraryCache(PlaylistDocumentPtr document, QString sourceId) {
+    const QString file = _cacheFileFor(sourceId);
+    auto produce = [document = std::move(document), protector = m_protector] {
+        return protector->protect(LibraryCacheCodec::_serializeAndCompressDocumentSync(*document));
+    };
+    QCoro::Task<> saving = _writeGuarded(std::move(sourceId), file, std::move(produce));
+    co_await saving;
+}
+
+QCoro::Task<PlaylistDocumentPtr> SourceVaultStorage::loadLibraryCache(SavedSourceRecord record,
+                                                                      std::optional<SavedSourceSecret> secret) {
+    const QString sourceId = record.sourceId();
+    const QString file = _cacheFileFor(sourceId);
+    if (!QFileInfo(file).isFile()) co_return PlaylistDocumentPtr();
+    try {
+        std::optional<XtreamCredentials> credentials;
+        std::optional<QString> detectedXmltvUrl;
+        if (secret) {
+            credentials = secret->toXtreamCredentials(record.preferredFormat());
+            detectedXmltvUrl = secret->xmltvUrl();
+        }
+        auto read = [file, protector = m_protector, playlistName = record.playlistName(), detectedXmltvUrl,
+                     credentials] {
+            const QByteArray plain = protector->unprotect(readExistingFile(file));
+            return LibraryCacheCodec::_decompressAndDeserializeDocumentSync(plain, playlistName, detectedXmltvUrl,
+                                                                            credentials);
+        };
+        QCoro::Task<PlaylistDocumentPtr> reading = async::onWorker(std::move(read));
+        PlaylistDocumentPtr document = co_await reading;
+        co_return document;
+    } catch (const std::exception &failure) {
+        _warnLoadFailure(QStringLiteral("Could not load library cache for "), sourceId, failure);
+    }
+    co_return PlaylistDocumentPtr();
+}
+
+QCoro::Task<> SourceVaultStorage::saveUserActivity(SourceUserActivity activity) {
+    const QString file = _activityFileFor(activity.sourceId());
+    io::writeFileAtomically(file, sealJson(activity.toJson(), *m_protector));
+    co_return;
+}
+
+QCoro::Task<SourceUserActivity> SourceVaultStorage::loadUserActivity(QString sourceId) {
+    const QString file = _activityFileFor(sourceId);
+    if (!QFileInfo(file).isFile()) co_return SourceUserActivity::empty(sourceId);
+    try {
+        const json::Json value = unsealJson(readExistingFile(file), *m_protector);
+        if (!value.is_object()) co_return SourceUserActivity::empty(sourceId);
+        co_return SourceUserActivity::fromJson(value, sourceId);
+    } catch (const std::exception &failure) {
+        _warnLoadFailure(QStringLiteral("Could not load user activity for "), sourceId, failure);
+    }
+    co_return SourceUserActivity::empty(sourceId);
+}
+
+QCoro::Task<> SourceVaultStorage::saveEpgCache(SourceEpgCacheSnapshot snapshot) {
+    QString sourceId = snapshot.sourceId();
+    const QString file = _epgFileFor(sourceId);
+    auto produce = [snapshot = std::move(snapshot), protector = m_protector] {
+        return protector->protect(EpgCacheCodec::_serializeAndCompressEpgCacheSync(snapshot));
+    };
+    QCoro::Task<> saving = _writeGuarded(std::move(sourceId), file, std::move(produce));
+    co_await saving;
+}
+
+QCoro::Task<SourceEpgCacheSnapshot> SourceVaultStorage::loadEpgCache(QString sourceId) {
+    const QString file = _epgFileFor(sourceId);
+    if (!QFileInfo(file).isFile()) co_return SourceEpgCacheSnapshot::empty(sourceId);
+    try {
+        auto read = [file, protector = m_protector, sourceId] {
+            const QByteArray plain = protector->unprotect(readExistingFile(file));
+            return EpgCacheCodec::_decompressAndDeserializeEpgCacheSync(plain, sourceId);
+        };
+        QCoro::Task<SourceEpgCacheSnapshot> reading = async::onWorker(std::move(read));
+        SourceEpgCacheSnapshot snapshot = co_await reading;
+        co_return snapshot;
+    } catch (const std::exception &failure) {
+        _warnLoadFailure(QStringLiteral("Could not load EPG cache for "), sourceId, failure);
+    }
+    co_return SourceEpgCacheSnapshot::empty(sourceId);
+}
+
+} // namespace nimbral

@@ -1,0 +1,556 @@
+#include "infrastructure/storage/library_cache_codec.h"
+
+#include "core/io/gzip.h"
+#include "core/json/json.h"
+#include "support/qstring_print.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace nimbral {
+namespace {
+
+using json::Json;
+
+const QString kServer = "http://provider.example.com:8080/";
+const QString kLive = "http://provider.example.com:8080/live/u/p/";
+const QString kMovie = "http://provider.example.com:8080/movie/u/p/";
+const Instant kReadAt = Instant::fromMillis(1'760'000'000'000, true);
+
+XtreamCredentials credentials(XtreamStreamFormat format = XtreamStreamFormat::mpegTs, QString username = "u",
+                              QString password = "p") {
+    return XtreamCredentials{kServer, std::move(username), std::move(password), format};
+}
+
+ChannelPtr channel(QString id, QString streamUrl, QString group = "News") {
+    return std::make_shared<const Channel>(Channel::Fields{
+        .id = std::move(id), .number = 1, .name = "Channel", .streamUrl = std::move(streamUrl), .group = group});
+}
+
+VodItemPtr movie(std::optional<QString> vodStreamId, QString streamUrl, QString containerExtension = "mkv") {
+    return std::make_shared<const VodItem>(VodItem::Fields{.id = "xtream_vod_7",
+                                                           .vodStreamId = std::move(vodStreamId),
+                                                           .number = 1,
+                                                           .name = "Movie",
+                                                           .streamUrl = std::move(streamUrl),
+                                                           .category = "Action",
+                                                           .containerExtension = std::move(containerExtension),
+                                                           .isXtream = true});
+}
+
+PlaylistDocument document(PlaylistSourceType type, ChannelList channels, VodItemList movies = {}) {
+    return PlaylistDocument(PlaylistDocument::Fields{
+        .title = "Stored title",
+        .sourceType = type,
+        .sanitizedSourceLabel = "Label",
+        .channels = std::make_shared<const ChannelList>(std::move(channels)),
+        .movies = std::make_shared<const VodItemList>(std::move(movies)),
+        .loadedAt = kReadAt.toLocal(),
+    });
+}
+
+Json storedJson(const PlaylistDocument &written) {
+    const json::ParseResult parsed =
+        json::parse(io::gzipDecompress(LibraryCacheCodec::_serializeAndCompressDocumentSync(written)));
+    EXPECT_TRUE(parsed.ok());
+    return parsed.value;
+}
+
+QString categoriesText(const PlaylistCategoryList &categories) {
+    QStringList parts;
+    for (const PlaylistCategoryPtr &category : categories) {
+        parts << category->id() + "|" + category->name() + "|" + QString::number(category->itemCount()) +
+                     (category->isVirtual() ? "|virtual" : "");
+    }
+    return parts.join(", ");
+}
+
+// The read document as "field -> text"; each table row checks the fields it names.
+std::map<std::string, QString> describe(const PlaylistDocument &read) {
+    std::map<std::string, QString> fields{
+        {"title", read.title()},
+        {"sourceType", enumName(read.sourceType())},
+        {"label", read.sanitizedSourceLabel()},
+        {"counts", QString("%1/%2/%3/%4")
+                       .arg(read.unclassifiedLiveCount())
+                       .arg(read.parseDurationMs())
+                       .arg(read.malformedLineCount())
+                       .arg(read.duplicateRemovedCount())},
+        {"warnings", read.warnings().join("|")},
+        {"loadedAt", read.loadedAt().toUtc().toIso()},
+        {"liveCategories", categoriesText(read.channelCategories())},
+        {"movieCategories", categoriesText(read.movieCategories())},
+        {"seriesCategories", categoriesText(read.seriesCategories())},
+    };
+    QStringList errors;
+    for (const auto &[section, message] : read.sectionErrors())
+        errors << enumName(section) + "=" + message;
+    fields["sectionErrors"] = errors.join("; ");
+    QStringList groups;
+    for (const auto &[group, members] : read.channelsByCategory())
+        groups << group + ":" + QString::number(members->size());
+    fields["channelsByCategory"] = groups.join(", ");
+    for (std::size_t i = 0; i < read.channels().size(); ++i) {
+        const Channel &c = *read.channels()[i];
+        const std::string at = "channel" + std::to_string(i) + ".";
+        QStringList headers;
+        for (const auto &[name, value] : c.httpHeaders())
+            headers << name + "=" + value;
+        fields[at + "id"] = c.id();
+        fields[at + "number"] = QString::number(c.number());
+        fields[at + "name"] = c.name();
+        fields[at + "group"] = c.group();
+        fields[at + "streamUrl"] = c.streamUrl();
+        fields[at + "headers"] = headers.join(";");
+    }
+    for (std::size_t i = 0; i < read.movies().size(); ++i) {
+        const VodItem &m = *read.movies()[i];
+        const std::string at = "movie" + std::to_string(i) + ".";
+        fields[at + "id"] = m.id();
+        fields[at + "streamUrl"] = m.streamUrl();
+        fields[at + "containerExtension"] = m.containerExtension();
+        fields[at + "vodStreamId"] = m.vodStreamId().value_or("<none>");
+    }
+    for (std::size_t i = 0; i < read.series().size(); ++i) {
+        const SeriesItem &s = *read.series()[i];
+        const std::string at = "series" + std::to_string(i) + ".";
+        fields[at + "id"] = s.id();
+        fields[at + "seriesId"] = s.seriesId();
+        fields[at + "number"] = QString::number(s.number());
+        QStringList episodes;
+        for (const SeriesEpisode &e : s.m3uEpisodes()) {
+            episodes << e.id() + "/" + (e.seasonNumber() ? QString::number(*e.seasonNumber()) : "-") + "/" +
+                            (e.episodeNumber() ? QString::number(*e.episodeNumber()) : "-") + "/" + e.title() + "/" +
+                            e.streamUrl();
+        }
+        fields[at + "episodes"] = episodes.join(", ");
+    }
+    return fields;
+}
+
+// One row: what goes in (a document that is written and read back, or a stored cache that is only read),
+// what the writer stores (JSON pointer -> value) and what the reader gives (field -> text; empty when
+// the load must fail).
+struct Case {
+    const char *name;
+    std::optional<PlaylistDocument> written;
+    const char *storedCache; // used when nothing is written
+    std::optional<XtreamCredentials> credentials;
+    QString playlistName;
+    std::vector<std::pair<const char *, Json>> stored;
+    std::map<std::string, QString> read;
+    bool loadFails = false;
+};
+
+TEST(LibraryCacheCodecTest, WritesWithoutCredentialsAndReadsBackWithRebuiltAddresses) {
+    const PlaylistSourceType xtream = PlaylistSourceType::xtreamCodes;
+    const Case cases[] = {
+        {"Xtream live channel: id and extension kept, address rebuilt from the credentials",
+         document(xtream, {channel("xtream_live_42", kLive + "42.m3u8")}),
+         nullptr,
+         credentials(),
+         "",
+         {{"/channels/0/streamUrl", ""}, {"/channels/0/xtreamStreamId", "42"}, {"/channels/0/xtreamExt", "m3u8"}},
+         {{"channel0.streamUrl", kLive + "42.m3u8"}}},
+        {"an address without extension stores none and takes MPEG-TS's",
+         document(xtream, {channel("xtream_live_42", kLive + "42")}),
+         nullptr,
+         credentials(XtreamStreamFormat::mpegTs),
+         "",
+         {{"/channels/0/xtreamExt", nullptr}},
+         {{"channel0.streamUrl", kLive + "42.ts"}}},
+        {"an address without extension stores none and takes HLS's",
+         document(xtream, {channel("xtream_live_42", kLive + "42")}),
+         nullptr,
+         credentials(XtreamStreamFormat::hls),
+         "",
+         {{"/channels/0/xtreamExt", nullptr}},
+         {{"channel0.streamUrl", kLive + "42.m3u8"}}},
+        {"the extension comes from the path: a dotted query or fragment does not count",
+         document(xtream,
+                  {channel("xtream_live_1", kLive + "1?token=a.b"), channel("xtream_live_2", kLive + "2.ts?x=1.2#f.g"),
+                   channel("xtream_live_3", kLive + "3|User-Agent=VLC/3.0.20")}),
+         nullptr,
+         credentials(XtreamStreamFormat::hls),
+         "",
+         {{"/channels/0/xtreamExt", nullptr}, {"/channels/1/xtreamExt", "ts"}, {"/channels/2/xtreamExt", nullptr}},
+         {{"channel0.streamUrl", kLive + "1.m3u8"}, {"channel1.streamUrl", kLive + "2.ts"}}},
+        {"a dot at either end of the last segment is no extension; a host alone has none",
+         document(xtream, {channel("xtream_live_1", kLive + ".hidden"), channel("xtream_live_2", kLive + "2."),
+                           channel("xtream_live_3", "http://provider.example.com")}),
+         nullptr,
+         std::nullopt,
+         "",
+         {{"/channels/0/xtreamExt", nullptr}, {"/channels/1/xtreamExt", nullptr}, {"/channels/2/xtreamExt", nullptr}},
+         {}},
+        {"without credentials the address stays empty",
+         document(xtream, {channel("xtream_live_42", kLive + "42.m3u8")}),
+         nullptr,
+         std::nullopt,
+         "",
+         {{"/channels/0/streamUrl", ""}},
+         {{"channel0.streamUrl", ""}}},
+        {"credentials are trimmed and percent-encoded with the component set",
+         document(xtream, {channel("xtream_live_42", kLive + "42.ts")}),
+         nullptr,
+         XtreamCredentials{" http://h.example/ ", " my user ", "p!*'() é~x ", XtreamStreamFormat::mpegTs},
+         "",
+         {},
+         {{"channel0.streamUrl", "http://h.example/live/my%20user/p!*'()%20%C3%A9~x/42.ts"}}},
+        {"a password ending in a space is trimmed like the import does",
+         document(xtream, {channel("xtream_live_42", kLive + "42.ts")}),
+         nullptr,
+         XtreamCredentials{kServer, "u", "p!*'()é ", XtreamStreamFormat::mpegTs},
+         "",
+         {},
+         {{"channel0.streamUrl", "http://provider.example.com:8080/live/u/p!*'()%C3%A9/42.ts"}}},
+        {"a channel of an M3U document keeps its address whatever its id",
+         document(PlaylistSourceType::remoteUrl, {channel("xtream_live_42", kLive + "42.ts")}),
+         nullptr,
+         credentials(),
+         "",
+         {{"/channels/0/streamUrl", (kLive + "42.ts").toStdString()},
+          {"/channels/0/xtreamStreamId", nullptr},
+          {"/channels/0/xtreamExt", nullptr}},
+         {{"channel0.streamUrl", kLive + "42.ts"}}},
+        {"an Xtream channel not named xtream_live_ keeps its address",
+         document(xtream, {channel("ch_9", "http://other.example/9.ts")}),
+         nullptr,
+         credentials(),
+         "",
+         {{"/channels/0/streamUrl", "http://other.example/9.ts"}, {"/channels/0/xtreamStreamId", nullptr}},
+         {{"channel0.streamUrl", "http://other.example/9.ts"}}},
+        {"an Xtream movie with a stream id is stored empty and rebuilt with its container",
+         document(xtream, {}, {movie("7", kMovie + "7.mkv")}),
+         nullptr,
+         credentials(),
+         "",
+         {{"/movies/0/streamUrl", ""}, {"/movies/0/vodStreamId", "7"}, {"/movies/0/containerExtension", "mkv"}},
+         {{"movie0.streamUrl", kMovie + "7.mkv"}}},
+        {"a movie without stream id keeps its address",
+         document(xtream, {}, {movie(std::nullopt, "http://other.example/m.mp4")}),
+         nullptr,
+         credentials(),
+         "",
+         {{"/movies/0/streamUrl", "http://other.example/m.mp4"}},
+         {{"movie0.streamUrl", "http://other.example/m.mp4"}}},
+        {"a stored movie without container gets mp4",
+         std::nullopt,
+         R"({"movies":[{"vodStreamId":"7","streamUrl":"","isXtream":true}]})",
+         credentials(XtreamStreamFormat::hls),
+         "",
+         {},
+         {{"movie0.streamUrl", kMovie + "7.mp4"}, {"movie0.containerExtension", "mp4"}, {"movie0.id", "vod_0"}}},
+        {"numbers and booleans stored where text belongs read as text",
+         std::nullopt,
+         R"({"channels":[{"xtreamStreamId":42,"name":true,"httpHeaders":{"A":"x","B":5,"C":null,"D":[1]}}],)"
+         R"("movies":[{"vodStreamId":7}]})",
+         credentials(),
+         "",
+         {},
+         {{"channel0.streamUrl", kLive + "42.ts"},
+          {"channel0.name", "true"},
+          {"channel0.headers", "A=x;B=5"},
+          {"movie0.streamUrl", kMovie + "7.mp4"}}},
+        {"an unknown or missing source type reads as Xtream",
+         std::nullopt,
+         R"({"sourceType":"bogus"})",
+         std::nullopt,
+         "",
+         {},
+         {{"sourceType", "xtreamCodes"}}},
+        {"a known source type is kept",
+         std::nullopt,
+         R"({"sourceType":"localFile"})",
+         std::nullopt,
+         "",
+         {},
+         {{"sourceType", "localFile"}}},
+        {"categories: all, favourites, then groups in order of first appearance",
+         std::nullopt,
+         R"({"channels":[{"group":"News"},{"group":"News"},{}],"movies":[{},{"category":"Drama"}],"series":[{}]})",
+         std::nullopt,
+         "",
+         {},
+         {{"liveCategories",
+           "__all__|All Channels|3|virtual, __favorites__|Favorites|0|virtual, News|News|2, Live TV|Live TV|1"},
+          {"channelsByCategory", "News:2, Live TV:1"},
+          {"movieCategories", "__all__|All Movies|2|virtual, Movies|Movies|1, Drama|Drama|1"},
+          {"seriesCategories", "__all__|All Series|1|virtual, Series|Series|1"}}},
+        {"defaults count only object elements; numbers are truncated",
+         std::nullopt,
+         R"({"channels":[5,{},{"number":7.9,"id":"x"}],"series":[{"m3uEpisodes":[null,{},{"seasonNumber":2.5}]}],)"
+         R"("unclassifiedLiveCount":3.7,"parseDurationMs":null,"warnings":[" a ","",5,null]})",
+         std::nullopt,
+         "",
+         {},
+         {{"channel0.id", "ch_0"},
+          {"channel0.number", "1"},
+          {"channel0.name", "Channel"},
+          {"channel0.group", "Live TV"},
+          {"channel1.id", "x"},
+          {"channel1.number", "7"},
+          {"series0.id", "series_0"},
+          {"series0.seriesId", "0"},
+          {"series0.number", "1"},
+          {"series0.episodes", "ep_0/-/-/Episode/, ep_1/2/-/Episode/"},
+          {"counts", "3/0/0/0"},
+          {"warnings", "a|5"},
+          {"label", "Saved Source"}}},
+        {"the record's trimmed playlist name is the title",
+         std::nullopt,
+         R"({"title":"Stored"})",
+         std::nullopt,
+         "  My List  ",
+         {},
+         {{"title", "My List"}}},
+        {"a blank playlist name falls back to the stored title",
+         std::nullopt,
+         R"({"title":"Stored"})",
+         std::nullopt,
+         "   ",
+         {},
+         {{"title", "Stored"}}},
+        {"without either, the title is Saved Playlist and the load time is the time of reading",
+         std::nullopt,
+         R"({"loadedAt":"yesterday"})",
+         std::nullopt,
+         "",
+         {},
+         {{"title", "Saved Playlist"}, {"loadedAt", kReadAt.toIso()}}},
+        {"a text where a channel number belongs fails the load",
+         std::nullopt,
+         R"({"channels":[{"number":"1"}]})",
+         std::nullopt,
+         "",
+         {},
+         {},
+         true},
+        {"a boolean where a count belongs fails the load",
+         std::nullopt,
+         R"({"malformedLineCount":true})",
+         std::nullopt,
+         "",
+         {},
+         {},
+         true},
+        {"an object where an episode number belongs fails the load",
+         std::nullopt,
+         R"({"series":[{"m3uEpisodes":[{"episodeNumber":{}}]}]})",
+         std::nullopt,
+         "",
+         {},
+         {},
+         true},
+        {"a number beyond 64 bits fails the load",
+         std::nullopt,
+         R"({"movies":[{"number":1e300}]})",
+         std::nullopt,
+         "",
+         {},
+         {},
+         true},
+        {"a top-level value that is no object fails the load", std::nullopt, "[]", std::nullopt, "", {}, {}, true},
+        {"text that is no JSON fails the load", std::nullopt, "{", std::nullopt, "", {}, {}, true},
+    };
+    const FakeClock clock(kReadAt);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes;
+        if (c.written) {
+            bytes = LibraryCacheCodec::_serializeAndCompressDocumentSync(*c.written);
+            const Json stored = storedJson(*c.written);
+            for (const auto &[pointer, expected] : c.stored) {
+                SCOPED_TRACE(pointer);
+                EXPECT_EQ(stored.at(Json::json_pointer(pointer)), expected);
+            }
+        } else {
+            bytes = io::gzipCompress(QByteArray(c.storedCache));
+        }
+
+        if (c.loadFails) {
+            EXPECT_THROW(LibraryCacheCodec::_decompressAndDeserializeDocumentSync(bytes, c.playlistName, std::nullopt,
+                                                                                  c.credentials, &clock),
+                         VaultContentError);
+            continue;
+        }
+        const PlaylistDocumentPtr read = LibraryCacheCodec::_decompressAndDeserializeDocumentSync(
+            bytes, c.playlistName, std::nullopt, c.credentials, &clock);
+        const std::map<std::string, QString> fields = describe(*read);
+        for (const auto &[field, expected] : c.read) {
+            SCOPED_TRACE(field);
+            ASSERT_TRUE(fields.count(field));
+            EXPECT_EQ(fields.at(field), expected);
+        }
+    }
+}
+
+TEST(LibraryCacheCodecTest, AnXtreamCacheWithoutSectionErrorsAndWithOnlyChannelsAsksForTheOtherSections) {
+    struct NotesCase {
+        const char *name;
+        const char *sourceTypeAndErrors;
+        QString expected;
+    };
+    const QString notes = "movies=Cached movie catalog was incomplete; refreshing from server...; "
+                          "series=Cached series catalog was incomplete; refreshing from server...";
+    const NotesCase cases[] = {
+        {"Xtream without the member", R"("sourceType":"xtreamCodes")", notes},
+        {"unknown type counts as Xtream", R"("sourceType":"other")", notes},
+        {"an empty object is kept as no errors", R"("sourceType":"xtreamCodes","sectionErrors":{})", ""},
+        {"a member of another type counts as present", R"("sourceType":"xtreamCodes","sectionErrors":null)", ""},
+        {"an M3U source gets no notes", R"("sourceType":"remoteUrl")", ""},
+        {"stored errors are trimmed; unknown sections and empty texts are dropped",
+         R"("sourceType":"xtreamCodes","sectionErrors":{"tvGuide":" down ","bogus":"x","movies":"  ","series":5})",
+         "tvGuide=down; series=5"},
+    };
+    const FakeClock clock(kReadAt);
+    for (const NotesCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray cache = "{" + QByteArray(c.sourceTypeAndErrors) + ",\"channels\":[";
+        for (int i = 0; i < 10; ++i)
+            cache += i == 0 ? "{}" : ",{}";
+        cache += "]}";
+        const PlaylistDocumentPtr read = LibraryCacheCodec::_decompressAndDeserializeDocumentSync(
+            io::gzipCompress(cache), "", std::nullopt, std::nullopt, &clock);
+        EXPECT_EQ(describe(*read).at("sectionErrors"), c.expected);
+    }
+
+    // One movie is enough for the catalogue to count as complete.
+    const PlaylistDocumentPtr withMovie = LibraryCacheCodec::_decompressAndDeserializeDocumentSync(
+        io::gzipCompress(R"({"channels":[{}],"movies":[{}]})"), "", std::nullopt, std::nullopt, &clock);
+    EXPECT_TRUE(withMovie->sectionErrors().empty());
+}
+
+TEST(LibraryCacheCodecTest, EveryStoredMemberReadsBackInItsPlaceAndOrder) {
+    HttpHeaders headers;
+    headers.insertOrAssign("User-Agent", "Agent/1");
+    headers.insertOrAssign("Referer", "http://ref.example/");
+    auto episodes = std::make_shared<SeriesEpisodeList>();
+    episodes->push_back(SeriesEpisode(SeriesEpisode::Fields{.id = "e1",
+                                                            .seasonNumber = 1,
+                                                            .episodeNumber = 2,
+                                                            .title = "Pilot",
+                                                            .streamUrl = "http://cdn.example/s/e1.mkv",
+                                                            .posterUrl = "http://cdn.example/e1.jpg",
+                                                            .plot = "Plot",
+                                                            .durationLabel = "45m",
+                                                            .durationSeconds = 2700,
+                                                            .containerExtension = "mkv",
+                                                            .hasExplicitThumbnail = true,
+                                                            .httpHeaders = headers}));
+    auto series = std::make_shared<SeriesItemList>();
+    series->push_back(std::make_shared<const SeriesItem>(SeriesItem::Fields{.id = "s1",
+                                                                            .seriesId = "900",
+                                                                            .number = 3,
+                                                                            .name = "Show",
+                                                                            .category = "Drama",
+                                                                            .posterUrl = "p",
+                                                                            .backdropUrl = "b",
+                                                                            .plot = "pl",
+                                                                            .genre = "g",
+                                                                            .releaseDate = "2020",
+                                                                            .rating = "8",
+                                                                            .isXtream = false,
+                                                                            .m3uEpisodes = episodes}));
+    auto channels = std::make_shared<ChannelList>();
+    channels->push_back(std::make_shared<const Channel>(Channel::Fields{.id = "c1",
+                                                                        .number = 12,
+                                                                        .name = "One",
+                                                                        .streamUrl = "http://cdn.example/1.m3u8",
+                                                                        .group = "News",
+                                                                        .logoUrl = "l",
+                                                                        .tvgId = "one.tv",
+                                                                        .tvgName = "One TV",
+                                                                        .language = "en",
+                                                                        .country = "GB",
+                                                                        .httpHeaders = headers}));
+    auto movies = std::make_shared<VodItemList>();
+    movies->push_back(std::make_shared<const VodItem>(VodItem::Fields{.id = "m1",
+                                                                      .vodStreamId = std::nullopt,
+                                                                      .number = 4,
+                                                                      .name = "Film",
+                                                                      .streamUrl = "http://cdn.example/m.mp4",
+                                                                      .category = "Action",
+                                                                      .posterUrl = "p",
+                                                                      .backdropUrl = "b",
+                                                                      .containerExtension = "mp4",
+                                                                      .rating = "7.5",
+                                                                      .releaseYear = "1999",
+                                                                      .plot = "pl",
+                                                                      .durationLabel = "2h",
+                                                                      .genre = "g",
+                                                                      .httpHeaders = headers}));
+    SectionErrors errors;
+    errors.insertOrAssign(ContentSection::series, "Series failed");
+    const PlaylistDocument original(PlaylistDocument::Fields{
+        .title = "T",
+        .sourceType = PlaylistSourceType::localFile,
+        .sanitizedSourceLabel = "file.m3u",
+        .channels = channels,
+        .unclassifiedLiveCount = 5,
+        .movies = movies,
+        .series = series,
+        .parseDurationMs = 120,
+        .malformedLineCount = 2,
+        .duplicateRemovedCount = 1,
+        .warnings = {"first", "second"},
+        .sectionErrors = std::make_shared<const SectionErrors>(errors),
+        .xtreamAccountInfo = XtreamAccountInfo("Active", std::nullopt, true, 1, 2, false, {"ts"}, "Europe/Paris"),
+        .loadedAt = Instant::fromMillis(1'700'000'000'123, false),
+    });
+
+    const Json stored = storedJson(original);
+    const auto keysOf = [](const Json &object) {
+        std::vector<std::string> keys;
+        for (const auto &[key, value] : object.items())
+            keys.push_back(key);
+        return keys;
+    };
+    EXPECT_EQ(keysOf(stored), (std::vector<std::string>{
+                                  "version", "title", "sourceType", "sanitizedSourceLabel", "unclassifiedLiveCount",
+                                  "parseDurationMs", "malformedLineCount", "duplicateRemovedCount", "warnings",
+                                  "sectionErrors", "xtreamAccountInfo", "loadedAt", "channels", "movies", "series"}));
+    EXPECT_EQ(keysOf(stored["channels"][0]),
+              (std::vector<std::string>{"id", "number", "name", "streamUrl", "xtreamStreamId", "xtreamExt", "group",
+                                        "logoUrl", "tvgId", "tvgName", "language", "country", "httpHeaders"}));
+    EXPECT_EQ(keysOf(stored["movies"][0]),
+              (std::vector<std::string>{"id", "vodStreamId", "number", "name", "streamUrl", "category", "posterUrl",
+                                        "backdropUrl", "containerExtension", "rating", "releaseYear", "plot",
+                                        "durationLabel", "genre", "isXtream", "httpHeaders"}));
+    EXPECT_EQ(keysOf(stored["series"][0]),
+              (std::vector<std::string>{"id", "seriesId", "number", "name", "category", "posterUrl", "backdropUrl",
+                                        "plot", "genre", "releaseDate", "rating", "isXtream", "m3uEpisodes"}));
+    EXPECT_EQ(
+        keysOf(stored["series"][0]["m3uEpisodes"][0]),
+        (std::vector<std::string>{"id", "seasonNumber", "episodeNumber", "title", "streamUrl", "posterUrl", "plot",
+                                  "durationLabel", "containerExtension", "hasExplicitThumbnail", "httpHeaders"}));
+
+    const FakeClock clock(kReadAt);
+    const PlaylistDocumentPtr read = LibraryCacheCodec::_decompressAndDeserializeDocumentSync(
+        LibraryCacheCodec::_serializeAndCompressDocumentSync(original), "", QString("http://guide.example/x.xml"),
+        std::nullopt, &clock);
+    // Whatever the cache keeps comes back unchanged; the rest is rebuilt.
+    EXPECT_EQ(json::dump(LibraryCacheCodec::toCacheJson(*read)), json::dump(stored));
+    EXPECT_EQ(read->detectedXmltvUrl(), QString("http://guide.example/x.xml"));
+    EXPECT_EQ(read->loadedAt(), original.loadedAt());
+    EXPECT_EQ(read->channelsById().size(), 1u);
+    EXPECT_EQ(read->seriesByCategory().find("Drama")->get()->size(), 1u);
+    EXPECT_FALSE(read->series()[0]->m3uEpisodes()[0].durationSeconds().has_value());
+}
+
+TEST(LibraryCacheCodecTest, ADamagedGzipStreamFailsTheRead) {
+    QByteArray cut = LibraryCacheCodec::_serializeAndCompressDocumentSync(
+        document(PlaylistSourceType::xtreamCodes, {channel("xtream_live_1", kLive + "1.ts")}));
+    cut.chop(6);
+    EXPECT_THROW(LibraryCacheCodec::_decompressAndDeserializeDocumentSync(cut, "", std::nullopt, std::nullopt),
+                 io::GzipFormatException);
+}
+
+} // namespace
+} // namespace nimbral
