@@ -1,6 +1,7 @@
 #include "core/text/number_text.h"
 #include "core/text/text.h"
 #include "infrastructure/xtream/xtream_client.h"
+#include "infrastructure/xtream/xtream_details_reading.h"
 
 #include <array>
 #include <string_view>
@@ -11,17 +12,6 @@ namespace {
 
 using namespace Qt::StringLiterals;
 using json::Json;
-
-// The first U+FEFF is removed wherever it stands, then the text is trimmed.
-QString preparedBody(QStringView body) {
-    const qsizetype mark = body.indexOf(QChar(0xFEFF));
-    if (mark < 0) return text::trim(body);
-    QString without;
-    without.reserve(body.size() - 1);
-    without.append(body.left(mark));
-    without.append(body.mid(mark + 1));
-    return text::trim(without);
-}
 
 QString textFormOf(const Json *value) {
     if (value == nullptr) return {};
@@ -139,7 +129,7 @@ XtreamException accountMetadataInsteadOfCatalog(const QString &label) {
 } // namespace
 
 XtreamAccountInfo XtreamClient::parseAccountAuthResponse(QStringView body) {
-    const json::ParseResult parsed = json::parseLenient(preparedBody(body));
+    const json::ParseResult parsed = json::parseLenient(xtream_reading::preparedReplyBody(body));
     if (!parsed.ok()) throw failure::invalidResponse();
     const Json &root = parsed.value;
     if (!root.is_object()) throw failure::unexpectedFormat();
@@ -224,7 +214,7 @@ bool XtreamClient::_validateCatalogPayloadSummary(QStringView body, const QStrin
     const bool markInside = mark >= begin && mark < end;
     if (trimmed.size() - (markInside ? 1 : 0) > kPayloadTestMaxUnits) return false;
 
-    const json::ParseResult parsed = json::parseLenient(preparedBody(body));
+    const json::ParseResult parsed = json::parseLenient(xtream_reading::preparedReplyBody(body));
     if (!parsed.ok()) throw failure::malformedPayload(label);
     const Json &payload = parsed.value;
     if (payload.is_array()) return payload.empty();
@@ -236,7 +226,7 @@ bool XtreamClient::_validateCatalogPayloadSummary(QStringView body, const QStrin
 
 XtreamCategoryMap XtreamClient::_parseCategoriesMap(QStringView body) {
     XtreamCategoryMap categories;
-    json::ParseResult parsed = json::parseLenient(preparedBody(body));
+    json::ParseResult parsed = json::parseLenient(xtream_reading::preparedReplyBody(body));
     if (!parsed.ok()) return categories;
     std::vector<Json> elements;
     if (parsed.value.is_array())
@@ -253,7 +243,7 @@ XtreamCategoryMap XtreamClient::_parseCategoriesMap(QStringView body) {
 }
 
 std::vector<Json> XtreamClient::_decodeJsonList(QStringView body) {
-    json::ParseResult parsed = json::parseLenient(preparedBody(body));
+    json::ParseResult parsed = json::parseLenient(xtream_reading::preparedReplyBody(body));
     if (!parsed.ok()) return {};
     Json &value = parsed.value;
     if (value.is_array()) return std::move(value.get_ref<Json::array_t &>());

@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include "core/logging/safe_logger.h"
+#include "infrastructure/xtream/mock_player_api.h"
+#include "infrastructure/xtream/xtream_details_client.h"
+#include "infrastructure/xtream/xtream_exception.h"
+#include "support/run_task.h"
+
+#include <QTimer>
+#include <memory>
+#include <stdexcept>
+
+using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
+using nimbral::testing::MockPlayerApi;
+using nimbral::testing::runTask;
+
+namespace nimbral {
+namespace {
+
+SeriesItemPtr makeSeries() {
+    return std::make_shared<const SeriesItem>(SeriesItem::Fields{
+        .id = u"xtream_series_77"_s,
+        .seriesId = u"77"_s,
+        .name = u"Show"_s,
+        .plot = u"Item plot"_s,
+        .isXtream = true,
+    });
+}
+
+VodItemPtr makeMovie(std::optional<QString> vodStreamId) {
+    return std::make_shared<const VodItem>(VodItem::Fields{
+        .id = u"xtream_vod_9"_s,
+        .vodStreamId = std::move(vodStreamId),
+        .name = u"Film"_s,
+        .containerExtension = u"mp4"_s,
+        .isXtream = true,
+    });
+}
+
+constexpr const char *kSeriesReply =
+    R"({"info":{"plot":"Reply plot","rating":7.5,"cover":"/p.jpg","video":{"width":1920,"height":1080}},)"
+    R"("seasons":[{"season_number":1,"overview":"First"}],)"
+    R"("episodes":{"2":[{"id":"21"}],"1":[{"id":"11","title":"Pilot"},{"id":"12","container_extension":"mkv"}]}})";
+
+constexpr const char *kMovieReply =
+    R"({"info":{"plot":"Reply plot","releasedate":"2019-05-01","duration_secs":"5400","cast":"Ann as Lead"},)"
+    R"("movie_data":{"container_extension":"MKV"}})";
+
+// The body padded with a member of astral characters (two UTF-16 code units each) to exactly `units` units.
+QByteArray paddedTo(const char *reply, qsizetype units) {
+    const QString body = QString::fromUtf8(reply);
+    const QString head = u"{\"pad\":\""_s;
+    const QString tail = u"\","_s + body.mid(1);
+    qsizetype fill = units - head.size() - tail.size();
+    if (fill < 0) throw std::invalid_argument("reply longer than the padding target");
+    QString pad;
+    for (; fill >= 2; fill -= 2)
+        pad += QString::fromUtf16(u"\U0001F3AC");
+    if (fill == 1) pad += u'x';
+    const QString padded = head + pad + tail;
+    if (padded.size() != units) throw std::logic_error("padding missed its target");
+    return padded.toUtf8();
+}
+
+QStringList describe(const SeriesDetails &details) {
+    QStringList lines{details.plot().value_or(u"-"_s), details.rating().value_or(u"-"_s),
+                      details.posterUrl().value_or(u"-"_s),
+                      details.technicalSpecs() ? details.technicalSpecs()->resolutionBadge().value_or(u"-"_s) : u"-"_s};
+    for (const SeriesSeason &season : details.seasons()) {
+        lines << season.name() + u'|' + season.overview().value_or(u"-"_s);
+        for (const SeriesEpisode &episode : season.episodes())
+            lines << episode.id() + u'|' + episode.title() + u'|' + episode.streamUrl();
+    }
+    return lines;
+}
+
+QStringList describe(const VodDetails &details) {
+    QStringList lines{details.plot().value_or(u"-"_s), details.releaseYear().value_or(u"-"_s),
+                      details.releaseDate().value_or(u"-"_s), QString::number(details.durationSeconds().value_or(-1)),
+                      details.technicalSpecs() ? details.technicalSpecs()->container().value_or(u"-"_s) : u"-"_s};
+    for (const CastMember &member : details.castMembers())
+        lines << member.name() + u'|' + member.character().value_or(u"-"_s);
+    return lines;
+}
+
+class XtreamDetailsClientTest : public ::testing::Test {
+protected:
+    XtreamCredentials credentials() const {
+        return {api.serverUrl(), u" detailsUser "_s, u"detailsSecret"_s, XtreamStreamFormat::mpegTs};
+    }
+
+    SeriesDetails fetchSeries(XtreamCredentials typed) {
+        const XtreamDetailsClient client(logger, settings);
+        return runTask(client.fetchSeriesDetails(std::move(typed), makeSeries(), token), 30s);
+    }
+    SeriesDetails fetchSeries() { return fetchSeries(credentials()); }
+
+    VodDetails fetchMovie(VodItemPtr movie, XtreamCredentials typed) {
+        const XtreamDetailsClient client(logger, settings);
+        return runTask(client.fetchVodDetails(std::move(typed), std::move(movie), token), 30s);
+    }
+    VodDetails fetchMovie() { return fetchMovie(makeMovie(u"9"_s), credentials()); }
+
+    template <typename Exception, typename Fetch> Exception failureOf(Fetch fetch) {
+        try {
+            fetch();
+        } catch (const Exception &e) {
+            return e;
+        }
+        throw std::logic_error("the fetch did not fail as expected");
+    }
+
+    QStringList infoLines() const {
+        QStringList lines;
+        for (const SafeLogEntry &entry : logger.entries()) {
+            EXPECT_EQ(entry.tag(), u"XtreamClient"_s);
+            if (entry.level() == LogLevel::info) lines << entry.message();
+        }
+        return lines;
+    }
+
+    MockPlayerApi api;
+    SafeLogger logger{std::nullopt, false};
+    XtreamDetailsSettings settings{.requestTimeout = 5s};
+    std::shared_ptr<OperationToken> token = std::make_shared<OperationToken>(1);
+};
+
+TEST_F(XtreamDetailsClientTest, FetchesSeriesInfoWithSeasonsAndLogs) {
+    api.reply(u"get_series_info"_s, kSeriesReply);
+
+    const SeriesDetails details = fetchSeries();
+
+    ASSERT_EQ(api.server.requests().size(), 1);
+    EXPECT_EQ(api.server.requests().front().target,
+              "/player_api.php?username=detailsUser&password=detailsSecret&action=get_series_info&series_id=77");
+    const QString host = api.serverUrl();
+    EXPECT_EQ(describe(details),
+              (QStringList{u"Reply plot"_s, u"7.5"_s, u"https://image.tmdb.org/t/p/w500/p.jpg"_s, u"1080p FHD"_s,
+                           u"Season 1|First"_s, u"11|Pilot|"_s + host + u"/series/detailsUser/detailsSecret/11.mp4"_s,
+                           u"12|Episode 2|"_s + host + u"/series/detailsUser/detailsSecret/12.mkv"_s, u"Season 2|-"_s,
+                           u"21|Episode 1|"_s + host + u"/series/detailsUser/detailsSecret/21.mp4"_s}));
+    EXPECT_EQ(infoLines(), (QStringList{u"Fetching seasons & episodes for series \"Show\" (series_id=77)"_s,
+                                        u"Loaded 2 season(s) (3 episodes) for \"Show\"."_s}));
+}
+
+TEST_F(XtreamDetailsClientTest, FetchesMovieInfoByStreamIdElseItemId) {
+    struct Case {
+        std::optional<QString> vodStreamId;
+        const char *expectedId;
+    };
+    const Case cases[] = {{u"9"_s, "9"}, {std::nullopt, "xtream_vod_9"}};
+    api.reply(u"get_vod_info"_s, kMovieReply);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.expectedId);
+        logger.clear();
+        const VodDetails details = fetchMovie(makeMovie(c.vodStreamId), credentials());
+        EXPECT_EQ(
+            api.server.requests().last().target,
+            QByteArray("/player_api.php?username=detailsUser&password=detailsSecret&action=get_vod_info&vod_id=") +
+                c.expectedId);
+        EXPECT_EQ(describe(details),
+                  (QStringList{u"Reply plot"_s, u"2019"_s, u"2019-05-01"_s, u"5400"_s, u"mkv"_s, u"Ann|Lead"_s}));
+        EXPECT_EQ(infoLines(), QStringList{u"Fetching VOD details for movie \"Film\" (vod_id="_s +
+                                           QString::fromUtf8(c.expectedId) + u')'});
+    }
+}
+
+TEST_F(XtreamDetailsClientTest, LongRepliesParseOnAWorkerIntoEqualRecords) {
+    EXPECT_FALSE(XtreamDetailsClient::parsesOnWorker(QString(8192, u'x')));
+    EXPECT_TRUE(XtreamDetailsClient::parsesOnWorker(QString(8193, u'x')));
+
+    api.script(u"get_series_info"_s,
+               {MockPlayerApi::json(paddedTo(kSeriesReply, 8192)), MockPlayerApi::json(paddedTo(kSeriesReply, 8193))});
+    const QStringList inline8192 = describe(fetchSeries());
+    const QStringList worker8193 = describe(fetchSeries());
+    EXPECT_EQ(inline8192, worker8193);
+    EXPECT_EQ(inline8192.value(0), u"Reply plot"_s);
+
+    api.script(u"get_vod_info"_s,
+               {MockPlayerApi::json(paddedTo(kMovieReply, 8192)), MockPlayerApi::json(paddedTo(kMovieReply, 8193))});
+    const QStringList movieInline = describe(fetchMovie());
+    EXPECT_EQ(movieInline, describe(fetchMovie()));
+    EXPECT_EQ(movieInline.value(1), u"2019"_s);
+}
+
+TEST_F(XtreamDetailsClientTest, ParseFailuresAreTheSameOnAWorker) {
+    const QByteArray longList = "[" + QByteArray(9000, ' ') + "1]";
+    const QByteArray longBroken = "{\"info\":\"" + QByteArray(9000, 'x');
+    struct Case {
+        QByteArray body;
+        const char *seriesTitle;
+        const char *movieTitle;
+    };
+    const Case cases[] = {
+        {"[]", "Unexpected Series Info Format", "Unexpected Movie Info Format"},
+        {longList, "Unexpected Series Info Format", "Unexpected Movie Info Format"},
+        {"{\"info\":", "Invalid Series Details Response", "Invalid Movie Details Response"},
+        {longBroken, "Invalid Series Details Response", "Invalid Movie Details Response"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.body.size());
+        api.reply(u"get_series_info"_s, c.body);
+        api.reply(u"get_vod_info"_s, c.body);
+        EXPECT_EQ(failureOf<XtreamException>([&] { fetchSeries(); }).title(), QString::fromUtf8(c.seriesTitle));
+        EXPECT_EQ(failureOf<XtreamException>([&] { fetchMovie(); }).title(), QString::fromUtf8(c.movieTitle));
+    }
+}
+
+TEST_F(XtreamDetailsClientTest, InvalidServerFailsBeforeAnyRequest) {
+    for (const QString &server : {u""_s, u"   "_s, u"ftp://tv.example"_s}) {
+        SCOPED_TRACE(server.toStdString());
+        XtreamCredentials typed = credentials();
+        typed.serverUrl = server;
+        const XtreamException series = failureOf<XtreamException>([&] { fetchSeries(typed); });
+        EXPECT_EQ(series.title(), u"Invalid Xtream Server URL"_s);
+        EXPECT_EQ(series.message(), u"Cannot fetch series episodes without a valid server URL."_s);
+        const XtreamException movie = failureOf<XtreamException>([&] { fetchMovie(makeMovie(u"9"_s), typed); });
+        EXPECT_EQ(movie.title(), u"Invalid Xtream Server URL"_s);
+        EXPECT_EQ(movie.message(), u"Cannot fetch movie details without a valid server URL."_s);
+    }
+    EXPECT_TRUE(api.server.requests().isEmpty());
+}
+
+TEST_F(XtreamDetailsClientTest, RequestFailuresPassThrough) {
+    api.script(u"get_series_info"_s, {MockPlayerApi::json("{}", 404)});
+    EXPECT_EQ(failureOf<XtreamException>([&] { fetchSeries(); }).title(),
+              u"Xtream API Endpoint Not Found (HTTP 404)"_s);
+    api.reply(u"get_vod_info"_s, "   ");
+    EXPECT_EQ(failureOf<XtreamException>([&] { fetchMovie(); }).title(), u"Empty Server Response"_s);
+}
+
+TEST_F(XtreamDetailsClientTest, CanceledTokenStopsTheFetch) {
+    token->cancel();
+    failureOf<OperationCanceledException>([&] { fetchSeries(); });
+    failureOf<OperationCanceledException>([&] { fetchMovie(); });
+    EXPECT_TRUE(api.server.requests().isEmpty());
+
+    // A cancellation while the server is silent closes the request at once.
+    token = std::make_shared<OperationToken>(2);
+    api.script(u"get_series_info"_s, {MockPlayerApi::silent()});
+    QTimer::singleShot(50ms, [token = token] { token->cancel(); });
+    failureOf<OperationCanceledException>([&] { fetchSeries(); });
+    EXPECT_EQ(api.server.requests().size(), 1);
+}
+
+} // namespace
+} // namespace nimbral
