@@ -12,4 +12,6 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 chmod 0700 "$XDG_RUNTIME_DIR"
 cd build/asan
-xvfb-run -a -s "-screen 0 1600x1000x24" ctest --output-on-failure -j "$(nproc)" "$@"
+# A start number away from the default keeps parallel xvfb-run users apart; -noreset stops the server
+# from resetting (and refusing connections) whenever the last test program disconnects.
+xvfb-run -a -n $((200 + RANDOM % 700)) -s "-screen 0 1600x1000x24 -noreset" ctest --output-on-failure -j "$(nproc)" "$@"
