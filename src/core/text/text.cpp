@@ -1,35 +1,23 @@
 #include "core/text/text.h"
 
 #include <QStringDecoder>
+#include <array>
+#include <cstdint>
 
 namespace nimbral::text {
 
-bool isTrimSpace(char16_t unit) {
-    if (unit >= 0x0009 && unit <= 0x000D) return true;
-    if (unit >= 0x2000 && unit <= 0x200A) return true;
-    switch (unit) {
-    case 0x0020:
-    case 0x0085:
-    case 0x00A0:
-    case 0x1680:
-    case 0x2028:
-    case 0x2029:
-    case 0x202F:
-    case 0x205F:
-    case 0x3000:
-    case 0xFEFF: return true;
-    default: return false;
-    }
-}
-
-QString trim(QStringView value) {
+QStringView trimmedView(QStringView value) {
     qsizetype begin = 0;
     qsizetype end = value.size();
     while (begin < end && isTrimSpace(value[begin].unicode()))
         ++begin;
     while (end > begin && isTrimSpace(value[end - 1].unicode()))
         --end;
-    return value.sliced(begin, end - begin).toString();
+    return value.sliced(begin, end - begin);
+}
+
+QString trim(QStringView value) {
+    return trimmedView(value).toString();
 }
 
 bool isBlank(QStringView value) {
@@ -39,17 +27,69 @@ bool isBlank(QStringView value) {
     return true;
 }
 
-// QString's own mappings are the full Unicode ones and ignore the locale; QLocale's are not used.
+namespace {
+
+bool isAscii(QStringView value) {
+    for (const QChar unit : value) {
+        if (unit.unicode() >= 0x80) return false;
+    }
+    return true;
+}
+
+constexpr char16_t asciiLower(char16_t unit) {
+    return unit >= 'A' && unit <= 'Z' ? static_cast<char16_t>(unit + ('a' - 'A')) : unit;
+}
+
+constexpr char16_t asciiUpper(char16_t unit) {
+    return unit >= 'a' && unit <= 'z' ? static_cast<char16_t>(unit - ('a' - 'A')) : unit;
+}
+
+template <char16_t (*map)(char16_t)> QString mapAscii(QStringView value) {
+    QString out(value.size(), Qt::Uninitialized);
+    char16_t *data = reinterpret_cast<char16_t *>(out.data());
+    for (qsizetype i = 0; i < value.size(); ++i)
+        data[i] = map(value[i].unicode());
+    return out;
+}
+
+} // namespace
+
+// QString's own mappings are the full Unicode ones and ignore the locale; QLocale's are not used. For ASCII
+// text, the usual case, they reduce to mapping A-Z, done here without QString's tables and extra copy.
 QString toLower(QStringView value) {
-    return value.toString().toLower();
+    if (value.isEmpty() || !isAscii(value)) return value.toString().toLower();
+    return mapAscii<asciiLower>(value);
 }
 
 QString toUpper(QStringView value) {
-    return value.toString().toUpper();
+    if (value.isEmpty() || !isAscii(value)) return value.toString().toUpper();
+    return mapAscii<asciiUpper>(value);
 }
 
 bool equalsIgnoringCase(QStringView a, QStringView b) {
+    if (isAscii(a) && isAscii(b)) {
+        if (a.size() != b.size()) return false;
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            if (asciiLower(a[i].unicode()) != asciiLower(b[i].unicode())) return false;
+        }
+        return true;
+    }
     return toLower(a) == toLower(b);
+}
+
+QString sharedShortText(QStringView value) {
+    constexpr qsizetype kMaxShortLength = 8;
+    if (value.isEmpty() || value.size() > kMaxShortLength) return value.toString();
+    // Direct-mapped, per thread (records are built on workers, so no lock): a slot keeps the last text that
+    // hashed to it. A collision costs a copy, never a wrong text.
+    constexpr std::size_t kSlotCount = 4096;
+    thread_local std::array<QString, kSlotCount> recent;
+    uint64_t hash = static_cast<uint64_t>(value.size());
+    for (const QChar unit : value)
+        hash = (hash ^ unit.unicode()) * 0x100000001b3ULL;
+    QString &slot = recent[(hash ^ (hash >> 29)) & (kSlotCount - 1)];
+    if (slot != value) slot = value.toString();
+    return slot;
 }
 
 bool containsIgnoringCase(QStringView haystack, QStringView needle) {

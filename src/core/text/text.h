@@ -12,8 +12,21 @@ namespace nimbral::text {
 
 // U+0009–U+000D, U+0020, U+0085, U+00A0, U+1680, U+2000–U+200A, U+2028, U+2029, U+202F, U+205F,
 // U+3000 and U+FEFF.
-bool isTrimSpace(char16_t unit);
+constexpr bool isTrimSpace(char16_t unit) {
+    if (unit <= 0x20) return unit == 0x20 || (unit >= 0x09 && unit <= 0x0D);
+    if (unit < 0x85) return false;
+    return unit == 0x85 || unit == 0xA0 || unit == 0x1680 || (unit >= 0x2000 && unit <= 0x200A) || unit == 0x2028 ||
+           unit == 0x2029 || unit == 0x202F || unit == 0x205F || unit == 0x3000 || unit == 0xFEFF;
+}
+// The white space of the project's regular expressions (\s): the trim set without U+0085.
+constexpr bool isRegexSpace(char16_t unit) {
+    if (unit <= 0x20) return unit == 0x20 || (unit >= 0x09 && unit <= 0x0D);
+    if (unit < 0xA0) return false;
+    return unit == 0xA0 || unit == 0x1680 || (unit >= 0x2000 && unit <= 0x200A) || unit == 0x2028 || unit == 0x2029 ||
+           unit == 0x202F || unit == 0x205F || unit == 0x3000 || unit == 0xFEFF;
+}
 QString trim(QStringView value);
+QStringView trimmedView(QStringView value); // trim() without the copy
 bool isBlank(QStringView value); // empty after trimming
 
 // Locale-free full case mapping; "ignoring case" compares both sides lower-cased, unit by unit.
@@ -22,6 +35,10 @@ QString toUpper(QStringView value);
 bool equalsIgnoringCase(QStringView a, QStringView b);
 bool containsIgnoringCase(QStringView haystack, QStringView needle);
 bool startsWithIgnoringCase(QStringView value, QStringView prefix);
+
+// Equal to value.toString(). Short texts (at most 8 units) that repeat across many records, such as initials,
+// episode codes and years, share one copy per thread instead of taking an allocation each.
+QString sharedShortText(QStringView value);
 
 // UTF-8 out: a lone surrogate becomes U+FFFD (QString::toUtf8 would write "?").
 QByteArray toUtf8(QStringView value);

@@ -1,33 +1,145 @@
 #include "domain/models/channel.h"
 
-#include "core/regex/regex.h"
 #include "core/text/text.h"
+#include "core/text/text_block.h"
 
 #include <utility>
 
 namespace nimbral {
 
-Channel::Channel(Fields fields) : m_fields(std::move(fields)) {
-    m_normalizedName = text::toLower(m_fields.name);
-    m_searchText = m_normalizedName + QLatin1Char(' ') + text::toLower(m_fields.group);
-    if (m_fields.tvgId && !m_fields.tvgId->isEmpty()) {
-        m_searchText += QLatin1Char(' ') + text::toLower(*m_fields.tvgId);
+namespace {
+
+std::optional<QStringView> viewOf(const std::optional<QString> &value) {
+    if (!value) return std::nullopt;
+    return QStringView(*value);
+}
+
+// Lower-casing would give the same text back.
+bool isAsciiWithoutCapitals(QStringView text) {
+    for (const QChar unit : text) {
+        const char16_t c = unit.unicode();
+        if (c >= 0x80 || (c >= 'A' && c <= 'Z')) return false;
     }
-    m_monogram = buildMonogram(m_fields.name);
+    return true;
+}
+
+// The word separators of a monogram, "[\s\-_:|]".
+bool isMonogramSeparator(char16_t unit) {
+    return unit == '-' || unit == '_' || unit == ':' || unit == '|' || text::isRegexSpace(unit);
+}
+
+qsizetype skipSeparators(QStringView text, qsizetype at, bool separators) {
+    while (at < text.size() && isMonogramSeparator(text[at].unicode()) == separators)
+        ++at;
+    return at;
+}
+
+// Upper-cased without a temporary for ASCII; initials repeat across a catalogue, so they are shared.
+QString upperCaseInitials(QStringView initials) {
+    char16_t upper[2] = {};
+    for (qsizetype i = 0; i < initials.size(); ++i) {
+        const char16_t unit = initials[i].unicode();
+        if (unit >= 0x80) return text::sharedShortText(text::toUpper(initials));
+        upper[i] = unit >= 'a' && unit <= 'z' ? static_cast<char16_t>(unit - ('a' - 'A')) : unit;
+    }
+    return text::sharedShortText(QStringView(upper, initials.size()));
+}
+
+const std::optional<QString> &noText() {
+    static const std::optional<QString> none;
+    return none;
+}
+
+const HttpHeaders &noHeaders() {
+    static const HttpHeaders none;
+    return none;
+}
+
+Channel::Parts partsOf(Channel::Fields &fields) {
+    return Channel::Parts{
+        .id = fields.id,
+        .number = fields.number,
+        .name = fields.name,
+        .streamUrl = fields.streamUrl,
+        .group = std::move(fields.group),
+        .logoUrl = viewOf(fields.logoUrl),
+        .tvgId = viewOf(fields.tvgId),
+        .tvgName = viewOf(fields.tvgName),
+        .language = viewOf(fields.language),
+        .country = viewOf(fields.country),
+        .httpHeaders =
+            fields.httpHeaders.empty() ? nullptr : std::make_shared<const HttpHeaders>(std::move(fields.httpHeaders)),
+        .isSynthetic = fields.isSynthetic,
+    };
+}
+
+} // namespace
+
+Channel::Channel(Fields fields) : Channel(partsOf(fields)) {}
+
+Channel::Channel(const Parts &parts)
+    : m_group(parts.group), m_number(parts.number) {
+    // Every text of the channel that is its own goes into one allocation.
+    text::TextBlock texts;
+    const int id = texts.add(parts.id);
+    const int name = texts.add(parts.name);
+    const int streamUrl = texts.add(parts.streamUrl);
+    const int logoUrl = parts.logoUrl ? texts.add(*parts.logoUrl) : -1;
+    const int tvgId = parts.tvgId ? texts.add(*parts.tvgId) : -1;
+    // Most playlists repeat the name as tvg-name.
+    const int tvgName = !parts.tvgName ? -1 : *parts.tvgName == parts.name ? name : texts.add(*parts.tvgName);
+    const int language = parts.language ? texts.add(*parts.language) : -1;
+    const int country = parts.country ? texts.add(*parts.country) : -1;
+    const int normalizedName = isAsciiWithoutCapitals(parts.name) ? name : texts.addLowerCase(parts.name);
+    texts.appendLowerCase(parts.name).append(u" ").appendLowerCase(parts.group);
+    if (parts.tvgId && !parts.tvgId->isEmpty()) texts.append(u" ").appendLowerCase(*parts.tvgId);
+    const int searchText = texts.endText();
+    texts.finish();
+
+    m_id = texts.text(id);
+    m_name = texts.text(name);
+    m_streamUrl = texts.text(streamUrl);
+    if (logoUrl >= 0) m_logoUrl = texts.text(logoUrl);
+    if (tvgId >= 0) m_tvgId = texts.text(tvgId);
+    if (tvgName >= 0) m_tvgName = texts.text(tvgName);
+    m_normalizedName = texts.text(normalizedName);
+    m_searchText = texts.text(searchText);
+    m_monogram = buildMonogram(parts.name);
+    if (language >= 0 || country >= 0 || parts.httpHeaders || parts.isSynthetic) {
+        QExplicitlySharedDataPointer<Rare> rare(new Rare);
+        if (language >= 0) rare->language = texts.text(language);
+        if (country >= 0) rare->country = texts.text(country);
+        rare->httpHeaders = parts.httpHeaders;
+        rare->isSynthetic = parts.isSynthetic;
+        m_rare = rare;
+    }
+}
+
+const std::optional<QString> &Channel::language() const {
+    return m_rare ? m_rare->language : noText();
+}
+
+const std::optional<QString> &Channel::country() const {
+    return m_rare ? m_rare->country : noText();
+}
+
+const HttpHeaders &Channel::httpHeaders() const {
+    return m_rare && m_rare->httpHeaders ? *m_rare->httpHeaders : noHeaders();
 }
 
 QString Channel::buildMonogram(QStringView text) {
-    const QString trimmed = text::trim(text);
+    const QStringView trimmed = text::trimmedView(text);
     if (trimmed.isEmpty()) return QStringLiteral("TV");
 
-    NIMBRAL_FIXED_REGEX(wordSplit, "[\\s\\-_:|]+", Regex::Flag::None);
-    QStringList pieces = wordSplit.split(trimmed);
-    pieces.removeIf([](const QString &piece) { return piece.isEmpty(); });
-
+    // The first units of the first two words, words being what remains between runs of separators.
     // Code units, not characters: half of a surrogate pair may be taken, as elsewhere in text handling.
-    if (pieces.size() < 2) return text::toUpper(QStringView(trimmed).left(trimmed.size() == 1 ? 1 : 2));
-    const QString initials = QString(pieces[0].at(0)) + pieces[1].at(0);
-    return text::toUpper(initials);
+    const qsizetype first = skipSeparators(trimmed, 0, true);
+    const qsizetype second = skipSeparators(trimmed, skipSeparators(trimmed, first, false), true);
+    if (second < trimmed.size()) {
+        const QChar initials[] = {trimmed[first], trimmed[second]};
+        return upperCaseInitials(QStringView(initials, 2));
+    }
+    return upperCaseInitials(trimmed.first(std::min<qsizetype>(trimmed.size(), 2)));
 }
 
 } // namespace nimbral

@@ -2,6 +2,7 @@
 
 #include "domain/models/ordered_map.h"
 
+#include <QExplicitlySharedDataPointer>
 #include <QString>
 #include <QStringView>
 #include <cstdint>
@@ -13,6 +14,7 @@ namespace nimbral {
 
 // Request headers that the player sends with a stream, in the order the source gave them.
 using HttpHeaders = OrderedMap<QString, QString>;
+using HttpHeadersPtr = std::shared_ptr<const HttpHeaders>;
 
 // One live channel, and the one unit the player opens: movies and episodes become channels first.
 // Immutable; identity is the object (no value equality), lookups go by id.
@@ -33,20 +35,38 @@ public:
         bool isSynthetic = false;
     };
 
-    explicit Channel(Fields fields);
+    // The same fields for builders that read them out of a larger text, such as a playlist parser: the
+    // views are copied into the record, the group (a text many records repeat) is shared as given.
+    struct Parts {
+        QStringView id{};
+        int64_t number = 0;
+        QStringView name{};
+        QStringView streamUrl{};
+        QString group{};
+        std::optional<QStringView> logoUrl{};
+        std::optional<QStringView> tvgId{};
+        std::optional<QStringView> tvgName{};
+        std::optional<QStringView> language{};
+        std::optional<QStringView> country{};
+        HttpHeadersPtr httpHeaders{}; // null: none
+        bool isSynthetic = false;
+    };
 
-    const QString &id() const { return m_fields.id; }
-    int64_t number() const { return m_fields.number; }
-    const QString &name() const { return m_fields.name; }
-    const QString &streamUrl() const { return m_fields.streamUrl; }
-    const QString &group() const { return m_fields.group; }
-    const std::optional<QString> &logoUrl() const { return m_fields.logoUrl; }
-    const std::optional<QString> &tvgId() const { return m_fields.tvgId; }
-    const std::optional<QString> &tvgName() const { return m_fields.tvgName; }
-    const std::optional<QString> &language() const { return m_fields.language; }
-    const std::optional<QString> &country() const { return m_fields.country; }
-    const HttpHeaders &httpHeaders() const { return m_fields.httpHeaders; }
-    bool isSynthetic() const { return m_fields.isSynthetic; }
+    explicit Channel(Fields fields);
+    explicit Channel(const Parts &parts);
+
+    const QString &id() const { return m_id; }
+    int64_t number() const { return m_number; }
+    const QString &name() const { return m_name; }
+    const QString &streamUrl() const { return m_streamUrl; }
+    const QString &group() const { return m_group; }
+    const std::optional<QString> &logoUrl() const { return m_logoUrl; }
+    const std::optional<QString> &tvgId() const { return m_tvgId; }
+    const std::optional<QString> &tvgName() const { return m_tvgName; }
+    const std::optional<QString> &language() const;
+    const std::optional<QString> &country() const;
+    const HttpHeaders &httpHeaders() const;
+    bool isSynthetic() const { return m_rare && m_rare->isSynthetic; }
 
     const QString &normalizedName() const { return m_normalizedName; }
     const QString &searchText() const { return m_searchText; }
@@ -57,10 +77,26 @@ public:
     static QString buildMonogram(QStringView text);
 
 private:
-    Fields m_fields;
+    // Fields most channels lack, kept out of line so they cost a pointer when absent.
+    struct Rare : QSharedData {
+        std::optional<QString> language;
+        std::optional<QString> country;
+        HttpHeadersPtr httpHeaders;
+        bool isSynthetic = false;
+    };
+
+    QString m_id;
+    QString m_name;
+    QString m_streamUrl;
+    QString m_group;
+    std::optional<QString> m_logoUrl;
+    std::optional<QString> m_tvgId;
+    std::optional<QString> m_tvgName;
     QString m_normalizedName;
     QString m_searchText;
     QString m_monogram;
+    QExplicitlySharedDataPointer<const Rare> m_rare;
+    int64_t m_number = 0;
 };
 
 using ChannelPtr = std::shared_ptr<const Channel>;

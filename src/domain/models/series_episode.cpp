@@ -5,26 +5,62 @@
 #include "core/uri/uri.h"
 #include "domain/models/media_title_cleaner.h"
 #include "domain/models/synthetic_benchmark_domain.h"
+#include "core/text/text_block.h"
 
 #include <QStringList>
+#include <QVarLengthArray>
 #include <utility>
 
 namespace nimbral {
 
 namespace {
 
-QString padded(int64_t number) {
-    return QString::number(number).rightJustified(2, QLatin1Char('0'));
+// The decimal form of the number, padded with a zero to two digits ("7" gives "07", "-5" stays).
+void appendPadded(QVarLengthArray<char16_t, 48> &out, int64_t number) {
+    char16_t digits[24];
+    int count = 0;
+    uint64_t rest = number < 0 ? 0 - static_cast<uint64_t>(number) : static_cast<uint64_t>(number);
+    do {
+        digits[count++] = static_cast<char16_t>(u'0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (number < 0) digits[count++] = u'-';
+    if (count < 2) out.append(u'0');
+    while (count > 0)
+        out.append(digits[--count]);
 }
 
+// Codes repeat across every series of a catalogue, so equal codes share one text.
 std::optional<QString> codePrefix(const std::optional<int64_t> &season, const std::optional<int64_t> &episode) {
     if (!episode) return std::nullopt;
-    if (season) return QLatin1Char('S') + padded(*season) + QLatin1Char('E') + padded(*episode);
-    return QStringLiteral("Ep ") + padded(*episode);
+    QVarLengthArray<char16_t, 48> code;
+    if (season) {
+        code.append(u'S');
+        appendPadded(code, *season);
+        code.append(u'E');
+    } else {
+        code.append(u"Ep ", 3);
+    }
+    appendPadded(code, *episode);
+    return text::sharedShortText(QStringView(code.constData(), code.size()));
 }
 
 QString trimmedCleanTitle(QStringView title) {
     return text::trim(MediaTitleCleaner::cleanDisplayTitle(title));
+}
+
+SeriesEpisode::Parts partsOf(SeriesEpisode::Fields &fields) {
+    return SeriesEpisode::Parts{
+        .id = fields.id,
+        .seasonNumber = fields.seasonNumber,
+        .episodeNumber = fields.episodeNumber,
+        .title = fields.title,
+        .streamUrl = fields.streamUrl,
+        .posterUrl = std::move(fields.posterUrl),
+        .containerExtension = std::move(fields.containerExtension),
+        .httpHeaders =
+            fields.httpHeaders.empty() ? nullptr : std::make_shared<const HttpHeaders>(std::move(fields.httpHeaders)),
+    };
 }
 
 bool isPresentAndNotBlank(const std::optional<QString> &value) {
@@ -87,11 +123,70 @@ QString stripSeparatorRuns(const QString &b) {
 
 } // namespace
 
-SeriesEpisode::SeriesEpisode(Fields fields)
-    : m_fields(std::move(fields)), m_episodeCodePrefix(codePrefix(m_fields.seasonNumber, m_fields.episodeNumber)) {}
+SeriesEpisode::SeriesEpisode(Fields fields) : SeriesEpisode(partsOf(fields), rareOf(fields)) {
+    m_hasExplicitThumbnail = fields.hasExplicitThumbnail;
+}
+
+SeriesEpisode::SeriesEpisode(const Parts &parts) : SeriesEpisode(parts, {}) {}
+
+// Null when the episode has none of the rare fields; else a new record the constructor takes over.
+QExplicitlySharedDataPointer<SeriesEpisode::Rare> SeriesEpisode::rareOf(Fields &fields) {
+    if (!fields.plot && !fields.durationLabel && !fields.durationSeconds && !fields.technicalSpecs) return {};
+    QExplicitlySharedDataPointer<Rare> rare(new Rare);
+    rare->plot = std::move(fields.plot);
+    rare->durationLabel = std::move(fields.durationLabel);
+    rare->durationSeconds = fields.durationSeconds;
+    rare->technicalSpecs = std::move(fields.technicalSpecs);
+    return rare;
+}
+
+SeriesEpisode::SeriesEpisode(const Parts &parts, QExplicitlySharedDataPointer<Rare> rare)
+    : m_seasonNumber(parts.seasonNumber), m_episodeNumber(parts.episodeNumber), m_posterUrl(parts.posterUrl),
+      m_containerExtension(parts.containerExtension),
+      m_episodeCodePrefix(codePrefix(parts.seasonNumber, parts.episodeNumber)) {
+    // The episode's own texts go into one allocation.
+    text::TextBlock texts;
+    const int id = texts.add(parts.id);
+    const int title = texts.add(parts.title);
+    const int streamUrl = texts.add(parts.streamUrl);
+    texts.finish();
+    m_id = texts.text(id);
+    m_title = texts.text(title);
+    m_streamUrl = texts.text(streamUrl);
+    if (parts.httpHeaders) {
+        if (!rare) rare.reset(new Rare);
+        rare->httpHeaders = parts.httpHeaders;
+    }
+    m_rare = std::move(rare);
+}
+
+const std::optional<QString> &SeriesEpisode::plot() const {
+    static const std::optional<QString> none;
+    return m_rare ? m_rare->plot : none;
+}
+
+const std::optional<QString> &SeriesEpisode::durationLabel() const {
+    static const std::optional<QString> none;
+    return m_rare ? m_rare->durationLabel : none;
+}
+
+const std::optional<int64_t> &SeriesEpisode::durationSeconds() const {
+    static const std::optional<int64_t> none;
+    return m_rare ? m_rare->durationSeconds : none;
+}
+
+const std::optional<MediaTechnicalSpecs> &SeriesEpisode::technicalSpecs() const {
+    static const std::optional<MediaTechnicalSpecs> none;
+    return m_rare ? m_rare->technicalSpecs : none;
+}
+
+const HttpHeaders &SeriesEpisode::httpHeaders() const {
+    static const HttpHeaders none;
+    return m_rare && m_rare->httpHeaders ? *m_rare->httpHeaders : none;
+}
 
 std::optional<QString> SeriesEpisode::cleanEpisodeSubtitle(const std::optional<QString> &seriesName) const {
-    QString b = trimmedCleanTitle(m_fields.title);
+    QString b = trimmedCleanTitle(m_title);
     if (b.isEmpty()) return std::nullopt;
 
     const bool hasSeriesName = isPresentAndNotBlank(seriesName);
@@ -122,7 +217,7 @@ QString SeriesEpisode::formatCleanDisplayLabel(const std::optional<QString> &ser
     if (m_episodeCodePrefix && hasSubtitle) return *m_episodeCodePrefix + QStringLiteral(" \u2022 ") + *subtitle;
     if (m_episodeCodePrefix) return *m_episodeCodePrefix;
     if (hasSubtitle) return *subtitle;
-    return MediaTitleCleaner::cleanDisplayTitle(m_fields.title);
+    return MediaTitleCleaner::cleanDisplayTitle(m_title);
 }
 
 std::optional<QString> SeriesEpisode::normalizeArtworkAssetKey(const std::optional<QString> &url) {
@@ -150,8 +245,8 @@ bool SeriesEpisode::isSameArtworkAsset(const std::optional<QString> &a, const st
 
 std::optional<QString> SeriesEpisode::resolveEpisodeThumbnailUrl(const std::optional<QString> &seasonCoverUrl,
                                                                  const std::optional<QString> &seriesPosterUrl) const {
-    if (!m_fields.posterUrl) return std::nullopt;
-    const QString p = text::trim(*m_fields.posterUrl);
+    if (!m_posterUrl) return std::nullopt;
+    const QString p = text::trim(*m_posterUrl);
     if (p.isEmpty()) return std::nullopt;
     if (text::containsIgnoringCase(p, kSyntheticBenchmarkPseudoDomain)) return std::nullopt;
 
@@ -164,13 +259,13 @@ std::optional<QString> SeriesEpisode::resolveEpisodeThumbnailUrl(const std::opti
 
 Channel SeriesEpisode::toPlayableChannel(const QString &seriesName) const {
     return Channel({
-        .id = QStringLiteral("series_ep_") + m_fields.id,
-        .number = m_fields.episodeNumber.value_or(0),
+        .id = QStringLiteral("series_ep_") + m_id,
+        .number = m_episodeNumber.value_or(0),
         .name = seriesName + QStringLiteral(" \u2014 ") + formatCleanDisplayLabel(),
-        .streamUrl = m_fields.streamUrl,
+        .streamUrl = m_streamUrl,
         .group = QStringLiteral("Series \u2022 ") + seriesName,
-        .logoUrl = m_fields.posterUrl,
-        .httpHeaders = m_fields.httpHeaders,
+        .logoUrl = m_posterUrl,
+        .httpHeaders = httpHeaders(),
     });
 }
 

@@ -3,6 +3,7 @@
 #include "domain/models/channel.h"
 #include "domain/models/media_technical_specs.h"
 
+#include <QExplicitlySharedDataPointer>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -31,21 +32,35 @@ public:
         HttpHeaders httpHeaders{};
     };
 
-    explicit SeriesEpisode(Fields fields);
+    // The fields a playlist entry gives, for builders that read them out of a larger text: the views are
+    // copied into the record, the QStrings (texts many episodes repeat) are shared as given.
+    struct Parts {
+        QStringView id{};
+        std::optional<int64_t> seasonNumber{};
+        std::optional<int64_t> episodeNumber{};
+        QStringView title{};
+        QStringView streamUrl{};
+        std::optional<QString> posterUrl{};
+        std::optional<QString> containerExtension{};
+        HttpHeadersPtr httpHeaders{}; // null: none
+    };
 
-    const QString &id() const { return m_fields.id; }
-    const std::optional<int64_t> &seasonNumber() const { return m_fields.seasonNumber; }
-    const std::optional<int64_t> &episodeNumber() const { return m_fields.episodeNumber; }
-    const QString &title() const { return m_fields.title; }
-    const QString &streamUrl() const { return m_fields.streamUrl; }
-    const std::optional<QString> &posterUrl() const { return m_fields.posterUrl; }
-    const std::optional<QString> &plot() const { return m_fields.plot; }
-    const std::optional<QString> &durationLabel() const { return m_fields.durationLabel; }
-    const std::optional<int64_t> &durationSeconds() const { return m_fields.durationSeconds; }
-    const std::optional<QString> &containerExtension() const { return m_fields.containerExtension; }
-    const std::optional<MediaTechnicalSpecs> &technicalSpecs() const { return m_fields.technicalSpecs; }
-    bool hasExplicitThumbnail() const { return m_fields.hasExplicitThumbnail; }
-    const HttpHeaders &httpHeaders() const { return m_fields.httpHeaders; }
+    explicit SeriesEpisode(Fields fields);
+    explicit SeriesEpisode(const Parts &parts);
+
+    const QString &id() const { return m_id; }
+    const std::optional<int64_t> &seasonNumber() const { return m_seasonNumber; }
+    const std::optional<int64_t> &episodeNumber() const { return m_episodeNumber; }
+    const QString &title() const { return m_title; }
+    const QString &streamUrl() const { return m_streamUrl; }
+    const std::optional<QString> &posterUrl() const { return m_posterUrl; }
+    const std::optional<QString> &plot() const;
+    const std::optional<QString> &durationLabel() const;
+    const std::optional<int64_t> &durationSeconds() const;
+    const std::optional<QString> &containerExtension() const { return m_containerExtension; }
+    const std::optional<MediaTechnicalSpecs> &technicalSpecs() const;
+    bool hasExplicitThumbnail() const { return m_hasExplicitThumbnail; }
+    const HttpHeaders &httpHeaders() const;
 
     // "S01E02", "S03E120", "Ep 07" (episode number only); none without an episode number.
     const std::optional<QString> &episodeCodePrefix() const { return m_episodeCodePrefix; }
@@ -66,8 +81,28 @@ public:
     static bool isSameArtworkAsset(const std::optional<QString> &a, const std::optional<QString> &b);
 
 private:
-    Fields m_fields;
+    // Fields an M3U episode lacks, kept out of line so they cost a pointer when absent.
+    struct Rare : QSharedData {
+        std::optional<QString> plot;
+        std::optional<QString> durationLabel;
+        std::optional<int64_t> durationSeconds;
+        std::optional<MediaTechnicalSpecs> technicalSpecs;
+        HttpHeadersPtr httpHeaders;
+    };
+
+    SeriesEpisode(const Parts &parts, QExplicitlySharedDataPointer<Rare> rare);
+    static QExplicitlySharedDataPointer<Rare> rareOf(Fields &fields);
+
+    QString m_id;
+    QString m_title;
+    QString m_streamUrl;
+    std::optional<int64_t> m_seasonNumber;
+    std::optional<int64_t> m_episodeNumber;
+    std::optional<QString> m_posterUrl;
+    std::optional<QString> m_containerExtension;
     std::optional<QString> m_episodeCodePrefix;
+    QExplicitlySharedDataPointer<const Rare> m_rare;
+    bool m_hasExplicitThumbnail = false;
 };
 
 using SeriesEpisodeList = std::vector<SeriesEpisode>;

@@ -1,6 +1,7 @@
 #include "domain/models/series_item.h"
 
 #include "core/text/text.h"
+#include "core/text/text_block.h"
 #include "domain/models/media_rating_formatter.h"
 #include "domain/models/media_title_cleaner.h"
 #include "domain/models/release_year.h"
@@ -11,6 +12,11 @@ namespace nimbral {
 
 namespace {
 
+const std::optional<QString> &noText() {
+    static const std::optional<QString> none;
+    return none;
+}
+
 const SeriesEpisodeListPtr &noEpisodes() {
     static const SeriesEpisodeListPtr empty = std::make_shared<const SeriesEpisodeList>();
     return empty;
@@ -18,17 +24,82 @@ const SeriesEpisodeListPtr &noEpisodes() {
 
 } // namespace
 
-SeriesItem::SeriesItem(Fields fields) : m_fields(std::move(fields)) {
-    if (!m_fields.m3uEpisodes) m_fields.m3uEpisodes = noEpisodes();
-    m_normalizedName = text::toLower(m_fields.name);
-    m_searchText = m_normalizedName + QLatin1Char(' ') + text::toLower(m_fields.category) + QLatin1Char(' ') +
-                   text::toLower(m_fields.genre.value_or(QString()));
-    m_numericRating = MediaRatingFormatter::parsePositiveRating(m_fields.rating);
-    m_formattedRating = MediaRatingFormatter::formatOneDecimal(m_fields.rating);
-    m_numericYear = findReleaseYear(m_fields.releaseDate, m_fields.name);
-    m_displayTitle = MediaTitleCleaner::cleanDisplayTitle(m_fields.name);
-    m_monogram = Channel::buildMonogram(m_displayTitle);
-    if (m_numericYear) m_displayYear = QString::number(*m_numericYear);
+SeriesItem::SeriesItem(Fields fields)
+    : m_category(std::move(fields.category)), m_posterUrl(std::move(fields.posterUrl)),
+      m_m3uEpisodes(fields.m3uEpisodes ? std::move(fields.m3uEpisodes) : noEpisodes()), m_number(fields.number),
+      m_isXtream(fields.isXtream) {
+    // The series' own texts go into one allocation.
+    text::TextBlock texts;
+    const int id = texts.add(fields.id);
+    const int seriesId = texts.add(fields.seriesId);
+    const int name = texts.add(fields.name);
+    const int normalizedName = texts.addLowerCase(fields.name);
+    const int searchText = texts.appendLowerCase(fields.name)
+                               .append(u" ")
+                               .appendLowerCase(m_category)
+                               .append(u" ")
+                               .appendLowerCase(fields.genre ? QStringView(*fields.genre) : QStringView())
+                               .endText();
+    const QStringView displayTitle = MediaTitleCleaner::cleanDisplayTitleView(fields.name);
+    const bool displaysName = displayTitle.utf16() == QStringView(fields.name).utf16() &&
+                              displayTitle.size() == fields.name.size();
+    const int displayTitleText = displaysName ? name : texts.add(displayTitle);
+    texts.finish();
+
+    m_id = texts.text(id);
+    m_seriesId = texts.text(seriesId);
+    m_name = texts.text(name);
+    m_normalizedName = texts.text(normalizedName);
+    m_searchText = texts.text(searchText);
+    m_displayTitle = texts.text(displayTitleText);
+    m_monogram = Channel::buildMonogram(displayTitle);
+    m_numericYear = findReleaseYear(
+        fields.releaseDate ? std::optional<QStringView>(*fields.releaseDate) : std::nullopt, fields.name);
+
+    if (fields.backdropUrl || fields.plot || fields.genre || fields.releaseDate || fields.rating) {
+        QExplicitlySharedDataPointer<Rare> rare(new Rare);
+        rare->backdropUrl = std::move(fields.backdropUrl);
+        rare->plot = std::move(fields.plot);
+        rare->genre = std::move(fields.genre);
+        rare->releaseDate = std::move(fields.releaseDate);
+        rare->rating = std::move(fields.rating);
+        rare->numericRating = MediaRatingFormatter::parsePositiveRating(rare->rating);
+        rare->formattedRating = MediaRatingFormatter::formatOneDecimal(rare->rating);
+        m_rare = rare;
+    }
+}
+
+const std::optional<QString> &SeriesItem::backdropUrl() const {
+    return m_rare ? m_rare->backdropUrl : noText();
+}
+
+const std::optional<QString> &SeriesItem::plot() const {
+    return m_rare ? m_rare->plot : noText();
+}
+
+const std::optional<QString> &SeriesItem::genre() const {
+    return m_rare ? m_rare->genre : noText();
+}
+
+const std::optional<QString> &SeriesItem::releaseDate() const {
+    return m_rare ? m_rare->releaseDate : noText();
+}
+
+const std::optional<QString> &SeriesItem::rating() const {
+    return m_rare ? m_rare->rating : noText();
+}
+
+const std::optional<double> &SeriesItem::numericRating() const {
+    static const std::optional<double> none;
+    return m_rare ? m_rare->numericRating : none;
+}
+
+const std::optional<QString> &SeriesItem::formattedRating() const {
+    return m_rare ? m_rare->formattedRating : noText();
+}
+
+const std::optional<QString> &SeriesItem::displayYear() const {
+    return releaseYearText(m_numericYear);
 }
 
 } // namespace nimbral

@@ -2,6 +2,7 @@
 
 #include "domain/models/series_episode.h"
 
+#include <QExplicitlySharedDataPointer>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -33,42 +34,58 @@ public:
 
     explicit SeriesItem(Fields fields);
 
-    const QString &id() const { return m_fields.id; }
-    const QString &seriesId() const { return m_fields.seriesId; }
-    int64_t number() const { return m_fields.number; }
-    const QString &name() const { return m_fields.name; }
-    const QString &category() const { return m_fields.category; }
-    const std::optional<QString> &posterUrl() const { return m_fields.posterUrl; }
-    const std::optional<QString> &backdropUrl() const { return m_fields.backdropUrl; }
-    const std::optional<QString> &plot() const { return m_fields.plot; }
-    const std::optional<QString> &genre() const { return m_fields.genre; }
-    const std::optional<QString> &releaseDate() const { return m_fields.releaseDate; }
-    const std::optional<QString> &rating() const { return m_fields.rating; }
-    bool isXtream() const { return m_fields.isXtream; }
-    const SeriesEpisodeList &m3uEpisodes() const { return *m_fields.m3uEpisodes; }
-    const SeriesEpisodeListPtr &sharedM3uEpisodes() const { return m_fields.m3uEpisodes; }
+    const QString &id() const { return m_id; }
+    const QString &seriesId() const { return m_seriesId; }
+    int64_t number() const { return m_number; }
+    const QString &name() const { return m_name; }
+    const QString &category() const { return m_category; }
+    const std::optional<QString> &posterUrl() const { return m_posterUrl; }
+    const std::optional<QString> &backdropUrl() const;
+    const std::optional<QString> &plot() const;
+    const std::optional<QString> &genre() const;
+    const std::optional<QString> &releaseDate() const;
+    const std::optional<QString> &rating() const;
+    bool isXtream() const { return m_isXtream; }
+    const SeriesEpisodeList &m3uEpisodes() const { return *m_m3uEpisodes; }
+    const SeriesEpisodeListPtr &sharedM3uEpisodes() const { return m_m3uEpisodes; }
 
     const QString &normalizedName() const { return m_normalizedName; }
     // "<name> <category> <genre>", lower-cased; both spaces stay when there is no genre.
     const QString &searchText() const { return m_searchText; }
-    const std::optional<double> &numericRating() const { return m_numericRating; }
+    const std::optional<double> &numericRating() const;
     const std::optional<int> &numericYear() const { return m_numericYear; }
     const QString &displayTitle() const { return m_displayTitle; }
     const QString &monogram() const { return m_monogram; }
-    const std::optional<QString> &formattedRating() const { return m_formattedRating; }
+    const std::optional<QString> &formattedRating() const;
     // Only the year: a raw release date is never shown as the year.
-    const std::optional<QString> &displayYear() const { return m_displayYear; }
+    const std::optional<QString> &displayYear() const;
 
 private:
-    Fields m_fields;
+    // Fields an M3U series lacks, kept out of line so they cost a pointer when absent.
+    struct Rare : QSharedData {
+        std::optional<QString> backdropUrl;
+        std::optional<QString> plot;
+        std::optional<QString> genre;
+        std::optional<QString> releaseDate;
+        std::optional<QString> rating;
+        std::optional<double> numericRating;
+        std::optional<QString> formattedRating;
+    };
+
+    QString m_id;
+    QString m_seriesId;
+    QString m_name;
+    QString m_category;
+    std::optional<QString> m_posterUrl;
+    SeriesEpisodeListPtr m_m3uEpisodes;
     QString m_normalizedName;
     QString m_searchText;
-    std::optional<double> m_numericRating;
-    std::optional<int> m_numericYear;
     QString m_displayTitle;
     QString m_monogram;
-    std::optional<QString> m_formattedRating;
-    std::optional<QString> m_displayYear;
+    QExplicitlySharedDataPointer<const Rare> m_rare;
+    int64_t m_number = 0;
+    std::optional<int> m_numericYear;
+    bool m_isXtream = false;
 };
 
 using SeriesItemPtr = std::shared_ptr<const SeriesItem>;

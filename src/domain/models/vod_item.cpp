@@ -1,6 +1,7 @@
 #include "domain/models/vod_item.h"
 
 #include "core/text/text.h"
+#include "core/text/text_block.h"
 #include "domain/models/media_rating_formatter.h"
 #include "domain/models/media_title_cleaner.h"
 #include "domain/models/release_year.h"
@@ -9,30 +10,158 @@
 
 namespace nimbral {
 
-VodItem::VodItem(Fields fields) : m_fields(std::move(fields)) {
-    m_normalizedName = text::toLower(m_fields.name);
-    m_searchText = m_normalizedName + QLatin1Char(' ') + text::toLower(m_fields.category);
-    m_numericRating = MediaRatingFormatter::parsePositiveRating(m_fields.rating);
-    m_formattedRating = MediaRatingFormatter::formatOneDecimal(m_fields.rating);
-    m_numericYear = findReleaseYear(m_fields.releaseYear, m_fields.name);
-    m_displayTitle = MediaTitleCleaner::cleanDisplayTitle(m_fields.name);
-    m_monogram = Channel::buildMonogram(m_displayTitle);
-    if (m_fields.releaseYear && !text::isBlank(*m_fields.releaseYear)) {
-        m_displayYear = m_fields.releaseYear;
-    } else if (m_numericYear) {
-        m_displayYear = QString::number(*m_numericYear);
+namespace {
+
+std::optional<QStringView> viewOf(const std::optional<QString> &value) {
+    if (!value) return std::nullopt;
+    return QStringView(*value);
+}
+
+bool isAsciiWithoutCapitals(QStringView text) {
+    for (const QChar unit : text) {
+        const char16_t c = unit.unicode();
+        if (c >= 0x80 || (c >= 'A' && c <= 'Z')) return false;
     }
+    return true;
+}
+
+bool isSameText(QStringView a, QStringView b) {
+    return a.utf16() == b.utf16() && a.size() == b.size();
+}
+
+const std::optional<QString> &noText() {
+    static const std::optional<QString> none;
+    return none;
+}
+
+VodItem::Parts partsOf(VodItem::Fields &fields) {
+    return VodItem::Parts{
+        .id = fields.id,
+        .number = fields.number,
+        .name = fields.name,
+        .streamUrl = fields.streamUrl,
+        .category = std::move(fields.category),
+        .posterUrl = viewOf(fields.posterUrl),
+        .containerExtension = std::move(fields.containerExtension),
+        .isXtream = fields.isXtream,
+        .httpHeaders =
+            fields.httpHeaders.empty() ? nullptr : std::make_shared<const HttpHeaders>(std::move(fields.httpHeaders)),
+    };
+}
+
+} // namespace
+
+VodItem::VodItem(Fields fields) : VodItem(partsOf(fields), rareOf(fields)) {}
+
+VodItem::VodItem(const Parts &parts) : VodItem(parts, {}) {}
+
+// Null when the movie has none of the rare fields; else a new record the constructor takes over.
+QExplicitlySharedDataPointer<VodItem::Rare> VodItem::rareOf(Fields &fields) {
+    if (!fields.vodStreamId && !fields.backdropUrl && !fields.rating && !fields.releaseYear && !fields.plot &&
+        !fields.durationLabel && !fields.genre)
+        return {};
+    QExplicitlySharedDataPointer<Rare> rare(new Rare);
+    rare->vodStreamId = std::move(fields.vodStreamId);
+    rare->backdropUrl = std::move(fields.backdropUrl);
+    rare->rating = std::move(fields.rating);
+    rare->releaseYear = std::move(fields.releaseYear);
+    rare->plot = std::move(fields.plot);
+    rare->durationLabel = std::move(fields.durationLabel);
+    rare->genre = std::move(fields.genre);
+    rare->numericRating = MediaRatingFormatter::parsePositiveRating(rare->rating);
+    rare->formattedRating = MediaRatingFormatter::formatOneDecimal(rare->rating);
+    return rare;
+}
+
+VodItem::VodItem(const Parts &parts, QExplicitlySharedDataPointer<Rare> rare)
+    : m_category(parts.category), m_containerExtension(parts.containerExtension),
+      m_number(parts.number), m_isXtream(parts.isXtream) {
+    if (parts.httpHeaders) {
+        if (!rare) rare.reset(new Rare);
+        rare->httpHeaders = parts.httpHeaders;
+    }
+    const std::optional<QString> &releaseYear = rare ? rare->releaseYear : noText();
+
+    // Every text of the movie that is its own goes into one allocation.
+    text::TextBlock texts;
+    const int id = texts.add(parts.id);
+    const int name = texts.add(parts.name);
+    const int streamUrl = texts.add(parts.streamUrl);
+    const int posterUrl = parts.posterUrl ? texts.add(*parts.posterUrl) : -1;
+    const int normalizedName = isAsciiWithoutCapitals(parts.name) ? name : texts.addLowerCase(parts.name);
+    const int searchText = texts.appendLowerCase(parts.name).append(u" ").appendLowerCase(parts.category).endText();
+    const QStringView displayTitle = MediaTitleCleaner::cleanDisplayTitleView(parts.name);
+    const int displayTitleText = isSameText(displayTitle, parts.name) ? name : texts.add(displayTitle);
+    texts.finish();
+
+    m_id = texts.text(id);
+    m_name = texts.text(name);
+    m_streamUrl = texts.text(streamUrl);
+    if (posterUrl >= 0) m_posterUrl = texts.text(posterUrl);
+    m_normalizedName = texts.text(normalizedName);
+    m_searchText = texts.text(searchText);
+    m_displayTitle = texts.text(displayTitleText);
+    m_monogram = Channel::buildMonogram(displayTitle);
+    m_numericYear = findReleaseYear(viewOf(releaseYear), parts.name);
+    m_displaysReleaseYear = releaseYear && !text::isBlank(*releaseYear);
+    m_rare = std::move(rare);
+}
+
+const std::optional<QString> &VodItem::vodStreamId() const {
+    return m_rare ? m_rare->vodStreamId : noText();
+}
+
+const std::optional<QString> &VodItem::backdropUrl() const {
+    return m_rare ? m_rare->backdropUrl : noText();
+}
+
+const std::optional<QString> &VodItem::rating() const {
+    return m_rare ? m_rare->rating : noText();
+}
+
+const std::optional<QString> &VodItem::releaseYear() const {
+    return m_rare ? m_rare->releaseYear : noText();
+}
+
+const std::optional<QString> &VodItem::plot() const {
+    return m_rare ? m_rare->plot : noText();
+}
+
+const std::optional<QString> &VodItem::durationLabel() const {
+    return m_rare ? m_rare->durationLabel : noText();
+}
+
+const std::optional<QString> &VodItem::genre() const {
+    return m_rare ? m_rare->genre : noText();
+}
+
+const std::optional<double> &VodItem::numericRating() const {
+    static const std::optional<double> none;
+    return m_rare ? m_rare->numericRating : none;
+}
+
+const std::optional<QString> &VodItem::displayYear() const {
+    return m_displaysReleaseYear ? m_rare->releaseYear : releaseYearText(m_numericYear);
+}
+
+const std::optional<QString> &VodItem::formattedRating() const {
+    return m_rare ? m_rare->formattedRating : noText();
+}
+
+const HttpHeaders &VodItem::httpHeaders() const {
+    static const HttpHeaders none;
+    return m_rare && m_rare->httpHeaders ? *m_rare->httpHeaders : none;
 }
 
 Channel VodItem::toPlayableChannel() const {
     return Channel({
-        .id = QStringLiteral("movie_") + m_fields.id,
-        .number = m_fields.number,
-        .name = m_fields.name,
-        .streamUrl = m_fields.streamUrl,
-        .group = QStringLiteral("Movies \u2022 ") + m_fields.category,
-        .logoUrl = m_fields.posterUrl,
-        .httpHeaders = m_fields.httpHeaders,
+        .id = QStringLiteral("movie_") + m_id,
+        .number = m_number,
+        .name = m_name,
+        .streamUrl = m_streamUrl,
+        .group = QStringLiteral("Movies \u2022 ") + m_category,
+        .logoUrl = m_posterUrl,
+        .httpHeaders = httpHeaders(),
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "domain/models/channel.h"
 
+#include <QExplicitlySharedDataPointer>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -33,49 +34,87 @@ public:
         HttpHeaders httpHeaders{};
     };
 
-    explicit VodItem(Fields fields);
+    // The fields a playlist entry gives, for builders that read them out of a larger text: the views are
+    // copied into the record, the QStrings (texts many records repeat) are shared as given.
+    struct Parts {
+        QStringView id{};
+        int64_t number = 0;
+        QStringView name{};
+        QStringView streamUrl{};
+        QString category{};
+        std::optional<QStringView> posterUrl{};
+        QString containerExtension{};
+        bool isXtream = false;
+        HttpHeadersPtr httpHeaders{}; // null: none
+    };
 
-    const QString &id() const { return m_fields.id; }
-    const std::optional<QString> &vodStreamId() const { return m_fields.vodStreamId; }
-    int64_t number() const { return m_fields.number; }
-    const QString &name() const { return m_fields.name; }
-    const QString &streamUrl() const { return m_fields.streamUrl; }
-    const QString &category() const { return m_fields.category; }
-    const std::optional<QString> &posterUrl() const { return m_fields.posterUrl; }
-    const std::optional<QString> &backdropUrl() const { return m_fields.backdropUrl; }
-    const QString &containerExtension() const { return m_fields.containerExtension; }
-    const std::optional<QString> &rating() const { return m_fields.rating; }
-    const std::optional<QString> &releaseYear() const { return m_fields.releaseYear; }
-    const std::optional<QString> &plot() const { return m_fields.plot; }
-    const std::optional<QString> &durationLabel() const { return m_fields.durationLabel; }
-    const std::optional<QString> &genre() const { return m_fields.genre; }
-    bool isXtream() const { return m_fields.isXtream; }
-    const HttpHeaders &httpHeaders() const { return m_fields.httpHeaders; }
+    explicit VodItem(Fields fields);
+    explicit VodItem(const Parts &parts);
+
+    const QString &id() const { return m_id; }
+    const std::optional<QString> &vodStreamId() const;
+    int64_t number() const { return m_number; }
+    const QString &name() const { return m_name; }
+    const QString &streamUrl() const { return m_streamUrl; }
+    const QString &category() const { return m_category; }
+    const std::optional<QString> &posterUrl() const { return m_posterUrl; }
+    const std::optional<QString> &backdropUrl() const;
+    const QString &containerExtension() const { return m_containerExtension; }
+    const std::optional<QString> &rating() const;
+    const std::optional<QString> &releaseYear() const;
+    const std::optional<QString> &plot() const;
+    const std::optional<QString> &durationLabel() const;
+    const std::optional<QString> &genre() const;
+    bool isXtream() const { return m_isXtream; }
+    const HttpHeaders &httpHeaders() const;
 
     const QString &normalizedName() const { return m_normalizedName; }
     const QString &searchText() const { return m_searchText; } // "<name> <category>", lower-cased
-    const std::optional<double> &numericRating() const { return m_numericRating; }
+    const std::optional<double> &numericRating() const;
     const std::optional<int> &numericYear() const { return m_numericYear; }
     const QString &displayTitle() const { return m_displayTitle; }
     const QString &monogram() const { return m_monogram; }
-    const std::optional<QString> &formattedRating() const { return m_formattedRating; }
+    const std::optional<QString> &formattedRating() const;
     // The release year text as given when it is not blank (a full date stays a date), else the year
     // found in the name.
-    const std::optional<QString> &displayYear() const { return m_displayYear; }
+    const std::optional<QString> &displayYear() const;
 
     // Channel id "movie_" + id in the group "Movies • <category>"; the raw name, not the display title.
     Channel toPlayableChannel() const;
 
 private:
-    Fields m_fields;
+    // Fields an M3U movie lacks, kept out of line so they cost a pointer when absent.
+    struct Rare : QSharedData {
+        std::optional<QString> vodStreamId;
+        std::optional<QString> backdropUrl;
+        std::optional<QString> rating;
+        std::optional<QString> releaseYear;
+        std::optional<QString> plot;
+        std::optional<QString> durationLabel;
+        std::optional<QString> genre;
+        HttpHeadersPtr httpHeaders;
+        std::optional<double> numericRating;
+        std::optional<QString> formattedRating;
+    };
+
+    VodItem(const Parts &parts, QExplicitlySharedDataPointer<Rare> rare);
+    static QExplicitlySharedDataPointer<Rare> rareOf(Fields &fields);
+
+    QString m_id;
+    QString m_name;
+    QString m_streamUrl;
+    QString m_category;
+    QString m_containerExtension;
+    std::optional<QString> m_posterUrl;
     QString m_normalizedName;
     QString m_searchText;
-    std::optional<double> m_numericRating;
-    std::optional<int> m_numericYear;
     QString m_displayTitle;
     QString m_monogram;
-    std::optional<QString> m_formattedRating;
-    std::optional<QString> m_displayYear;
+    QExplicitlySharedDataPointer<const Rare> m_rare;
+    int64_t m_number = 0;
+    std::optional<int> m_numericYear;
+    bool m_isXtream = false;
+    bool m_displaysReleaseYear = false; // else the year found, through releaseYearText
 };
 
 using VodItemPtr = std::shared_ptr<const VodItem>;

@@ -10,12 +10,19 @@ namespace {
 using m3u_scan::equalsAsciiIgnoringCase;
 using m3u_scan::isAsciiDigit;
 
-bool isAsciiAlpha(char16_t unit) {
+constexpr bool isAsciiAlpha(char16_t unit) {
     return (unit >= 'a' && unit <= 'z') || (unit >= 'A' && unit <= 'Z');
 }
 
 bool isHexDigit(char16_t unit) {
     return isAsciiDigit(unit) || (unit >= 'a' && unit <= 'f') || (unit >= 'A' && unit <= 'F');
+}
+
+qsizetype lastIndexOfAscii(QStringView text, char16_t unit) {
+    qsizetype last = -1;
+    for (qsizetype at = m3u_scan::indexOfAscii(text, unit); at >= 0; at = m3u_scan::indexOfAscii(text, unit, at + 1))
+        last = at;
+    return last;
 }
 
 bool isValidScheme(QStringView text) {
@@ -38,7 +45,7 @@ bool isValidPort(QStringView text) {
 }
 
 // RFC 3986 pchar plus "/", the set a parsed path keeps as written.
-bool isPathChar(char16_t c) {
+constexpr bool isPathCharSlow(char16_t c) {
     if (isAsciiAlpha(c) || isAsciiDigit(c)) return true;
     switch (c) {
     case '-':
@@ -63,19 +70,18 @@ bool isPathChar(char16_t c) {
     }
 }
 
-// True when parsing keeps the path exactly as written.
-bool isAlreadyEncodedPath(QStringView path) {
-    for (qsizetype i = 0; i < path.size(); ++i) {
-        const char16_t c = path[i].unicode();
-        if (c == '%') {
-            if (i + 2 >= path.size() || !isHexDigit(path[i + 1].unicode()) || !isHexDigit(path[i + 2].unicode()))
-                return false;
-            i += 2;
-        } else if (!isPathChar(c)) {
-            return false;
-        }
+struct PathCharTable {
+    bool accepts[128] = {};
+    constexpr PathCharTable() {
+        for (char16_t c = 0; c < 128; ++c)
+            accepts[c] = isPathCharSlow(c);
     }
-    return true;
+};
+
+constexpr PathCharTable kPathChars;
+
+bool isPathChar(char16_t c) {
+    return c < 128 && kPathChars.accepts[c];
 }
 
 } // namespace
@@ -87,8 +93,8 @@ std::optional<M3uAddressShape> M3uAddressShape::scan(QStringView address) {
 
     qsizetype delimiter = 0;
     while (delimiter < rest.size()) {
-        const QChar c = rest[delimiter];
-        if (c == u':' || c == u'/' || c == u'?' || c == u'#') break;
+        const char16_t c = rest[delimiter].unicode();
+        if (c == ':' || c == '/' || c == '?' || c == '#') break;
         ++delimiter;
     }
     if (delimiter < rest.size() && rest[delimiter] == u':') {
@@ -101,12 +107,17 @@ std::optional<M3uAddressShape> M3uAddressShape::scan(QStringView address) {
 
     if (rest.startsWith(u"//")) {
         rest = rest.sliced(2);
-        qsizetype end = 0;
-        while (end < rest.size() && rest[end] != u'/' && rest[end] != u'?' && rest[end] != u'#')
-            ++end;
+        // The authority ends at the first "/", "?" or "#"; "?" and "#" can only come before a "/" when the
+        // slash is in the query or fragment, so they are looked for only in front of it.
+        qsizetype end = m3u_scan::indexOfAscii(rest, u'/');
+        if (end < 0) end = rest.size();
+        for (const char16_t stop : {u'?', u'#'}) {
+            const qsizetype found = m3u_scan::indexOfAscii(rest.first(end), stop);
+            if (found >= 0) end = found;
+        }
         QStringView hostPort = rest.first(end);
         rest = rest.sliced(end);
-        const qsizetype at = hostPort.lastIndexOf(u'@');
+        const qsizetype at = lastIndexOfAscii(hostPort, u'@');
         if (at >= 0) hostPort = hostPort.sliced(at + 1);
         if (hostPort.startsWith(u'[')) {
             // IP literals have their own grammar; Uri owns it.
@@ -114,17 +125,12 @@ std::optional<M3uAddressShape> M3uAddressShape::scan(QStringView address) {
             const qsizetype close = hostPort.indexOf(u']');
             shape.m_host = hostPort.sliced(1, close - 1);
         } else {
-            const qsizetype colon = hostPort.indexOf(u':');
+            const qsizetype colon = m3u_scan::indexOfAscii(hostPort, u':');
             shape.m_host = colon < 0 ? hostPort : hostPort.first(colon);
             if (colon >= 0 && !isValidPort(hostPort.sliced(colon + 1))) return std::nullopt;
         }
     }
-
-    const qsizetype hash = rest.indexOf(u'#');
-    if (hash >= 0) rest = rest.first(hash);
-    const qsizetype question = rest.indexOf(u'?');
-    if (question >= 0) rest = rest.first(question);
-    shape.m_path = rest;
+    shape.m_rest = rest;
     return shape;
 }
 
@@ -141,20 +147,36 @@ bool M3uAddressShape::isStreamScheme() const {
 }
 
 void M3uAddressShape::lowerEncodedPath(QString &out) const {
-    if (isAlreadyEncodedPath(m_path)) {
-        out.resize(m_path.size());
-        QChar *data = out.data();
-        for (qsizetype i = 0; i < m_path.size(); ++i)
-            data[i] = QChar(m3u_scan::asciiLower(m_path[i].unicode()));
-        return;
+    // The path ends at the query or the fragment.
+    QStringView path = m_rest;
+    for (const char16_t stop : {u'?', u'#'}) {
+        const qsizetype found = m3u_scan::indexOfAscii(path, stop);
+        if (found >= 0) path = path.first(found);
     }
+    // A path that parsing keeps as written (the usual case) is lower-cased in the same pass that checks it.
+    const qsizetype size = path.size();
+    out.resize(size);
+    char16_t *data = reinterpret_cast<char16_t *>(out.data());
+    const char16_t *units = path.utf16();
+    bool asWritten = true;
+    for (qsizetype i = 0; i < size && asWritten; ++i) {
+        const char16_t c = units[i];
+        if (c == '%') {
+            asWritten = i + 2 < size && isHexDigit(units[i + 1]) && isHexDigit(units[i + 2]);
+        } else {
+            asWritten = isPathChar(c);
+        }
+        data[i] = m3u_scan::asciiLower(c);
+    }
+    if (asWritten) return;
+
     // The encoded path is ASCII, so lower-casing ASCII letters is the whole locale-free mapping.
     const std::optional<Uri> parsed = Uri::parse(m_text);
-    const QString path = parsed ? parsed->path() : QString();
-    out.resize(path.size());
-    QChar *data = out.data();
-    for (qsizetype i = 0; i < path.size(); ++i)
-        data[i] = QChar(m3u_scan::asciiLower(path[i].unicode()));
+    const QString encoded = parsed ? parsed->path() : QString();
+    out.resize(encoded.size());
+    data = reinterpret_cast<char16_t *>(out.data());
+    for (qsizetype i = 0; i < encoded.size(); ++i)
+        data[i] = m3u_scan::asciiLower(encoded[i].unicode());
 }
 
 } // namespace nimbral

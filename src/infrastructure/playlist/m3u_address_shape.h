@@ -31,7 +31,7 @@ private:
     QStringView m_text;
     QStringView m_scheme;
     QStringView m_host;
-    QStringView m_path;
+    QStringView m_rest; // after the authority: the path, then the query and fragment
     bool m_hasScheme = false;
 };
 

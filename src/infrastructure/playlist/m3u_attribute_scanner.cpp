@@ -16,7 +16,7 @@ bool M3uAttributeScanner::matchValue(QStringView text, qsizetype from, qsizetype
 
     const QChar first = text[i];
     if (first == u'"' || first == u'\'') {
-        const qsizetype close = text.indexOf(first, i + 1);
+        const qsizetype close = m3u_scan::indexOfAscii(text, first.unicode(), i + 1);
         if (close >= 0) {
             valueStart = i + 1;
             valueEnd = close;

@@ -42,10 +42,27 @@ constexpr std::array<QStringView, kKnownAttributeCount> kAttributeKeys{
 };
 
 Attribute attributeOf(QStringView key) {
+    // Most keys of a line are known ones; comparing only those of the same length keeps this cheap.
     for (std::size_t i = 0; i < kKnownAttributeCount; ++i) {
-        if (equalsAsciiIgnoringCase(key, kAttributeKeys[i])) return static_cast<Attribute>(i);
+        if (kAttributeKeys[i].size() == key.size() && equalsAsciiIgnoringCase(key, kAttributeKeys[i]))
+            return static_cast<Attribute>(i);
     }
     return Attribute::unknown;
+}
+
+// The first comma outside double quotes, or -1.
+qsizetype displayNameComma(QStringView line) {
+    qsizetype from = 0;
+    qsizetype comma = m3u_scan::indexOfAscii(line, u',');
+    while (comma >= 0) {
+        const qsizetype open = m3u_scan::indexOfAscii(line, u'"', from);
+        if (open < 0 || open > comma) return comma;
+        const qsizetype close = m3u_scan::indexOfAscii(line, u'"', open + 1);
+        if (close < 0) return -1;
+        from = close + 1;
+        if (comma < from) comma = m3u_scan::indexOfAscii(line, u',', from);
+    }
+    return -1;
 }
 
 // Trimmed, non-empty attribute values as views into the line; a later attribute replaces an earlier one.
@@ -63,17 +80,7 @@ struct ExtInfFields {
 // protect a comma.
 ExtInfFields scanExtInf(QStringView line) {
     ExtInfFields fields;
-    qsizetype split = -1;
-    bool inQuotes = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar unit = line[i];
-        if (unit == u'"') {
-            inQuotes = !inQuotes;
-        } else if (unit == u',' && !inQuotes) {
-            split = i;
-            break;
-        }
-    }
+    const qsizetype split = displayNameComma(line);
     const QStringView attributes = split < 0 ? line : line.first(split);
     fields.displayName = split < 0 ? QStringView() : trimmedView(line.sliced(split + 1));
     M3uAttributeScanner::forEach(attributes, [&fields](QStringView key, QStringView rawValue) {
@@ -108,27 +115,6 @@ bool mayResolveAgainstBase(QStringView address) {
     return address.contains(u".m3u8") || address.contains(u".ts") || address.contains(u'/');
 }
 
-// name=value pieces after the first "|", joined by "&". A value that does not percent-decode stays as
-// written: one odd header must not cost the entry, let alone the playlist.
-void readPipeHeaders(QStringView suffix, HttpHeaders &headers) {
-    qsizetype start = 0;
-    while (start <= suffix.size()) {
-        qsizetype end = suffix.indexOf(u'&', start);
-        if (end < 0) end = suffix.size();
-        const QStringView piece = suffix.sliced(start, end - start);
-        start = end + 1;
-        const qsizetype equals = piece.indexOf(u'=');
-        if (equals <= 0) continue;
-        const QStringView name = trimmedView(piece.first(equals));
-        const QStringView rawValue = trimmedView(piece.sliced(equals + 1));
-        if (name.isEmpty() || rawValue.isEmpty()) continue;
-        std::optional<QString> value = text::percentDecodeStrict(rawValue);
-        if (!value) value = rawValue.toString();
-        if (value->isEmpty()) continue;
-        headers.insertOrAssign(name.toString(), std::move(*value));
-    }
-}
-
 bool containsAny(QStringView text, std::initializer_list<QStringView> needles) {
     for (const QStringView needle : needles) {
         if (text.contains(needle)) return true;
@@ -141,6 +127,33 @@ bool equalsAny(QStringView text, std::initializer_list<QStringView> values) {
         if (equalsAsciiIgnoringCase(text, value)) return true;
     }
     return false;
+}
+
+// Which of "/series/", "/movie/", "/movies/", "/vod/" and "/live/" the path contains. Each is a whole
+// segment between two slashes, so one walk over the slashes finds them all.
+struct PathSigns {
+    bool series = false;
+    bool movie = false;
+    bool live = false;
+};
+
+PathSigns pathSignsOf(QStringView lowerPath) {
+    PathSigns signs;
+    qsizetype slash = m3u_scan::indexOfAscii(lowerPath, u'/');
+    while (slash >= 0) {
+        const qsizetype next = m3u_scan::indexOfAscii(lowerPath, u'/', slash + 1);
+        if (next < 0) break;
+        const QStringView segment = lowerPath.sliced(slash + 1, next - slash - 1);
+        if (segment == u"series") {
+            signs.series = true;
+        } else if (segment == u"movie" || segment == u"movies" || segment == u"vod") {
+            signs.movie = true;
+        } else if (segment == u"live") {
+            signs.live = true;
+        }
+        slash = next;
+    }
+    return signs;
 }
 
 std::optional<int64_t> episodeNumberOf(QStringView digits) {
@@ -167,8 +180,9 @@ const QString &unclassifiedGroup() {
 
 M3uEntryRules::MetadataView viewOf(const M3uParser::ExtInfMetadata &metadata) {
     const auto view = [](const std::optional<QString> &value) { return value ? trimmedView(*value) : QStringView(); };
-    return {metadata.name,        view(metadata.tvgName), view(metadata.logoUrl),  view(metadata.group),
-            view(metadata.tvgId), view(metadata.type),    view(metadata.language), view(metadata.country)};
+    return {metadata.name,        QString(),           view(metadata.tvgName),  view(metadata.logoUrl),
+            view(metadata.group), view(metadata.tvgId), view(metadata.type),    view(metadata.language),
+            view(metadata.country)};
 }
 
 } // namespace
@@ -194,18 +208,20 @@ M3uEntryRules::MetadataView M3uEntryRules::readMetadata(std::optional<QStringVie
     MetadataView metadata;
     const QStringView pending = pendingGroup ? trimmedView(*pendingGroup) : QStringView();
     if (!line) {
-        metadata.name = nameFromAddress(address, placeholderNumber);
+        metadata.ownedName = nameFromAddress(address, placeholderNumber);
+        metadata.name = metadata.ownedName;
         metadata.group = pending;
         return metadata;
     }
     const ExtInfFields fields = scanExtInf(*line);
     metadata.tvgName = fields[Attribute::tvgName];
     if (!fields.displayName.isEmpty()) {
-        metadata.name = fields.displayName.toString();
+        metadata.name = fields.displayName;
     } else if (!metadata.tvgName.isEmpty()) {
-        metadata.name = metadata.tvgName.toString();
+        metadata.name = metadata.tvgName;
     } else {
-        metadata.name = placeholderName(u"Channel ", placeholderNumber);
+        metadata.ownedName = placeholderName(u"Channel ", placeholderNumber);
+        metadata.name = metadata.ownedName;
     }
     metadata.logo = fields.first(Attribute::tvgLogo, Attribute::logo);
     const QStringView groupValue = fields.first(Attribute::groupTitle, Attribute::group);
@@ -218,46 +234,83 @@ M3uEntryRules::MetadataView M3uEntryRules::readMetadata(std::optional<QStringVie
 }
 
 std::optional<QString> M3uEntryRules::normalizeLogo(QStringView value) {
-    const QStringView trimmed = trimmedView(value);
-    if (trimmed.isEmpty()) return std::nullopt;
-    const std::optional<M3uAddressShape> shape = M3uAddressShape::scan(trimmed);
-    if (!shape || !shape->hasSchemeAndHost() || !shape->isWebScheme()) return std::nullopt;
-    return trimmed.toString();
+    return presentText(logoView(value));
 }
 
-std::optional<M3uParser::ParsedStreamUrl> M3uEntryRules::readAddressLine(QStringView line, const HttpHeaders &pending,
-                                                                         const BaseAddress &base, QString &lowerPath) {
-    const qsizetype bar = line.indexOf(u'|');
+QStringView M3uEntryRules::logoView(QStringView value) {
+    const QStringView trimmed = trimmedView(value);
+    if (trimmed.isEmpty()) return {};
+    const std::optional<M3uAddressShape> shape = M3uAddressShape::scan(trimmed);
+    if (!shape || !shape->hasSchemeAndHost() || !shape->isWebScheme()) return {};
+    return trimmed;
+}
+
+std::optional<M3uEntryRules::Address> M3uEntryRules::readAddress(QStringView line, const BaseAddress &base,
+                                                                 QString &lowerPath) {
+    const qsizetype bar = m3u_scan::indexOfAscii(line, u'|');
     const QStringView address = trimmedView(bar < 0 ? line : line.first(bar));
     if (address.isEmpty()) return std::nullopt;
 
+    Address result;
+    result.url = address;
     std::optional<M3uAddressShape> shape = M3uAddressShape::scan(address);
-    QString resolved;
     if (shape && !shape->hasScheme() && base.isGiven() && mayResolveAgainstBase(address)) {
         if (const Uri *baseUri = base.usable()) {
             if (const std::optional<Uri> target = baseUri->resolved(address)) {
-                resolved = target->toString();
-                shape = M3uAddressShape::scan(resolved);
+                result.resolved = target->toString();
+                result.url = result.resolved;
+                shape = M3uAddressShape::scan(result.url);
             }
         }
     }
     if (!shape || !shape->hasSchemeAndHost() || !shape->isStreamScheme()) return std::nullopt;
     shape->lowerEncodedPath(lowerPath);
+    if (bar >= 0 && bar + 1 < line.size()) result.suffix = line.sliced(bar + 1);
+    return result;
+}
 
-    M3uParser::ParsedStreamUrl parsed{resolved.isNull() ? address.toString() : std::move(resolved),
-                                      pending.empty() ? HttpHeaders() : pending};
-    if (bar >= 0 && bar + 1 < line.size()) readPipeHeaders(line.sliced(bar + 1), parsed.headers);
+std::optional<M3uParser::ParsedStreamUrl> M3uEntryRules::readAddressLine(QStringView line, const HttpHeaders &pending,
+                                                                         const BaseAddress &base, QString &lowerPath) {
+    std::optional<Address> address = readAddress(line, base, lowerPath);
+    if (!address) return std::nullopt;
+    M3uParser::ParsedStreamUrl parsed{address->resolved.isNull() ? address->url.toString() : address->resolved,
+                                      pending};
+    if (!address->suffix.isEmpty()) readPipeHeaders(address->suffix, parsed.headers);
     return parsed;
 }
+
+// name=value pieces after the first "|", joined by "&". A value that does not percent-decode stays as
+// written: one odd header must not cost the entry, let alone the playlist.
+void M3uEntryRules::readPipeHeaders(QStringView suffix, HttpHeaders &headers) {
+    qsizetype start = 0;
+    while (start <= suffix.size()) {
+        qsizetype end = suffix.indexOf(u'&', start);
+        if (end < 0) end = suffix.size();
+        const QStringView piece = suffix.sliced(start, end - start);
+        start = end + 1;
+        const qsizetype equals = piece.indexOf(u'=');
+        if (equals <= 0) continue;
+        const QStringView name = trimmedView(piece.first(equals));
+        const QStringView rawValue = trimmedView(piece.sliced(equals + 1));
+        if (name.isEmpty() || rawValue.isEmpty()) continue;
+        std::optional<QString> value = text::percentDecodeStrict(rawValue);
+        if (!value) value = rawValue.toString();
+        if (value->isEmpty()) continue;
+        headers.insertOrAssign(name.toString(), std::move(*value));
+    }
+}
+
+
 
 M3uEntryRules::Verdict M3uEntryRules::classify(const MetadataView &metadata, QStringView lowerPath, GroupSigns signs) {
     Verdict verdict;
     verdict.extension = extensionOf(lowerPath);
     const QStringView name = trimmedView(metadata.name);
     const QStringView type = metadata.type;
+    const PathSigns path = pathSignsOf(lowerPath);
 
     const std::optional<M3uSeasonEpisodeMatcher::Match> code = M3uSeasonEpisodeMatcher::match(name);
-    const bool isSeries = code || lowerPath.contains(u"/series/") ||
+    const bool isSeries = code || path.series ||
                           equalsAny(type, {u"series", u"tvshows", u"tv_shows"}) || signs.series;
     if (isSeries) {
         verdict.kind = M3uParser::EntryKind::series;
@@ -277,10 +330,9 @@ M3uEntryRules::Verdict M3uEntryRules::classify(const MetadataView &metadata, QSt
     }
 
     const QStringView extension = verdict.extension;
-    const bool isMovie = containsAny(lowerPath, {u"/movie/", u"/movies/", u"/vod/"}) ||
-                         equalsAny(type, {u"movie", u"movies", u"vod"}) || signs.movie ||
+    const bool isMovie = path.movie || equalsAny(type, {u"movie", u"movies", u"vod"}) || signs.movie ||
                          (equalsAny(extension, {u"mp4", u"mkv", u"avi", u"mov", u"m4v"}) && metadata.tvgId.isEmpty() &&
-                          !lowerPath.contains(u"/live/"));
+                          !path.live);
     if (isMovie) {
         verdict.kind = M3uParser::EntryKind::movie;
         verdict.group = metadata.group.isEmpty() ? QStringView(movieFallbackGroup()) : metadata.group;
@@ -295,7 +347,9 @@ M3uEntryRules::Verdict M3uEntryRules::classify(const MetadataView &metadata, QSt
 }
 
 QStringView M3uEntryRules::extensionOf(QStringView lowerCasePath) {
-    const qsizetype dot = lowerCasePath.lastIndexOf(u'.');
+    qsizetype dot = lowerCasePath.size() - 1;
+    while (dot >= 0 && lowerCasePath[dot] != u'.')
+        --dot;
     if (dot < 0 || dot == lowerCasePath.size() - 1) return {};
     const QStringView extension = lowerCasePath.sliced(dot + 1);
     if (extension.size() > 5) return {};
@@ -314,7 +368,7 @@ M3uParser::ExtInfMetadata M3uParser::_parseExtInfMetadata(std::optional<QStringV
     const M3uEntryRules::MetadataView view =
         M3uEntryRules::readMetadata(line, pendingGroup, placeholderNumber, address);
     ExtInfMetadata metadata;
-    metadata.name = view.name;
+    metadata.name = view.name.toString();
     metadata.group = presentText(view.group);
     metadata.logoUrl = M3uEntryRules::normalizeLogo(view.logo);
     metadata.tvgId = presentText(view.tvgId);

@@ -36,7 +36,8 @@ public:
     // An entry's metadata. Views point into the #EXTINF line or the pending group text and are trimmed;
     // an empty view is an absent value. The logo is the raw candidate, not yet checked.
     struct MetadataView {
-        QString name; // never empty
+        QStringView name;   // never empty
+        QString ownedName;  // the text behind `name` when it is made up rather than read from the line
         QStringView tvgName;
         QStringView logo;
         QStringView group;
@@ -62,8 +63,23 @@ public:
     static MetadataView readMetadata(std::optional<QStringView> line, std::optional<QStringView> pendingGroup,
                                      int64_t placeholderNumber, QStringView address);
     static std::optional<QString> normalizeLogo(QStringView value);
+    // The same check without a copy: the trimmed logo address, or an empty view when it is no web address.
+    static QStringView logoView(QStringView value);
 
-    // Also writes the lower-cased parsed path of the address into lowerPath.
+    // An address line: the stream address and the text after the first "|" (the header suffix).
+    struct Address {
+        QStringView url;    // into the line, or into `resolved`
+        QString resolved;   // set when a relative address was resolved against the base
+        QStringView suffix; // empty when there is none
+    };
+
+    // None when the line holds no playable address. Also writes the lower-cased parsed path of the address
+    // into lowerPath.
+    static std::optional<Address> readAddress(QStringView line, const BaseAddress &base, QString &lowerPath);
+    // The "|" suffix's name=value pairs on top of `headers`.
+    static void readPipeHeaders(QStringView suffix, HttpHeaders &headers);
+
+    // readAddress with the headers: the pending ones, then those of the suffix.
     static std::optional<M3uParser::ParsedStreamUrl> readAddressLine(QStringView line, const HttpHeaders &pending,
                                                                      const BaseAddress &base, QString &lowerPath);
 

@@ -5,7 +5,6 @@
 #include <QStringView>
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -13,58 +12,113 @@
 // into the playlist text, so a text is copied only when it is first stored.
 namespace nimbral {
 
-// Remembers each (address, name) pair once. The address holds no "|", so comparing pairs is the same as
-// comparing the joined "address|name" texts. The stored strings share the records' data.
-class M3uSeenEntries {
+// qHash with the process's random seed: a playlist cannot be built to collide, and Qt takes its fast
+// (AES) path only for a non-zero seed.
+inline std::size_t m3uTextHash(QStringView text) {
+    static const std::size_t seed = QHashSeed::globalSeed();
+    return qHash(text, seed);
+}
+
+// Open addressing over entry indexes: a power of two, at most half full. A slot holds the entry's index + 1
+// (0 = empty) and the top half of its hash, so a probe reads the entry only when that half matches.
+class M3uSlotTable {
 public:
-    // True when the pair is new; it is remembered then.
-    bool insert(const QString &address, const QString &name) {
-        const uint64_t hash = qHash(QStringView(address), qHash(QStringView(name)));
-        if ((m_keys.size() + 1) * 2 > m_slots.size()) grow();
+    explicit M3uSlotTable(std::size_t expectedEntries = 0) {
+        std::size_t size = 1024;
+        while (size < expectedEntries * 2)
+            size *= 2;
+        m_slots.assign(size, 0);
+    }
+
+    // Starts loading the slot where a lookup of this hash begins, so that the lookup, done a little later,
+    // does not wait for memory.
+    void prefetch(uint64_t hash) const { __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]); }
+
+    // The index of the entry for which `isEntry(index)` holds among those with this hash, or the slot where
+    // a new one goes (returned as -1 - slot).
+    template <typename IsEntry> std::ptrdiff_t find(uint64_t hash, IsEntry &&isEntry) const {
         const std::size_t mask = m_slots.size() - 1;
-        // A slot holds the entry's index + 1 and the top half of its hash, so a probe reads the stored
-        // texts only when that half matches.
         const uint64_t tag = hash >> 32;
         std::size_t slot = hash & mask;
         while (const uint64_t taken = m_slots[slot]) {
-            if (taken >> 32 == tag) {
-                const std::pair<QString, QString> &key = m_keys[(taken & 0xFFFFFFFFu) - 1];
-                if (key.first == address && key.second == name) return false;
-            }
+            const std::size_t index = (taken & 0xFFFFFFFFu) - 1;
+            if (taken >> 32 == tag && isEntry(index)) return static_cast<std::ptrdiff_t>(index);
             slot = (slot + 1) & mask;
         }
-        m_keys.emplace_back(address, name);
-        m_hashes.push_back(hash);
-        m_slots[slot] = tag << 32 | m_keys.size();
-        return true;
+        return -1 - static_cast<std::ptrdiff_t>(slot);
     }
 
-private:
-    void grow() {
-        std::vector<uint64_t> table(m_slots.empty() ? 1024 : m_slots.size() * 2, 0);
+    // Stores entry `index` in the slot find() gave; `hashOf(i)` gives the hash of entry i when the table grows.
+    template <typename HashOf> void insert(std::ptrdiff_t found, uint64_t hash, std::size_t index, HashOf &&hashOf) {
+        m_slots[static_cast<std::size_t>(-1 - found)] = slotValue(hash, index);
+        if ((index + 1) * 2 <= m_slots.size()) return;
+        std::vector<uint64_t> table(m_slots.size() * 2, 0);
         const std::size_t mask = table.size() - 1;
-        for (std::size_t index = 0; index < m_keys.size(); ++index) {
-            std::size_t slot = m_hashes[index] & mask;
+        for (std::size_t i = 0; i <= index; ++i) {
+            const uint64_t h = hashOf(i);
+            std::size_t slot = h & mask;
             while (table[slot] != 0)
                 slot = (slot + 1) & mask;
-            table[slot] = (m_hashes[index] >> 32) << 32 | (index + 1);
+            table[slot] = slotValue(h, i);
         }
         m_slots = std::move(table);
     }
 
-    std::vector<std::pair<QString, QString>> m_keys;
-    std::vector<uint64_t> m_hashes;
-    std::vector<uint64_t> m_slots; // 0 = empty; a power of two, at most half full
+private:
+    static uint64_t slotValue(uint64_t hash, std::size_t index) { return (hash >> 32) << 32 | (index + 1); }
+
+    std::vector<uint64_t> m_slots;
 };
 
-struct TextViewHash {
-    using is_transparent = void;
-    std::size_t operator()(QStringView text) const { return qHash(text); }
+// Remembers each (address, name) pair once. The address holds no "|", so comparing pairs is the same as
+// comparing the joined "address|name" texts. The views must stay valid for the table's lifetime: they point
+// into the playlist text or into texts the parse keeps.
+class M3uSeenEntries {
+public:
+    explicit M3uSeenEntries(std::size_t expectedEntries = 0) : m_slots(expectedEntries) {
+        m_keys.reserve(expectedEntries + expectedEntries / 2);
+    }
+
+    static uint64_t hashOf(QStringView address, QStringView name) { return qHash(address, m3uTextHash(name)); }
+    void prefetch(uint64_t hash) const { m_slots.prefetch(hash); }
+
+    // True when the pair is new; it is remembered then. `hash` is hashOf(address, name).
+    bool insert(QStringView address, QStringView name, uint64_t hash) {
+        const std::ptrdiff_t found = m_slots.find(hash, [&](std::size_t index) {
+            return m_keys[index].first == address && m_keys[index].second == name;
+        });
+        if (found >= 0) return false;
+        m_keys.emplace_back(address, name);
+        m_slots.insert(found, hash, m_keys.size() - 1,
+                       [this](std::size_t index) { return hashOf(m_keys[index].first, m_keys[index].second); });
+        return true;
+    }
+
+private:
+    std::vector<std::pair<QStringView, QStringView>> m_keys;
+    M3uSlotTable m_slots;
 };
 
-struct TextViewEqual {
-    using is_transparent = void;
-    bool operator()(QStringView a, QStringView b) const { return a == b; }
+// Items in fixed-size chunks: growing never moves an item or touches memory twice, and the chunks can be
+// freed one by one as their items are moved out.
+template <typename T> class M3uChunkedList {
+public:
+    static constexpr std::size_t kChunkSize = 1024;
+
+    template <typename... Args> void emplaceBack(Args &&...args) {
+        if (m_size % kChunkSize == 0) {
+            m_chunks.emplace_back();
+            m_chunks.back().reserve(kChunkSize);
+        }
+        m_chunks.back().emplace_back(std::forward<Args>(args)...);
+        ++m_size;
+    }
+    std::size_t size() const { return m_size; }
+    std::vector<std::vector<T>> &chunks() { return m_chunks; }
+
+private:
+    std::vector<std::vector<T>> m_chunks;
+    std::size_t m_size = 0;
 };
 
 // Values keyed by text, kept in order of first appearance.
@@ -72,13 +126,16 @@ template <typename V> class FirstSeenTable {
 public:
     // The index of the key's value, or -1.
     std::ptrdiff_t indexOf(QStringView key) const {
-        const auto found = m_index.find(key);
-        return found == m_index.end() ? -1 : static_cast<std::ptrdiff_t>(found->second);
+        const std::ptrdiff_t found = m_slots.find(m3uTextHash(key), isKey(key));
+        return found >= 0 ? found : -1;
     }
     std::size_t insert(QStringView key, V value) {
-        QString stored = key.toString();
-        m_index.emplace(stored, m_entries.size());
-        m_entries.emplace_back(std::move(stored), std::move(value));
+        const uint64_t hash = m3uTextHash(key);
+        const std::ptrdiff_t found = m_slots.find(hash, isKey(key));
+        Q_ASSERT(found < 0);
+        m_entries.emplace_back(key.toString(), std::move(value));
+        m_slots.insert(found, hash, m_entries.size() - 1,
+                       [this](std::size_t index) { return m3uTextHash(m_entries[index].first); });
         return m_entries.size() - 1;
     }
     const QString &keyAt(std::size_t index) const { return m_entries[index].first; }
@@ -87,8 +144,12 @@ public:
     std::vector<std::pair<QString, V>> &entries() { return m_entries; }
 
 private:
+    auto isKey(QStringView key) const {
+        return [this, key](std::size_t index) { return m_entries[index].first == key; };
+    }
+
     std::vector<std::pair<QString, V>> m_entries;
-    std::unordered_map<QString, std::size_t, TextViewHash, TextViewEqual> m_index;
+    M3uSlotTable m_slots;
 };
 
 } // namespace nimbral

@@ -10,6 +10,7 @@
 #include "infrastructure/playlist/stable_content_hash.h"
 
 #include <QElapsedTimer>
+#include <cstdint>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -83,7 +84,7 @@ struct SeriesBuilder {
     QString title;
     QString group;
     std::optional<QString> posterUrl;
-    SeriesEpisodeList episodes;
+    std::size_t episodeCount = 0;
 };
 
 // One distinct group text with what it says about its entries and where its lists are.
@@ -95,14 +96,27 @@ struct GroupSlot {
 
 template <typename Ptr> using GroupedLists = std::vector<std::pair<QString, std::vector<Ptr>>>;
 
-// Appends to the group's list, creating the list at the group's first item.
+// Sorts the section's items into per-group lists, in order of each group's first item. Counting first
+// gives every list its exact size.
 template <typename Ptr>
-void appendToGroup(GroupedLists<Ptr> &lists, std::ptrdiff_t &listIndex, const QString &group, Ptr item) {
-    if (listIndex < 0) {
-        listIndex = static_cast<std::ptrdiff_t>(lists.size());
-        lists.emplace_back(group, std::vector<Ptr>());
+GroupedLists<Ptr> groupItems(const std::vector<Ptr> &items, const std::vector<uint32_t> &groupOfItem,
+                             FirstSeenTable<GroupSlot> &groups, std::ptrdiff_t GroupSlot::*listOfGroup) {
+    GroupedLists<Ptr> lists;
+    std::vector<std::size_t> counts;
+    for (const uint32_t group : groupOfItem) {
+        std::ptrdiff_t &list = groups.at(group).*listOfGroup;
+        if (list < 0) {
+            list = static_cast<std::ptrdiff_t>(lists.size());
+            lists.emplace_back(groups.keyAt(group), std::vector<Ptr>());
+            counts.push_back(0);
+        }
+        ++counts[static_cast<std::size_t>(list)];
     }
-    lists[static_cast<std::size_t>(listIndex)].second.push_back(std::move(item));
+    for (std::size_t i = 0; i < lists.size(); ++i)
+        lists[i].second.reserve(counts[i]);
+    for (std::size_t i = 0; i < items.size(); ++i)
+        lists[static_cast<std::size_t>(groups.at(groupOfItem[i]).*listOfGroup)].second.push_back(items[i]);
+    return lists;
 }
 
 PlaylistCategoryPtr category(QString id, QString name, std::size_t count, bool isVirtual) {
@@ -149,21 +163,61 @@ void appendLowerCase(QString &out, QStringView value) {
         data[i] = QChar(m3u_scan::asciiLower(value[i].unicode()));
 }
 
-std::optional<QString> presentText(QStringView value) {
+std::optional<QStringView> presentView(QStringView value) {
     if (value.isEmpty()) return std::nullopt;
-    return value.toString();
+    return value;
+}
+
+// An entry id: the prefix and the 16 hexadecimal digits of the hash, written into `out`.
+class EntryId {
+public:
+    EntryId(QStringView prefix, const StableContentHash &hash) {
+        static constexpr char16_t kDigits[] = u"0123456789abcdef";
+        Q_ASSERT(prefix.size() <= kMaxPrefix);
+        for (qsizetype i = 0; i < prefix.size(); ++i)
+            m_units[i] = prefix[i].unicode();
+        uint64_t rest = hash.value();
+        for (qsizetype i = kDigitCount - 1; i >= 0; --i) {
+            m_units[prefix.size() + i] = kDigits[rest & 0xF];
+            rest >>= 4;
+        }
+        m_size = prefix.size() + kDigitCount;
+    }
+    QStringView view() const { return QStringView(m_units, m_size); }
+
+private:
+    static constexpr qsizetype kMaxPrefix = 16;
+    static constexpr qsizetype kDigitCount = 16;
+    char16_t m_units[kMaxPrefix + kDigitCount];
+    qsizetype m_size = 0;
+};
+
+// Feeds the decimal form of the number, as QString::number writes it, into the hash.
+void addDecimal(StableContentHash &hash, int64_t number) {
+    char16_t digits[24];
+    int count = 0;
+    uint64_t rest = number < 0 ? 0 - static_cast<uint64_t>(number) : static_cast<uint64_t>(number);
+    do {
+        digits[count++] = static_cast<char16_t>(u'0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (number < 0) hash.add(u'-');
+    while (count > 0)
+        hash.add(digits[--count]);
 }
 
 // Everything one parse accumulates; lives for one call.
 class ParseRun {
 public:
-    ParseRun(const std::optional<QString> &baseUrl, bool markSynthetic)
-        : m_base(baseUrl ? std::optional<QStringView>(*baseUrl) : std::nullopt), m_markSynthetic(markSynthetic) {}
+    ParseRun(const std::optional<QString> &baseUrl, bool markSynthetic, qsizetype textSize)
+        : m_base(baseUrl ? std::optional<QStringView>(*baseUrl) : std::nullopt), m_markSynthetic(markSynthetic),
+          // A provider playlist spends about 250 units per entry; sizing for that spares rehashing.
+          m_seen(static_cast<std::size_t>(textSize / 256)) {}
 
     void readLines(QStringView text, qsizetype from) {
         qsizetype pos = from;
         while (pos < text.size()) {
-            qsizetype end = text.indexOf(u'\n', pos);
+            qsizetype end = m3u_scan::indexOfAscii(text, u'\n', pos);
             if (end < 0) end = text.size();
             const QStringView line = trimmedView(text.sliced(pos, end - pos));
             pos = end + 1;
@@ -222,122 +276,156 @@ private:
         if (!m_pendingHeaders.empty()) m_pendingHeaders = HttpHeaders();
     }
 
+    // The entry's request headers, shared with the previous entry when they are the same (a playlist
+    // usually gives every entry the same "|" suffix).
+    HttpHeadersPtr headersFor(QStringView suffix) {
+        if (m_pendingHeaders.empty() && suffix.isEmpty()) return nullptr;
+        HttpHeaders headers = m_pendingHeaders;
+        if (!suffix.isEmpty()) M3uEntryRules::readPipeHeaders(suffix, headers);
+        if (headers.empty()) return nullptr;
+        if (!m_lastHeaders || !(*m_lastHeaders == headers))
+            m_lastHeaders = std::make_shared<const HttpHeaders>(std::move(headers));
+        return m_lastHeaders;
+    }
+
     void readAddressLine(QStringView line) {
-        std::optional<M3uParser::ParsedStreamUrl> parsed =
-            M3uEntryRules::readAddressLine(line, m_pendingHeaders, m_base, m_lowerPath);
-        if (!parsed) {
+        std::optional<M3uEntryRules::Address> address = M3uEntryRules::readAddress(line, m_base, m_lowerPath);
+        if (!address) {
             ++m_malformedCount;
             clearPending();
             return;
         }
         const int64_t placeholder = static_cast<int64_t>(m_channels.size() + m_movies.size()) + 1;
-        const M3uEntryRules::MetadataView metadata =
-            M3uEntryRules::readMetadata(m_pendingExtInf, m_pendingGroup, placeholder, parsed->url);
+        M3uEntryRules::MetadataView metadata =
+            M3uEntryRules::readMetadata(m_pendingExtInf, m_pendingGroup, placeholder, address->url);
+        const HttpHeadersPtr headers = headersFor(address->suffix);
         clearPending();
-        if (!m_seen.insert(parsed->url, metadata.name)) {
-            ++m_duplicateCount;
-            return;
-        }
+        // The duplicate check waits for memory; classifying first gives its table slot time to arrive.
+        const uint64_t seenHash = M3uSeenEntries::hashOf(address->url, metadata.name);
+        m_seen.prefetch(seenHash);
 
-        const std::size_t groupIndex = slotFor(metadata.group);
+        const uint32_t groupIndex = slotFor(metadata.group);
         const M3uEntryRules::Verdict verdict =
             M3uEntryRules::classify(metadata, m_lowerPath, m_groups.at(groupIndex).signs);
         // A fallback group replaces the missing one.
         const bool keepsGroup =
             verdict.group.data() == metadata.group.data() && verdict.group.size() == metadata.group.size();
-        const std::size_t verdictGroup = keepsGroup ? groupIndex : slotFor(verdict.group);
+        const uint32_t verdictGroup = keepsGroup ? groupIndex : slotFor(verdict.group);
+
+        if (!m_seen.insert(address->url, metadata.name, seenHash)) {
+            ++m_duplicateCount;
+            return;
+        }
+        // The remembered pair must outlive this line; texts made up for it are kept (moving a QString keeps
+        // its data where the views point).
+        if (!address->resolved.isNull()) m_keptTexts.push_back(std::move(address->resolved));
+        if (!metadata.ownedName.isNull()) m_keptTexts.push_back(std::move(metadata.ownedName));
         switch (verdict.kind) {
-        case M3uParser::EntryKind::movie: addMovie(metadata, std::move(*parsed), verdict, verdictGroup); break;
-        case M3uParser::EntryKind::series: addEpisode(metadata, std::move(*parsed), verdict, verdictGroup); break;
+        case M3uParser::EntryKind::movie: addMovie(metadata, address->url, headers, verdict, verdictGroup); break;
+        case M3uParser::EntryKind::series: addEpisode(metadata, address->url, headers, verdict, verdictGroup); break;
         case M3uParser::EntryKind::unclassifiedFallback: ++m_unclassifiedCount; [[fallthrough]];
-        case M3uParser::EntryKind::liveTv: addChannel(metadata, std::move(*parsed), verdictGroup); break;
+        case M3uParser::EntryKind::liveTv: addChannel(metadata, address->url, headers, verdictGroup); break;
         }
     }
 
     // One copy of each group text serves every record of that group; its signs are worked out once.
-    std::size_t slotFor(QStringView group) {
+    // Neighbouring entries often share their group, so the last one is checked first.
+    uint32_t slotFor(QStringView group) {
+        if (m_lastGroup < m_groups.size() && m_groups.keyAt(m_lastGroup) == group) return m_lastGroup;
         const std::ptrdiff_t found = m_groups.indexOf(group);
-        if (found >= 0) return static_cast<std::size_t>(found);
-        return m_groups.insert(group, GroupSlot{M3uEntryRules::groupSigns(group)});
+        m_lastGroup = found >= 0 ? static_cast<uint32_t>(found)
+                                 : static_cast<uint32_t>(m_groups.insert(group, GroupSlot{M3uEntryRules::groupSigns(group)}));
+        return m_lastGroup;
     }
 
-    void addChannel(const M3uEntryRules::MetadataView &metadata, M3uParser::ParsedStreamUrl parsed,
-                    std::size_t groupIndex) {
-        StableContentHash id;
-        id.add(metadata.tvgId).add(u'|').add(metadata.name).add(u'|').add(parsed.url);
-        // Most playlists repeat the name in tvg-name; the record then holds the text once.
-        std::optional<QString> tvgName;
-        if (!metadata.tvgName.isEmpty())
-            tvgName = metadata.tvgName == metadata.name ? metadata.name : metadata.tvgName.toString();
-        auto channel = std::make_shared<const Channel>(Channel::Fields{
-            .id = id.hexWithPrefix(u"ch_"),
+
+    void addChannel(const M3uEntryRules::MetadataView &metadata, QStringView url, const HttpHeadersPtr &headers,
+                    uint32_t groupIndex) {
+        StableContentHash hash;
+        hash.add(metadata.tvgId).add(u'|').add(metadata.name).add(u'|').add(url);
+        const EntryId id(u"ch_", hash);
+        m_channels.push_back(std::make_shared<const Channel>(Channel::Parts{
+            .id = id.view(),
             .number = static_cast<int64_t>(m_channels.size()) + 1,
             .name = metadata.name,
-            .streamUrl = std::move(parsed.url),
+            .streamUrl = url,
             .group = m_groups.keyAt(groupIndex),
-            .logoUrl = M3uEntryRules::normalizeLogo(metadata.logo),
-            .tvgId = presentText(metadata.tvgId),
-            .tvgName = std::move(tvgName),
-            .language = presentText(metadata.language),
-            .country = presentText(metadata.country),
-            .httpHeaders = std::move(parsed.headers),
+            .logoUrl = presentView(M3uEntryRules::logoView(metadata.logo)),
+            .tvgId = presentView(metadata.tvgId),
+            .tvgName = presentView(metadata.tvgName),
+            .language = presentView(metadata.language),
+            .country = presentView(metadata.country),
+            .httpHeaders = headers,
             .isSynthetic = m_markSynthetic,
-        });
-        m_channels.push_back(channel);
-        appendToGroup(m_channelLists, m_groups.at(groupIndex).channelList, m_groups.keyAt(groupIndex),
-                      std::move(channel));
+        }));
+        m_channelGroups.push_back(groupIndex);
     }
 
-    void addMovie(const M3uEntryRules::MetadataView &metadata, M3uParser::ParsedStreamUrl parsed,
-                  const M3uEntryRules::Verdict &verdict, std::size_t groupIndex) {
-        const QString id = StableContentHash().add(metadata.name).add(u'|').add(parsed.url).hexWithPrefix(u"m3u_vod_");
-        auto movie = std::make_shared<const VodItem>(VodItem::Fields{
-            .id = id,
+    void addMovie(const M3uEntryRules::MetadataView &metadata, QStringView url, const HttpHeadersPtr &headers,
+                  const M3uEntryRules::Verdict &verdict, uint32_t groupIndex) {
+        const EntryId id(u"m3u_vod_", StableContentHash().add(metadata.name).add(u'|').add(url));
+        m_movies.push_back(std::make_shared<const VodItem>(VodItem::Parts{
+            .id = id.view(),
             .number = static_cast<int64_t>(m_movies.size()) + 1,
             .name = metadata.name,
-            .streamUrl = std::move(parsed.url),
+            .streamUrl = url,
             .category = m_groups.keyAt(groupIndex),
-            .posterUrl = M3uEntryRules::normalizeLogo(metadata.logo),
-            .containerExtension = verdict.extension.toString(),
+            .posterUrl = presentView(M3uEntryRules::logoView(metadata.logo)),
+            .containerExtension = verdict.extension.isEmpty() ? QString() : text::sharedShortText(verdict.extension),
             .isXtream = false,
-            .httpHeaders = std::move(parsed.headers),
-        });
-        m_movies.push_back(movie);
-        appendToGroup(m_movieLists, m_groups.at(groupIndex).movieList, m_groups.keyAt(groupIndex), std::move(movie));
+            .httpHeaders = headers,
+        }));
+        m_movieGroups.push_back(groupIndex);
     }
 
-    void addEpisode(const M3uEntryRules::MetadataView &metadata, M3uParser::ParsedStreamUrl parsed,
-                    const M3uEntryRules::Verdict &verdict, std::size_t groupIndex) {
+    // The series of the entry, by index.
+    std::size_t seriesFor(const M3uEntryRules::Verdict &verdict, uint32_t groupIndex) {
         // Series key: group and title in lower case, so letter case does not split a series.
         m_seriesKey.clear();
         appendLowerCase(m_seriesKey, verdict.group);
         m_seriesKey += u"::";
         appendLowerCase(m_seriesKey, verdict.seriesTitle);
-        std::optional<QString> logo = M3uEntryRules::normalizeLogo(metadata.logo);
+        // Episodes of one series usually follow each other.
+        if (m_lastSeries < m_seriesBuilders.size() && m_seriesBuilders.keyAt(m_lastSeries) == m_seriesKey)
+            return m_lastSeries;
         const std::ptrdiff_t found = m_seriesBuilders.indexOf(m_seriesKey);
-        SeriesBuilder &builder =
-            found >= 0 ? m_seriesBuilders.at(static_cast<std::size_t>(found))
-                       : m_seriesBuilders.at(m_seriesBuilders.insert(
-                             m_seriesKey,
-                             SeriesBuilder{verdict.seriesTitle.toString(), m_groups.keyAt(groupIndex), logo, {}}));
-        if (!builder.posterUrl && logo) builder.posterUrl = logo;
+        m_lastSeries = found >= 0 ? static_cast<std::size_t>(found)
+                                  : m_seriesBuilders.insert(m_seriesKey, SeriesBuilder{verdict.seriesTitle.toString(),
+                                                                                       m_groups.keyAt(groupIndex),
+                                                                                       std::nullopt, 0});
+        return m_lastSeries;
+    }
 
-        StableContentHash id;
-        id.add(verdict.seriesTitle).add(u'|');
-        if (verdict.seasonNumber) id.add(QString::number(*verdict.seasonNumber));
-        id.add(u'|');
-        if (verdict.episodeNumber) id.add(QString::number(*verdict.episodeNumber));
-        id.add(u'|').add(parsed.url);
-        builder.episodes.emplace_back(SeriesEpisode::Fields{
-            .id = id.hexWithPrefix(u"m3u_ep_"),
+    void addEpisode(const M3uEntryRules::MetadataView &metadata, QStringView url, const HttpHeadersPtr &headers,
+                    const M3uEntryRules::Verdict &verdict, uint32_t groupIndex) {
+        const QStringView logoView = M3uEntryRules::logoView(metadata.logo);
+        const std::size_t seriesIndex = seriesFor(verdict, groupIndex);
+        SeriesBuilder &builder = m_seriesBuilders.at(seriesIndex);
+        // The episodes of a series usually share one poster: they share its text too.
+        std::optional<QString> logo;
+        if (!logoView.isEmpty()) logo = builder.posterUrl == logoView ? *builder.posterUrl : logoView.toString();
+        if (!builder.posterUrl && logo) builder.posterUrl = logo;
+        ++builder.episodeCount;
+
+        StableContentHash hash;
+        hash.add(verdict.seriesTitle).add(u'|');
+        if (verdict.seasonNumber) addDecimal(hash, *verdict.seasonNumber);
+        hash.add(u'|');
+        if (verdict.episodeNumber) addDecimal(hash, *verdict.episodeNumber);
+        hash.add(u'|').add(url);
+        const EntryId id(u"m3u_ep_", hash);
+        m_episodeSeries.push_back(static_cast<uint32_t>(seriesIndex));
+        m_episodes.emplaceBack(SeriesEpisode::Parts{
+            .id = id.view(),
             .seasonNumber = verdict.seasonNumber,
             .episodeNumber = verdict.episodeNumber,
-            .title = verdict.episodeTitle == metadata.name ? metadata.name : verdict.episodeTitle.toString(),
-            .streamUrl = std::move(parsed.url),
-            .posterUrl = std::move(logo),
-            .containerExtension = presentText(verdict.extension),
-            .hasExplicitThumbnail = false,
-            .httpHeaders = std::move(parsed.headers),
+            .title = verdict.episodeTitle,
+            .streamUrl = url,
+            .posterUrl = logo,
+            .containerExtension = verdict.extension.isEmpty()
+                                      ? std::nullopt
+                                      : std::optional<QString>(text::sharedShortText(verdict.extension)),
+            .httpHeaders = headers,
         });
     }
 
@@ -349,6 +437,7 @@ private:
     std::optional<QStringView> m_pendingExtInf;
     std::optional<QStringView> m_pendingGroup;
     HttpHeaders m_pendingHeaders;
+    HttpHeadersPtr m_lastHeaders;
     bool m_sawHeader = false;
     std::optional<QString> m_detectedXmltvUrl;
     int64_t m_malformedCount = 0;
@@ -357,15 +446,22 @@ private:
     QStringList m_warnings;
 
     M3uSeenEntries m_seen;
+    std::vector<QString> m_keptTexts; // behind views in m_seen that do not point into the playlist text
     FirstSeenTable<GroupSlot> m_groups;
+    uint32_t m_lastGroup = UINT32_MAX;
     QString m_lowerPath; // scratch, reused for every address
     QString m_seriesKey; // scratch
 
     ChannelList m_channels;
-    GroupedLists<ChannelPtr> m_channelLists;
+    std::vector<uint32_t> m_channelGroups; // group slot of each channel
     VodItemList m_movies;
-    GroupedLists<VodItemPtr> m_movieLists;
+    std::vector<uint32_t> m_movieGroups;
     FirstSeenTable<SeriesBuilder> m_seriesBuilders;
+    std::size_t m_lastSeries = SIZE_MAX;
+    // Every episode in playlist order with its series; the per-series lists are cut at the end, each at its
+    // exact size, rather than grown one episode at a time.
+    M3uChunkedList<SeriesEpisode> m_episodes;
+    std::vector<uint32_t> m_episodeSeries;
 };
 
 QStringList ParseRun::finalWarnings() const {
@@ -390,11 +486,26 @@ PlaylistDocumentPtr ParseRun::finish(const QString &sanitizedSourceLabel, Playli
                                      const QString &title, const QElapsedTimer &stopwatch) {
     // The lookup tables are done with; freeing them before the document builds its indexes lowers the peak.
     m_seen = M3uSeenEntries();
+    m_keptTexts = std::vector<QString>();
+
+    std::vector<SeriesEpisodeList> episodesOfSeries(m_seriesBuilders.size());
+    for (std::size_t i = 0; i < episodesOfSeries.size(); ++i)
+        episodesOfSeries[i].reserve(m_seriesBuilders.at(i).episodeCount);
+    std::size_t episode = 0;
+    for (SeriesEpisodeList &chunk : m_episodes.chunks()) {
+        for (SeriesEpisode &moved : chunk)
+            episodesOfSeries[m_episodeSeries[episode++]].push_back(std::move(moved));
+        chunk = SeriesEpisodeList();
+    }
+    m_episodes = M3uChunkedList<SeriesEpisode>();
+    m_episodeSeries = std::vector<uint32_t>();
+
     auto series = std::make_shared<SeriesItemList>();
     series->reserve(m_seriesBuilders.size());
     FirstSeenTable<std::vector<SeriesItemPtr>> seriesLists;
     for (auto &[key, builder] : m_seriesBuilders.entries()) {
         const StableContentHash keyHash = StableContentHash().add(key);
+        SeriesEpisodeList &episodes = episodesOfSeries[series->size()];
         auto item = std::make_shared<const SeriesItem>(SeriesItem::Fields{
             .id = keyHash.hexWithPrefix(u"m3u_series_"),
             .seriesId = keyHash.hexWithPrefix(u"m3u_"),
@@ -403,25 +514,33 @@ PlaylistDocumentPtr ParseRun::finish(const QString &sanitizedSourceLabel, Playli
             .category = builder.group,
             .posterUrl = builder.posterUrl,
             .isXtream = false,
-            .m3uEpisodes = std::make_shared<const SeriesEpisodeList>(std::move(builder.episodes)),
+            .m3uEpisodes = std::make_shared<const SeriesEpisodeList>(std::move(episodes)),
         });
         series->push_back(item);
         const std::ptrdiff_t list = seriesLists.indexOf(item->category());
         seriesLists.at(list >= 0 ? static_cast<std::size_t>(list) : seriesLists.insert(item->category(), {}))
             .push_back(std::move(item));
     }
+    m_seriesBuilders = FirstSeenTable<SeriesBuilder>();
 
     if (m_channels.empty() && m_movies.empty() && series->empty())
         throw M3uParseException(M3uParseException::Kind::noPlayableStreams);
+
+    GroupedLists<ChannelPtr> channelLists = groupItems(m_channels, m_channelGroups, m_groups, &GroupSlot::channelList);
+    GroupedLists<VodItemPtr> movieLists = groupItems(m_movies, m_movieGroups, m_groups, &GroupSlot::movieList);
+    m_channelGroups = std::vector<uint32_t>();
+    m_movieGroups = std::vector<uint32_t>();
+    m_channels.shrink_to_fit();
+    m_movies.shrink_to_fit();
 
     PlaylistDocument::Fields fields;
     fields.title = title;
     fields.sourceType = sourceType;
     fields.sanitizedSourceLabel = sanitizedSourceLabel;
     fields.channelCategories =
-        buildSection(QStringLiteral("All Live TV"), m_channels.size(), true, m_channelLists, fields.channelsByCategory);
+        buildSection(QStringLiteral("All Live TV"), m_channels.size(), true, channelLists, fields.channelsByCategory);
     fields.movieCategories =
-        buildSection(QStringLiteral("All Movies"), m_movies.size(), false, m_movieLists, fields.moviesByCategory);
+        buildSection(QStringLiteral("All Movies"), m_movies.size(), false, movieLists, fields.moviesByCategory);
     fields.seriesCategories = buildSection(QStringLiteral("All Series"), series->size(), false, seriesLists.entries(),
                                            fields.seriesByCategory);
     fields.channels = std::make_shared<const ChannelList>(std::move(m_channels));
@@ -451,7 +570,7 @@ PlaylistDocumentPtr M3uParser::parseSync(QStringView text, const QString &saniti
     if (start == text.size()) throw M3uParseException(M3uParseException::Kind::emptyPlaylist);
     rejectNonPlaylistHead(text.sliced(start));
 
-    ParseRun run(baseUrl, markSynthetic);
+    ParseRun run(baseUrl, markSynthetic, text.size());
     run.readLines(text, start);
     return run.finish(sanitizedSourceLabel, sourceType, title, stopwatch);
 }

@@ -2,6 +2,9 @@
 
 #include <QChar>
 #include <QStringView>
+#include <QSysInfo>
+#include <cstddef>
+#include <cstring>
 
 // Code-unit tests shared by the hand-written scanners of the M3U rules. They stand in for the rules'
 // regular expressions on the per-entry path, where a regex call per line would dominate the parse.
@@ -44,5 +47,30 @@ inline bool equalsAsciiIgnoringCase(QStringView value, QStringView lowerNeedle) 
 
 // The trim set at both ends, without copying.
 QStringView trimmedView(QStringView value);
+
+// The first position at or after `from` that holds `unit` (an ASCII unit), or -1. memchr finds the
+// candidate bytes; QStringView::indexOf costs more than the search itself on short spans.
+inline qsizetype indexOfAscii(QStringView text, char16_t unit, qsizetype from = 0) {
+    const char16_t *begin = text.utf16();
+    const qsizetype size = text.size();
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        qsizetype at = from;
+        while (at < size) {
+            const void *hit = std::memchr(begin + at, unit, static_cast<std::size_t>(size - at) * 2);
+            if (!hit) return -1;
+            // A hit at an odd byte is the high byte of a unit; one at an even byte is a unit's low byte.
+            const std::ptrdiff_t byte = static_cast<const char *>(hit) - reinterpret_cast<const char *>(begin);
+            at = byte / 2;
+            if (byte % 2 == 0 && begin[at] == unit) return at;
+            ++at;
+        }
+        return -1;
+    } else {
+        for (qsizetype at = from; at < size; ++at) {
+            if (begin[at] == unit) return at;
+        }
+        return -1;
+    }
+}
 
 } // namespace nimbral::m3u_scan

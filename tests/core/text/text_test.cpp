@@ -1,5 +1,7 @@
 #include "core/text/text.h"
 
+#include "core/regex/regex.h"
+
 #include <QLocale>
 #include <gtest/gtest.h>
 
@@ -198,4 +200,42 @@ TEST(TextUtf8, StrictDecodingRejectsMalformedInput) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(decodeUtf8Strict(c.input), c.expected);
     }
+}
+
+TEST(TextCase, AsciiShortcutAgreesWithFullMapping) {
+    const QString inputs[] = {
+        QStringLiteral("News HD 24/7 [UK]"), QStringLiteral("abc"), QStringLiteral("ÉTÉ à Paris"),
+        QStringLiteral("straße"), units({'A', 0xD800, 'b'}), QStringLiteral("@[`{"), QString(), QStringLiteral(""),
+    };
+    for (const QString &input : inputs) {
+        SCOPED_TRACE(input.toStdString());
+        EXPECT_EQ(toLower(input), input.toLower());
+        EXPECT_EQ(toUpper(input), input.toUpper());
+        EXPECT_EQ(toLower(input).isNull(), input.isNull());
+        EXPECT_TRUE(equalsIgnoringCase(input, input.toLower()));
+        EXPECT_EQ(equalsIgnoringCase(input, input.toUpper()), input.toUpper().toLower() == input.toLower());
+    }
+}
+
+TEST(TextSpace, RegexSpaceIsTheRegexSetAndTrimSpaceAddsNextLine) {
+    const nimbral::Regex space(u"^\\s$");
+    for (char32_t unit = 0; unit <= 0xFFFF; ++unit) {
+        const char16_t c = static_cast<char16_t>(unit);
+        const bool isSpace = space.test(QString(QChar(c)));
+        ASSERT_EQ(isRegexSpace(c), isSpace) << "U+" << std::hex << static_cast<int>(unit);
+        ASSERT_EQ(isTrimSpace(c), isSpace || c == 0x0085) << "U+" << std::hex << static_cast<int>(unit);
+    }
+}
+
+TEST(TextShared, ShortTextsShareOneCopyLongOnesAreCopied) {
+    const QString first = sharedShortText(u"S01E02");
+    const QString again = sharedShortText(QString(QStringLiteral("S01E02")));
+    EXPECT_EQ(first, QStringLiteral("S01E02"));
+    EXPECT_EQ(again.constData(), first.constData());
+
+    const QString longText = sharedShortText(u"nine unit");
+    EXPECT_EQ(longText, QStringLiteral("nine unit"));
+    EXPECT_NE(sharedShortText(u"nine unit").constData(), longText.constData());
+    EXPECT_TRUE(sharedShortText(QStringView()).isNull());
+    EXPECT_FALSE(sharedShortText(QStringView(u"")).isNull());
 }

@@ -1,6 +1,10 @@
 #include "domain/models/channel.h"
 
+#include "core/regex/regex.h"
+#include "core/text/text.h"
 #include "domain/models/catalog_test_text.h"
+
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +60,100 @@ TEST(ChannelTest, BuildMonogram) {
         SCOPED_TRACE(utf8(text));
         EXPECT_EQ(Channel::buildMonogram(text), QString::fromUtf16(c.expected));
     }
+}
+
+// The monogram rule as a pattern split, which the scan in buildMonogram stands in for.
+QString monogramByPattern(QStringView text) {
+    const QString trimmed = text::trim(text);
+    if (trimmed.isEmpty()) return QStringLiteral("TV");
+    static const Regex wordSplit(u"[\\s\\-_:|]+");
+    QStringList pieces = wordSplit.split(trimmed);
+    pieces.removeIf([](const QString &piece) { return piece.isEmpty(); });
+    if (pieces.size() < 2) return text::toUpper(QStringView(trimmed).left(trimmed.size() == 1 ? 1 : 2));
+    return text::toUpper(QString(pieces[0].at(0)) + pieces[1].at(0));
+}
+
+TEST(ChannelTest, MonogramScanSplitsLikeThePattern) {
+    const char16_t *texts[] = {
+        u"a-b", u"--a--b--", u"a__", u"_a", u"a:|b", u"|||", u"-", u"a", u"ab", u"\u00A0a\u00A0b",
+        u"a\u0085b",   // next line trims but does not split words
+        u"a\uFEFFb",   // a byte-order mark inside splits
+        u"a\u200Bb",   // zero-width space does not
+        u"\u3000\u3000x y", u"\u0131i \u0130", u"\xD800 \xDC00", u"\U0001F600\U0001F601", u"\u00DF \u00DF",
+        u"x\ty\nz", u"1 2", u"\u2029a\u2028b",
+    };
+    for (const char16_t *raw : texts) {
+        const QString text = QString::fromUtf16(raw);
+        SCOPED_TRACE(utf8(text));
+        EXPECT_EQ(Channel::buildMonogram(text), monogramByPattern(text));
+    }
+}
+
+TEST(ChannelTest, PartsAndFieldsGiveTheSameChannel) {
+    HttpHeaders headers;
+    headers.insertOrAssign(QStringLiteral("User-Agent"), QStringLiteral("Box/1.0"));
+    const QString text = QStringLiteral("ch_1|UK: News|http://h/1.ts|UK|uk.news|UK News|en|GB");
+    const QStringView view(text);
+    const Channel fromParts(Channel::Parts{
+        .id = view.sliced(0, 4),
+        .number = 3,
+        .name = view.sliced(5, 8),
+        .streamUrl = view.sliced(14, 13),
+        .group = QStringLiteral("UK"),
+        .logoUrl = QStringLiteral("http://h/logo.png"),
+        .tvgId = view.sliced(31, 7),
+        .tvgName = view.sliced(39, 7),
+        .language = view.sliced(47, 2),
+        .country = view.sliced(50, 2),
+        .httpHeaders = std::make_shared<const HttpHeaders>(headers),
+        .isSynthetic = true,
+    });
+    const Channel fromFields(Channel::Fields{
+        .id = QStringLiteral("ch_1"),
+        .number = 3,
+        .name = QStringLiteral("UK: News"),
+        .streamUrl = QStringLiteral("http://h/1.ts"),
+        .group = QStringLiteral("UK"),
+        .logoUrl = QStringLiteral("http://h/logo.png"),
+        .tvgId = QStringLiteral("uk.news"),
+        .tvgName = QStringLiteral("UK News"),
+        .language = QStringLiteral("en"),
+        .country = QStringLiteral("GB"),
+        .httpHeaders = headers,
+        .isSynthetic = true,
+    });
+    for (const Channel *channel : {&fromParts, &fromFields}) {
+        EXPECT_EQ(utf8(channel->id()), "ch_1");
+        EXPECT_EQ(channel->number(), 3);
+        EXPECT_EQ(utf8(channel->name()), "UK: News");
+        EXPECT_EQ(utf8(channel->streamUrl()), "http://h/1.ts");
+        EXPECT_EQ(utf8(channel->group()), "UK");
+        EXPECT_EQ(channel->logoUrl(), QStringLiteral("http://h/logo.png"));
+        EXPECT_EQ(channel->tvgId(), QStringLiteral("uk.news"));
+        EXPECT_EQ(channel->tvgName(), QStringLiteral("UK News"));
+        EXPECT_EQ(channel->language(), QStringLiteral("en"));
+        EXPECT_EQ(channel->country(), QStringLiteral("GB"));
+        EXPECT_EQ(channel->httpHeaders(), headers);
+        EXPECT_TRUE(channel->isSynthetic());
+        EXPECT_EQ(utf8(channel->searchText()), "uk: news uk uk.news");
+        EXPECT_EQ(utf8(channel->monogram()), "UN");
+    }
+    // The texts were copied: the record does not point into the text it was read from.
+    EXPECT_NE(fromParts.name().constData(), view.sliced(5, 8).constData());
+}
+
+TEST(ChannelTest, AbsentAndEmptyOptionalTextsStayApart) {
+    Channel::Fields fields;
+    fields.id = QStringLiteral("c");
+    fields.name = QStringLiteral("x");
+    fields.tvgId = QString();
+    const Channel channel(std::move(fields));
+    ASSERT_TRUE(channel.tvgId().has_value());
+    EXPECT_TRUE(channel.tvgId()->isEmpty());
+    EXPECT_EQ(channel.tvgName(), std::nullopt);
+    EXPECT_EQ(channel.language(), std::nullopt);
+    EXPECT_TRUE(channel.httpHeaders().empty());
+    EXPECT_FALSE(channel.isSynthetic());
 }
 
 TEST(ChannelTest, MonogramFollowsTheName) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace nimbral {
 namespace {
 
@@ -34,6 +36,9 @@ TEST(SeriesEpisodeTest, EpisodeCodePrefix) {
     const Case cases[] = {
         {1, 2, "S01E02"},           {3, 120, "S03E120"},        {0, 1, "S00E01"},
         {std::nullopt, 7, "Ep 07"}, {4, std::nullopt, nullptr}, {std::nullopt, std::nullopt, nullptr},
+        // Padding is QString::number's text right-justified to two units, so a sign counts as one.
+        {-1, -5, "S-1E-5"},         {12345678901, 0, "S12345678901E00"},
+        {INT64_MIN, 1, "S-9223372036854775808E01"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.expected ? c.expected : "none");
@@ -137,6 +142,68 @@ TEST(SeriesEpisodeTest, ResolveEpisodeThumbnailUrl) {
         EXPECT_EQ(utf8(episode.resolveEpisodeThumbnailUrl(optionalText(c.seasonCover), optionalText(c.seriesPoster))),
                   expectedText(c.expected));
     }
+}
+
+TEST(SeriesEpisodeTest, PartsAndFieldsGiveTheSameEpisode) {
+    const QString text = QStringLiteral("ep1|Show S01E02 Pilot|http://h/s/1.mkv");
+    const QStringView view(text);
+    HttpHeaders headers;
+    headers.insertOrAssign(QStringLiteral("Referer"), QStringLiteral("http://h/"));
+    const SeriesEpisode fromParts(SeriesEpisode::Parts{
+        .id = view.sliced(0, 3),
+        .seasonNumber = 1,
+        .episodeNumber = 2,
+        .title = view.sliced(4, 17),
+        .streamUrl = view.sliced(22),
+        .posterUrl = QStringLiteral("http://h/p.jpg"),
+        .containerExtension = QStringLiteral("mkv"),
+        .httpHeaders = std::make_shared<const HttpHeaders>(headers),
+    });
+    const SeriesEpisode fromFields(SeriesEpisode::Fields{
+        .id = QStringLiteral("ep1"),
+        .seasonNumber = 1,
+        .episodeNumber = 2,
+        .title = QStringLiteral("Show S01E02 Pilot"),
+        .streamUrl = QStringLiteral("http://h/s/1.mkv"),
+        .posterUrl = QStringLiteral("http://h/p.jpg"),
+        .containerExtension = QStringLiteral("mkv"),
+        .httpHeaders = headers,
+    });
+    for (const SeriesEpisode *episode : {&fromParts, &fromFields}) {
+        EXPECT_EQ(utf8(episode->id()), "ep1");
+        EXPECT_EQ(utf8(episode->title()), "Show S01E02 Pilot");
+        EXPECT_EQ(utf8(episode->streamUrl()), "http://h/s/1.mkv");
+        EXPECT_EQ(utf8(episode->posterUrl()), expectedText("http://h/p.jpg"));
+        EXPECT_EQ(utf8(episode->containerExtension()), expectedText("mkv"));
+        EXPECT_EQ(utf8(episode->episodeCodePrefix()), expectedText("S01E02"));
+        EXPECT_EQ(episode->httpHeaders(), headers);
+        EXPECT_EQ(episode->plot(), std::nullopt);
+        EXPECT_EQ(episode->durationSeconds(), std::nullopt);
+        EXPECT_EQ(episode->technicalSpecs(), std::nullopt);
+        EXPECT_FALSE(episode->hasExplicitThumbnail());
+    }
+}
+
+TEST(SeriesEpisodeTest, KeepsTheFieldsAnM3uEpisodeLacks) {
+    SeriesEpisode::Fields fields;
+    fields.id = QStringLiteral("x1");
+    fields.title = QStringLiteral("t");
+    fields.plot = QStringLiteral("A plot");
+    fields.durationLabel = QStringLiteral("45m");
+    fields.durationSeconds = 2700;
+    fields.hasExplicitThumbnail = true;
+    const SeriesEpisode episode(std::move(fields));
+    EXPECT_EQ(utf8(episode.plot()), expectedText("A plot"));
+    EXPECT_EQ(utf8(episode.durationLabel()), expectedText("45m"));
+    EXPECT_EQ(episode.durationSeconds(), 2700);
+    EXPECT_TRUE(episode.hasExplicitThumbnail());
+    EXPECT_TRUE(episode.httpHeaders().empty());
+
+    // Copies share the out-of-line fields and stay intact when the original goes.
+    std::optional<SeriesEpisode> original(episode);
+    const SeriesEpisode copy = *original;
+    original.reset();
+    EXPECT_EQ(utf8(copy.plot()), expectedText("A plot"));
 }
 
 TEST(SeriesEpisodeTest, ToPlayableChannel) {

@@ -69,6 +69,68 @@ TEST(VodItemTest, DerivedTextsAndRating) {
     EXPECT_EQ(utf8(unrated.monogram()), "X");
 }
 
+TEST(VodItemTest, PartsAndFieldsGiveTheSameMovie) {
+    const QString text = QStringLiteral("m1|[4K] Heat (1995)|http://h/movie/1.mkv|http://h/p.jpg");
+    const QStringView view(text);
+    const VodItem fromParts(VodItem::Parts{
+        .id = view.sliced(0, 2),
+        .number = 4,
+        .name = view.sliced(3, 16),
+        .streamUrl = view.sliced(20, 20),
+        .category = QStringLiteral("Action"),
+        .posterUrl = view.sliced(41),
+        .containerExtension = QStringLiteral("mkv"),
+    });
+    const VodItem fromFields(VodItem::Fields{
+        .id = QStringLiteral("m1"),
+        .number = 4,
+        .name = QStringLiteral("[4K] Heat (1995)"),
+        .streamUrl = QStringLiteral("http://h/movie/1.mkv"),
+        .category = QStringLiteral("Action"),
+        .posterUrl = QStringLiteral("http://h/p.jpg"),
+        .containerExtension = QStringLiteral("mkv"),
+    });
+    for (const VodItem *movie : {&fromParts, &fromFields}) {
+        EXPECT_EQ(utf8(movie->id()), "m1");
+        EXPECT_EQ(movie->number(), 4);
+        EXPECT_EQ(utf8(movie->name()), "[4K] Heat (1995)");
+        EXPECT_EQ(utf8(movie->streamUrl()), "http://h/movie/1.mkv");
+        EXPECT_EQ(utf8(movie->posterUrl()), expectedText("http://h/p.jpg"));
+        EXPECT_EQ(utf8(movie->normalizedName()), "[4k] heat (1995)");
+        EXPECT_EQ(utf8(movie->searchText()), "[4k] heat (1995) action");
+        EXPECT_EQ(utf8(movie->displayTitle()), "Heat");
+        EXPECT_EQ(utf8(movie->monogram()), "HE");
+        EXPECT_EQ(movie->numericYear(), 1995);
+        EXPECT_EQ(utf8(movie->displayYear()), expectedText("1995"));
+        EXPECT_EQ(movie->rating(), std::nullopt);
+        EXPECT_EQ(movie->numericRating(), std::nullopt);
+        EXPECT_EQ(movie->genre(), std::nullopt);
+        EXPECT_TRUE(movie->httpHeaders().empty());
+        EXPECT_FALSE(movie->isXtream());
+    }
+}
+
+TEST(VodItemTest, KeepsTheFieldsAnM3uMovieLacks) {
+    VodItem::Fields fields;
+    fields.id = QStringLiteral("x");
+    fields.name = QStringLiteral("Heat");
+    fields.vodStreamId = QStringLiteral("77");
+    fields.backdropUrl = QStringLiteral("http://h/b.jpg");
+    fields.plot = QStringLiteral("Cops and robbers");
+    fields.durationLabel = QStringLiteral("2h 50m");
+    fields.genre = QStringLiteral("Crime");
+    fields.isXtream = true;
+    const VodItem movie(std::move(fields));
+    EXPECT_EQ(utf8(movie.vodStreamId()), expectedText("77"));
+    EXPECT_EQ(utf8(movie.backdropUrl()), expectedText("http://h/b.jpg"));
+    EXPECT_EQ(utf8(movie.plot()), expectedText("Cops and robbers"));
+    EXPECT_EQ(utf8(movie.durationLabel()), expectedText("2h 50m"));
+    EXPECT_EQ(utf8(movie.genre()), expectedText("Crime"));
+    EXPECT_TRUE(movie.isXtream());
+    EXPECT_EQ(movie.releaseYear(), std::nullopt);
+    EXPECT_EQ(movie.formattedRating(), std::nullopt);
+}
+
 TEST(VodItemTest, ToPlayableChannel) {
     const VodItem movie = makeMovie(QStringLiteral("[4K] The Matrix"), std::nullopt);
     const Channel channel = movie.toPlayableChannel();

@@ -34,6 +34,13 @@ TEST(M3uAddressShape, AgreesWithUriParsing) {
         u"http://a@b@c/x.ts",
         u"mailto:a@b",
         u"file:///tmp/a.m3u",
+        u"http://h?q=/x/y.ts",  // the authority ends at "?" even before a later "/"
+        u"http://h#f/x",
+        u"http://u@h?x@y/z",
+        u"http://h:80?x",
+        u"http://h/a?b#c/d",
+        u"http://h/a#b?c",
+        u"http://h\u012F\u2F00:8/x\u2F00/y", // units whose low or high byte is "/" are not "/"
         u"",
     };
     for (const char16_t *raw : addresses) {

@@ -40,6 +40,12 @@ TEST(M3uExtInfMetadata, SplitsNameAtFirstCommaOutsideDoubleQuotes) {
         {u"#EXTINF:-1 tvg-name=\"T\",   ", u"T", u"T"},
         {u"#EXTINF:-1", u"Channel 7", nullptr},
         {u"#EXTINF:-1 tvg-name=\"  \",", u"Channel 7", nullptr},
+        // Every double quote toggles, wherever it stands; an unclosed one hides every later comma.
+        {u"#EXTINF:-1 x=\"a\"b\"c,d\",Name", u"Name", nullptr},
+        {u"#EXTINF:-1 tvg-name=\"T\" \"open,Name", u"T", u"T"},
+        {u"#EXTINF:-1,\"Quoted\", Name", u"\"Quoted\", Name", nullptr},
+        // Units whose bytes hold a comma or a quote are neither.
+        {u"#EXTINF:-1 tvg-name=\"\u012C\u2C00\u0122\",\u2200N\u012C", u"\u2200N\u012C", u"\u012C\u2C00\u0122"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.line).toStdString());
@@ -229,6 +235,16 @@ TEST(M3uClassification, SortsEntriesIntoSections) {
         {u"#EXTINF:-1 type=movie group-title=\"Movies\",Show S01E02", u"http://h/movie/1.mp4", EntryKind::series,
          u"Movies"},
         {u"#EXTINF:-1 type=live,A", u"http://h/live/1.ts", EntryKind::unclassifiedFallback, u"Unclassified (Fallback)"},
+        // Path signs are whole segments between two slashes, found anywhere in the path.
+        {u"#EXTINF:-1 group-title=\"G\",A", u"http://h/a/b/SERIES/c/1.ts", EntryKind::series, u"G"},
+        {u"#EXTINF:-1 group-title=\"G\",A", u"http://h/series", EntryKind::liveTv, u"G"},
+        {u"#EXTINF:-1 group-title=\"G\",A", u"http://h/myseries/1.ts", EntryKind::liveTv, u"G"},
+        {u"#EXTINF:-1 group-title=\"G\",A", u"http://h//vod//1.ts", EntryKind::movie, u"G"},
+        {u"#EXTINF:-1 group-title=\"G\",A", u"http://h/movies.old/1.ts", EntryKind::liveTv, u"G"},
+        {u"#EXTINF:-1 group-title=\"G\",A", u"http://h/live/movie/1.mp4", EntryKind::movie, u"G"},
+        {u"#EXTINF:-1 group-title=\"G\",A", u"http://h/a%2Fvod%2F1.ts", EntryKind::liveTv, u"G"},
+        {u"#EXTINF:-1 group-title=\"G\",A", u"http://h/x/LIVE/a.mkv", EntryKind::liveTv, u"G"},
+        {u"#EXTINF:-1 group-title=\"G\",A", u"rtmp:series/x/1.ts", EntryKind::liveTv, u"G"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.line).toStdString() + " " + QString::fromUtf16(c.address).toStdString());

@@ -1,0 +1,97 @@
+#include "core/text/text_block.h"
+
+#include "core/text/text.h"
+
+#include <cstring>
+
+namespace nimbral::text {
+
+TextBlock::~TextBlock() {
+    if (m_block && !m_block->deref()) QTypedArrayData<char16_t>::deallocate(m_block);
+}
+
+TextBlock &TextBlock::append(QStringView piece) {
+    Q_ASSERT(!m_block && m_pieceCount < kMaxPieces);
+    m_pieces[static_cast<std::size_t>(m_pieceCount++)] = Piece{piece, false};
+    return *this;
+}
+
+TextBlock &TextBlock::appendLowerCase(QStringView piece) {
+    for (const QChar unit : piece) {
+        if (unit.unicode() >= 0x80) {
+            // Full case mapping may change the length, so it is done now; ASCII is mapped while copying.
+            Q_ASSERT(m_mappedCount < static_cast<int>(m_mapped.size()));
+            QString &mapped = m_mapped[static_cast<std::size_t>(m_mappedCount++)];
+            mapped = toLower(piece);
+            return append(mapped);
+        }
+    }
+    Q_ASSERT(!m_block && m_pieceCount < kMaxPieces);
+    m_pieces[static_cast<std::size_t>(m_pieceCount++)] = Piece{piece, true};
+    return *this;
+}
+
+int TextBlock::endText() {
+    Q_ASSERT(m_textCount < kMaxTexts);
+    Slot &slot = m_slots[static_cast<std::size_t>(m_textCount)];
+    slot.firstPiece = m_openPiece;
+    slot.pieceCount = m_pieceCount - m_openPiece;
+    for (int i = slot.firstPiece; i < m_pieceCount; ++i)
+        slot.size += m_pieces[static_cast<std::size_t>(i)].units.size();
+    m_openPiece = m_pieceCount;
+    return m_textCount++;
+}
+
+int TextBlock::add(QStringView text) {
+    const int index = append(text).endText();
+    m_slots[static_cast<std::size_t>(index)].isNull = text.isNull();
+    return index;
+}
+
+void TextBlock::finish() {
+    Q_ASSERT(!m_block && m_openPiece == m_pieceCount);
+    qsizetype total = 0;
+    for (int i = 0; i < m_textCount; ++i) {
+        const Slot &slot = m_slots[static_cast<std::size_t>(i)];
+        if (slot.size > 0) total += slot.size + 1;
+    }
+    if (total == 0) return;
+    const auto [block, data] = QTypedArrayData<char16_t>::allocate(total);
+    Q_CHECK_PTR(block);
+    m_block = block;
+    m_data = data;
+
+    char16_t *out = data;
+    for (int i = 0; i < m_textCount; ++i) {
+        Slot &slot = m_slots[static_cast<std::size_t>(i)];
+        if (slot.size == 0) continue;
+        slot.start = out - data;
+        for (int p = slot.firstPiece; p < slot.firstPiece + slot.pieceCount; ++p) {
+            const Piece &piece = m_pieces[static_cast<std::size_t>(p)];
+            const char16_t *units = piece.units.utf16();
+            const qsizetype size = piece.units.size();
+            if (piece.asciiLowerCase) {
+                for (qsizetype u = 0; u < size; ++u) {
+                    const char16_t c = units[u];
+                    out[u] = c >= 'A' && c <= 'Z' ? static_cast<char16_t>(c + ('a' - 'A')) : c;
+                }
+            } else if (size > 0) {
+                std::memcpy(out, units, static_cast<std::size_t>(size) * sizeof(char16_t));
+            }
+            out += size;
+        }
+        *out++ = u'\0';
+    }
+}
+
+QString TextBlock::text(int index) const {
+    Q_ASSERT(index >= 0 && index < m_textCount);
+    const Slot &slot = m_slots[static_cast<std::size_t>(index)];
+    if (slot.isNull) return QString();
+    if (slot.size == 0) return QStringLiteral("");
+    Q_ASSERT(m_block);
+    m_block->ref();
+    return QString(QString::DataPointer(m_block, m_data + slot.start, slot.size));
+}
+
+} // namespace nimbral::text
