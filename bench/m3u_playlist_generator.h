@@ -23,7 +23,8 @@ public:
     QString generate(int entryCount) {
         m_state = 0x9E3779B97F4A7C15ULL;
         QString text;
-        text.reserve(static_cast<qsizetype>(entryCount) * 240);
+        // About 250 units an entry; a reserve that falls short would copy the whole text once it is full.
+        text.reserve(static_cast<qsizetype>(entryCount) * 256 + 256);
         text += u"#EXTM3U url-tvg=\"http://epg.example-provider.invalid/xmltv.php?username=u1&password=p1\"\n";
         for (int i = 0; i < entryCount; ++i) {
             const int kind = static_cast<int>(next() % 100);

@@ -18,6 +18,7 @@ constexpr bool isTrimSpace(char16_t unit) {
     return unit == 0x85 || unit == 0xA0 || unit == 0x1680 || (unit >= 0x2000 && unit <= 0x200A) || unit == 0x2028 ||
            unit == 0x2029 || unit == 0x202F || unit == 0x205F || unit == 0x3000 || unit == 0xFEFF;
 }
+
 // The white space of the project's regular expressions (\s): the trim set without U+0085.
 constexpr bool isRegexSpace(char16_t unit) {
     if (unit <= 0x20) return unit == 0x20 || (unit >= 0x09 && unit <= 0x0D);
@@ -25,9 +26,10 @@ constexpr bool isRegexSpace(char16_t unit) {
     return unit == 0xA0 || unit == 0x1680 || (unit >= 0x2000 && unit <= 0x200A) || unit == 0x2028 || unit == 0x2029 ||
            unit == 0x202F || unit == 0x205F || unit == 0x3000 || unit == 0xFEFF;
 }
+
 QString trim(QStringView value);
 QStringView trimmedView(QStringView value); // trim() without the copy
-bool isBlank(QStringView value); // empty after trimming
+bool isBlank(QStringView value);            // empty after trimming
 
 // Locale-free full case mapping; "ignoring case" compares both sides lower-cased, unit by unit.
 QString toLower(QStringView value);
@@ -36,8 +38,8 @@ bool equalsIgnoringCase(QStringView a, QStringView b);
 bool containsIgnoringCase(QStringView haystack, QStringView needle);
 bool startsWithIgnoringCase(QStringView value, QStringView prefix);
 
-// Equal to value.toString(). Short texts (at most 8 units) that repeat across many records, such as initials,
-// episode codes and years, share one copy per thread instead of taking an allocation each.
+// Equal to value.toString(). Short texts (at most 8 units) that repeat across many records, such as initials
+// and episode codes, share one copy per thread instead of taking an allocation each.
 QString sharedShortText(QStringView value);
 
 // UTF-8 out: a lone surrogate becomes U+FFFD (QString::toUtf8 would write "?").

@@ -77,8 +77,7 @@ Channel::Parts partsOf(Channel::Fields &fields) {
 
 Channel::Channel(Fields fields) : Channel(partsOf(fields)) {}
 
-Channel::Channel(const Parts &parts)
-    : m_group(parts.group), m_number(parts.number) {
+Channel::Channel(const Parts &parts) : m_group(parts.group), m_number(parts.number) {
     // Every text of the channel that is its own goes into one allocation.
     text::TextBlock texts;
     const int id = texts.add(parts.id);

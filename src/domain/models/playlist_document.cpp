@@ -16,13 +16,25 @@ template <typename T> void fillIfNull(std::shared_ptr<const T> &collection) {
     if (!collection) collection = sharedEmpty<T>();
 }
 
+// Calls visit(item) for each item in order. A large list's items lie all over memory, and indexing one
+// waits mostly for its record and id to arrive; asking for them some items ahead hides that wait.
+template <typename List, typename Visit> void forEachPrefetched(const List &items, Visit &&visit) {
+    constexpr std::size_t kRecordAhead = 16;
+    constexpr std::size_t kIdAhead = 8;
+    const std::size_t count = items.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kRecordAhead < count) __builtin_prefetch(items[i + kRecordAhead].get());
+        if (i + kIdAhead < count) __builtin_prefetch(items[i + kIdAhead]->id().constData());
+        visit(items[i]);
+    }
+}
+
 // Walking in order and assigning makes a repeated id keep its first position with the later item.
 template <typename Map, typename List> std::shared_ptr<const Map> buildIdIndex(const List &items) {
     if (items.empty()) return sharedEmpty<Map>();
     auto index = std::make_shared<Map>();
     index->reserve(items.size());
-    for (const auto &item : items)
-        index->insertOrAssign(item->id(), item);
+    forEachPrefetched(items, [&index](const auto &item) { index->insertOrAssign(item->id(), item); });
     return index;
 }
 
@@ -30,8 +42,7 @@ template <typename List> std::shared_ptr<const IdSet> buildIdSet(const List &ite
     if (items.empty()) return sharedEmpty<IdSet>();
     auto ids = std::make_shared<IdSet>();
     ids->reserve(items.size());
-    for (const auto &item : items)
-        ids->insert(item->id());
+    forEachPrefetched(items, [&ids](const auto &item) { ids->insert(item->id()); });
     return ids;
 }
 

@@ -22,8 +22,7 @@ bool isWordUnit(QChar unit) {
 // and series of a catalogue is searched.
 std::optional<int> firstYearIn(QStringView text) {
     for (qsizetype at = 0; at + 4 <= text.size(); ++at) {
-        const bool century =
-            (text[at] == u'1' && text[at + 1] == u'9') || (text[at] == u'2' && text[at + 1] == u'0');
+        const bool century = (text[at] == u'1' && text[at + 1] == u'9') || (text[at] == u'2' && text[at + 1] == u'0');
         if (!century || !isDigit(text[at + 2]) || !isDigit(text[at + 3])) continue;
         if (at > 0 && isWordUnit(text[at - 1])) continue;
         if (at + 4 < text.size() && isWordUnit(text[at + 4])) continue;

@@ -2,10 +2,10 @@
 
 #include "core/regex/regex.h"
 #include "core/text/text.h"
+#include "core/text/text_block.h"
 #include "core/uri/uri.h"
 #include "domain/models/media_title_cleaner.h"
 #include "domain/models/synthetic_benchmark_domain.h"
-#include "core/text/text_block.h"
 
 #include <QStringList>
 #include <QVarLengthArray>

@@ -41,8 +41,8 @@ SeriesItem::SeriesItem(Fields fields)
                                .appendLowerCase(fields.genre ? QStringView(*fields.genre) : QStringView())
                                .endText();
     const QStringView displayTitle = MediaTitleCleaner::cleanDisplayTitleView(fields.name);
-    const bool displaysName = displayTitle.utf16() == QStringView(fields.name).utf16() &&
-                              displayTitle.size() == fields.name.size();
+    const bool displaysName =
+        displayTitle.utf16() == QStringView(fields.name).utf16() && displayTitle.size() == fields.name.size();
     const int displayTitleText = displaysName ? name : texts.add(displayTitle);
     texts.finish();
 
@@ -53,8 +53,8 @@ SeriesItem::SeriesItem(Fields fields)
     m_searchText = texts.text(searchText);
     m_displayTitle = texts.text(displayTitleText);
     m_monogram = Channel::buildMonogram(displayTitle);
-    m_numericYear = findReleaseYear(
-        fields.releaseDate ? std::optional<QStringView>(*fields.releaseDate) : std::nullopt, fields.name);
+    m_numericYear = findReleaseYear(fields.releaseDate ? std::optional<QStringView>(*fields.releaseDate) : std::nullopt,
+                                    fields.name);
 
     if (fields.backdropUrl || fields.plot || fields.genre || fields.releaseDate || fields.rating) {
         QExplicitlySharedDataPointer<Rare> rare(new Rare);

@@ -74,8 +74,8 @@ QExplicitlySharedDataPointer<VodItem::Rare> VodItem::rareOf(Fields &fields) {
 }
 
 VodItem::VodItem(const Parts &parts, QExplicitlySharedDataPointer<Rare> rare)
-    : m_category(parts.category), m_containerExtension(parts.containerExtension),
-      m_number(parts.number), m_isXtream(parts.isXtream) {
+    : m_category(parts.category), m_containerExtension(parts.containerExtension), m_number(parts.number),
+      m_isXtream(parts.isXtream) {
     if (parts.httpHeaders) {
         if (!rare) rare.reset(new Rare);
         rare->httpHeaders = parts.httpHeaders;

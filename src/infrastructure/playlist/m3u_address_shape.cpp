@@ -147,28 +147,28 @@ bool M3uAddressShape::isStreamScheme() const {
 }
 
 void M3uAddressShape::lowerEncodedPath(QString &out) const {
-    // The path ends at the query or the fragment.
-    QStringView path = m_rest;
-    for (const char16_t stop : {u'?', u'#'}) {
-        const qsizetype found = m3u_scan::indexOfAscii(path, stop);
-        if (found >= 0) path = path.first(found);
-    }
-    // A path that parsing keeps as written (the usual case) is lower-cased in the same pass that checks it.
-    const qsizetype size = path.size();
-    out.resize(size);
+    // A path that parsing keeps as written (the usual case) is lower-cased in the same pass that checks it
+    // and finds its end, the query or the fragment.
+    const qsizetype restSize = m_rest.size();
+    out.resize(restSize);
     char16_t *data = reinterpret_cast<char16_t *>(out.data());
-    const char16_t *units = path.utf16();
+    const char16_t *units = m_rest.utf16();
+    qsizetype size = 0;
     bool asWritten = true;
-    for (qsizetype i = 0; i < size && asWritten; ++i) {
-        const char16_t c = units[i];
+    while (size < restSize && asWritten) {
+        const char16_t c = units[size];
+        if (c == '?' || c == '#') break;
         if (c == '%') {
-            asWritten = i + 2 < size && isHexDigit(units[i + 1]) && isHexDigit(units[i + 2]);
+            asWritten = size + 2 < restSize && isHexDigit(units[size + 1]) && isHexDigit(units[size + 2]);
         } else {
             asWritten = isPathChar(c);
         }
-        data[i] = m3u_scan::asciiLower(c);
+        data[size++] = m3u_scan::asciiLower(c);
     }
-    if (asWritten) return;
+    if (asWritten) {
+        out.truncate(size);
+        return;
+    }
 
     // The encoded path is ASCII, so lower-casing ASCII letters is the whole locale-free mapping.
     const std::optional<Uri> parsed = Uri::parse(m_text);

@@ -139,10 +139,13 @@ struct PathSigns {
 
 PathSigns pathSignsOf(QStringView lowerPath) {
     PathSigns signs;
-    qsizetype slash = m3u_scan::indexOfAscii(lowerPath, u'/');
-    while (slash >= 0) {
-        const qsizetype next = m3u_scan::indexOfAscii(lowerPath, u'/', slash + 1);
-        if (next < 0) break;
+    qsizetype slash = -1;
+    for (qsizetype next = 0; next < lowerPath.size(); ++next) {
+        if (lowerPath[next] != u'/') continue;
+        if (slash < 0) {
+            slash = next;
+            continue;
+        }
         const QStringView segment = lowerPath.sliced(slash + 1, next - slash - 1);
         if (segment == u"series") {
             signs.series = true;
@@ -180,8 +183,10 @@ const QString &unclassifiedGroup() {
 
 M3uEntryRules::MetadataView viewOf(const M3uParser::ExtInfMetadata &metadata) {
     const auto view = [](const std::optional<QString> &value) { return value ? trimmedView(*value) : QStringView(); };
-    return {metadata.name,        QString(),           view(metadata.tvgName),  view(metadata.logoUrl),
-            view(metadata.group), view(metadata.tvgId), view(metadata.type),    view(metadata.language),
+    return {metadata.name,          QString(),
+            view(metadata.tvgName), view(metadata.logoUrl),
+            view(metadata.group),   view(metadata.tvgId),
+            view(metadata.type),    view(metadata.language),
             view(metadata.country)};
 }
 
@@ -300,8 +305,6 @@ void M3uEntryRules::readPipeHeaders(QStringView suffix, HttpHeaders &headers) {
     }
 }
 
-
-
 M3uEntryRules::Verdict M3uEntryRules::classify(const MetadataView &metadata, QStringView lowerPath, GroupSigns signs) {
     Verdict verdict;
     verdict.extension = extensionOf(lowerPath);
@@ -310,8 +313,7 @@ M3uEntryRules::Verdict M3uEntryRules::classify(const MetadataView &metadata, QSt
     const PathSigns path = pathSignsOf(lowerPath);
 
     const std::optional<M3uSeasonEpisodeMatcher::Match> code = M3uSeasonEpisodeMatcher::match(name);
-    const bool isSeries = code || path.series ||
-                          equalsAny(type, {u"series", u"tvshows", u"tv_shows"}) || signs.series;
+    const bool isSeries = code || path.series || equalsAny(type, {u"series", u"tvshows", u"tv_shows"}) || signs.series;
     if (isSeries) {
         verdict.kind = M3uParser::EntryKind::series;
         verdict.group = metadata.group.isEmpty() ? QStringView(seriesFallbackGroup()) : metadata.group;
@@ -330,9 +332,9 @@ M3uEntryRules::Verdict M3uEntryRules::classify(const MetadataView &metadata, QSt
     }
 
     const QStringView extension = verdict.extension;
-    const bool isMovie = path.movie || equalsAny(type, {u"movie", u"movies", u"vod"}) || signs.movie ||
-                         (equalsAny(extension, {u"mp4", u"mkv", u"avi", u"mov", u"m4v"}) && metadata.tvgId.isEmpty() &&
-                          !path.live);
+    const bool isMovie =
+        path.movie || equalsAny(type, {u"movie", u"movies", u"vod"}) || signs.movie ||
+        (equalsAny(extension, {u"mp4", u"mkv", u"avi", u"mov", u"m4v"}) && metadata.tvgId.isEmpty() && !path.live);
     if (isMovie) {
         verdict.kind = M3uParser::EntryKind::movie;
         verdict.group = metadata.group.isEmpty() ? QStringView(movieFallbackGroup()) : metadata.group;

@@ -36,8 +36,8 @@ public:
     // An entry's metadata. Views point into the #EXTINF line or the pending group text and are trimmed;
     // an empty view is an absent value. The logo is the raw candidate, not yet checked.
     struct MetadataView {
-        QStringView name;   // never empty
-        QString ownedName;  // the text behind `name` when it is made up rather than read from the line
+        QStringView name;  // never empty
+        QString ownedName; // the text behind `name` when it is made up rather than read from the line
         QStringView tvgName;
         QStringView logo;
         QStringView group;

@@ -12,8 +12,8 @@
 // into the playlist text, so a text is copied only when it is first stored.
 namespace nimbral {
 
-// qHash with the process's random seed: a playlist cannot be built to collide, and Qt takes its fast
-// (AES) path only for a non-zero seed.
+// qHash with the process's random seed: a playlist cannot be crafted to collide, and Qt uses its fast AES
+// hash only when given a seed.
 inline std::size_t m3uTextHash(QStringView text) {
     static const std::size_t seed = QHashSeed::globalSeed();
     return qHash(text, seed);
@@ -65,7 +65,11 @@ public:
     }
 
 private:
-    static uint64_t slotValue(uint64_t hash, std::size_t index) { return (hash >> 32) << 32 | (index + 1); }
+    // Index + 1 fits 32 bits: a playlist under the loader's size cap holds far fewer entries.
+    static uint64_t slotValue(uint64_t hash, std::size_t index) {
+        Q_ASSERT(index < 0xFFFFFFFFu);
+        return (hash >> 32) << 32 | (index + 1);
+    }
 
     std::vector<uint64_t> m_slots;
 };
@@ -75,6 +79,7 @@ private:
 // into the playlist text or into texts the parse keeps.
 class M3uSeenEntries {
 public:
+    // Keys get room beyond the estimate for denser playlists: capacity never written costs no memory.
     explicit M3uSeenEntries(std::size_t expectedEntries = 0) : m_slots(expectedEntries) {
         m_keys.reserve(expectedEntries + expectedEntries / 2);
     }
@@ -84,9 +89,8 @@ public:
 
     // True when the pair is new; it is remembered then. `hash` is hashOf(address, name).
     bool insert(QStringView address, QStringView name, uint64_t hash) {
-        const std::ptrdiff_t found = m_slots.find(hash, [&](std::size_t index) {
-            return m_keys[index].first == address && m_keys[index].second == name;
-        });
+        const std::ptrdiff_t found = m_slots.find(
+            hash, [&](std::size_t index) { return m_keys[index].first == address && m_keys[index].second == name; });
         if (found >= 0) return false;
         m_keys.emplace_back(address, name);
         m_slots.insert(found, hash, m_keys.size() - 1,
@@ -100,7 +104,7 @@ private:
 };
 
 // Items in fixed-size chunks: growing never moves an item or touches memory twice, and the chunks can be
-// freed one by one as their items are moved out.
+// freed one by one once their items are used.
 template <typename T> class M3uChunkedList {
 public:
     static constexpr std::size_t kChunkSize = 1024;
@@ -133,10 +137,17 @@ public:
         const uint64_t hash = m3uTextHash(key);
         const std::ptrdiff_t found = m_slots.find(hash, isKey(key));
         Q_ASSERT(found < 0);
-        m_entries.emplace_back(key.toString(), std::move(value));
-        m_slots.insert(found, hash, m_entries.size() - 1,
-                       [this](std::size_t index) { return m3uTextHash(m_entries[index].first); });
-        return m_entries.size() - 1;
+        return add(found, hash, key, std::move(value));
+    }
+    // The index of the key's value, made by make() when the key is new. Neighbouring entries often share
+    // a key, so the last one looked up is tried first.
+    template <typename Make> std::size_t indexOrInsert(QStringView key, Make &&make) {
+        const uint64_t hash = m3uTextHash(key);
+        if (hash == m_lastHash && m_last < m_entries.size() && m_entries[m_last].first == key) return m_last;
+        const std::ptrdiff_t found = m_slots.find(hash, isKey(key));
+        m_last = found >= 0 ? static_cast<std::size_t>(found) : add(found, hash, key, make());
+        m_lastHash = hash;
+        return m_last;
     }
     const QString &keyAt(std::size_t index) const { return m_entries[index].first; }
     V &at(std::size_t index) { return m_entries[index].second; }
@@ -147,9 +158,17 @@ private:
     auto isKey(QStringView key) const {
         return [this, key](std::size_t index) { return m_entries[index].first == key; };
     }
+    std::size_t add(std::ptrdiff_t slot, uint64_t hash, QStringView key, V value) {
+        m_entries.emplace_back(key.toString(), std::move(value));
+        m_slots.insert(slot, hash, m_entries.size() - 1,
+                       [this](std::size_t index) { return m3uTextHash(m_entries[index].first); });
+        return m_entries.size() - 1;
+    }
 
     std::vector<std::pair<QString, V>> m_entries;
     M3uSlotTable m_slots;
+    std::size_t m_last = SIZE_MAX;
+    uint64_t m_lastHash = 0;
 };
 
 } // namespace nimbral

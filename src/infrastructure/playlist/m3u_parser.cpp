@@ -10,8 +10,8 @@
 #include "infrastructure/playlist/stable_content_hash.h"
 
 #include <QElapsedTimer>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -79,6 +79,20 @@ Directive directiveOf(QStringView line) {
 QStringView restAfter(QStringView line, qsizetype tagLength) {
     return line.size() > tagLength ? line.sliced(tagLength) : QStringView();
 }
+
+// An episode as the parse found it; its record is built at the end, straight into its series' list. The
+// views point into the playlist text or into texts the parse keeps.
+struct PendingEpisode {
+    uint64_t idHash = 0;
+    std::optional<int64_t> seasonNumber;
+    std::optional<int64_t> episodeNumber;
+    QStringView title;
+    QStringView streamUrl;
+    std::optional<QString> posterUrl;
+    std::optional<QString> containerExtension;
+    HttpHeadersPtr httpHeaders;
+    uint32_t series = 0;
+};
 
 struct SeriesBuilder {
     QString title;
@@ -168,15 +182,17 @@ std::optional<QStringView> presentView(QStringView value) {
     return value;
 }
 
-// An entry id: the prefix and the 16 hexadecimal digits of the hash, written into `out`.
+// An entry id, the prefix and the 16 hexadecimal digits of the hash, held without an allocation: the
+// record copies it into its own text block.
 class EntryId {
 public:
-    EntryId(QStringView prefix, const StableContentHash &hash) {
+    EntryId(QStringView prefix, const StableContentHash &hash) : EntryId(prefix, hash.value()) {}
+    EntryId(QStringView prefix, uint64_t hash) {
         static constexpr char16_t kDigits[] = u"0123456789abcdef";
         Q_ASSERT(prefix.size() <= kMaxPrefix);
         for (qsizetype i = 0; i < prefix.size(); ++i)
             m_units[i] = prefix[i].unicode();
-        uint64_t rest = hash.value();
+        uint64_t rest = hash;
         for (qsizetype i = kDigitCount - 1; i >= 0; --i) {
             m_units[prefix.size() + i] = kDigits[rest & 0xF];
             rest >>= 4;
@@ -329,15 +345,10 @@ private:
     }
 
     // One copy of each group text serves every record of that group; its signs are worked out once.
-    // Neighbouring entries often share their group, so the last one is checked first.
     uint32_t slotFor(QStringView group) {
-        if (m_lastGroup < m_groups.size() && m_groups.keyAt(m_lastGroup) == group) return m_lastGroup;
-        const std::ptrdiff_t found = m_groups.indexOf(group);
-        m_lastGroup = found >= 0 ? static_cast<uint32_t>(found)
-                                 : static_cast<uint32_t>(m_groups.insert(group, GroupSlot{M3uEntryRules::groupSigns(group)}));
-        return m_lastGroup;
+        return static_cast<uint32_t>(
+            m_groups.indexOrInsert(group, [group] { return GroupSlot{M3uEntryRules::groupSigns(group)}; }));
     }
-
 
     void addChannel(const M3uEntryRules::MetadataView &metadata, QStringView url, const HttpHeadersPtr &headers,
                     uint32_t groupIndex) {
@@ -385,15 +396,9 @@ private:
         appendLowerCase(m_seriesKey, verdict.group);
         m_seriesKey += u"::";
         appendLowerCase(m_seriesKey, verdict.seriesTitle);
-        // Episodes of one series usually follow each other.
-        if (m_lastSeries < m_seriesBuilders.size() && m_seriesBuilders.keyAt(m_lastSeries) == m_seriesKey)
-            return m_lastSeries;
-        const std::ptrdiff_t found = m_seriesBuilders.indexOf(m_seriesKey);
-        m_lastSeries = found >= 0 ? static_cast<std::size_t>(found)
-                                  : m_seriesBuilders.insert(m_seriesKey, SeriesBuilder{verdict.seriesTitle.toString(),
-                                                                                       m_groups.keyAt(groupIndex),
-                                                                                       std::nullopt, 0});
-        return m_lastSeries;
+        return m_seriesBuilders.indexOrInsert(m_seriesKey, [&] {
+            return SeriesBuilder{verdict.seriesTitle.toString(), m_groups.keyAt(groupIndex), std::nullopt, 0};
+        });
     }
 
     void addEpisode(const M3uEntryRules::MetadataView &metadata, QStringView url, const HttpHeadersPtr &headers,
@@ -413,19 +418,18 @@ private:
         hash.add(u'|');
         if (verdict.episodeNumber) addDecimal(hash, *verdict.episodeNumber);
         hash.add(u'|').add(url);
-        const EntryId id(u"m3u_ep_", hash);
-        m_episodeSeries.push_back(static_cast<uint32_t>(seriesIndex));
-        m_episodes.emplaceBack(SeriesEpisode::Parts{
-            .id = id.view(),
+        m_episodes.emplaceBack(PendingEpisode{
+            .idHash = hash.value(),
             .seasonNumber = verdict.seasonNumber,
             .episodeNumber = verdict.episodeNumber,
             .title = verdict.episodeTitle,
             .streamUrl = url,
-            .posterUrl = logo,
+            .posterUrl = std::move(logo),
             .containerExtension = verdict.extension.isEmpty()
                                       ? std::nullopt
                                       : std::optional<QString>(text::sharedShortText(verdict.extension)),
             .httpHeaders = headers,
+            .series = static_cast<uint32_t>(seriesIndex),
         });
     }
 
@@ -448,7 +452,6 @@ private:
     M3uSeenEntries m_seen;
     std::vector<QString> m_keptTexts; // behind views in m_seen that do not point into the playlist text
     FirstSeenTable<GroupSlot> m_groups;
-    uint32_t m_lastGroup = UINT32_MAX;
     QString m_lowerPath; // scratch, reused for every address
     QString m_seriesKey; // scratch
 
@@ -457,11 +460,9 @@ private:
     VodItemList m_movies;
     std::vector<uint32_t> m_movieGroups;
     FirstSeenTable<SeriesBuilder> m_seriesBuilders;
-    std::size_t m_lastSeries = SIZE_MAX;
-    // Every episode in playlist order with its series; the per-series lists are cut at the end, each at its
-    // exact size, rather than grown one episode at a time.
-    M3uChunkedList<SeriesEpisode> m_episodes;
-    std::vector<uint32_t> m_episodeSeries;
+    // Every episode in playlist order; the per-series lists are built at the end, each at its exact size,
+    // rather than grown one episode at a time.
+    M3uChunkedList<PendingEpisode> m_episodes;
 };
 
 QStringList ParseRun::finalWarnings() const {
@@ -484,21 +485,31 @@ QStringList ParseRun::finalWarnings() const {
 
 PlaylistDocumentPtr ParseRun::finish(const QString &sanitizedSourceLabel, PlaylistSourceType sourceType,
                                      const QString &title, const QElapsedTimer &stopwatch) {
-    // The lookup tables are done with; freeing them before the document builds its indexes lowers the peak.
+    // The duplicate table is done with; freeing it before the records of the episodes and the document's
+    // indexes are built lowers the peak.
     m_seen = M3uSeenEntries();
-    m_keptTexts = std::vector<QString>();
 
     std::vector<SeriesEpisodeList> episodesOfSeries(m_seriesBuilders.size());
     for (std::size_t i = 0; i < episodesOfSeries.size(); ++i)
         episodesOfSeries[i].reserve(m_seriesBuilders.at(i).episodeCount);
-    std::size_t episode = 0;
-    for (SeriesEpisodeList &chunk : m_episodes.chunks()) {
-        for (SeriesEpisode &moved : chunk)
-            episodesOfSeries[m_episodeSeries[episode++]].push_back(std::move(moved));
-        chunk = SeriesEpisodeList();
+    for (std::vector<PendingEpisode> &chunk : m_episodes.chunks()) {
+        for (const PendingEpisode &pending : chunk) {
+            const EntryId id(u"m3u_ep_", pending.idHash);
+            episodesOfSeries[pending.series].emplace_back(SeriesEpisode::Parts{
+                .id = id.view(),
+                .seasonNumber = pending.seasonNumber,
+                .episodeNumber = pending.episodeNumber,
+                .title = pending.title,
+                .streamUrl = pending.streamUrl,
+                .posterUrl = pending.posterUrl,
+                .containerExtension = pending.containerExtension,
+                .httpHeaders = pending.httpHeaders,
+            });
+        }
+        chunk = std::vector<PendingEpisode>();
     }
-    m_episodes = M3uChunkedList<SeriesEpisode>();
-    m_episodeSeries = std::vector<uint32_t>();
+    m_episodes = M3uChunkedList<PendingEpisode>();
+    m_keptTexts = std::vector<QString>();
 
     auto series = std::make_shared<SeriesItemList>();
     series->reserve(m_seriesBuilders.size());

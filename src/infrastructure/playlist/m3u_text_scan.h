@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/text/text.h"
+
 #include <QChar>
 #include <QStringView>
 #include <QSysInfo>
@@ -12,10 +14,7 @@ namespace nimbral::m3u_scan {
 
 // ECMAScript \s: the trim set without U+0085.
 constexpr bool isEcmaSpace(char16_t unit) {
-    if (unit <= 0x20) return unit == 0x20 || (unit >= 0x09 && unit <= 0x0D);
-    if (unit < 0xA0) return false;
-    return unit == 0xA0 || unit == 0x1680 || (unit >= 0x2000 && unit <= 0x200A) || unit == 0x2028 || unit == 0x2029 ||
-           unit == 0x202F || unit == 0x205F || unit == 0x3000 || unit == 0xFEFF;
+    return text::isRegexSpace(unit);
 }
 
 constexpr bool isAsciiDigit(char16_t unit) {
@@ -48,12 +47,18 @@ inline bool equalsAsciiIgnoringCase(QStringView value, QStringView lowerNeedle) 
 // The trim set at both ends, without copying.
 QStringView trimmedView(QStringView value);
 
-// The first position at or after `from` that holds `unit` (an ASCII unit), or -1. memchr finds the
-// candidate bytes; QStringView::indexOf costs more than the search itself on short spans.
+// The first position at or after `from` that holds `unit` (an ASCII unit), or -1. Over longer spans memchr
+// finds the candidate bytes; QStringView::indexOf costs more than the search itself on short spans.
 inline qsizetype indexOfAscii(QStringView text, char16_t unit, qsizetype from = 0) {
     const char16_t *begin = text.utf16();
     const qsizetype size = text.size();
-    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+    // Over a few units a plain loop is cheaper than the call.
+    if (QSysInfo::ByteOrder != QSysInfo::LittleEndian || size - from <= 24) {
+        for (qsizetype at = from; at < size; ++at) {
+            if (begin[at] == unit) return at;
+        }
+        return -1;
+    } else {
         qsizetype at = from;
         while (at < size) {
             const void *hit = std::memchr(begin + at, unit, static_cast<std::size_t>(size - at) * 2);
@@ -63,11 +68,6 @@ inline qsizetype indexOfAscii(QStringView text, char16_t unit, qsizetype from = 
             at = byte / 2;
             if (byte % 2 == 0 && begin[at] == unit) return at;
             ++at;
-        }
-        return -1;
-    } else {
-        for (qsizetype at = from; at < size; ++at) {
-            if (begin[at] == unit) return at;
         }
         return -1;
     }

@@ -204,8 +204,14 @@ TEST(TextUtf8, StrictDecodingRejectsMalformedInput) {
 
 TEST(TextCase, AsciiShortcutAgreesWithFullMapping) {
     const QString inputs[] = {
-        QStringLiteral("News HD 24/7 [UK]"), QStringLiteral("abc"), QStringLiteral("ÉTÉ à Paris"),
-        QStringLiteral("straße"), units({'A', 0xD800, 'b'}), QStringLiteral("@[`{"), QString(), QStringLiteral(""),
+        QStringLiteral("News HD 24/7 [UK]"),
+        QStringLiteral("abc"),
+        QStringLiteral("ÉTÉ à Paris"),
+        QStringLiteral("straße"),
+        units({'A', 0xD800, 'b'}),
+        QStringLiteral("@[`{"),
+        QString(),
+        QStringLiteral(""),
     };
     for (const QString &input : inputs) {
         SCOPED_TRACE(input.toStdString());

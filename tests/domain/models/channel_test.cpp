@@ -75,12 +75,27 @@ QString monogramByPattern(QStringView text) {
 
 TEST(ChannelTest, MonogramScanSplitsLikeThePattern) {
     const char16_t *texts[] = {
-        u"a-b", u"--a--b--", u"a__", u"_a", u"a:|b", u"|||", u"-", u"a", u"ab", u"\u00A0a\u00A0b",
-        u"a\u0085b",   // next line trims but does not split words
-        u"a\uFEFFb",   // a byte-order mark inside splits
-        u"a\u200Bb",   // zero-width space does not
-        u"\u3000\u3000x y", u"\u0131i \u0130", u"\xD800 \xDC00", u"\U0001F600\U0001F601", u"\u00DF \u00DF",
-        u"x\ty\nz", u"1 2", u"\u2029a\u2028b",
+        u"a-b",
+        u"--a--b--",
+        u"a__",
+        u"_a",
+        u"a:|b",
+        u"|||",
+        u"-",
+        u"a",
+        u"ab",
+        u"\u00A0a\u00A0b",
+        u"a\u0085b", // next line trims but does not split words
+        u"a\uFEFFb", // a byte-order mark inside splits
+        u"a\u200Bb", // zero-width space does not
+        u"\u3000\u3000x y",
+        u"\u0131i \u0130",
+        u"\xD800 \xDC00",
+        u"\U0001F600\U0001F601",
+        u"\u00DF \u00DF",
+        u"x\ty\nz",
+        u"1 2",
+        u"\u2029a\u2028b",
     };
     for (const char16_t *raw : texts) {
         const QString text = QString::fromUtf16(raw);

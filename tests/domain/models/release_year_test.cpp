@@ -21,10 +21,28 @@ std::optional<int> firstYearByPattern(QStringView text) {
 
 TEST(ReleaseYearTest, ScanFindsWhatThePatternFinds) {
     const char16_t *texts[] = {
-        u"1999",     u"x1999",      u"1999x",    u"_2001",  u"2001_",   u"19999",     u"12019 2020",
-        u"(2019)",   u"2019-05-03", u"1899 1900", u"2099",  u"2100",    u"20 19",     u"\u00e92001\u00e9",
-        u"\u0661\u0669\u0669\u0669 1999",       // Arabic-Indic digits are no digits here
-        u"199",      u"",           u"a-2015-b", u"2015.", u"S2015E01", u"\xD800" "2010",
+        u"1999",
+        u"x1999",
+        u"1999x",
+        u"_2001",
+        u"2001_",
+        u"19999",
+        u"12019 2020",
+        u"(2019)",
+        u"2019-05-03",
+        u"1899 1900",
+        u"2099",
+        u"2100",
+        u"20 19",
+        u"\u00e92001\u00e9",
+        u"\u0661\u0669\u0669\u0669 1999", // Arabic-Indic digits are no digits here
+        u"199",
+        u"",
+        u"a-2015-b",
+        u"2015.",
+        u"S2015E01",
+        u"\xD800"
+        "2010",
     };
     for (const char16_t *raw : texts) {
         const QString text = QString::fromUtf16(raw);
@@ -41,15 +59,14 @@ TEST(ReleaseYearTest, YearTextFirstWhenLongEnough) {
     };
     const Case cases[] = {
         {QStringLiteral("2001-02-03"), u"Film (1999)", 2001},
-        {QStringLiteral(" 99 "), u"Film (1999)", 1999},       // under four units after trimming
-        {QStringLiteral("soon"), u"Film (1999)", 1999},       // long enough, but no year in it
+        {QStringLiteral(" 99 "), u"Film (1999)", 1999},      // under four units after trimming
+        {QStringLiteral("soon"), u"Film (1999)", 1999},      // long enough, but no year in it
         {QStringLiteral("\u00A02001\u00A0"), u"Film", 2001}, // trimmed for the length only
         {std::nullopt, u"Film", std::nullopt},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(utf8(QString::fromUtf16(c.name)));
-        const std::optional<QStringView> yearText =
-            c.yearText ? std::optional<QStringView>(*c.yearText) : std::nullopt;
+        const std::optional<QStringView> yearText = c.yearText ? std::optional<QStringView>(*c.yearText) : std::nullopt;
         EXPECT_EQ(findReleaseYear(yearText, QString::fromUtf16(c.name)), c.expected);
     }
 }

@@ -34,10 +34,15 @@ TEST(SeriesEpisodeTest, EpisodeCodePrefix) {
         const char *expected;
     };
     const Case cases[] = {
-        {1, 2, "S01E02"},           {3, 120, "S03E120"},        {0, 1, "S00E01"},
-        {std::nullopt, 7, "Ep 07"}, {4, std::nullopt, nullptr}, {std::nullopt, std::nullopt, nullptr},
+        {1, 2, "S01E02"},
+        {3, 120, "S03E120"},
+        {0, 1, "S00E01"},
+        {std::nullopt, 7, "Ep 07"},
+        {4, std::nullopt, nullptr},
+        {std::nullopt, std::nullopt, nullptr},
         // Padding is QString::number's text right-justified to two units, so a sign counts as one.
-        {-1, -5, "S-1E-5"},         {12345678901, 0, "S12345678901E00"},
+        {-1, -5, "S-1E-5"},
+        {12345678901, 0, "S12345678901E00"},
         {INT64_MIN, 1, "S-9223372036854775808E01"},
     };
     for (const Case &c : cases) {

@@ -34,7 +34,7 @@ TEST(M3uAddressShape, AgreesWithUriParsing) {
         u"http://a@b@c/x.ts",
         u"mailto:a@b",
         u"file:///tmp/a.m3u",
-        u"http://h?q=/x/y.ts",  // the authority ends at "?" even before a later "/"
+        u"http://h?q=/x/y.ts", // the authority ends at "?" even before a later "/"
         u"http://h#f/x",
         u"http://u@h?x@y/z",
         u"http://h:80?x",
