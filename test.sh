@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer,
-# and runs every test under a virtual display.
+# runs the fuzz targets over their seeds plus bounded fresh input, and runs every test under a virtual display.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNIMBRAL_SANITIZE=ON >/dev/null
 cmake --build build/asan
+# Outside-input readers under libFuzzer first, so the test summary stays the last thing printed.
+./scripts/run-fuzz.sh
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

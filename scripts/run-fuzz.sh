@@ -47,8 +47,9 @@ mkdir -p "$build/findings" "$build/logs"
 run_target() {
   local target=$1 dict=$2 len=$3 runs=$4
   local seeds="tests/fuzz/corpus/${target%_fuzz}"
+  # A fresh working corpus each time, so a local run does what CI does.
   local found="$build/corpus/$target"
-  mkdir -p "$found"
+  rm -rf "$found" && mkdir -p "$found"
   local options=(-runs="$runs" -seed="$seed" -max_len="$len" -timeout=10 -rss_limit_mb=2048
                  -artifact_prefix="$build/findings/$target-" -print_final_stats=1)
   [[ $dict != - ]] && options+=(-dict="tests/fuzz/dict/$dict.dict")

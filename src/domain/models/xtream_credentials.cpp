@@ -44,12 +44,13 @@ struct QueryParameters {
     QList<QPair<QString, QString>> entries;
 
     explicit QueryParameters(const Uri &uri) {
-        for (const auto &[key, value] : uri.queryItems(true)) {
-            auto existing = std::find_if(entries.begin(), entries.end(), [&](const auto &e) { return e.first == key; });
+        for (const auto &item : uri.queryItems(true)) {
+            auto existing =
+                std::find_if(entries.begin(), entries.end(), [&](const auto &e) { return e.first == item.first; });
             if (existing == entries.end()) {
-                entries.append({key, value});
+                entries.append({item.first, item.second});
             } else {
-                existing->second = value;
+                existing->second = item.second;
             }
         }
     }
