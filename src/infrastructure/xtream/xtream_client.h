@@ -144,6 +144,9 @@ public:
         QString streamsAction;
         QString categoriesWarning; // followed by the failure's summary
         QString streamsWarning;    // followed by the failure's summary
+
+        // The section's labels and actions; import and completion word their warnings differently.
+        static SectionRequest of(ContentSection section, QString categoriesWarning, QString streamsWarning);
     };
     struct SectionBodies {
         QString categories = QStringLiteral("[]"); // "[]" when the request failed

@@ -15,26 +15,11 @@ using namespace Qt::StringLiterals;
 
 const QString kTag = u"XtreamClient"_s;
 
-const XtreamClient::SectionRequest &completionRequest(ContentSection section) {
-    static const XtreamClient::SectionRequest movies{
-        .section = ContentSection::movies,
-        .categoriesLabel = u"VOD categories"_s,
-        .categoriesAction = u"get_vod_categories"_s,
-        .streamsLabel = u"VOD streams"_s,
-        .streamsAction = u"get_vod_streams"_s,
-        .categoriesWarning = u"VOD categories sync warning: "_s,
-        .streamsWarning = u"VOD sync failed: "_s,
-    };
-    static const XtreamClient::SectionRequest series{
-        .section = ContentSection::series,
-        .categoriesLabel = u"Series categories"_s,
-        .categoriesAction = u"get_series_categories"_s,
-        .streamsLabel = u"Series catalog"_s,
-        .streamsAction = u"get_series"_s,
-        .categoriesWarning = u"Series categories sync warning: "_s,
-        .streamsWarning = u"Series sync failed: "_s,
-    };
-    return section == ContentSection::movies ? movies : series;
+XtreamClient::SectionRequest completionRequest(ContentSection section) {
+    if (section == ContentSection::movies)
+        return XtreamClient::SectionRequest::of(section, u"VOD categories sync warning: "_s, u"VOD sync failed: "_s);
+    return XtreamClient::SectionRequest::of(ContentSection::series, u"Series categories sync warning: "_s,
+                                            u"Series sync failed: "_s);
 }
 
 SectionErrors withoutSection(const SectionErrors &errors, ContentSection section) {

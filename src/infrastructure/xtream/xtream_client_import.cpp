@@ -54,38 +54,50 @@ XtreamAccountInfo readAccountMasked(const QString &body) {
     }
 }
 
-const XtreamClient::SectionRequest &importRequest(ContentSection section) {
-    static const XtreamClient::SectionRequest live{
-        .section = ContentSection::liveTv,
-        .categoriesLabel = u"Live TV categories"_s,
-        .categoriesAction = u"get_live_categories"_s,
-        .streamsLabel = u"Live TV streams"_s,
-        .streamsAction = u"get_live_streams"_s,
-        .categoriesWarning = u"Live TV categories fetch failed (continuing to streams): "_s,
-        .streamsWarning = u"Live TV fetch failed: "_s,
-    };
-    static const XtreamClient::SectionRequest movies{
-        .section = ContentSection::movies,
-        .categoriesLabel = u"VOD categories"_s,
-        .categoriesAction = u"get_vod_categories"_s,
-        .streamsLabel = u"VOD streams"_s,
-        .streamsAction = u"get_vod_streams"_s,
-        .categoriesWarning = u"Movies (VOD) categories fetch failed (continuing to streams): "_s,
-        .streamsWarning = u"Movies (VOD) fetch failed: "_s,
-    };
-    static const XtreamClient::SectionRequest series{
-        .section = ContentSection::series,
-        .categoriesLabel = u"Series categories"_s,
-        .categoriesAction = u"get_series_categories"_s,
-        .streamsLabel = u"Series catalog"_s,
-        .streamsAction = u"get_series"_s,
-        .categoriesWarning = u"Series categories fetch failed (continuing to catalog): "_s,
-        .streamsWarning = u"Series fetch failed: "_s,
-    };
-    return section == ContentSection::liveTv ? live : section == ContentSection::movies ? movies : series;
+XtreamClient::SectionRequest importRequest(ContentSection section) {
+    if (section == ContentSection::liveTv)
+        return XtreamClient::SectionRequest::of(section, u"Live TV categories fetch failed (continuing to streams): "_s,
+                                                u"Live TV fetch failed: "_s);
+    if (section == ContentSection::movies)
+        return XtreamClient::SectionRequest::of(
+            section, u"Movies (VOD) categories fetch failed (continuing to streams): "_s, u"Movies (VOD) fetch failed: "_s);
+    return XtreamClient::SectionRequest::of(
+        ContentSection::series, u"Series categories fetch failed (continuing to catalog): "_s, u"Series fetch failed: "_s);
 }
 
 } // namespace
+
+XtreamClient::SectionRequest XtreamClient::SectionRequest::of(ContentSection section, QString categoriesWarning,
+                                                             QString streamsWarning) {
+    SectionRequest request;
+    request.section = section;
+    request.categoriesWarning = std::move(categoriesWarning);
+    request.streamsWarning = std::move(streamsWarning);
+    switch (section) {
+    case ContentSection::liveTv:
+        request.categoriesLabel = u"Live TV categories"_s;
+        request.categoriesAction = u"get_live_categories"_s;
+        request.streamsLabel = u"Live TV streams"_s;
+        request.streamsAction = u"get_live_streams"_s;
+        break;
+    case ContentSection::movies:
+        request.categoriesLabel = u"VOD categories"_s;
+        request.categoriesAction = u"get_vod_categories"_s;
+        request.streamsLabel = u"VOD streams"_s;
+        request.streamsAction = u"get_vod_streams"_s;
+        break;
+    case ContentSection::series:
+        request.categoriesLabel = u"Series categories"_s;
+        request.categoriesAction = u"get_series_categories"_s;
+        request.streamsLabel = u"Series catalog"_s;
+        request.streamsAction = u"get_series"_s;
+        break;
+    case ContentSection::tvGuide:
+        Q_ASSERT_X(false, "SectionRequest::of", "the guide has no catalogue requests");
+        break;
+    }
+    return request;
+}
 
 QCoro::Task<QString> XtreamClient::_fetchCategoriesWithRetry(net::HttpClient *client, QString label,
                                                              std::shared_ptr<OperationToken> token, Uri address) const {
