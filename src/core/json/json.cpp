@@ -23,8 +23,38 @@ bool isBlankUtf8(const QByteArray &utf8) {
     return true;
 }
 
+// No reply or file of ours nests anywhere near this deep. Deeper values would overflow the stack wherever
+// they are copied, compared or written out, all of which recurse.
+constexpr int kMaxNestingDepth = 512;
+
+// Brackets outside strings only; on text that is not JSON the answer does not matter, the parser rejects it.
+bool nestsTooDeep(const QByteArray &utf8) {
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : utf8) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxNestingDepth) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 ParseResult parseUtf8(const QByteArray &utf8) {
     if (isBlankUtf8(utf8)) return {ParseOutcome::Blank, Json()};
+    if (nestsTooDeep(utf8)) return {ParseOutcome::Broken, Json()};
     Json value = Json::parse(utf8.cbegin(), utf8.cend(), nullptr, /*allow_exceptions=*/false);
     if (value.is_discarded()) return {ParseOutcome::Broken, Json()};
     return {ParseOutcome::Ok, std::move(value)};

@@ -28,8 +28,8 @@ struct ParseResult {
     bool ok() const { return outcome == ParseOutcome::Ok; }
 };
 
-// Bytes are UTF-8; invalid UTF-8 inside the text makes it Broken. A repeated key keeps its first
-// position and takes the last value.
+// Bytes are UTF-8; invalid UTF-8 inside the text makes it Broken, and so do arrays and objects nested
+// more than 512 deep. A repeated key keeps its first position and takes the last value.
 ParseResult parse(const QByteArray &utf8);
 ParseResult parse(QStringView text);
 // As parse, after rewriting each unpaired \uD800–\uDFFF escape to \uFFFD (and, for bytes, each invalid

@@ -106,12 +106,30 @@ TEST(JsonParse, LenientParseReplacesUnpairedSurrogateEscapes) {
     }
 }
 
-TEST(JsonParse, DeeplyNestedInputDoesNotExhaustTheStack) {
-    const int depth = 200000;
-    const QByteArray text = QByteArray(depth, '[') + QByteArray(depth, ']');
-    const ParseResult result = parse(text);
-    EXPECT_EQ(result.outcome, ParseOutcome::Ok);
-    EXPECT_EQ(parse(QByteArray(depth, '[')).outcome, ParseOutcome::Broken);
+TEST(JsonParse, NestingBeyondTheLimitIsBrokenAndBracketsInStringsDoNotCount) {
+    const auto nested = [](int depth, std::string_view inner = {}) {
+        return QByteArray(depth, '[') + bytes(inner) + QByteArray(depth, ']');
+    };
+    struct Case {
+        const char *name;
+        QByteArray utf8;
+        ParseOutcome expected;
+    };
+    const Case cases[] = {
+        {"at the limit", nested(512), ParseOutcome::Ok},
+        {"one past the limit", nested(513), ParseOutcome::Broken},
+        {"objects count too", QByteArray("{\"a\":") + nested(512) + "}", ParseOutcome::Broken},
+        {"far past the limit", nested(200000), ParseOutcome::Broken},
+        {"unclosed and deep", QByteArray(200000, '['), ParseOutcome::Broken},
+        {"brackets inside a string", nested(511, R"(["[[[[{{{{\"[[[[", "]]]"])"), ParseOutcome::Ok},
+        {"escaped backslash ends the string", nested(510, R"(["\\", [1]])"), ParseOutcome::Ok},
+        {"escaped backslash then a deep value", nested(510, R"(["\\", [[1]]])"), ParseOutcome::Broken},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(parse(c.utf8).outcome, c.expected);
+        EXPECT_EQ(parseLenient(c.utf8).outcome, c.expected);
+    }
 }
 
 TEST(JsonReaders, ReadScalarsByKindAndNeverThrow) {
