@@ -1,5 +1,6 @@
 #include "core/io/atomic_write.h"
 
+#include "core/io/file_descriptor.h"
 #include "core/io/file_system_exception.h"
 
 #include <QFile>
@@ -21,27 +22,6 @@ QString parentOf(const QString &path) {
     if (slash == 0) return QStringLiteral("/");
     return path.left(slash);
 }
-
-// Closes on every path; close() itself is checked by the writer, so this only covers the failure paths.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-
-    int get() const { return m_fd; }
-    int release() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-
-private:
-    int m_fd;
-};
 
 void writeAll(int fd, const QByteArray &bytes, const QString &path) {
     const char *data = bytes.constData();

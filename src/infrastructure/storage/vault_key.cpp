@@ -1,6 +1,7 @@
 #include "infrastructure/storage/vault_key.h"
 
 #include "core/io/atomic_write.h"
+#include "core/io/file_descriptor.h"
 #include "core/io/file_system_exception.h"
 #include "core/text/text.h"
 #include "infrastructure/storage/sodium_runtime.h"
@@ -26,25 +27,6 @@ namespace {
 [[noreturn]] void refuseWithErrno(const QString &path, const std::string &operation, int error) {
     refuse(path, operation + ": " + std::generic_category().message(error));
 }
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int get() const { return m_fd; }
-    int release() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-
-private:
-    int m_fd;
-};
 
 QString parentOf(const QString &path) {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
@@ -98,7 +80,8 @@ VaultKey VaultKey::loadOrCreate(const QString &path, VaultKeyShortFileRetry retr
     const QByteArray encoded = QFile::encodeName(path);
 
     for (int attempt = 0;; ++attempt) {
-        Descriptor created(::open(encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+        io::FileDescriptor created(
+            ::open(encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
         if (created.get() >= 0) {
             VaultKey key;
             randombytes_buf(key.m_bytes.data(), key.m_bytes.size());
@@ -117,7 +100,7 @@ VaultKey VaultKey::loadOrCreate(const QString &path, VaultKeyShortFileRetry retr
         if (errno != EEXIST) refuseWithErrno(path, "cannot create", errno);
 
         // O_NONBLOCK keeps a FIFO planted at the path from blocking the open; fstat rejects it next.
-        Descriptor existing(::open(encoded.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+        io::FileDescriptor existing(::open(encoded.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
         if (existing.get() < 0) {
             // Its creator failed and removed it between our two opens: try to create it again.
             if (errno == ENOENT && attempt < retry.attempts) continue;

@@ -59,16 +59,18 @@ XtreamClient::SectionRequest importRequest(ContentSection section) {
         return XtreamClient::SectionRequest::of(section, u"Live TV categories fetch failed (continuing to streams): "_s,
                                                 u"Live TV fetch failed: "_s);
     if (section == ContentSection::movies)
-        return XtreamClient::SectionRequest::of(
-            section, u"Movies (VOD) categories fetch failed (continuing to streams): "_s, u"Movies (VOD) fetch failed: "_s);
-    return XtreamClient::SectionRequest::of(
-        ContentSection::series, u"Series categories fetch failed (continuing to catalog): "_s, u"Series fetch failed: "_s);
+        return XtreamClient::SectionRequest::of(section,
+                                                u"Movies (VOD) categories fetch failed (continuing to streams): "_s,
+                                                u"Movies (VOD) fetch failed: "_s);
+    return XtreamClient::SectionRequest::of(ContentSection::series,
+                                            u"Series categories fetch failed (continuing to catalog): "_s,
+                                            u"Series fetch failed: "_s);
 }
 
 } // namespace
 
 XtreamClient::SectionRequest XtreamClient::SectionRequest::of(ContentSection section, QString categoriesWarning,
-                                                             QString streamsWarning) {
+                                                              QString streamsWarning) {
     SectionRequest request;
     request.section = section;
     request.categoriesWarning = std::move(categoriesWarning);
@@ -92,9 +94,7 @@ XtreamClient::SectionRequest XtreamClient::SectionRequest::of(ContentSection sec
         request.streamsLabel = u"Series catalog"_s;
         request.streamsAction = u"get_series"_s;
         break;
-    case ContentSection::tvGuide:
-        Q_ASSERT_X(false, "SectionRequest::of", "the guide has no catalogue requests");
-        break;
+    case ContentSection::tvGuide: Q_ASSERT_X(false, "SectionRequest::of", "the guide has no catalogue requests"); break;
     }
     return request;
 }
