@@ -27,6 +27,12 @@ constexpr bool isRegexSpace(char16_t unit) {
            unit == 0x202F || unit == 0x205F || unit == 0x3000 || unit == 0xFEFF;
 }
 
+// A view of the optional text, none when it is none.
+inline std::optional<QStringView> optionalView(const std::optional<QString> &value) {
+    if (!value) return std::nullopt;
+    return QStringView(*value);
+}
+
 QString trim(QStringView value);
 QStringView trimmedView(QStringView value); // trim() without the copy
 bool isBlank(QStringView value);            // empty after trimming

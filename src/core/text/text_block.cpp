@@ -48,6 +48,14 @@ int TextBlock::add(QStringView text) {
     return index;
 }
 
+int TextBlock::addLowerCaseOf(int index, QStringView text) {
+    for (const QChar unit : text) {
+        const char16_t c = unit.unicode();
+        if (c >= 0x80 || (c >= 'A' && c <= 'Z')) return addLowerCase(text);
+    }
+    return index;
+}
+
 void TextBlock::finish() {
     Q_ASSERT(!m_block && m_openPiece == m_pieceCount);
     qsizetype total = 0;

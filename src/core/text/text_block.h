@@ -32,6 +32,8 @@ public:
 
     int add(QStringView text);
     int addLowerCase(QStringView text) { return appendLowerCase(text).endText(); }
+    // The lower-case form of `text`, already added as `index`: that same index when lower-casing changes nothing.
+    int addLowerCaseOf(int index, QStringView text);
 
     // Writes the texts into the shared block; nothing can be added afterwards.
     void finish();

@@ -9,20 +9,6 @@ namespace nimbral {
 
 namespace {
 
-std::optional<QStringView> viewOf(const std::optional<QString> &value) {
-    if (!value) return std::nullopt;
-    return QStringView(*value);
-}
-
-// Lower-casing would give the same text back.
-bool isAsciiWithoutCapitals(QStringView text) {
-    for (const QChar unit : text) {
-        const char16_t c = unit.unicode();
-        if (c >= 0x80 || (c >= 'A' && c <= 'Z')) return false;
-    }
-    return true;
-}
-
 // The word separators of a monogram, "[\s\-_:|]".
 bool isMonogramSeparator(char16_t unit) {
     return unit == '-' || unit == '_' || unit == ':' || unit == '|' || text::isRegexSpace(unit);
@@ -62,11 +48,11 @@ Channel::Parts partsOf(Channel::Fields &fields) {
         .name = fields.name,
         .streamUrl = fields.streamUrl,
         .group = std::move(fields.group),
-        .logoUrl = viewOf(fields.logoUrl),
-        .tvgId = viewOf(fields.tvgId),
-        .tvgName = viewOf(fields.tvgName),
-        .language = viewOf(fields.language),
-        .country = viewOf(fields.country),
+        .logoUrl = text::optionalView(fields.logoUrl),
+        .tvgId = text::optionalView(fields.tvgId),
+        .tvgName = text::optionalView(fields.tvgName),
+        .language = text::optionalView(fields.language),
+        .country = text::optionalView(fields.country),
         .httpHeaders =
             fields.httpHeaders.empty() ? nullptr : std::make_shared<const HttpHeaders>(std::move(fields.httpHeaders)),
         .isSynthetic = fields.isSynthetic,
@@ -89,7 +75,7 @@ Channel::Channel(const Parts &parts) : m_group(parts.group), m_number(parts.numb
     const int tvgName = !parts.tvgName ? -1 : *parts.tvgName == parts.name ? name : texts.add(*parts.tvgName);
     const int language = parts.language ? texts.add(*parts.language) : -1;
     const int country = parts.country ? texts.add(*parts.country) : -1;
-    const int normalizedName = isAsciiWithoutCapitals(parts.name) ? name : texts.addLowerCase(parts.name);
+    const int normalizedName = texts.addLowerCaseOf(name, parts.name);
     texts.appendLowerCase(parts.name).append(u" ").appendLowerCase(parts.group);
     if (parts.tvgId && !parts.tvgId->isEmpty()) texts.append(u" ").appendLowerCase(*parts.tvgId);
     const int searchText = texts.endText();

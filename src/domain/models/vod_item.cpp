@@ -12,19 +12,6 @@ namespace nimbral {
 
 namespace {
 
-std::optional<QStringView> viewOf(const std::optional<QString> &value) {
-    if (!value) return std::nullopt;
-    return QStringView(*value);
-}
-
-bool isAsciiWithoutCapitals(QStringView text) {
-    for (const QChar unit : text) {
-        const char16_t c = unit.unicode();
-        if (c >= 0x80 || (c >= 'A' && c <= 'Z')) return false;
-    }
-    return true;
-}
-
 bool isSameText(QStringView a, QStringView b) {
     return a.utf16() == b.utf16() && a.size() == b.size();
 }
@@ -41,7 +28,7 @@ VodItem::Parts partsOf(VodItem::Fields &fields) {
         .name = fields.name,
         .streamUrl = fields.streamUrl,
         .category = std::move(fields.category),
-        .posterUrl = viewOf(fields.posterUrl),
+        .posterUrl = text::optionalView(fields.posterUrl),
         .containerExtension = std::move(fields.containerExtension),
         .isXtream = fields.isXtream,
         .httpHeaders =
@@ -88,7 +75,7 @@ VodItem::VodItem(const Parts &parts, QExplicitlySharedDataPointer<Rare> rare)
     const int name = texts.add(parts.name);
     const int streamUrl = texts.add(parts.streamUrl);
     const int posterUrl = parts.posterUrl ? texts.add(*parts.posterUrl) : -1;
-    const int normalizedName = isAsciiWithoutCapitals(parts.name) ? name : texts.addLowerCase(parts.name);
+    const int normalizedName = texts.addLowerCaseOf(name, parts.name);
     const int searchText = texts.appendLowerCase(parts.name).append(u" ").appendLowerCase(parts.category).endText();
     const QStringView displayTitle = MediaTitleCleaner::cleanDisplayTitleView(parts.name);
     const int displayTitleText = isSameText(displayTitle, parts.name) ? name : texts.add(displayTitle);
@@ -102,7 +89,7 @@ VodItem::VodItem(const Parts &parts, QExplicitlySharedDataPointer<Rare> rare)
     m_searchText = texts.text(searchText);
     m_displayTitle = texts.text(displayTitleText);
     m_monogram = Channel::buildMonogram(displayTitle);
-    m_numericYear = findReleaseYear(viewOf(releaseYear), parts.name);
+    m_numericYear = findReleaseYear(text::optionalView(releaseYear), parts.name);
     m_displaysReleaseYear = releaseYear && !text::isBlank(*releaseYear);
     m_rare = std::move(rare);
 }

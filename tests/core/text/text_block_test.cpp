@@ -63,12 +63,15 @@ TEST(TextBlock, LowerCasesLikeTheTextRulesAndKeepsNullApartFromEmpty) {
     struct Case {
         QString input;
         QString expected;
+        bool sharesOriginal; // addLowerCaseOf hands back the original's index
     };
     const Case cases[] = {
-        {QStringLiteral("ABC xyz 123"), QStringLiteral("abc xyz 123")},
-        {QStringLiteral("CIN\u00c9MA"), QStringLiteral("cin\u00e9ma")},
-        {QString(QChar(0x0130)), QString(QChar(0x0130)).toLower()}, // full mapping may lengthen the text
-        {QStringLiteral("\U0001F600A"), QStringLiteral("\U0001F600a")},
+        {QStringLiteral("ABC xyz 123"), QStringLiteral("abc xyz 123"), false},
+        {QStringLiteral("abc xyz 123"), QStringLiteral("abc xyz 123"), true},
+        {QStringLiteral("CIN\u00c9MA"), QStringLiteral("cin\u00e9ma"), false},
+        {QStringLiteral("cin\u00e9ma"), QStringLiteral("cin\u00e9ma"), false}, // non-ASCII is always mapped
+        {QString(QChar(0x0130)), QString(QChar(0x0130)).toLower(), false},     // full mapping may lengthen the text
+        {QStringLiteral("\U0001F600A"), QStringLiteral("\U0001F600a"), false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.input.toStdString());
@@ -76,8 +79,12 @@ TEST(TextBlock, LowerCasesLikeTheTextRulesAndKeepsNullApartFromEmpty) {
         const int before = texts.add(u"x");
         const int lower = texts.addLowerCase(c.input);
         const int after = texts.add(u"y");
+        const int original = texts.add(c.input);
+        const int lowerOf = texts.addLowerCaseOf(original, c.input);
         texts.finish();
         EXPECT_EQ(texts.text(lower), c.expected);
+        EXPECT_EQ(texts.text(lowerOf), c.expected);
+        EXPECT_EQ(lowerOf == original, c.sharesOriginal);
         EXPECT_EQ(texts.text(before), QStringLiteral("x"));
         EXPECT_EQ(texts.text(after), QStringLiteral("y"));
     }
