@@ -1,0 +1,3 @@
+#include "support/fixed_patterns.h"
+
+TEST(InfrastructureFixedPatterns, AllCompile) { nimbral::testing::expectEveryFixedPatternCompiles(); }

@@ -1,0 +1,3 @@
+#include "support/fixed_patterns.h"
+
+TEST(L10nFixedPatterns, AllCompile) { nimbral::testing::expectEveryFixedPatternCompiles(); }
