@@ -3,18 +3,84 @@
 #include <QHashFunctions>
 #include <QString>
 #include <cstddef>
-#include <functional>
+#include <cstdint>
 #include <initializer_list>
-#include <unordered_map>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 // Insertion order is visible to users (category order, id indexes, header order), and the standard and Qt
-// hash maps lose it. Entries live in a vector; a hash index points into it. Assigning to an existing key
-// replaces the value in place, so the key keeps its first position.
+// hash maps lose it. Entries live in a vector; a flat index of positions points into it. Assigning to an
+// existing key replaces the value in place, so the key keeps its first position.
 namespace nimbral {
 
-template <typename K, typename V, typename Hash = std::hash<K>> class OrderedMap {
+// Keys come from playlists and provider replies, so the hash takes Qt's per-process random seed: nobody can
+// prepare ids that all land in one run of slots.
+template <typename K> struct SeededHash {
+    std::size_t operator()(const K &key) const {
+        if constexpr (std::is_enum_v<K>) {
+            return qHash(static_cast<std::underlying_type_t<K>>(key), QHashSeed::globalSeed());
+        } else {
+            return qHash(key, QHashSeed::globalSeed());
+        }
+    }
+};
+
+namespace detail {
+
+// Open addressing with linear probing over entry positions: no node per entry, 8 bytes a slot, at most half
+// the slots taken. Each slot keeps 32 bits of its key's hash, so growing never hashes a key again and most
+// probes that miss never touch the key.
+class OrderedIndex {
+public:
+    template <typename Equal> std::ptrdiff_t find(std::size_t hash, Equal &&equalAt) const {
+        if (m_slots.empty()) return -1;
+        const auto tag = static_cast<uint32_t>(hash);
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t at = tag & mask;; at = (at + 1) & mask) {
+            const Slot &slot = m_slots[at];
+            if (slot.position == 0) return -1;
+            if (slot.tag == tag && equalAt(slot.position - 1)) return slot.position - 1;
+        }
+    }
+    // Entry `count - 1` was just appended.
+    void add(std::size_t hash, std::size_t count) {
+        if (count * 2 > m_slots.size()) grow(count);
+        place(Slot{static_cast<uint32_t>(hash), static_cast<uint32_t>(count)});
+    }
+    void reserve(std::size_t count) {
+        if (count * 2 > m_slots.size()) grow(count);
+    }
+
+private:
+    struct Slot {
+        uint32_t tag = 0;
+        uint32_t position = 0; // entry position + 1; 0 marks a free slot
+    };
+
+    void grow(std::size_t count) {
+        std::size_t size = 16;
+        while (size < count * 2)
+            size *= 2;
+        std::vector<Slot> old(size);
+        old.swap(m_slots);
+        for (const Slot &slot : old)
+            if (slot.position != 0) place(slot);
+    }
+    void place(Slot slot) {
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t at = slot.tag & mask;
+        while (m_slots[at].position != 0)
+            at = (at + 1) & mask;
+        m_slots[at] = slot;
+    }
+
+    std::vector<Slot> m_slots;
+};
+
+} // namespace detail
+
+template <typename K, typename V, typename Hash = SeededHash<K>> class OrderedMap {
 public:
     using Entry = std::pair<K, V>;
     using const_iterator = typename std::vector<Entry>::const_iterator;
@@ -26,25 +92,26 @@ public:
     }
 
     void insertOrAssign(const K &key, V value) {
-        auto found = m_index.find(key);
-        if (found != m_index.end()) {
-            m_entries[found->second].second = std::move(value);
+        const std::size_t hash = Hash{}(key);
+        const std::ptrdiff_t found = position(key, hash);
+        if (found >= 0) {
+            m_entries[static_cast<std::size_t>(found)].second = std::move(value);
             return;
         }
-        m_index.emplace(key, m_entries.size());
         m_entries.emplace_back(key, std::move(value));
+        m_index.add(hash, m_entries.size());
     }
 
     // The stored value, or nullptr when the key is absent.
     const V *find(const K &key) const {
-        auto found = m_index.find(key);
-        return found == m_index.end() ? nullptr : &m_entries[found->second].second;
+        const std::ptrdiff_t found = position(key, Hash{}(key));
+        return found < 0 ? nullptr : &m_entries[static_cast<std::size_t>(found)].second;
     }
     V *find(const K &key) {
-        auto found = m_index.find(key);
-        return found == m_index.end() ? nullptr : &m_entries[found->second].second;
+        const std::ptrdiff_t found = position(key, Hash{}(key));
+        return found < 0 ? nullptr : &m_entries[static_cast<std::size_t>(found)].second;
     }
-    bool contains(const K &key) const { return m_index.find(key) != m_index.end(); }
+    bool contains(const K &key) const { return position(key, Hash{}(key)) >= 0; }
 
     std::size_t size() const { return m_entries.size(); }
     bool empty() const { return m_entries.empty(); }
@@ -59,11 +126,15 @@ public:
     bool operator==(const OrderedMap &other) const { return m_entries == other.m_entries; }
 
 private:
+    std::ptrdiff_t position(const K &key, std::size_t hash) const {
+        return m_index.find(hash, [&](std::size_t at) { return m_entries[at].first == key; });
+    }
+
     std::vector<Entry> m_entries;
-    std::unordered_map<K, std::size_t, Hash> m_index;
+    detail::OrderedIndex m_index;
 };
 
-template <typename K, typename Hash = std::hash<K>> class OrderedSet {
+template <typename K, typename Hash = SeededHash<K>> class OrderedSet {
 public:
     using const_iterator = typename std::vector<K>::const_iterator;
 
@@ -75,11 +146,13 @@ public:
 
     // False when the key was already present (its position stays).
     bool insert(const K &key) {
-        if (!m_index.emplace(key, m_keys.size()).second) return false;
+        const std::size_t hash = Hash{}(key);
+        if (position(key, hash) >= 0) return false;
         m_keys.push_back(key);
+        m_index.add(hash, m_keys.size());
         return true;
     }
-    bool contains(const K &key) const { return m_index.find(key) != m_index.end(); }
+    bool contains(const K &key) const { return position(key, Hash{}(key)) >= 0; }
 
     std::size_t size() const { return m_keys.size(); }
     bool empty() const { return m_keys.empty(); }
@@ -94,8 +167,12 @@ public:
     bool operator==(const OrderedSet &other) const { return m_keys == other.m_keys; }
 
 private:
+    std::ptrdiff_t position(const K &key, std::size_t hash) const {
+        return m_index.find(hash, [&](std::size_t at) { return m_keys[at] == key; });
+    }
+
     std::vector<K> m_keys;
-    std::unordered_map<K, std::size_t, Hash> m_index;
+    detail::OrderedIndex m_index;
 };
 
 } // namespace nimbral

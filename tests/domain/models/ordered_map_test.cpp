@@ -32,5 +32,43 @@ TEST(OrderedMapTest, SetKeepsFirstInsertionOrder) {
     EXPECT_EQ(set.size(), 3u);
 }
 
+// Growth re-places every slot; reserving on a filled map and copies must keep every key findable.
+TEST(OrderedMapTest, KeysStayFindableThroughGrowthReserveAndCopies) {
+    const auto key = [](int i) { return QStringLiteral("id-%1").arg(i); };
+    OrderedMap<QString, int> map;
+    OrderedSet<QString> set;
+    for (int i = 0; i < 5000; ++i) {
+        map.insertOrAssign(key(i), i);
+        set.insert(key(i));
+        if (i == 100) {
+            map.reserve(20000);
+            set.reserve(20000);
+        }
+    }
+    for (int i = 0; i < 5000; i += 2)
+        map.insertOrAssign(key(i), -i);
+    const OrderedMap<QString, int> copy = map;
+    ASSERT_EQ(copy.size(), 5000u);
+    ASSERT_EQ(set.size(), 5000u);
+    for (int i = 0; i < 5000; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(copy.find(key(i)), nullptr);
+        EXPECT_EQ(*copy.find(key(i)), i % 2 == 0 ? -i : i);
+        EXPECT_EQ(copy.entries()[static_cast<std::size_t>(i)].first, key(i));
+        EXPECT_FALSE(set.insert(key(i)));
+    }
+    EXPECT_FALSE(copy.contains(key(5000)));
+    EXPECT_FALSE(set.contains(key(-1)));
+}
+
+TEST(OrderedMapTest, EnumKeys) {
+    enum class Section { live, movies, series };
+    OrderedMap<Section, QString> map{{Section::series, QStringLiteral("s")}, {Section::live, QStringLiteral("l")}};
+    map.insertOrAssign(Section::series, QStringLiteral("s2"));
+    EXPECT_EQ(map.entries().front(), std::make_pair(Section::series, QStringLiteral("s2")));
+    EXPECT_EQ(map.find(Section::movies), nullptr);
+    EXPECT_EQ(map.size(), 2u);
+}
+
 } // namespace
 } // namespace nimbral
