@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/test_files.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,18 +14,6 @@
 
 namespace nimbral::io {
 namespace {
-
-QByteArray readAll(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return QByteArray("<unreadable>");
-    return file.readAll();
-}
-
-void writePlain(const QString &path, const QByteArray &bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
 mode_t permissionsOf(const QString &path) {
     struct stat info {};
@@ -38,13 +27,13 @@ TEST(AtomicWriteTest, CreatesMissingParentsPrivatelyAndLeavesNoTemporaryFile) {
     const QString target = root.path() + "/a/b/file.json";
 
     writeFileAtomically(target, "first");
-    EXPECT_EQ(readAll(target), "first");
+    EXPECT_EQ(testing::readFileBytes(target), "first");
     EXPECT_EQ(permissionsOf(root.path() + "/a"), 0700u);
     EXPECT_EQ(permissionsOf(root.path() + "/a/b"), 0700u);
     EXPECT_EQ(permissionsOf(target), 0600u);
 
     writeFileAtomically(target, "second, longer than the first");
-    EXPECT_EQ(readAll(target), "second, longer than the first");
+    EXPECT_EQ(testing::readFileBytes(target), "second, longer than the first");
     EXPECT_FALSE(QFileInfo::exists(temporarySiblingPath(target)));
     EXPECT_EQ(temporarySiblingPath(target), target + ".tmp");
 }
@@ -52,10 +41,10 @@ TEST(AtomicWriteTest, CreatesMissingParentsPrivatelyAndLeavesNoTemporaryFile) {
 TEST(AtomicWriteTest, ReplacesAStaleTemporaryFileCompletely) {
     QTemporaryDir root;
     const QString target = root.path() + "/index.json";
-    writePlain(temporarySiblingPath(target), QByteArray(4096, 'z'));
+    testing::writeFileBytes(temporarySiblingPath(target), QByteArray(4096, 'z'));
 
     writeFileAtomically(target, "{}");
-    EXPECT_EQ(readAll(target), "{}");
+    EXPECT_EQ(testing::readFileBytes(target), "{}");
     EXPECT_FALSE(QFileInfo::exists(temporarySiblingPath(target)));
 }
 
@@ -79,7 +68,7 @@ TEST(AtomicWriteTest, AFailedWriteReportsThePathAndKeepsTheOldTarget) {
         {"a regular file where a parent directory goes", "/dir/blocker/file.json",
          [](const QString &root) {
              QDir().mkpath(root + "/dir");
-             writePlain(root + "/dir/blocker", "not a directory");
+             testing::writeFileBytes(root + "/dir/blocker", "not a directory");
          },
          "/dir/blocker"},
     };
@@ -89,7 +78,7 @@ TEST(AtomicWriteTest, AFailedWriteReportsThePathAndKeepsTheOldTarget) {
         c.arrange(root.path());
         const QString target = root.path() + c.target;
         const bool hadTarget = QFileInfo(target).isFile();
-        const QByteArray before = hadTarget ? readAll(target) : QByteArray();
+        const QByteArray before = hadTarget ? testing::readFileBytes(target) : QByteArray();
         try {
             writeFileAtomically(target, "new content");
             ADD_FAILURE() << "the write must fail";
@@ -100,7 +89,7 @@ TEST(AtomicWriteTest, AFailedWriteReportsThePathAndKeepsTheOldTarget) {
         }
         EXPECT_EQ(QFileInfo(target).isFile(), hadTarget);
         if (hadTarget) {
-            EXPECT_EQ(readAll(target), before);
+            EXPECT_EQ(testing::readFileBytes(target), before);
         }
     }
 }

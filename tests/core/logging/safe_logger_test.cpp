@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/scoped_time_zone.h"
+#include "support/test_files.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -13,7 +15,6 @@
 #include <ctime>
 #include <optional>
 #include <string>
-#include "support/scoped_time_zone.h"
 
 namespace nimbral {
 namespace {
@@ -21,11 +22,6 @@ using nimbral::testing::ScopedTimeZone;
 
 std::shared_ptr<FakeClock> clockAt(int microsecond) {
     return std::make_shared<FakeClock>(Instant::fromUtcFields(2026, 10, 28, 13, 5, 9, microsecond));
-}
-
-QByteArray readAll(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 void writeAll(const QString &path, const QByteArray &bytes, QIODevice::OpenMode mode = QIODevice::WriteOnly) {
@@ -144,7 +140,7 @@ TEST_F(SafeLoggerFile, AppendsOneLinePerEntryInOrder) {
     for (int i = 0; i < 50; ++i)
         logger.warning(QStringLiteral("T"), QStringLiteral("line %1 \u00e9").arg(i));
     logger.waitForIdle();
-    EXPECT_EQ(readAll(path()), "from an earlier run\n" + linesOf(logger.entries()));
+    EXPECT_EQ(testing::readFileBytes(path()), "from an earlier run\n" + linesOf(logger.entries()));
 }
 
 TEST_F(SafeLoggerFile, RewritesWhenBytesPlusLineUnitsPassTheThreshold) {
@@ -174,7 +170,7 @@ TEST_F(SafeLoggerFile, RewritesWhenBytesPlusLineUnitsPassTheThreshold) {
         ASSERT_EQ(line.size(), c.lineUnits);
         ASSERT_TRUE(line.startsWith(prefix));
         logger.waitForIdle();
-        EXPECT_EQ(readAll(file), c.rewrites ? text::toUtf8(line) : padding + text::toUtf8(line));
+        EXPECT_EQ(testing::readFileBytes(file), c.rewrites ? text::toUtf8(line) : padding + text::toUtf8(line));
     }
 }
 
@@ -188,7 +184,7 @@ TEST_F(SafeLoggerFile, RewriteHoldsTheMemoryAndEveryLineLandsOnce) {
     for (int i = 0; i < 5; ++i)
         logger.info(QStringLiteral("T"), QStringLiteral("after %1").arg(i));
     logger.waitForIdle();
-    EXPECT_EQ(readAll(path()), linesOf(logger.entries()));
+    EXPECT_EQ(testing::readFileBytes(path()), linesOf(logger.entries()));
     EXPECT_EQ(logger.entries().size(), 6);
 }
 
@@ -196,17 +192,17 @@ TEST_F(SafeLoggerFile, ClearEmptiesMemoryButNotTheFile) {
     SafeLogger logger(path(), false);
     logger.info(QStringLiteral("T"), QStringLiteral("before clear"));
     logger.waitForIdle();
-    const QByteArray written = readAll(path());
+    const QByteArray written = testing::readFileBytes(path());
     logger.clear();
     logger.waitForIdle();
     EXPECT_TRUE(logger.entries().isEmpty());
-    EXPECT_EQ(readAll(path()), written);
+    EXPECT_EQ(testing::readFileBytes(path()), written);
 
     // A later rewrite holds only what memory held after the clear.
     writeAll(path(), QByteArray(SafeLogger::maxFileBytes, 'x'));
     logger.info(QStringLiteral("T"), QStringLiteral("after clear"));
     logger.waitForIdle();
-    EXPECT_EQ(readAll(path()), linesOf(logger.entries()));
+    EXPECT_EQ(testing::readFileBytes(path()), linesOf(logger.entries()));
 }
 
 TEST_F(SafeLoggerFile, SwallowsFileErrorsAndKeepsGoing) {
@@ -220,7 +216,7 @@ TEST_F(SafeLoggerFile, SwallowsFileErrorsAndKeepsGoing) {
     ASSERT_TRUE(QDir().mkpath(folder));
     logger.info(QStringLiteral("T"), QStringLiteral("folder present"));
     logger.waitForIdle();
-    EXPECT_EQ(readAll(file), text::toUtf8(logger.entries().last().toString() + u'\n'));
+    EXPECT_EQ(testing::readFileBytes(file), text::toUtf8(logger.entries().last().toString() + u'\n'));
     EXPECT_EQ(logger.entries().size(), 2);
 
     SafeLogger intoFolder(m_dir.path(), false);
@@ -254,7 +250,7 @@ TEST_F(SafeLoggerFile, NoRegisteredCredentialSurvivesInAnyLine) {
     }
     logger.waitForIdle();
 
-    const QString file = text::decodeUtf8Lenient(readAll(path()));
+    const QString file = text::decodeUtf8Lenient(testing::readFileBytes(path()));
     for (const QString &secret : secrets) {
         for (const QString &form : {secret, text::encodeComponent(secret), text::encodeQueryComponent(secret)}) {
             SCOPED_TRACE(form.toStdString());

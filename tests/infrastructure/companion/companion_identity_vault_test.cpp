@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/test_files.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,11 +33,6 @@ using testing::ScopedEnvironmentVariable;
 const QString kMachineId = QStringLiteral("0123456789abcdef0123456789abcdef");
 const QString kBuiltInDefault = companion_portal::kDefaultPortalBaseUrl.toString();
 const QString kWarningPrefix = QStringLiteral("Failed to read companion identity, regenerating: ");
-
-QByteArray readAll(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 CompanionDeviceIdentity storedIdentity(QString portalBaseUrl = u"https://portal.example.test"_qs) {
     return CompanionDeviceIdentity({
@@ -91,7 +87,7 @@ protected:
     void plantRaw(const QByteArray &bytes) { io::writeFileAtomically(identityFile(), bytes); }
 
     json::Json fileJson() const {
-        const json::ParseResult parsed = json::parse(m_protector->unprotect(readAll(identityFile())));
+        const json::ParseResult parsed = json::parse(m_protector->unprotect(testing::readFileBytes(identityFile())));
         EXPECT_TRUE(parsed.ok());
         return parsed.value;
     }
@@ -217,7 +213,7 @@ TEST_F(CompanionIdentityVaultTest, RetiredPortalAddressesAreMigratedAndSaved) {
         SCOPED_TRACE(c.stored.toStdString());
         const CompanionDeviceIdentity before = storedIdentity(c.stored);
         plantIdentity(before);
-        const QByteArray sealedBefore = readAll(identityFile());
+        const QByteArray sealedBefore = testing::readFileBytes(identityFile());
 
         const CompanionDeviceIdentity loaded = runTask(makeVault()->loadOrCreateIdentity());
         const CompanionDeviceIdentity expected =
@@ -225,7 +221,7 @@ TEST_F(CompanionIdentityVaultTest, RetiredPortalAddressesAreMigratedAndSaved) {
         EXPECT_EQ(loaded.toJson(), expected.toJson());
         EXPECT_EQ(fileJson(), expected.toJson());
         // Sealing uses a fresh nonce, so a rewrite always changes the bytes.
-        EXPECT_EQ(readAll(identityFile()) != sealedBefore, c.retired);
+        EXPECT_EQ(testing::readFileBytes(identityFile()) != sealedBefore, c.retired);
     }
     EXPECT_EQ(*m_machineIdCalls, 0);
     EXPECT_TRUE(messages().empty());
@@ -265,9 +261,9 @@ TEST_F(CompanionIdentityVaultTest, PortalOverrideFromTheEnvironment) {
 TEST_F(CompanionIdentityVaultTest, OverrideEqualToARetiredAddressIsNotRewrittenAgain) {
     m_portalOverride.set(QByteArray("http://localhost:3000"));
     plantIdentity(storedIdentity(u"http://localhost:3000"_qs));
-    const QByteArray sealedBefore = readAll(identityFile());
+    const QByteArray sealedBefore = testing::readFileBytes(identityFile());
     EXPECT_EQ(runTask(makeVault()->loadOrCreateIdentity()).portalBaseUrl(), "http://localhost:3000");
-    EXPECT_EQ(readAll(identityFile()), sealedBefore);
+    EXPECT_EQ(testing::readFileBytes(identityFile()), sealedBefore);
 }
 
 TEST_F(CompanionIdentityVaultTest, ConcurrentLoadsShareOneIdentityAndOneWrite) {
@@ -283,10 +279,10 @@ TEST_F(CompanionIdentityVaultTest, ConcurrentLoadsShareOneIdentityAndOneWrite) {
     EXPECT_EQ(fileJson(), a.toJson());
 
     // Once done, the next call loads again, from the file this time.
-    const QByteArray sealed = readAll(identityFile());
+    const QByteArray sealed = testing::readFileBytes(identityFile());
     EXPECT_EQ(runTask(vault->loadOrCreateIdentity()).toJson(), a.toJson());
     EXPECT_EQ(*m_machineIdCalls, 1);
-    EXPECT_EQ(readAll(identityFile()), sealed);
+    EXPECT_EQ(testing::readFileBytes(identityFile()), sealed);
 }
 
 TEST_F(CompanionIdentityVaultTest, AVaultDestroyedWhileLoadingIsNotTouchedAgain) {
@@ -308,7 +304,7 @@ TEST_F(CompanionIdentityVaultTest, SaveReplacesTheFileAndFailuresWriteNothing) {
     EXPECT_EQ(runTask(makeVault()->loadOrCreateIdentity()).toJson(), renamed.toJson());
 
     // A protector whose key cannot be created: the save fails with its error and the file stays.
-    const QByteArray sealed = readAll(identityFile());
+    const QByteArray sealed = testing::readFileBytes(identityFile());
     QFile blocker(m_root.path() + "/blocker");
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
@@ -321,7 +317,7 @@ TEST_F(CompanionIdentityVaultTest, SaveReplacesTheFileAndFailuresWriteNothing) {
         EXPECT_EQ(error.message(), DataProtector::protectFailedMessage());
         EXPECT_TRUE(error.path().isEmpty());
     }
-    EXPECT_EQ(readAll(identityFile()), sealed);
+    EXPECT_EQ(testing::readFileBytes(identityFile()), sealed);
     EXPECT_FALSE(QFileInfo::exists(identityFile() + ".tmp"));
 }
 

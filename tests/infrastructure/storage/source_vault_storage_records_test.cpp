@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/test_files.h"
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -47,29 +48,6 @@ QString failureOf(const std::function<void()> &step) {
         return QString::fromUtf8(e.what());
     }
     return "<no failure>";
-}
-
-QByteArray readAll(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writePlain(const QString &path, const QByteArray &bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-std::map<QString, QByteArray> snapshot(const QString &directory) {
-    std::map<QString, QByteArray> entries;
-    QDirIterator it(directory, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        entries[path] = it.fileInfo().isDir() ? QByteArray("<dir>") : readAll(path);
-    }
-    return entries;
 }
 
 SavedSourceRecord record(const QString &id, XtreamStreamFormat format = XtreamStreamFormat::mpegTs,
@@ -193,8 +171,8 @@ TEST_F(SourceVaultStorageRecordsTest, EveryRecordOperationRefusesADisplayNameAnd
     };
     // Files named after the display name, which a late check would read, replace or warn about.
     for (const char *folder : {"secrets", "caches", "activity", "epg"})
-        writePlain(fileOf(folder, id), "not sealed");
-    const auto before = snapshot(m_root.path());
+        testing::writeFileBytes(fileOf(folder, id), "not sealed");
+    const auto before = testing::snapshotDirectory(m_root.path());
 
     for (const auto &[name, operation] : operations) {
         SCOPED_TRACE(name);
@@ -207,7 +185,7 @@ TEST_F(SourceVaultStorageRecordsTest, EveryRecordOperationRefusesADisplayNameAnd
             EXPECT_EQ(e.message(),
                       "Invalid internal sourceId format; display names must never be used as storage keys.");
         }
-        EXPECT_EQ(snapshot(m_root.path()), before);
+        EXPECT_EQ(testing::snapshotDirectory(m_root.path()), before);
     }
     EXPECT_TRUE(warnings().empty());
     // The refused secret registered nothing.
@@ -276,7 +254,7 @@ TEST_F(SourceVaultStorageRecordsTest, ASecretLoadedBeforeAnySaveInThisProcessMas
     const QString password = freshValue("pass_");
     const SavedSourceSecret stored = secret("src_a", username, password, QString("http://guide.example/epg.xml"));
     // Written as an earlier run left it; nothing in this process has seen these values.
-    writePlain(fileOf("secrets", "src_a"), sealJson(stored.toJson(), *m_protector));
+    testing::writeFileBytes(fileOf("secrets", "src_a"), sealJson(stored.toJson(), *m_protector));
     ASSERT_TRUE(logged(username).contains(username));
 
     const std::optional<SavedSourceSecret> loaded = runTask(m_storage.loadSecret("src_a"));
@@ -316,7 +294,7 @@ TEST_F(SourceVaultStorageRecordsTest, ASecretThatCannotBeUsedLoadsAsNull) {
         SCOPED_TRACE(c.name);
         m_logger.clear();
         QFile::remove(fileOf("secrets", "src_a"));
-        if (c.file) writePlain(fileOf("secrets", "src_a"), *c.file);
+        if (c.file) testing::writeFileBytes(fileOf("secrets", "src_a"), *c.file);
 
         EXPECT_FALSE(runTask(m_storage.loadSecret("src_a")).has_value());
         EXPECT_EQ(warnings(), c.warnings);
@@ -359,7 +337,7 @@ TEST_F(SourceVaultStorageRecordsTest, UserActivityRoundTripsAndFallsBackToTheEmp
         SCOPED_TRACE(c.name);
         m_logger.clear();
         QFile::remove(fileOf("activity", "src_b"));
-        if (c.file) writePlain(fileOf("activity", "src_b"), *c.file);
+        if (c.file) testing::writeFileBytes(fileOf("activity", "src_b"), *c.file);
 
         const SourceUserActivity loaded = runTask(m_storage.loadUserActivity("src_b"));
         EXPECT_EQ(loaded.sourceId(), "src_b");
@@ -373,7 +351,7 @@ TEST_F(SourceVaultStorageRecordsTest, GuideCacheRoundTripsAndFallsBackToTheEmpty
     runTask(m_storage.saveEpgCache(original));
     const QByteArray gzip = io::gzipCompress(json::dump(original.toJson()));
     EXPECT_EQ(json::dump(runTask(m_storage.loadEpgCache("src_a")).toJson()), json::dump(original.toJson()));
-    EXPECT_EQ(io::gzipDecompress(m_protector->unprotect(readAll(fileOf("epg", "src_a")))),
+    EXPECT_EQ(io::gzipDecompress(m_protector->unprotect(testing::readFileBytes(fileOf("epg", "src_a")))),
               json::dump(original.toJson()));
 
     QByteArray cut = gzip;
@@ -402,7 +380,7 @@ TEST_F(SourceVaultStorageRecordsTest, GuideCacheRoundTripsAndFallsBackToTheEmpty
         SCOPED_TRACE(c.name);
         m_logger.clear();
         QFile::remove(fileOf("epg", "src_b"));
-        if (c.file) writePlain(fileOf("epg", "src_b"), *c.file);
+        if (c.file) testing::writeFileBytes(fileOf("epg", "src_b"), *c.file);
 
         EXPECT_EQ(json::dump(runTask(m_storage.loadEpgCache("src_b")).toJson()), c.expected);
         EXPECT_EQ(warnings(), c.warnings);
@@ -453,7 +431,7 @@ TEST_F(SourceVaultStorageRecordsTest, ALibraryCacheThatCannotBeReadLoadsAsNullWi
         SCOPED_TRACE(c.name);
         m_logger.clear();
         QFile::remove(fileOf("caches", "src_a"));
-        if (c.file) writePlain(fileOf("caches", "src_a"), *c.file);
+        if (c.file) testing::writeFileBytes(fileOf("caches", "src_a"), *c.file);
 
         EXPECT_EQ(runTask(m_storage.loadLibraryCache(record("src_a"), std::nullopt)), nullptr);
         EXPECT_EQ(warnings(), c.warnings);
@@ -471,11 +449,12 @@ TEST_F(SourceVaultStorageRecordsTest, NoCredentialIsLeftInTheCacheOrInThePlainFi
     runTask(m_storage.saveIndex({record("src_a")}, QString("src_a")));
     runTask(m_storage.savePlaybackPreferences(PlaybackPreferences()));
 
-    const QByteArray cacheJson = io::gzipDecompress(m_protector->unprotect(readAll(fileOf("caches", "src_a"))));
+    const QByteArray cacheJson =
+        io::gzipDecompress(m_protector->unprotect(testing::readFileBytes(fileOf("caches", "src_a"))));
     const std::vector<std::pair<QString, QByteArray>> plainTexts = {
         {"library cache JSON", cacheJson},
-        {"index", readAll(vault() + "/sources_index.json")},
-        {"preferences", readAll(vault() + "/playback_preferences.json")},
+        {"index", testing::readFileBytes(vault() + "/sources_index.json")},
+        {"preferences", testing::readFileBytes(vault() + "/playback_preferences.json")},
     };
     for (const QString &value : {username, password}) {
         for (const QByteArray &form :
@@ -486,7 +465,7 @@ TEST_F(SourceVaultStorageRecordsTest, NoCredentialIsLeftInTheCacheOrInThePlainFi
                 EXPECT_FALSE(content.contains(form));
             }
             // Every file of the vault, sealed ones included, as it lies on disk.
-            for (const auto &[path, bytes] : snapshot(m_root.path())) {
+            for (const auto &[path, bytes] : testing::snapshotDirectory(m_root.path())) {
                 SCOPED_TRACE(path.toStdString());
                 EXPECT_FALSE(bytes.contains(form));
             }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/test_files.h"
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -36,30 +37,6 @@ SavedSourceRecord record(const QString &id, bool remember) {
     fields.rememberOnDevice = remember;
     fields.createdAt = Instant::fromMillis(1'760'000'000'000, true).toLocal();
     return SavedSourceRecord(std::move(fields));
-}
-
-QByteArray readAll(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writePlain(const QString &path, const QByteArray &bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-// Every entry under a directory: files with their bytes, directories marked.
-std::map<QString, QByteArray> snapshot(const QString &directory) {
-    std::map<QString, QByteArray> entries;
-    QDirIterator it(directory, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        entries[path] = it.fileInfo().isDir() ? QByteArray("<dir>") : readAll(path);
-    }
-    return entries;
 }
 
 std::vector<QString> idsOf(const PersistedVaultIndex &index) {
@@ -103,7 +80,7 @@ protected:
     }
     void plantArtifacts(const QString &id) {
         for (const QString &file : artifactsOf(id))
-            writePlain(file, "sealed " + id.toUtf8());
+            testing::writeFileBytes(file, "sealed " + id.toUtf8());
     }
     std::vector<QString> warnings() const {
         std::vector<QString> texts;
@@ -163,10 +140,10 @@ TEST_F(SourceVaultStorageTest, EveryPerSourceOperationChecksTheIdBeforeTouchingA
             // Files named after the rejected id, which a check made too late would delete or overwrite.
             if (!c.id.isEmpty() && !c.id.contains('/')) {
                 for (const char *folder : {"secrets", "caches", "activity", "epg"})
-                    writePlain(root.path() + "/vault/" + folder + "/" + c.id + ".dpapi", "kept");
+                    testing::writeFileBytes(root.path() + "/vault/" + folder + "/" + c.id + ".dpapi", "kept");
             }
             io::writeFileAtomically(root.path() + "/vault/sources_index.json", "{\"version\":1}");
-            const auto before = snapshot(root.path());
+            const auto before = testing::snapshotDirectory(root.path());
             try {
                 operation(storage, c.id);
                 ADD_FAILURE() << "the id must be refused";
@@ -175,7 +152,7 @@ TEST_F(SourceVaultStorageTest, EveryPerSourceOperationChecksTheIdBeforeTouchingA
                 EXPECT_EQ(e.invalidValue(), c.id);
                 EXPECT_EQ(e.message(), kInvalidIdMessage);
             }
-            EXPECT_EQ(snapshot(root.path()), before);
+            EXPECT_EQ(testing::snapshotDirectory(root.path()), before);
             EXPECT_EQ(storage._currentGeneration(c.id), 0);
         }
     }
@@ -187,7 +164,7 @@ TEST_F(SourceVaultStorageTest, SaveIndexWritesOnlyRememberedRecordsInOrder) {
         {record("src_a", true), record("src_b", false), record("src_c", true), record("My Playlist", false)},
         QString("src_b")));
 
-    const QByteArray written = readAll(vault() + "/sources_index.json");
+    const QByteArray written = testing::readFileBytes(vault() + "/sources_index.json");
     EXPECT_TRUE(written.startsWith(R"({"version":1,"selectedSourceId":"src_b","sources":[{"sourceId":"src_a",)"))
         << written.toStdString();
     EXPECT_FALSE(written.contains('\n'));
@@ -197,13 +174,14 @@ TEST_F(SourceVaultStorageTest, SaveIndexWritesOnlyRememberedRecordsInOrder) {
     EXPECT_EQ(loaded.selectedSourceId, QString("src_b"));
 
     runTask(m_storage.saveIndex({record("src_a", true)}, std::nullopt));
-    EXPECT_TRUE(readAll(vault() + "/sources_index.json").startsWith(R"({"version":1,"selectedSourceId":null,)"));
+    EXPECT_TRUE(
+        testing::readFileBytes(vault() + "/sources_index.json").startsWith(R"({"version":1,"selectedSourceId":null,)"));
     EXPECT_TRUE(m_logger.entries().isEmpty());
 }
 
 TEST_F(SourceVaultStorageTest, ARememberedRecordWithAnInvalidIdFailsTheWholeSave) {
     runTask(m_storage.saveIndex({record("src_a", true)}, QString("src_a")));
-    const QByteArray before = readAll(vault() + "/sources_index.json");
+    const QByteArray before = testing::readFileBytes(vault() + "/sources_index.json");
 
     try {
         runTask(m_storage.saveIndex({record("src_z", true), record("bad", true)}, std::nullopt));
@@ -211,7 +189,7 @@ TEST_F(SourceVaultStorageTest, ARememberedRecordWithAnInvalidIdFailsTheWholeSave
     } catch (const ArgumentError &e) {
         EXPECT_EQ(e.invalidValue(), "bad");
     }
-    EXPECT_EQ(readAll(vault() + "/sources_index.json"), before);
+    EXPECT_EQ(testing::readFileBytes(vault() + "/sources_index.json"), before);
     EXPECT_FALSE(QFileInfo::exists(vault() + "/sources_index.json.tmp"));
 }
 
@@ -253,7 +231,7 @@ TEST_F(SourceVaultStorageTest, LoadIndexFallsBackSilentlyExceptForBrokenFiles) {
         SCOPED_TRACE(c.name);
         m_logger.clear();
         QFile::remove(vault() + "/sources_index.json");
-        if (c.content) writePlain(vault() + "/sources_index.json", *c.content);
+        if (c.content) testing::writeFileBytes(vault() + "/sources_index.json", *c.content);
 
         const PersistedVaultIndex index = runTask(m_storage.loadIndex());
         EXPECT_EQ(idsOf(index), c.ids);
@@ -283,7 +261,7 @@ TEST_F(SourceVaultStorageTest, LoadPlaybackPreferencesFallsBackSilentlyExceptFor
         SCOPED_TRACE(c.name);
         m_logger.clear();
         QFile::remove(vault() + "/playback_preferences.json");
-        if (c.content) writePlain(vault() + "/playback_preferences.json", *c.content);
+        if (c.content) testing::writeFileBytes(vault() + "/playback_preferences.json", *c.content);
 
         const PlaybackPreferences preferences = runTask(m_storage.loadPlaybackPreferences());
         EXPECT_EQ(preferences.subtitleFontSize(), c.subtitleFontSize);
@@ -307,7 +285,7 @@ TEST_F(SourceVaultStorageTest, PreferencesRoundTripAsCompactJson) {
     const PlaybackPreferences preferences = PlaybackPreferences().copyWith(changes);
 
     runTask(m_storage.savePlaybackPreferences(preferences));
-    EXPECT_EQ(readAll(vault() + "/playback_preferences.json"), json::dump(preferences.toJson()));
+    EXPECT_EQ(testing::readFileBytes(vault() + "/playback_preferences.json"), json::dump(preferences.toJson()));
     const PlaybackPreferences loaded = runTask(m_storage.loadPlaybackPreferences());
     EXPECT_EQ(json::dump(loaded.toJson()), json::dump(preferences.toJson()));
 }
@@ -335,25 +313,25 @@ TEST_F(SourceVaultStorageTest, AFailedSaveReachesTheCallerLogsNothingAndKeepsThe
         QTemporaryDir root;
         SourceVaultStorage storage = storageAt(root.path() + "/vault");
         const QString target = root.path() + "/vault" + c.target;
-        writePlain(target, "old content");
+        testing::writeFileBytes(target, "old content");
         ASSERT_TRUE(QDir().mkpath(target + ".tmp/blocker")); // a directory where the ".tmp" sibling goes
 
         EXPECT_THROW(c.save(storage), io::FileSystemException);
-        EXPECT_EQ(readAll(target), "old content");
+        EXPECT_EQ(testing::readFileBytes(target), "old content");
 
         // A regular file where the vault directory goes.
-        writePlain(root.path() + "/file-vault", "not a directory");
+        testing::writeFileBytes(root.path() + "/file-vault", "not a directory");
         SourceVaultStorage blocked = storageAt(root.path() + "/file-vault");
         EXPECT_THROW(c.save(blocked), io::FileSystemException);
-        EXPECT_EQ(readAll(root.path() + "/file-vault"), "not a directory");
+        EXPECT_EQ(testing::readFileBytes(root.path() + "/file-vault"), "not a directory");
         EXPECT_TRUE(m_logger.entries().isEmpty());
     }
 }
 
 TEST_F(SourceVaultStorageTest, LoadsNeverReadTemporaryFiles) {
-    writePlain(vault() + "/sources_index.json.tmp", R"({"sources":[{"sourceId":"src_tmp"}]})");
-    writePlain(vault() + "/playback_preferences.json", R"({"subtitleFontSize":40.0})");
-    writePlain(vault() + "/playback_preferences.json.tmp", "{");
+    testing::writeFileBytes(vault() + "/sources_index.json.tmp", R"({"sources":[{"sourceId":"src_tmp"}]})");
+    testing::writeFileBytes(vault() + "/playback_preferences.json", R"({"subtitleFontSize":40.0})");
+    testing::writeFileBytes(vault() + "/playback_preferences.json.tmp", "{");
 
     EXPECT_TRUE(runTask(m_storage.loadIndex()).sources.empty());
     EXPECT_EQ(runTask(m_storage.loadPlaybackPreferences()).subtitleFontSize(), 40.0);
@@ -366,16 +344,16 @@ TEST_F(SourceVaultStorageTest, DeleteSourceArtifactsRemovesTheEightFilesOfThatSo
     // A failure on one file does not stop the others.
     QFile::remove(perSourceFile("caches", "src_a"));
     ASSERT_TRUE(QDir().mkpath(perSourceFile("caches", "src_a") + "/inner"));
-    writePlain(vault() + "/sources_index.json", "{}");
-    writePlain(vault() + "/playback_preferences.json", "{}");
-    auto expected = snapshot(m_root.path());
+    testing::writeFileBytes(vault() + "/sources_index.json", "{}");
+    testing::writeFileBytes(vault() + "/playback_preferences.json", "{}");
+    auto expected = testing::snapshotDirectory(m_root.path());
     for (const QString &file : artifactsOf("src_a"))
         expected.erase(file);
 
     runTask(m_storage.deleteSourceArtifacts("src_a"));
     expected[perSourceFile("caches", "src_a")] = "<dir>";
     expected[perSourceFile("caches", "src_a") + "/inner"] = "<dir>";
-    EXPECT_EQ(snapshot(m_root.path()), expected);
+    EXPECT_EQ(testing::snapshotDirectory(m_root.path()), expected);
     EXPECT_EQ(m_storage._currentGeneration("src_a"), 1);
     EXPECT_EQ(m_storage._currentGeneration("src_b"), 0);
 }
@@ -389,20 +367,20 @@ TEST_F(SourceVaultStorageTest, DeletingASourceWithoutFilesStillRaisesItsGenerati
 
 TEST_F(SourceVaultStorageTest, ListsCloudIdsFromIndexThenDirectories) {
     // The example of the storage contract: only src_cloud_a qualifies.
-    writePlain(vault() + "/secrets/src_cloud_a.dpapi", "x");
-    writePlain(vault() + "/caches/src_cloud_b.dpapi.tmp", "x");
-    writePlain(vault() + "/epg/src_c.dpapi", "x");
-    writePlain(vault() + "/activity/notes.txt", "x");
-    writePlain(vault() + "/sources_index.json", R"({"version":1,"selectedSourceId":null,"sources":[]})");
+    testing::writeFileBytes(vault() + "/secrets/src_cloud_a.dpapi", "x");
+    testing::writeFileBytes(vault() + "/caches/src_cloud_b.dpapi.tmp", "x");
+    testing::writeFileBytes(vault() + "/epg/src_c.dpapi", "x");
+    testing::writeFileBytes(vault() + "/activity/notes.txt", "x");
+    testing::writeFileBytes(vault() + "/sources_index.json", R"({"version":1,"selectedSourceId":null,"sources":[]})");
     EXPECT_EQ(runTask(m_storage.listPersistedCloudSourceIds()).keys(), std::vector<QString>{"src_cloud_a"});
 
-    writePlain(vault() + "/sources_index.json",
-               R"({"selectedSourceId":"src_cloud_sel","sources":[{"sourceId":"src_cloud_r1"},)"
-               R"({"sourceId":"src_plain"},{"sourceId":"src_cloud_off","rememberOnDevice":false},)"
-               R"({"sourceId":"src_cloud_r2"}]})");
-    writePlain(vault() + "/caches/src_cloud_r1.dpapi", "x");
-    writePlain(vault() + "/epg/src_cloud_e.dpapi", "x");
-    writePlain(vault() + "/epg/src_cloud_bad.name.dpapi", "x");
+    testing::writeFileBytes(vault() + "/sources_index.json",
+                            R"({"selectedSourceId":"src_cloud_sel","sources":[{"sourceId":"src_cloud_r1"},)"
+                            R"({"sourceId":"src_plain"},{"sourceId":"src_cloud_off","rememberOnDevice":false},)"
+                            R"({"sourceId":"src_cloud_r2"}]})");
+    testing::writeFileBytes(vault() + "/caches/src_cloud_r1.dpapi", "x");
+    testing::writeFileBytes(vault() + "/epg/src_cloud_e.dpapi", "x");
+    testing::writeFileBytes(vault() + "/epg/src_cloud_bad.name.dpapi", "x");
     ASSERT_TRUE(QDir().mkpath(vault() + "/activity/src_cloud_folder.dpapi"));
     EXPECT_EQ(runTask(m_storage.listPersistedCloudSourceIds()).keys(),
               (std::vector<QString>{"src_cloud_r1", "src_cloud_r2", "src_cloud_sel", "src_cloud_a", "src_cloud_e"}));
@@ -429,11 +407,11 @@ TEST_F(SourceVaultStorageTest, AGuardedSaveWritesNothingWhenItsSourceIsDeletedMe
     runTask(std::move(unaffected));
     EXPECT_FALSE(QFileInfo::exists(target));
     EXPECT_FALSE(QFileInfo::exists(io::temporarySiblingPath(target)));
-    EXPECT_EQ(readAll(otherTarget), "cache bytes");
+    EXPECT_EQ(testing::readFileBytes(otherTarget), "cache bytes");
 
     // A save that starts after the deletion writes normally.
     runTask(m_storage._writeGuarded("src_a", target, [] { return QByteArray("fresh"); }));
-    EXPECT_EQ(readAll(target), "fresh");
+    EXPECT_EQ(testing::readFileBytes(target), "fresh");
     EXPECT_FALSE(QFileInfo::exists(io::temporarySiblingPath(target)));
 }
 
