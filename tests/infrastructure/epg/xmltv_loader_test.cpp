@@ -22,7 +22,9 @@ namespace {
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
+using testing::closedPort;
 using testing::LoopbackHttpServer;
+using testing::PlainTextServer;
 using testing::runTask;
 using testing::ScriptedResponse;
 using testing::SilentTcpServer;
@@ -54,35 +56,6 @@ QList<QByteArray> chunkedGuideOfSize(qint64 size) {
         chunks.append(filler);
     if (total < size) chunks.append(filler.left(size - total));
     return chunks;
-}
-
-// Answers whatever arrives with a plain HTTP line, which a TLS client cannot read as a handshake.
-class PlainTextServer {
-public:
-    PlainTextServer() {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-                socket->setParent(&m_server);
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
-                    socket->readAll();
-                    socket->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
-                });
-            }
-        });
-    }
-    QString httpsUrl(const QString &path) const { return u"https://127.0.0.1:%1"_s.arg(m_server.serverPort()) + path; }
-
-private:
-    QTcpServer m_server;
-};
-
-quint16 closedPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
 }
 
 struct Failure {

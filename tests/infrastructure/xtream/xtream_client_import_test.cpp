@@ -17,7 +17,9 @@
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
+using nimbral::testing::closedPort;
 using nimbral::testing::MockPlayerApi;
+using nimbral::testing::PlainTextServer;
 using nimbral::testing::runTask;
 using nimbral::testing::ScriptedResponse;
 using nimbral::testing::SilentTcpServer;
@@ -38,35 +40,6 @@ void PrintTo(const Phase &phase, std::ostream *out) {
 QCoro::Task<> noWait() {
     co_return;
 }
-
-quint16 closedPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
-
-// Answers whatever arrives with plain HTTP, which a TLS client cannot read as a handshake.
-class PlainTextServer {
-public:
-    PlainTextServer() {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-                socket->setParent(&m_server);
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
-                    socket->readAll();
-                    socket->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
-                });
-            }
-        });
-    }
-    quint16 port() const { return m_server.serverPort(); }
-
-private:
-    QTcpServer m_server;
-};
 
 const QByteArray kTwelveCategories = [] {
     QByteArray body = "[";
@@ -411,10 +384,10 @@ TEST_F(XtreamImportTest, MapsNetworkFailuresToUserFacingErrors) {
          u"Could not connect to 127.0.0.1:%1. Check the Server URL, port number, or your internet connection."_s.arg(
              refusedPort),
          true, "Network failure connecting to " + refusedHost + ": "},
-        {"plain HTTP spoken to https", u"https://127.0.0.1:%1"_s.arg(plain.port()), "TLS Certificate Error",
+        {"plain HTTP spoken to https", plain.httpsUrl(QString()), "TLS Certificate Error",
          "The server presented an invalid TLS certificate. If your provider uses plain HTTP on a custom port (e.g. "
          ":8080), use http:// instead of https://.",
-         true, u"TLS handshake failed on https://127.0.0.1:%1: "_s.arg(plain.port())},
+         true, u"TLS handshake failed on "_s + plain.httpsUrl(QString()) + u": "_s},
         {"connection closed mid-body", api.serverUrl(), "Xtream HTTP Connection Error",
          "Failed to communicate with " + host() + ". Verify the server URL and port.", true, ""},
     };
