@@ -2,6 +2,8 @@
 
 #include "core/text/text.h"
 
+#include <algorithm>
+
 namespace nimbral {
 
 namespace {
@@ -43,6 +45,49 @@ qsizetype utf8At(QStringView text, qsizetype at, unsigned char (&out)[4], int &b
     byteCount = 3;
     return 1;
 }
+
+// The positions where a stretch may start, found cheaply, since log lines are long and matches rare: an
+// escape, a "+" when the value starts with a space or "+", or a raw character whose UTF-8 form starts with
+// the value's first byte. Each kind of unit is searched for at most once past each position.
+class StartFinder {
+public:
+    StartFinder(QStringView text, unsigned char first) : m_text(text), m_first(first) {}
+
+    // The first possible start at or after `from`, or the size of the text.
+    qsizetype next(qsizetype from) {
+        if (m_first >= 0x80) {
+            while (from < m_text.size() && !mayStartRaw(m_text[from].unicode()))
+                ++from;
+            return from;
+        }
+        qsizetype at = std::min(nextOf(QChar(m_first), m_nextFirst, from), nextOf(u'%', m_nextEscape, from));
+        if (m_first == ' ') at = std::min(at, nextOf(u'+', m_nextPlus, from));
+        return at;
+    }
+
+private:
+    qsizetype nextOf(QChar unit, qsizetype &cached, qsizetype from) const {
+        if (cached < from) {
+            const qsizetype found = m_text.indexOf(unit, from);
+            cached = found < 0 ? m_text.size() : found;
+        }
+        return cached;
+    }
+
+    // For a first byte that starts a multi-byte character. Surrogates are left to the full comparison.
+    bool mayStartRaw(char16_t unit) const {
+        if (unit == '%' || QChar::isSurrogate(unit)) return true;
+        if (unit < 0x80) return false;
+        if (unit < 0x800) return (0xC0 | (unit >> 6)) == m_first;
+        return (0xE0 | (unit >> 12)) == m_first;
+    }
+
+    QStringView m_text;
+    unsigned char m_first;
+    qsizetype m_nextFirst = -1;
+    qsizetype m_nextEscape = -1;
+    qsizetype m_nextPlus = -1;
+};
 
 } // namespace
 
@@ -89,9 +134,11 @@ qsizetype EncodedValueMatcher::stretchEndAt(QStringView text, qsizetype from) co
 }
 
 QString EncodedValueMatcher::maskAll(const QString &text, QStringView mask) const {
+    if (m_bytes.isEmpty()) return text;
+    StartFinder starts(text, static_cast<unsigned char>(m_bytes[0]));
     QString out;
     qsizetype copiedUpTo = 0;
-    for (qsizetype at = 0; at < text.size();) {
+    for (qsizetype at = starts.next(0); at < text.size(); at = starts.next(at)) {
         const qsizetype end = stretchEndAt(text, at);
         if (end < 0) {
             ++at;

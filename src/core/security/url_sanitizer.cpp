@@ -73,7 +73,7 @@ QString UrlSanitizer::sanitize(QStringView text) {
 
     const std::optional<Uri> parsed = Uri::parse(cutAtBar(trimmed));
     if (!parsed || !parsed->isAbsolute() || !parsed->hasAuthority() || parsed->host().isEmpty()) {
-        return _redactRawTextCredentials(_redactRuntimeLiterals(trimmed));
+        return _redactRawTextCredentials(trimmed);
     }
 
     // Registered values are masked in the parts that are kept before the rebuild as well: lower-casing the
@@ -159,9 +159,11 @@ QString UrlSanitizer::_redactRuntimeLiterals(QString text) {
     const SensitiveValueRegistry &known = registry();
     if (text.isEmpty() || known.values.isEmpty()) return text;
     for (std::size_t i = 0; i < known.matchers.size(); ++i) {
-        text.replace(known.values[static_cast<qsizetype>(i)], kRedacted);
-        // Any stretch that decodes to the value, whichever characters its writer escaped; this covers the
-        // component and query encodings and every mix of raw and escaped characters.
+        // Any stretch that decodes to the value, whichever characters its writer escaped: the value as it
+        // is, its component and query encodings and every mix of raw and escaped characters. Only a value
+        // holding "%" and two hex digits needs a plain search too, as the matcher reads those as an escape.
+        const QString &value = known.values[static_cast<qsizetype>(i)];
+        if (value.contains(u'%')) text.replace(value, kRedacted);
         text = known.matchers[i].maskAll(text, kRedacted);
     }
     return text;
