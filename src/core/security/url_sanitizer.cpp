@@ -73,7 +73,8 @@ QString UrlSanitizer::sanitize(QStringView text) {
 
     const std::optional<Uri> parsed = Uri::parse(cutAtBar(trimmed));
     if (!parsed || !parsed->isAbsolute() || !parsed->hasAuthority() || parsed->host().isEmpty()) {
-        return _redactRawTextCredentials(trimmed);
+        // First, so that a key=value rule cannot mask half of a value and leave the rest readable.
+        return _redactRawTextCredentials(_redactRuntimeLiterals(trimmed));
     }
 
     // Registered values are masked in the parts that are kept before the rebuild as well: lower-casing the

@@ -225,6 +225,8 @@ TEST(UrlSanitizerRegistry, NoPositionOrEncodingLeavesARegisteredSecretReadable) 
         {"http://h.example/live/Sp@ce Pass7Q/pa$$ word9Q/12.ts", "http://h.example/live/<redacted>/<redacted>/12.ts"},
         // Masked before the host is lower-cased, which would hide it from the final pass.
         {"http://caf%C3%A9Pw42.example/x", "http://<redacted>.example/x"},
+        // Masked before the key=value rule, which would take the value only up to the space.
+        {"retry ?token=pa$$ word9Q now", "retry ?token=<redacted> now"},
     };
     for (const Case &c : exact) {
         expectSanitized(c);
