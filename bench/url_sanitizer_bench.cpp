@@ -3,8 +3,8 @@
 //   url_sanitizer_bench     one address; a 100 KB log line holding addresses and words; a 100 KB line that
 //                           nearly matches a long secret at every position (the worst case of the search)
 //
-// Every message the program logs goes through SafeLogger::sanitizeText on the UI thread, so a long line
-// (a provider error body, a diagnostics report) has to stay well below a frame's worth of work per 100 KB.
+// Every message the program logs goes through SafeLogger::sanitizeText on the UI thread, so the time of a
+// long line (a provider error body, a diagnostics report) is time the interface stands still.
 
 #include "core/logging/safe_logger.h"
 #include "core/security/url_sanitizer.h"
