@@ -1,6 +1,8 @@
 // Addresses and log texts through redaction, validation, server normalisation and the host summary.
 
+#include "core/logging/safe_logger.h"
 #include "core/security/url_sanitizer.h"
+#include "core/text/percent_codec.h"
 #include "fuzz_support.h"
 
 #include <array>
@@ -12,9 +14,23 @@ using namespace nimbral;
 namespace {
 
 // Registered once: the registry only grows, so values per input would slow every later run. The
-// dictionary holds them, so inputs carry them in every position. None overlaps the mask text.
-const std::array<QString, 4> kSecrets{QStringLiteral("Sesame-Open42"), QStringLiteral("hunter2!"),
-                                      QStringLiteral(u"p\u00e4ss w\u00f6rd"), QStringLiteral("tok+en/val")};
+// dictionary holds them, so inputs carry them in every position. None holds "<" or ">" or lies inside the
+// mask text, so no mask can complete one.
+const std::array<QString, 7> kSecrets{QStringLiteral("Sesame-Open42"),        QStringLiteral("hunter2!"),
+                                      QStringLiteral(u"p\u00e4ss w\u00f6rd"), QStringLiteral("tok+en/val"),
+                                      QStringLiteral("pa$$ word9Q"),          QStringLiteral("Sp@ce Pass7Q"),
+                                      QStringLiteral(u"caf\u00e9Pw42")};
+
+// A secret must not be readable in a redacted text, as it stands or percent-decoded ("+" kept or read as a
+// space), whichever characters the input escaped.
+void checkNoSecretReadable(const QString &input, const QString &redacted) {
+    const QString readings[] = {redacted, text::percentDecodeLenient(redacted),
+                                text::percentDecodeLenient(redacted, true)};
+    for (const QString &reading : readings) {
+        for (const QString &secret : kSecrets)
+            NIMBRAL_FUZZ_CHECK(!reading.contains(secret), input + QStringLiteral(" -> ") + redacted);
+    }
+}
 
 } // namespace
 
@@ -28,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     try {
         const QString redacted = UrlSanitizer::sanitize(text);
         if (text::isBlank(text)) NIMBRAL_FUZZ_CHECK(redacted.isEmpty(), redacted);
-        for (const QString &secret : kSecrets)
-            NIMBRAL_FUZZ_CHECK(!redacted.contains(secret), redacted);
+        checkNoSecretReadable(text, redacted);
+        checkNoSecretReadable(text, SafeLogger::sanitizeText(text));
 
         const UrlValidationResult validated = UrlSanitizer::validateHttpUrl(text);
         NIMBRAL_FUZZ_CHECK(validated.isValid == validated.uri.has_value(), text);

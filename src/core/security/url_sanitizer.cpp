@@ -1,6 +1,7 @@
 #include "core/security/url_sanitizer.h"
 
 #include "core/regex/regex.h"
+#include "core/security/encoded_value_matcher.h"
 #include "core/text/percent_codec.h"
 #include "core/text/text.h"
 
@@ -9,6 +10,7 @@
 #include <QSet>
 #include <QThread>
 #include <array>
+#include <vector>
 
 namespace nimbral {
 
@@ -24,7 +26,8 @@ void assertUiThread() {
 }
 
 struct SensitiveValueRegistry {
-    QStringList values; // registration order
+    QStringList values;                        // registration order
+    std::vector<EncodedValueMatcher> matchers; // one per value, same order
     QSet<QString> known;
 };
 
@@ -70,10 +73,20 @@ QString UrlSanitizer::sanitize(QStringView text) {
 
     const std::optional<Uri> parsed = Uri::parse(cutAtBar(trimmed));
     if (!parsed || !parsed->isAbsolute() || !parsed->hasAuthority() || parsed->host().isEmpty()) {
-        return _redactRawTextCredentials(trimmed);
+        // First, so that a key=value rule cannot mask half of a value and leave the rest readable.
+        return _redactRawTextCredentials(_redactRuntimeLiterals(trimmed));
     }
 
-    const Uri uri = parsed->normalized();
+    // Registered values are masked in the parts that are kept before the rebuild as well: lower-casing the
+    // host or splitting the query into items could otherwise break up or alter a value so that the final
+    // pass no longer recognises it. Each part on its own, so a value can never unmake the address.
+    Uri uri = *parsed;
+    if (!registry().values.isEmpty()) {
+        uri = uri.withHost(_redactRuntimeLiterals(uri.host()))
+                  .withPath(_redactRuntimeLiterals(uri.path()))
+                  .withQuery(uri.query() ? std::optional(_redactRuntimeLiterals(*uri.query())) : std::nullopt);
+    }
+    uri = uri.normalized();
     QString rebuilt = uri.scheme() + QStringLiteral("://");
     if (!uri.userInfo().isEmpty()) rebuilt += QStringLiteral("<redacted>@");
     rebuilt += uri.encodedHost();
@@ -81,6 +94,8 @@ QString UrlSanitizer::sanitize(QStringView text) {
     rebuilt += _sanitizePath(uri.path());
     const QString query = _sanitizeQuery(uri.queryItems(true));
     if (!query.isEmpty()) rebuilt += u'?' + query;
+    // The rebuild escapes the "<" and ">" of masks placed above or by an earlier pass; they read as the mask.
+    rebuilt.replace(QStringLiteral("%3Credacted%3E"), kRedacted);
     return _redactRuntimeLiterals(rebuilt);
 }
 
@@ -142,13 +157,15 @@ QString UrlSanitizer::_redactRawTextCredentials(QStringView text) {
 
 QString UrlSanitizer::_redactRuntimeLiterals(QString text) {
     assertUiThread();
-    const QStringList &values = registry().values;
-    if (text.isEmpty() || values.isEmpty()) return text;
-    for (const QString &value : values) {
-        text.replace(value, kRedacted);
-        text.replace(text::encodeComponent(value), kRedacted);
-        // Rebuilt query values use the form encoding ("+" for a space), so that form is masked as well.
-        text.replace(text::encodeQueryComponent(value), kRedacted);
+    const SensitiveValueRegistry &known = registry();
+    if (text.isEmpty() || known.values.isEmpty()) return text;
+    for (std::size_t i = 0; i < known.matchers.size(); ++i) {
+        // Any stretch that decodes to the value, whichever characters its writer escaped: the value as it
+        // is, its component and query encodings and every mix of raw and escaped characters. Only a value
+        // holding "%" and two hex digits needs a plain search too, as the matcher reads those as an escape.
+        const QString &value = known.values[static_cast<qsizetype>(i)];
+        if (value.contains(u'%')) text.replace(value, kRedacted);
+        text = known.matchers[i].maskAll(text, kRedacted);
     }
     return text;
 }
@@ -161,6 +178,7 @@ void UrlSanitizer::registerSensitiveValues(const QStringList &values) {
         if (trimmed.size() < 2 || known.known.contains(trimmed)) continue;
         known.known.insert(trimmed);
         known.values.append(trimmed);
+        known.matchers.emplace_back(trimmed);
     }
 }
 

@@ -36,8 +36,9 @@ public:
     // Registered values are masked in both cases. Blank input gives "".
     static QString sanitize(QStringView text);
 
-    // Trims each value and keeps those of at least 2 units; from now on they are masked wherever they
-    // occur, plain or percent-encoded. UI thread only.
+    // Trims each value and keeps those of at least 2 units; from now on they are masked wherever a stretch
+    // of text decodes to one, whatever mix of raw characters, escapes (either hex case) and "+" for a space
+    // it uses. UI thread only.
     static void registerSensitiveValues(const QStringList &values);
 
     // A usable http or https address (the part before any "|").
