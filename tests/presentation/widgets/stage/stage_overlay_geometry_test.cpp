@@ -83,6 +83,10 @@ TEST(StageOverlayGeometryTest, BottomOffsetAndCompactCards) {
         {"picture-in-picture, hidden", {true, false, true, true, 720, 1, 62.4, 111, measured111}, 8, true},
         // 500 − 129 − 48 = 323 is below 220 · 1.5 but not below 220.
         {"little room at a large text scale", {false, true, true, false, 500, 1.5, 52, 111, measured111}, 129, true},
+        {"before any measurement the banner counts 48",
+         {false, true, true, false, 500, 1.5, 52, 111, unmeasured},
+         129,
+         true},
         {"the same room at scale 1", {false, true, true, false, 500, 1, 52, 111, measured111}, 129, false},
         {"no banner allowance without a banner",
          {false, true, false, false, 500, 1.5, 52, 111, measured111},
