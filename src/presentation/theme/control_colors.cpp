@@ -38,10 +38,12 @@ ControlColors accentButton(const ButtonState &s, bool highlightsOnHover) {
     return c;
 }
 
-ControlColors textButton(const ButtonState &s) {
+// Text and icon buttons: no fill at rest, the hover fill under the pointer, a tinted fill and an accent ring
+// when focused.
+ControlColors quietButton(const ButtonState &s, QColor foreground, QColor focusFill) {
     ControlColors c;
-    c.foreground = opaque(s.enabled ? accent : muted);
-    c.background = s.focused ? withOpacity(accentTinted, 0.75) : s.hovered ? opaque(hover) : QColor(Qt::transparent);
+    c.foreground = foreground;
+    c.background = s.focused ? focusFill : s.hovered ? opaque(hover) : QColor(Qt::transparent);
     if (s.focused) {
         c.side = opaque(accent);
         c.sideWidth = 1.6;
@@ -49,15 +51,16 @@ ControlColors textButton(const ButtonState &s) {
     return c;
 }
 
+ControlColors textButton(const ButtonState &s) {
+    return quietButton(s, opaque(s.enabled ? accent : muted), withOpacity(accentTinted, 0.75));
+}
+
 ControlColors iconButton(const ButtonState &s) {
-    ControlColors c;
-    c.foreground = opaque(!s.enabled ? muted : (s.focused || s.hovered) ? primaryText : secondaryText);
-    c.background = s.focused ? opaque(accentTinted) : s.hovered ? opaque(hover) : QColor(Qt::transparent);
-    if (s.focused) {
-        c.side = opaque(accent);
-        c.sideWidth = 1.6;
-    }
-    return c;
+    return quietButton(s,
+                       opaque(!s.enabled                 ? muted
+                              : (s.focused || s.hovered) ? primaryText
+                                                         : secondaryText),
+                       opaque(accentTinted));
 }
 
 ControlColors switchControl(const ButtonState &s) {

@@ -20,7 +20,7 @@ class Display : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Display is an attached type")
-    QML_ATTACHED(Display)
+    QML_ATTACHED(nimbral::Display)
     Q_PROPERTY(double textScale READ textScale WRITE setTextScale RESET resetTextScale NOTIFY textScaleChanged)
     Q_PROPERTY(
         bool reduceMotion READ reduceMotion WRITE setReduceMotion RESET resetReduceMotion NOTIFY reduceMotionChanged)

@@ -9,8 +9,10 @@
 #include "support/qml/qml_warning_collector.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
@@ -53,6 +55,7 @@ bool waitForFrames(QQuickWindow &window, int count) {
 
 int render(const GalleryPage &page, const QString &language, const QString &output) {
     QFile::remove(output);
+    QDir().mkpath(QFileInfo(output).path());
     testing::QmlWarningCollector warnings;
     std::optional<QmlServices> services;
     try {
@@ -80,8 +83,12 @@ int render(const GalleryPage &page, const QString &language, const QString &outp
 
     QImage image = view.grabWindow();
     testing::keepGlDriversLoaded();
-    if (image.size() != pixelSize(page))
+    // A screen with its own scaling grabs at another ratio; the PNG is always at the gallery's.
+    if (image.size() != pixelSize(page)) {
+        std::fprintf(stderr, "ui_gallery: grabbed %d × %d, scaled to the gallery's ratio\n", image.width(),
+                     image.height());
         image = image.scaled(pixelSize(page), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     if (!warnings.warnings().isEmpty())
         return fail(QStringLiteral("warnings while rendering:\n") + warnings.warnings().join(QLatin1Char('\n')));
     if (!image.save(output, "PNG")) return fail(QStringLiteral("cannot write ") + output);

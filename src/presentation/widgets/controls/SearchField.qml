@@ -6,10 +6,10 @@ import Nimbral
 FocusScope {
     id: root
 
-    property alias text: input.text
+    property alias text: field.text
     property string placeholder
     property string clearToolTip
-    readonly property alias input: input
+    readonly property alias input: field
 
     signal accepted()
     signal cleared()
@@ -21,13 +21,13 @@ FocusScope {
         anchors.fill: parent
         radius: 8
         color: Theme.raised
-        border.width: input.activeFocus ? 1.6 : 1
-        border.color: input.activeFocus ? Theme.accent : Theme.outline
+        border.width: field.activeFocus ? 1.6 : 1
+        border.color: field.activeFocus ? Theme.accent : Theme.outline
     }
 
     // The input is one line high; a press anywhere on the field gives it focus.
     TapHandler {
-        onTapped: input.forceActiveFocus()
+        onTapped: field.forceActiveFocus()
     }
 
     GlyphItem {
@@ -42,7 +42,7 @@ FocusScope {
     }
 
     T.TextField {
-        id: input
+        id: field
         objectName: root.objectName.length > 0 ? root.objectName + "_input" : ""
         anchors.left: searchGlyph.right
         anchors.leftMargin: 8
@@ -59,17 +59,17 @@ FocusScope {
         cursorDelegate: Rectangle {
             width: 2
             color: Theme.selectionHandleColor
-            visible: input.cursorVisible
+            visible: root.input.cursorVisible
         }
         onAccepted: root.accepted()
     }
 
     AppText {
         id: placeholder
-        anchors.left: input.left
-        anchors.right: input.right
+        anchors.left: field.left
+        anchors.right: field.right
         anchors.verticalCenter: parent.verticalCenter
-        visible: input.length === 0 && input.preeditText.length === 0
+        visible: field.length === 0 && field.preeditText.length === 0
         value: root.placeholder
         role: TextRole.BodyLarge
         color: Theme.muted
@@ -81,13 +81,13 @@ FocusScope {
         anchors.right: parent.right
         anchors.rightMargin: 4
         anchors.verticalCenter: parent.verticalCenter
-        visible: input.length > 0
+        visible: field.length > 0
         padding: 6
         glyphSize: 16
         glyph: GlyphItem.Cross
         onClicked: {
-            input.clear()
-            input.forceActiveFocus()
+            field.clear()
+            field.forceActiveFocus()
             root.cleared()
         }
 

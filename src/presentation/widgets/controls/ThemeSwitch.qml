@@ -37,7 +37,7 @@ T.Switch {
             color: control.colors.thumb
 
             Behavior on x {
-                NumberAnimation { duration: Theme.duration(120, control.Display.reduceMotion) }
+                NumberAnimation { duration: Theme.duration(120, thumb.Display.reduceMotion) }
             }
 
             GlyphItem {
