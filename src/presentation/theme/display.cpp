@@ -3,7 +3,6 @@
 #include "presentation/theme/display_settings.h"
 
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QtQml>
 #include <utility>
 
@@ -36,9 +35,7 @@ Display *Display::qmlAttachedProperties(QObject *object) {
     return new Display(object);
 }
 
-// A window's attached values stand above its content item, so they reach every item in the window.
 QQuickItem *Display::item() const {
-    if (auto *window = qobject_cast<QQuickWindow *>(m_attachee.data())) return window->contentItem();
     return qobject_cast<QQuickItem *>(m_attachee.data());
 }
 
@@ -51,19 +48,9 @@ void Display::findInheritedSource() {
     m_parent = nullptr;
     m_settings = nullptr;
 
-    QQuickItem *current = item();
-    const bool attachedToWindow = qobject_cast<QQuickWindow *>(m_attachee.data()) != nullptr;
-    while (current && !attachedToWindow) {
+    for (QQuickItem *current = item(); current; current = current->parentItem()) {
         m_sourceConnections.append(connect(current, &QQuickItem::parentChanged, this, &Display::findInheritedSource));
-        QQuickItem *parent = current->parentItem();
-        Display *found = existingDisplay(parent);
-        if (!parent && current->window() && current == current->window()->contentItem())
-            found = existingDisplay(current->window());
-        if (found) {
-            m_parent = found;
-            break;
-        }
-        current = parent;
+        if ((m_parent = existingDisplay(current->parentItem()))) break;
     }
 
     if (m_parent) {

@@ -13,9 +13,10 @@ namespace nimbral {
 
 class DisplaySettings;
 
-// Attached as Display.textScale and Display.reduceMotion. A value set on an item holds for its subtree;
-// unset, an item takes the nearest ancestor's value, and the root takes DisplaySettings. Writing undefined
-// resets an item to the inherited value.
+// Attached to items as Display.textScale and Display.reduceMotion. A value set on an item holds for its
+// subtree; unset, an item takes the nearest ancestor's value, and the root takes DisplaySettings. Writing
+// undefined resets an item to the inherited value. Attached to an object that is no item, it follows
+// DisplaySettings.
 class Display : public QObject {
     Q_OBJECT
     QML_ELEMENT
