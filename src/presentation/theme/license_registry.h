@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace nimbral {
+
+struct LicenseEntry {
+    QString package;
+    QString text;
+
+    bool operator==(const LicenseEntry &) const = default;
+};
+
+// The licences of bundled third-party material, for the About page (Qt keeps no such list). Sources are
+// read only when the list is asked for, so start-up reads no licence text.
+class LicenseRegistry {
+public:
+    using Source = std::function<QList<LicenseEntry>()>;
+
+    // The process-wide registry.
+    static LicenseRegistry &shared();
+
+    void addSource(Source source);
+    // Reads every source, in the order they were added.
+    QList<LicenseEntry> licenses() const;
+
+private:
+    std::vector<Source> m_sources;
+};
+
+} // namespace nimbral

@@ -1,0 +1,7 @@
+import Nimbral
+
+ThemeButton {
+    readonly property bool styledPushButton: true
+
+    kind: ButtonKind.Text
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QColor>
+#include <QQuickPaintedItem>
+#include <QtQmlIntegration>
+
+namespace nimbral {
+
+// Small stroked glyphs with round ends, drawn on a 24-unit grid scaled to the item.
+class GlyphItem : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(Glyph glyph READ glyph WRITE setGlyph NOTIFY glyphChanged)
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
+
+public:
+    enum class Glyph { None, Check, Cross, Search };
+    Q_ENUM(Glyph)
+
+    explicit GlyphItem(QQuickItem *parent = nullptr);
+
+    Glyph glyph() const { return m_glyph; }
+    void setGlyph(Glyph glyph);
+    QColor color() const { return m_color; }
+    void setColor(const QColor &color);
+
+    void paint(QPainter *painter) override;
+
+signals:
+    void glyphChanged();
+    void colorChanged();
+
+private:
+    Glyph m_glyph = Glyph::None;
+    QColor m_color = Qt::white;
+};
+
+} // namespace nimbral

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+#include <functional>
+#include <vector>
+
+namespace nimbral {
+
+class AppLocalizations;
+
+// One page of the gallery: the QML file pages/<name>.qml, its logical size, and the values it shows, built
+// from the message table of the language being rendered.
+struct GalleryPage {
+    QString name;
+    QSize size;
+    std::function<QVariantMap(const AppLocalizations &)> fixture;
+
+    QUrl url() const { return QUrl(QStringLiteral("qrc:/gallery/pages/%1.qml").arg(name)); }
+};
+
+const std::vector<GalleryPage> &galleryPages();
+const GalleryPage *findGalleryPage(const QString &name);
+
+// The pixel ratio of every gallery PNG.
+inline constexpr double galleryPixelRatio = 1.25;
+
+} // namespace nimbral

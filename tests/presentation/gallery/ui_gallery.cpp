@@ -1,0 +1,156 @@
+// Renders a gallery page to a PNG, or checks a rendered one:
+//   ui_gallery --list
+//   ui_gallery --page NAME --language CODE --output FILE.png
+//   ui_gallery --verify FILE.png --page NAME
+#include "gallery_pages.h"
+
+#include "presentation/qml_services.h"
+#include "support/qml/keep_gl_drivers_loaded.h"
+#include "support/qml/qml_warning_collector.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHash>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTimer>
+#include <clocale>
+#include <cstdio>
+#include <optional>
+
+namespace nimbral {
+namespace {
+
+int fail(const QString &message) {
+    std::fprintf(stderr, "ui_gallery: %s\n", qPrintable(message));
+    return 1;
+}
+
+QSize pixelSize(const GalleryPage &page) {
+    return QSize(qRound(page.size.width() * galleryPixelRatio), qRound(page.size.height() * galleryPixelRatio));
+}
+
+// Waits for the window to show `count` more frames, so popups and effects have settled into one.
+bool waitForFrames(QQuickWindow &window, int count) {
+    int seen = 0;
+    QEventLoop loop;
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, [&] {
+        if (++seen >= count)
+            loop.quit();
+        else
+            window.update();
+    });
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    window.update();
+    loop.exec();
+    return seen >= count;
+}
+
+int render(const GalleryPage &page, const QString &language, const QString &output) {
+    QFile::remove(output);
+    QDir().mkpath(QFileInfo(output).path());
+    testing::QmlWarningCollector warnings;
+    std::optional<QmlServices> services;
+    try {
+        services.emplace(QLocale(language), DisplayPreferences{});
+    } catch (const std::exception &error) {
+        return fail(QStringLiteral("no messages for language %1: %2").arg(language, QString::fromUtf8(error.what())));
+    }
+    QGuiApplication::setLayoutDirection(services->l10n().isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
+
+    QQuickView view;
+    QmlServices::prepareEngine(*view.engine());
+    QQmlComponent component(view.engine(), page.url());
+    QObject *object =
+        component.createWithInitialProperties({{"fixture", page.fixture(services->l10n().localizations())}});
+    auto *root = qobject_cast<QQuickItem *>(object);
+    if (!root) {
+        delete object;
+        return fail(QStringLiteral("page %1 did not load: %2").arg(page.name, component.errorString()));
+    }
+    view.setContent(page.url(), nullptr, root);
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(page.size);
+    view.show();
+    if (!waitForFrames(view, 3)) return fail(QStringLiteral("the window showed no frame"));
+
+    QImage image = view.grabWindow();
+    testing::keepGlDriversLoaded();
+    // A screen with its own scaling grabs at another ratio; the PNG is always at the gallery's.
+    if (image.size() != pixelSize(page)) {
+        std::fprintf(stderr, "ui_gallery: grabbed %d × %d, scaled to the gallery's ratio\n", image.width(),
+                     image.height());
+        image = image.scaled(pixelSize(page), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    if (!warnings.warnings().isEmpty())
+        return fail(QStringLiteral("warnings while rendering:\n") + warnings.warnings().join(QLatin1Char('\n')));
+    if (!image.save(output, "PNG")) return fail(QStringLiteral("cannot write ") + output);
+    return 0;
+}
+
+// A page that rendered shows more than its background: no single colour covers nearly all of it.
+int verify(const GalleryPage &page, const QString &file) {
+    QImage image;
+    if (!image.load(file, "PNG")) return fail(QStringLiteral("cannot read ") + file);
+    if (image.size() != pixelSize(page))
+        return fail(QStringLiteral("%1 is %2 × %3, expected %4 × %5")
+                        .arg(file)
+                        .arg(image.width())
+                        .arg(image.height())
+                        .arg(pixelSize(page).width())
+                        .arg(pixelSize(page).height()));
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    QHash<QRgb, qint64> counts;
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x)
+            ++counts[rgb.pixel(x, y)];
+    qint64 largest = 0;
+    for (qint64 count : std::as_const(counts))
+        largest = std::max(largest, count);
+    const qint64 total = qint64{rgb.width()} * rgb.height();
+    if (counts.size() < 16 || largest > total * 99 / 100)
+        return fail(QStringLiteral("%1 is nearly uniform: %2 colours, the commonest on %3 of %4 pixels")
+                        .arg(file)
+                        .arg(counts.size())
+                        .arg(largest)
+                        .arg(total));
+    return 0;
+}
+
+} // namespace
+} // namespace nimbral
+
+int main(int argc, char **argv) {
+    using namespace nimbral;
+    // The gallery renders at the harness's pixel ratio; Xvfb reports 1, so the ratio is set for the process.
+    qputenv("QT_SCALE_FACTOR", QByteArray::number(galleryPixelRatio));
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+
+    QCommandLineParser parser;
+    parser.addOptions({{"list", "List the pages."},
+                       {"page", "The page to render or check.", "name"},
+                       {"language", "Interface language code.", "code", "en"},
+                       {"output", "PNG file to write.", "file"},
+                       {"verify", "PNG file to check against the page's size.", "file"}});
+    parser.process(app);
+
+    if (parser.isSet("list")) {
+        for (const GalleryPage &page : galleryPages())
+            std::printf("%s\n", qPrintable(page.name));
+        return 0;
+    }
+    const GalleryPage *page = findGalleryPage(parser.value("page"));
+    if (!page) return fail(QStringLiteral("unknown page \"%1\"").arg(parser.value("page")));
+    if (parser.isSet("verify")) return verify(*page, parser.value("verify"));
+    if (!parser.isSet("output")) return fail(QStringLiteral("--output is required"));
+    return render(*page, parser.value("language"), parser.value("output"));
+}

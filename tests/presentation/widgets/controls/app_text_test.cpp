@@ -1,0 +1,65 @@
+#include "presentation/nimbral_qml_fixture.h"
+
+#include <QFont>
+#include <QLocale>
+
+namespace nimbral {
+namespace {
+
+class AppTextTest : public testing::NimbralQmlFixture {
+protected:
+    QString shown(const char *name) { return item(name)->property("text").toString(); }
+};
+
+TEST_F(AppTextTest, RightToLeftUiMarksValuesAndIslandsMarkThemLeftToRight) {
+    ASSERT_TRUE(loadNimbral(R"(
+Column {
+    LayoutMirroring.enabled: L10n.isRtl
+    LayoutMirroring.childrenInherit: true
+    AppText { objectName: "plain"; value: "Live 24" }
+    Item {
+        width: 100
+        height: 30
+        LayoutMirroring.enabled: false
+        LayoutMirroring.childrenInherit: true
+        AppText { objectName: "island"; value: "12:30" }
+    }
+}
+)"));
+    EXPECT_EQ(shown("plain"), "Live 24");
+    EXPECT_EQ(shown("island"), "12:30");
+    EXPECT_EQ(item("plain")->property("value").toString(), "Live 24");
+
+    services().l10n().setLocale(QLocale(QLocale::Arabic));
+    EXPECT_EQ(shown("plain"), QString(QChar(0x200F)) + "Live 24");
+    EXPECT_EQ(shown("island"), QString(QChar(0x200E)) + "12:30");
+    EXPECT_EQ(item("plain")->property("value").toString(), "Live 24");
+
+    services().l10n().setLocale(QLocale(QLocale::French));
+    EXPECT_EQ(shown("plain"), "Live 24");
+    EXPECT_EQ(shown("island"), "12:30");
+}
+
+TEST_F(AppTextTest, FontAndLineHeightFollowTheRoleAndTextScale) {
+    ASSERT_TRUE(loadNimbral(R"(
+Column {
+    AppText { objectName: "body"; value: "Body"; role: TextRole.BodyMedium }
+    AppText { objectName: "tooltip"; value: "Tip"; role: TextRole.TooltipLabel }
+}
+)"));
+    QQuickItem *body = item("body");
+    EXPECT_EQ(body->property("font").value<QFont>().pixelSize(), 16);
+    EXPECT_DOUBLE_EQ(body->property("lineHeight").toDouble(), 16 * 1.48);
+    EXPECT_EQ(body->property("lineHeightMode").toInt(), 1); // Text.FixedHeight
+    EXPECT_EQ(body->property("color").value<QColor>(), QColor(0xF1, 0xF5, 0xF9));
+
+    services().displaySettings().setTextScale(1.25);
+    EXPECT_EQ(body->property("font").value<QFont>().pixelSize(), 20);
+    EXPECT_DOUBLE_EQ(body->property("lineHeight").toDouble(), 16 * 1.48 * 1.25);
+    // A style without a height keeps the font's own line spacing.
+    EXPECT_EQ(item("tooltip")->property("lineHeightMode").toInt(), 0); // Text.ProportionalHeight
+    EXPECT_DOUBLE_EQ(item("tooltip")->property("lineHeight").toDouble(), 1.0);
+}
+
+} // namespace
+} // namespace nimbral

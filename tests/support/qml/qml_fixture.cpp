@@ -1,0 +1,61 @@
+#include "support/qml/qml_fixture.h"
+
+#include "support/qml/keep_gl_drivers_loaded.h"
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QTest>
+
+namespace nimbral::testing {
+
+void QmlFixture::SetUpTestSuite() {
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+}
+
+void QmlFixture::SetUp() {
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    m_warnings = std::make_unique<QmlWarningCollector>();
+    m_view = std::make_unique<QQuickView>();
+    m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+    QObject::connect(m_view.get(), &QQuickWindow::frameSwapped, m_view.get(), [this] { ++m_framesSeen; });
+    prepareEngine(*m_view->engine());
+}
+
+void QmlFixture::TearDown() {
+    keepGlDriversLoaded();
+    m_view.reset();
+    if (!m_warnings) return;
+    EXPECT_TRUE(m_warnings->warnings().isEmpty()) << "warnings while the test ran:\n"
+                                                  << m_warnings->warnings().join(QLatin1Char('\n')).toStdString();
+    m_warnings.reset();
+}
+
+QQuickItem *QmlFixture::load(const QByteArray &qml, QSize size, const QVariantMap &properties) {
+    QQmlComponent component(m_view->engine());
+    component.setData(qml, QUrl(QStringLiteral("qrc:/fixture/Snippet.qml")));
+    QObject *object = component.createWithInitialProperties(properties);
+    auto *item = qobject_cast<QQuickItem *>(object);
+    if (!item) {
+        delete object;
+        ADD_FAILURE() << "the snippet did not load:\n" << component.errorString().toStdString();
+        return nullptr;
+    }
+    m_view->setContent(component.url(), nullptr, item);
+    m_view->resize(size);
+    m_view->show();
+    m_view->requestActivate();
+    // Items take active focus only in the active window.
+    if (!QTest::qWaitForWindowActive(m_view.get())) ADD_FAILURE() << "the window did not become active";
+    if (!waitForFrame()) ADD_FAILURE() << "the window showed no frame";
+    return item;
+}
+
+bool QmlFixture::waitForFrame() {
+    const int before = m_framesSeen;
+    m_view->update();
+    return QTest::qWaitFor([&] { return m_framesSeen > before; }, 10000);
+}
+
+} // namespace nimbral::testing
