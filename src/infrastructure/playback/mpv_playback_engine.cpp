@@ -317,7 +317,7 @@ QCoro::Task<> MpvPlaybackEngine::play() {
     } catch (const MpvException &) {
         // the playing event reports what happened
     }
-    if (*alive) _onPauseMaybeEnded(wasPaused);
+    if (*alive) _resumeIfPauseEnded(wasPaused);
 }
 
 QCoro::Task<> MpvPlaybackEngine::pause() {
@@ -351,7 +351,7 @@ QCoro::Task<> MpvPlaybackEngine::togglePlayPause() {
     } catch (const MpvException &) {
         // the playing event reports what happened
     }
-    if (*alive) _onPauseMaybeEnded(wasPaused);
+    if (*alive) _resumeIfPauseEnded(wasPaused);
 }
 
 QCoro::Task<> MpvPlaybackEngine::seek(std::chrono::microseconds position) {

@@ -120,8 +120,9 @@ private:
     void _onBuffering(bool buffering);
     // Paused for the engine: asked to pause, or libmpv holds a started stream paused.
     bool _isPaused() const;
-    void _onPauseMaybeEnded(bool wasPaused);
-    QCoro::Task<> _publishBufferingAfterResume(int64_t generation);
+    // When the pause is over: reads libmpv's buffering state and publishes playing or buffering.
+    bool _resumeIfPauseEnded(bool wasPaused);
+    QCoro::Task<> _publishResumedState(int64_t generation);
     void _onBufferingPercentage(double percentage);
     void _onPosition(std::chrono::microseconds position);
     void _onDuration(std::chrono::microseconds duration);

@@ -75,8 +75,9 @@ void MpvPlaybackEngine::_onPropertyChanged(const QString &name, const QVariant &
         if (!value.isValid()) return;
         const bool wasPaused = _isPaused();
         m_playerPaused = value.toBool();
+        // A resume publishes once libmpv's state is read, so it never shows playing on its way to buffering.
+        if (_resumeIfPauseEnded(wasPaused)) return;
         _onPlaying(!m_playerPaused);
-        _onPauseMaybeEnded(wasPaused);
     } else if (name == QStringLiteral("paused-for-cache") || name == QStringLiteral("core-idle")) {
         if (value.isValid()) _onBuffering(value.toBool());
     } else if (name == QStringLiteral("cache-buffering-state")) {
@@ -275,13 +276,14 @@ bool MpvPlaybackEngine::_isPaused() const {
     return m_pauseRequested || (m_playerPaused && m_hasStarted);
 }
 
-void MpvPlaybackEngine::_onPauseMaybeEnded(bool wasPaused) {
-    if (!wasPaused || _isPaused()) return;
-    async::runDetached(_publishBufferingAfterResume(m_openGeneration),
-                       _detachedReporter(QStringLiteral("Reading the buffering state")));
+bool MpvPlaybackEngine::_resumeIfPauseEnded(bool wasPaused) {
+    if (!wasPaused || _isPaused()) return false;
+    async::runDetached(_publishResumedState(m_openGeneration),
+                       _detachedReporter(QStringLiteral("Reading the state after a resume")));
+    return true;
 }
 
-QCoro::Task<> MpvPlaybackEngine::_publishBufferingAfterResume(int64_t generation) {
+QCoro::Task<> MpvPlaybackEngine::_publishResumedState(int64_t generation) {
     // The reads go out after the resume, so they see libmpv playing or waiting; its last reports may
     // still be those of the pause.
     const std::shared_ptr<bool> alive = m_alive;
@@ -292,6 +294,11 @@ QCoro::Task<> MpvPlaybackEngine::_publishBufferingAfterResume(int64_t generation
     const bool coreIdle = co_await readCoreIdle;
     if (!*alive || generation != m_openGeneration || _isPaused()) co_return;
 
+    // A started stream in error comes back on a playing report.
+    if (m_currentSnapshot.status() == PlaybackStatus::error) {
+        _onPlaying(true);
+        co_return;
+    }
     // A stream that has not shown anything yet is still loading.
     const bool buffering = !m_hasStarted || waitingForCache || coreIdle;
     const PlaybackStatus shown = buffering ? PlaybackStatus::buffering : PlaybackStatus::playing;
