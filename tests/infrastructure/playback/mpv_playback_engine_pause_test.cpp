@@ -25,7 +25,7 @@ using testing::ThrottledMediaServer;
 constexpr int kRoundsPerMoment = 50;
 constexpr int kThrottledRounds = 3;
 // After libmpv holds the pause: time for its reports of that pause to reach the engine.
-constexpr auto kReportWindow = 50ms;
+constexpr auto kReportWindow = 20ms;
 // About a second of the clip: enough to start, then the player waits for its cache.
 constexpr qsizetype kStartBytes = 20000;
 
