@@ -23,6 +23,7 @@ using testing::ThrottledMediaServer;
 
 // The fault these guard against showed in about one round of three; fifty leave it no place to hide.
 constexpr int kRoundsPerMoment = 50;
+constexpr int kToggleRounds = 20;
 constexpr int kThrottledRounds = 3;
 // After libmpv holds the pause: time for its reports of that pause to reach the engine.
 constexpr auto kReportWindow = 20ms;
@@ -132,6 +133,46 @@ TEST_F(MpvEnginePauseTest, PauseInTheFirstMomentsOfAMovieHoldsUntilPlay) {
         }
         EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
     }
+}
+
+// The keyboard's play/pause key cycles libmpv's pause instead; libmpv's report of it moves the status.
+TEST_F(MpvEnginePauseTest, ToggleInTheFirstPlayingSnapshotHoldsUntilToggledBack) {
+    const ChannelPtr movie = makeChannel(server.url(QStringLiteral("/bars.ts")), {}, QStringLiteral("Movie"));
+    QStringList failures;
+    for (int round = 1; round <= kToggleRounds && failures.size() < 3; ++round) {
+        const QString prefix = QStringLiteral("round %1: ").arg(round);
+        std::optional<QCoro::Task<>> toggling;
+        bool opening = false;
+        auto watch = engine->snapshots().subscribe([&](const PlaybackSnapshot &s) {
+            opening = opening || s.status() == PlaybackStatus::opening;
+            if (opening && !toggling && s.status() == PlaybackStatus::playing)
+                toggling.emplace(engine->togglePlayPause());
+        });
+        const std::size_t from = recorder.size();
+        runTask(engine->open(PlaybackRequest(movie, false)), kPlaybackLimit);
+        if (!spinUntil([&] { return toggling.has_value(); }, kPlaybackLimit)) {
+            failures.append(prefix + QStringLiteral("never played; last: ") + describe(recorder.last()));
+            continue;
+        }
+        runTask(std::move(*toggling), kPlaybackLimit);
+        watch.reset();
+        if (!settlePause()) failures.append(prefix + QStringLiteral("libmpv never held the pause"));
+        if (const QString broken = brokenPause(recorder, from, 0); !broken.isEmpty()) {
+            failures.append(prefix + broken);
+            continue;
+        }
+
+        const std::size_t resumed = recorder.size();
+        runTask(engine->togglePlayPause());
+        if (!waitForStatus(PlaybackStatus::playing)) {
+            failures.append(prefix + QStringLiteral("the second toggle never played; last: ") +
+                            describe(recorder.last()));
+        } else if (recorder.any([](const PlaybackSnapshot &s) { return s.isBuffering() || s.bufferingEvents() > 0; },
+                                resumed)) {
+            failures.append(prefix + QStringLiteral("buffering after the second toggle"));
+        }
+    }
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(MpvEnginePauseTest, PauseWhileOpeningHoldsAndPlayShowsTheRealState) {
