@@ -23,7 +23,6 @@ using testing::ThrottledMediaServer;
 
 // The fault these guard against showed in about one round of three; fifty leave it no place to hide.
 constexpr int kRoundsPerMoment = 50;
-constexpr int kToggleRounds = 20;
 constexpr int kThrottledRounds = 3;
 // After libmpv holds the pause: time for its reports of that pause to reach the engine.
 constexpr auto kReportWindow = 20ms;
@@ -75,18 +74,22 @@ TEST_F(MpvEnginePauseTest, PauseInTheFirstMomentsOfAMovieHoldsUntilPlay) {
         const char *name;
         Moment moment;
         std::optional<std::chrono::milliseconds> delay; // none: inside the snapshot's delivery
+        bool key; // the play/pause key: toggles libmpv's pause, whose report moves the status
     };
     const Case cases[] = {
-        {"in the first playing snapshot", Moment::playing, std::nullopt},
-        {"in the first snapshot with a frame", Moment::frame, std::nullopt},
-        {"0 ms after the first playing snapshot", Moment::playing, 0ms},
-        {"10 ms after the first playing snapshot", Moment::playing, 10ms},
-        {"50 ms after the first playing snapshot", Moment::playing, 50ms},
-        {"200 ms after the first playing snapshot", Moment::playing, 200ms},
+        {"in the first playing snapshot", Moment::playing, std::nullopt, false},
+        {"in the first snapshot with a frame", Moment::frame, std::nullopt, false},
+        {"0 ms after the first playing snapshot", Moment::playing, 0ms, false},
+        {"10 ms after the first playing snapshot", Moment::playing, 10ms, false},
+        {"50 ms after the first playing snapshot", Moment::playing, 50ms, false},
+        {"200 ms after the first playing snapshot", Moment::playing, 200ms, false},
+        {"the play/pause key in the first playing snapshot", Moment::playing, std::nullopt, true},
     };
     const ChannelPtr movie = makeChannel(server.url(QStringLiteral("/bars.ts")), {}, QStringLiteral("Movie"));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        auto pause = [&] { return c.key ? engine->togglePlayPause() : engine->pause(); };
+        auto play = [&] { return c.key ? engine->togglePlayPause() : engine->play(); };
         QStringList failures;
         // A broken engine fails many rounds; three are enough to show how.
         for (int round = 1; round <= kRoundsPerMoment && failures.size() < 3; ++round) {
@@ -102,10 +105,10 @@ TEST_F(MpvEnginePauseTest, PauseInTheFirstMomentsOfAMovieHoldsUntilPlay) {
                 if (!opening || reached || !moment) return;
                 reached = true;
                 if (!c.delay) {
-                    pausing.emplace(engine->pause());
+                    pausing.emplace(pause());
                     return;
                 }
-                QTimer::singleShot(*c.delay, &roundScope, [&] { pausing.emplace(engine->pause()); });
+                QTimer::singleShot(*c.delay, &roundScope, [&] { pausing.emplace(pause()); });
             });
             const std::size_t from = recorder.size();
             runTask(engine->open(PlaybackRequest(movie, false)), kPlaybackLimit);
@@ -121,7 +124,7 @@ TEST_F(MpvEnginePauseTest, PauseInTheFirstMomentsOfAMovieHoldsUntilPlay) {
             }
 
             const std::size_t resumed = recorder.size();
-            runTask(engine->play());
+            runTask(play());
             if (!waitForStatus(PlaybackStatus::playing)) {
                 failures.append(prefix + QStringLiteral("play never came back; last: ") + describe(recorder.last()));
             } else if (recorder.any(
@@ -133,46 +136,6 @@ TEST_F(MpvEnginePauseTest, PauseInTheFirstMomentsOfAMovieHoldsUntilPlay) {
         }
         EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
     }
-}
-
-// The keyboard's play/pause key cycles libmpv's pause instead; libmpv's report of it moves the status.
-TEST_F(MpvEnginePauseTest, ToggleInTheFirstPlayingSnapshotHoldsUntilToggledBack) {
-    const ChannelPtr movie = makeChannel(server.url(QStringLiteral("/bars.ts")), {}, QStringLiteral("Movie"));
-    QStringList failures;
-    for (int round = 1; round <= kToggleRounds && failures.size() < 3; ++round) {
-        const QString prefix = QStringLiteral("round %1: ").arg(round);
-        std::optional<QCoro::Task<>> toggling;
-        bool opening = false;
-        auto watch = engine->snapshots().subscribe([&](const PlaybackSnapshot &s) {
-            opening = opening || s.status() == PlaybackStatus::opening;
-            if (opening && !toggling && s.status() == PlaybackStatus::playing)
-                toggling.emplace(engine->togglePlayPause());
-        });
-        const std::size_t from = recorder.size();
-        runTask(engine->open(PlaybackRequest(movie, false)), kPlaybackLimit);
-        if (!spinUntil([&] { return toggling.has_value(); }, kPlaybackLimit)) {
-            failures.append(prefix + QStringLiteral("never played; last: ") + describe(recorder.last()));
-            continue;
-        }
-        runTask(std::move(*toggling), kPlaybackLimit);
-        watch.reset();
-        if (!settlePause()) failures.append(prefix + QStringLiteral("libmpv never held the pause"));
-        if (const QString broken = brokenPause(recorder, from, 0); !broken.isEmpty()) {
-            failures.append(prefix + broken);
-            continue;
-        }
-
-        const std::size_t resumed = recorder.size();
-        runTask(engine->togglePlayPause());
-        if (!waitForStatus(PlaybackStatus::playing)) {
-            failures.append(prefix + QStringLiteral("the second toggle never played; last: ") +
-                            describe(recorder.last()));
-        } else if (recorder.any([](const PlaybackSnapshot &s) { return s.isBuffering() || s.bufferingEvents() > 0; },
-                                resumed)) {
-            failures.append(prefix + QStringLiteral("buffering after the second toggle"));
-        }
-    }
-    EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(MpvEnginePauseTest, PauseWhileOpeningHoldsAndPlayShowsTheRealState) {
