@@ -18,7 +18,6 @@ public:
     explicit ThrottledMediaServer(QByteArray body, qsizetype allowance = 0);
 
     QString url(const QString &pathAndQuery) const;
-    qsizetype size() const { return m_body.size(); }
     // Every connection may receive up to `bytes` of the body from now on (a lower value holds back
     // nothing already sent).
     void allow(qsizetype bytes);
