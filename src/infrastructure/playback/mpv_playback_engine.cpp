@@ -168,6 +168,7 @@ QCoro::Task<> MpvPlaybackEngine::open(PlaybackRequest request) {
     _cancelTelemetryTimer();
     m_renderWaits.releaseAll(false);
     m_hasStarted = false;
+    m_pauseRequested = false;
     m_isOpening = true;
     m_isOpeningGeneration = generation;
     m_pendingInitialSeek = request.effectiveInitialPosition();
@@ -305,6 +306,8 @@ QCoro::Task<> MpvPlaybackEngine::stop() {
 QCoro::Task<> MpvPlaybackEngine::play() {
     if (!m_player) co_return;
     const std::shared_ptr<bool> alive = m_alive;
+    const bool wasPaused = _isPaused();
+    m_pauseRequested = false;
     try {
         if (m_playerEofReached) {
             co_await _playerSeek(std::chrono::microseconds(0));
@@ -314,12 +317,14 @@ QCoro::Task<> MpvPlaybackEngine::play() {
     } catch (const MpvException &) {
         // the playing event reports what happened
     }
+    if (*alive) _resumeIfPauseEnded(wasPaused);
 }
 
 QCoro::Task<> MpvPlaybackEngine::pause() {
     if (!m_player) co_return;
     const std::shared_ptr<bool> alive = m_alive;
     _cancelOpeningWatchdog();
+    m_pauseRequested = true;
     try {
         co_await _playerSetPause(true);
     } catch (const MpvException &) {
@@ -337,13 +342,16 @@ QCoro::Task<> MpvPlaybackEngine::pause() {
 
 QCoro::Task<> MpvPlaybackEngine::togglePlayPause() {
     if (!m_player) co_return;
-    m_bufferingChangeAllowed = false;
+    const std::shared_ptr<bool> alive = m_alive;
+    const bool wasPaused = _isPaused();
+    m_pauseRequested = !wasPaused;
     try {
         QCoro::Task<QVariant> cycling = m_player->command({QStringLiteral("cycle"), QStringLiteral("pause")});
         co_await cycling;
     } catch (const MpvException &) {
         // the playing event reports what happened
     }
+    if (*alive) _resumeIfPauseEnded(wasPaused);
 }
 
 QCoro::Task<> MpvPlaybackEngine::seek(std::chrono::microseconds position) {
@@ -484,7 +492,8 @@ QCoro::Task<bool> MpvPlaybackEngine::_playerOpen(QString address, QStringList he
     load->entryId = reply.toMap().value(QStringLiteral("playlist_entry_id")).toLongLong();
     m_loadWait = load;
 
-    co_await _playerSetPause(false);
+    // A pause asked for while this open was on its way holds.
+    co_await _playerSetPause(m_pauseRequested);
     if (!*alive) co_return true;
     if (!load->finished) {
         LoadWaitAwaiter loaded{load};
@@ -494,10 +503,19 @@ QCoro::Task<bool> MpvPlaybackEngine::_playerOpen(QString address, QStringList he
 }
 
 QCoro::Task<> MpvPlaybackEngine::_playerSetPause(bool paused) {
-    m_bufferingChangeAllowed = false;
     QCoro::Task<> applyPause =
         m_player->setProperty(QStringLiteral("pause"), paused ? QStringLiteral("yes") : QStringLiteral("no"));
     co_await applyPause;
+}
+
+QCoro::Task<bool> MpvPlaybackEngine::_playerFlag(QString name) {
+    try {
+        QCoro::Task<QString> reading = m_player->propertyText(name);
+        const QString value = co_await reading;
+        co_return value == QStringLiteral("yes");
+    } catch (const MpvException &) {
+        co_return false; // unavailable, for example before a file is loaded
+    }
 }
 
 QCoro::Task<> MpvPlaybackEngine::_playerSeek(std::chrono::microseconds position) {

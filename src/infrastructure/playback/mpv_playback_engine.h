@@ -104,6 +104,8 @@ private:
     // False when the load never went out (a newer open or stop, or the watchdog, came first).
     QCoro::Task<bool> _playerOpen(QString address, QStringList headerFields, int64_t generation);
     QCoro::Task<> _playerSetPause(bool paused);
+    // A flag of libmpv as it is now; false when libmpv cannot report it.
+    QCoro::Task<bool> _playerFlag(QString name);
     QCoro::Task<> _playerSeek(std::chrono::microseconds position);
     void _finishLoadWait();
 
@@ -116,6 +118,11 @@ private:
     void _onFileEnded(const MpvFileEnd &end);
     void _onPlaying(bool playing);
     void _onBuffering(bool buffering);
+    // Paused for the engine: asked to pause, or libmpv holds a started stream paused.
+    bool _isPaused() const;
+    // When the pause is over: reads libmpv's buffering state and publishes playing or buffering.
+    bool _resumeIfPauseEnded(bool wasPaused);
+    QCoro::Task<> _publishResumedState(int64_t generation);
     void _onBufferingPercentage(double percentage);
     void _onPosition(std::chrono::microseconds position);
     void _onDuration(std::chrono::microseconds duration);
@@ -161,9 +168,9 @@ private:
     PlayerTrackList m_playerTracks = PlayerTrackList::syntheticOnly();
     PlayerTrackSelection m_playerSelection;
     bool m_playerPaused = true;
+    // Set by pause() until play(), a toggle to play or the next open: libmpv's own "pause" may lag behind.
+    bool m_pauseRequested = false;
     bool m_playerEofReached = false;
-    // libmpv reports core-idle for a pause change too; the one after a pause request is not buffering.
-    bool m_bufferingChangeAllowed = true;
     std::optional<int64_t> m_playerWidth;
     std::optional<int64_t> m_playerHeight;
     int64_t m_currentEntryId = 0;

@@ -73,14 +73,13 @@ QString MpvPlaybackEngine::_channelNameOrStream() const {
 void MpvPlaybackEngine::_onPropertyChanged(const QString &name, const QVariant &value) {
     if (name == QStringLiteral("pause")) {
         if (!value.isValid()) return;
+        const bool wasPaused = _isPaused();
         m_playerPaused = value.toBool();
+        // A resume publishes once libmpv's state is read, so it never shows playing on its way to buffering.
+        if (_resumeIfPauseEnded(wasPaused)) return;
         _onPlaying(!m_playerPaused);
-    } else if (name == QStringLiteral("paused-for-cache")) {
+    } else if (name == QStringLiteral("paused-for-cache") || name == QStringLiteral("core-idle")) {
         if (value.isValid()) _onBuffering(value.toBool());
-    } else if (name == QStringLiteral("core-idle")) {
-        if (!value.isValid()) return;
-        const bool allowed = std::exchange(m_bufferingChangeAllowed, true);
-        if (allowed) _onBuffering(value.toBool());
     } else if (name == QStringLiteral("cache-buffering-state")) {
         bool ok = false;
         const double percentage = value.toDouble(&ok);
@@ -272,13 +271,53 @@ void MpvPlaybackEngine::_onBufferingPercentage(double percentage) {
     _emitChanges(changes);
 }
 
+bool MpvPlaybackEngine::_isPaused() const {
+    // Before the stream starts, a pause left from the previous one is about to be lifted by the open.
+    return m_pauseRequested || (m_playerPaused && m_hasStarted);
+}
+
+bool MpvPlaybackEngine::_resumeIfPauseEnded(bool wasPaused) {
+    if (!wasPaused || _isPaused()) return false;
+    async::runDetached(_publishResumedState(m_openGeneration),
+                       _detachedReporter(QStringLiteral("Reading the state after a resume")));
+    return true;
+}
+
+QCoro::Task<> MpvPlaybackEngine::_publishResumedState(int64_t generation) {
+    // The reads go out after the resume, so they see libmpv playing or waiting; its last reports may
+    // still be those of the pause.
+    const std::shared_ptr<bool> alive = m_alive;
+    QCoro::Task<bool> readCacheWait = _playerFlag(QStringLiteral("paused-for-cache"));
+    const bool waitingForCache = co_await readCacheWait;
+    if (!*alive) co_return;
+    QCoro::Task<bool> readCoreIdle = _playerFlag(QStringLiteral("core-idle"));
+    const bool coreIdle = co_await readCoreIdle;
+    if (!*alive || generation != m_openGeneration || _isPaused()) co_return;
+
+    // A started stream in error comes back on a playing report.
+    if (m_currentSnapshot.status() == PlaybackStatus::error) {
+        _onPlaying(true);
+        co_return;
+    }
+    // A stream that has not shown anything yet is still loading.
+    const bool buffering = !m_hasStarted || waitingForCache || coreIdle;
+    const PlaybackStatus shown = buffering ? PlaybackStatus::buffering : PlaybackStatus::playing;
+    if (m_currentSnapshot.status() == shown && m_currentSnapshot.isBuffering() == buffering) co_return;
+    _onBuffering(buffering);
+}
+
 void MpvPlaybackEngine::_onBuffering(bool buffering) {
     const PlaybackStatus status = m_currentSnapshot.status();
     if (status == PlaybackStatus::idle || status == PlaybackStatus::error || status == PlaybackStatus::retrying) return;
     if (!buffering && !m_hasStarted) return;
 
+    // libmpv's core goes idle for every pause, and its cache may fill or drain meanwhile: none of that is
+    // a stall. A paused stream stays paused; the resume reads the real state again.
+    const bool paused = _isPaused();
+    if (paused && (buffering || (status == PlaybackStatus::paused && !m_currentSnapshot.isBuffering()))) return;
+
     PlaybackStatus next = PlaybackStatus::buffering;
-    if (!buffering) next = m_playerPaused ? PlaybackStatus::paused : PlaybackStatus::playing;
+    if (!buffering) next = paused ? PlaybackStatus::paused : PlaybackStatus::playing;
 
     int64_t events = m_currentSnapshot.bufferingEvents();
     if (buffering && !m_currentSnapshot.isBuffering() && m_hasStarted) {
@@ -296,6 +335,8 @@ void MpvPlaybackEngine::_onBuffering(bool buffering) {
 
 void MpvPlaybackEngine::_onPlaying(bool playing) {
     if (!m_hasStarted) return;
+    // A report from before the pause request; the request's own report follows.
+    if (playing && m_pauseRequested) return;
     Changes changes;
     if (playing) {
         changes.status = m_currentSnapshot.isBuffering() ? PlaybackStatus::buffering : PlaybackStatus::playing;

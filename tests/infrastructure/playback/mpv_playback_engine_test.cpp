@@ -1,7 +1,7 @@
 #include "infrastructure/playback/mpv_playback_engine.h"
 
+#include "infrastructure/playback/mpv_engine_fixture.h"
 #include "infrastructure/playback/mpv_video_output.h"
-#include "infrastructure/playback/playback_test_support.h"
 #include "support/loopback_http_server.h"
 #include "support/run_task.h"
 
@@ -18,6 +18,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::drainDetachedTasks;
 using testing::hasLogLine;
+using testing::kPlaybackLimit;
 using testing::liveRequest;
 using testing::LoopbackHttpServer;
 using testing::makeChannel;
@@ -28,8 +29,6 @@ using testing::ScriptedResponse;
 using testing::SilentTcpServer;
 using testing::SnapshotRecorder;
 using testing::spinUntil;
-
-constexpr auto kPlaybackLimit = 30s; // the sanitizer build starts libmpv slowly
 
 bool isStatus(const PlaybackSnapshot &s, PlaybackStatus status) {
     return s.status() == status;
@@ -42,62 +41,7 @@ QList<QByteArray> headerValues(const RecordedRequest &request, const QByteArray 
     return values;
 }
 
-class MpvPlaybackEngineTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        media = testing::testStreamBytes();
-        ASSERT_FALSE(media.isEmpty()) << "the generated test clip is missing (NIMBRAL_TEST_MEDIA_DIR)";
-        server.route(QStringLiteral("/bars.ts"), streamResponse());
-    }
-
-    void TearDown() override {
-        runTask(engine->stop());
-        EXPECT_TRUE(drainDetachedTasks());
-        engine.reset();
-    }
-
-    ScriptedResponse streamResponse() const {
-        ScriptedResponse response;
-        response.headers = {{"Content-Type", "video/mp2t"}};
-        response.body = media;
-        return response;
-    }
-
-    static MpvPlaybackEngineSettings headless(std::shared_ptr<PlaybackTimerSource> timers) {
-        MpvPlaybackEngineSettings settings;
-        settings.videoOutput = QStringLiteral("null");
-        settings.audioOutput = QStringLiteral("null");
-        settings.timers = std::move(timers);
-        return settings;
-    }
-
-    bool waitForPlaying(const ChannelPtr &channel) {
-        return spinUntil(
-            [&] {
-                return recorder.any([&](const PlaybackSnapshot &s) {
-                    return s.activeChannel() == channel && s.status() == PlaybackStatus::playing;
-                });
-            },
-            kPlaybackLimit);
-    }
-
-    bool waitForRequest(const QByteArray &path) {
-        return spinUntil([&] { return requestFor(path) != nullptr; }, kPlaybackLimit);
-    }
-
-    const RecordedRequest *requestFor(const QByteArray &path) const {
-        for (const RecordedRequest &request : server.requests())
-            if (request.target == path) return &request;
-        return nullptr;
-    }
-
-    QByteArray media;
-    SafeLogger logger{std::nullopt, false};
-    std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>();
-    LoopbackHttpServer server;
-    std::unique_ptr<MpvPlaybackEngine> engine = std::make_unique<MpvPlaybackEngine>(logger, headless(timers));
-    SnapshotRecorder recorder{*engine};
-};
+class MpvPlaybackEngineTest : public testing::MpvEngineFixture {};
 
 TEST_F(MpvPlaybackEngineTest, ValidStreamGoesFromOpeningToPlayingWithSizeAndTracks) {
     const ChannelPtr channel = makeChannel(server.url(QStringLiteral("/bars.ts")));

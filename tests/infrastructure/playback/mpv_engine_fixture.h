@@ -1,0 +1,75 @@
+#pragma once
+
+#include "infrastructure/playback/mpv_playback_engine.h"
+#include "infrastructure/playback/playback_test_support.h"
+#include "support/loopback_http_server.h"
+#include "support/run_task.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace nimbral::testing {
+
+inline constexpr std::chrono::seconds kPlaybackLimit{30}; // the sanitizer build starts libmpv slowly
+
+// One headless engine on real libmpv, with manual timers, a recorder of its snapshots and a loopback
+// server that serves the generated clip at "/bars.ts".
+class MpvEngineFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        media = testStreamBytes();
+        ASSERT_FALSE(media.isEmpty()) << "the generated test clip is missing (NIMBRAL_TEST_MEDIA_DIR)";
+        server.route(QStringLiteral("/bars.ts"), streamResponse());
+    }
+
+    void TearDown() override {
+        runTask(engine->stop());
+        EXPECT_TRUE(drainDetachedTasks());
+        engine.reset();
+    }
+
+    ScriptedResponse streamResponse() const {
+        ScriptedResponse response;
+        response.headers = {{"Content-Type", "video/mp2t"}};
+        response.body = media;
+        return response;
+    }
+
+    static MpvPlaybackEngineSettings headless(std::shared_ptr<PlaybackTimerSource> timers) {
+        MpvPlaybackEngineSettings settings;
+        settings.videoOutput = QStringLiteral("null");
+        settings.audioOutput = QStringLiteral("null");
+        settings.timers = std::move(timers);
+        return settings;
+    }
+
+    bool waitForPlaying(const ChannelPtr &channel) {
+        return spinUntil(
+            [&] {
+                return recorder.any([&](const PlaybackSnapshot &s) {
+                    return s.activeChannel() == channel && s.status() == PlaybackStatus::playing;
+                });
+            },
+            kPlaybackLimit);
+    }
+
+    bool waitForRequest(const QByteArray &path) {
+        return spinUntil([&] { return requestFor(path) != nullptr; }, kPlaybackLimit);
+    }
+
+    const RecordedRequest *requestFor(const QByteArray &path) const {
+        for (const RecordedRequest &request : server.requests())
+            if (request.target == path) return &request;
+        return nullptr;
+    }
+
+    QByteArray media;
+    SafeLogger logger{std::nullopt, false};
+    std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>();
+    LoopbackHttpServer server;
+    std::unique_ptr<MpvPlaybackEngine> engine = std::make_unique<MpvPlaybackEngine>(logger, headless(timers));
+    SnapshotRecorder recorder{*engine};
+};
+
+} // namespace nimbral::testing
