@@ -38,6 +38,8 @@ public:
 
     const std::optional<QString> &logFilePath() const { return m_logFilePath; }
     bool debugEnabled() const { return m_debugEnabled; }
+    // Later debug calls are recorded exactly when this is on; entries already recorded stay.
+    void setDebugEnabled(bool enabled) { m_debugEnabled = enabled; }
 
     // Records nothing, and redacts nothing, while debug entries are disabled.
     void debug(const QString &tag, const QString &message);

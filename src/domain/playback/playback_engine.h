@@ -44,6 +44,7 @@ public:
     virtual QCoro::Task<> setSubtitleFontSize(double size) = 0;
     virtual QCoro::Task<> setHardwareAccelerationEnabled(bool enabled) = 0;
     virtual void setDiagnosticsSamplingEnabled(bool enabled) = 0;
+    virtual bool diagnosticsSamplingEnabled() const = 0;
 
     // The output the video stage renders; null until `initialize` has run.
     virtual std::shared_ptr<VideoOutput> videoController() const = 0;

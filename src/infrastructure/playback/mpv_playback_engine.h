@@ -67,7 +67,7 @@ public:
 
     // Writes libmpv's "hwdec" as given ("auto-safe", "no", or a named decoder); a failure is ignored.
     QCoro::Task<> setMpvHwdecProperty(QString value);
-    bool diagnosticsSamplingEnabled() const { return m_diagnosticsSamplingEnabled; }
+    bool diagnosticsSamplingEnabled() const override { return m_diagnosticsSamplingEnabled; }
     // The eighteen raw diagnostics properties, trimmed, "" for each that cannot be read; empty without a player.
     QCoro::Task<OrderedMap<QString, QString>> queryMpvDiagnostics();
 

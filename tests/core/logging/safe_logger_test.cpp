@@ -68,6 +68,15 @@ TEST(SafeLoggerEntries, RecordsDebugOnlyWhenEnabled) {
     verbose.debug(QStringLiteral("imdb-cast"), QStringLiteral("lookup"));
     ASSERT_EQ(verbose.entries().size(), 1);
     EXPECT_EQ(verbose.entries().first().level(), LogLevel::debug);
+
+    // Switching at run time affects later calls only.
+    quiet.setDebugEnabled(true);
+    quiet.debug(QStringLiteral("imdb-cast"), QStringLiteral("now recorded"));
+    verbose.setDebugEnabled(false);
+    verbose.debug(QStringLiteral("imdb-cast"), QStringLiteral("now dropped"));
+    ASSERT_EQ(quiet.entries().size(), 1);
+    EXPECT_EQ(quiet.entries().first().message(), u"now recorded");
+    EXPECT_EQ(verbose.entries().size(), 1);
 }
 
 TEST(SafeLoggerEntries, StoresTheRedactedMessageAndTheTagAsGiven) {

@@ -1,0 +1,30 @@
+#include "application/player_controller.h"
+
+#include "l10n/nimbral_localization.h"
+
+namespace nimbral {
+
+PlayerController::PlayerController(SafeLogger &logger, PlaybackEngine &engine, const PlaylistLoader &playlistLoader,
+                                   SourceVaultStorage &vault)
+    : PlayerController(logger, engine, ControllerDependencies::production(logger, playlistLoader, vault)) {}
+
+// Every field starts at its declared value and the playback notifier at the idle snapshot; the services
+// were made in order by whoever built the dependencies.
+PlayerController::PlayerController(SafeLogger &logger, PlaybackEngine &engine, ControllerDependencies dependencies)
+    : m_logger(logger), m_engine(engine), m_playlistLoader(std::move(dependencies.playlistLoader)),
+      m_vault(std::move(dependencies.vault)), m_companionIdentityVault(std::move(dependencies.companionIdentityVault)),
+      m_companionPortalClient(std::move(dependencies.companionPortalClient)),
+      m_xtreamClient(std::move(dependencies.xtreamClient)), m_xmltvLoader(std::move(dependencies.xmltvLoader)),
+      m_castPhotoEnricher(std::move(dependencies.castPhotoEnricher)),
+      m_sampleSettings(std::move(dependencies.sampleSettings)), m_keyValueStore(std::move(dependencies.keyValueStore)),
+      m_clock(std::move(dependencies.clock)), m_timers(std::move(dependencies.timers)),
+      m_platformLocales(std::move(dependencies.platformLocales)),
+      // The saved language is applied later, by the preference load.
+      m_localeNotifier(NimbralLocalization::resolveInitialUiLocale(std::nullopt, m_platformLocales)) {
+    m_engineSubscription =
+        m_engine.snapshots().subscribe([this](const PlaybackSnapshot &snapshot) { _onEngineSnapshot(snapshot); });
+}
+
+PlayerController::~PlayerController() = default;
+
+} // namespace nimbral

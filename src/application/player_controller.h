@@ -1,0 +1,380 @@
+#pragma once
+
+#include "application/active_vod_playback_context.h"
+#include "application/controller_dependencies.h"
+#include "application/import_source_descriptor.h"
+#include "application/locale_notifier.h"
+#include "application/playback_notifier.h"
+#include "core/async/operation_token.h"
+#include "core/async/shared_task.h"
+#include "domain/models/catalog_sort_order.h"
+#include "domain/models/channel_epg_schedule.h"
+#include "domain/models/companion_device_identity.h"
+#include "domain/models/companion_device_state.h"
+#include "domain/models/companion_pairing_session.h"
+#include "domain/models/content_section.h"
+#include "domain/models/continue_watching_entry.h"
+#include "domain/models/epg_program.h"
+#include "domain/models/import_phase.h"
+#include "domain/models/ordered_map.h"
+#include "domain/models/playback_preferences.h"
+#include "domain/models/playlist_category.h"
+#include "domain/models/playlist_document.h"
+#include "domain/models/saved_source_record.h"
+#include "domain/models/saved_source_secret.h"
+#include "domain/models/series_details.h"
+#include "domain/models/source_epg_cache_snapshot.h"
+#include "domain/models/source_user_activity.h"
+#include "domain/models/vod_details.h"
+#include "domain/models/xtream_credentials.h"
+#include "domain/models/xtream_stream_format.h"
+#include "domain/playback/playback_engine.h"
+#include "infrastructure/playback/retry_policy.h"
+#include "infrastructure/playlist/m3u_parser.h"
+
+#include <QCoro/QCoroTask>
+#include <QLocale>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace nimbral {
+
+class PlaylistLoader;
+class SafeLogger;
+class SourceVaultStorage;
+
+// The one holder of application state: every pane and dialog reads its getters and calls its operations.
+// One class over several files, one per concern (player_controller_<concern>.cpp); this header groups
+// members the same way.
+//
+// Listeners connect to changed(), emitted synchronously after any change a view reads. Engine snapshots
+// reach playbackNotifier() every time and changed() only when more than position, buffer or statistics
+// moved. UI thread only; no operation throws at its caller unless it says so.
+//
+// Internal operations, seams and state are protected so that the test peer can reach them; the seams are
+// virtual stand-ins of concerns built elsewhere.
+class PlayerController : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char *kLogTag = "PlayerController";
+    // The source key while no saved source is active.
+    static QString defaultSessionSourceId() { return QStringLiteral("src_default_session"); }
+    static constexpr std::chrono::milliseconds kOpenTimeout{18000};
+
+    // Does no input or output and never fails; `initialize` runs the start-up afterwards. All four
+    // arguments must outlive the controller.
+    PlayerController(SafeLogger &logger, PlaybackEngine &engine, const PlaylistLoader &playlistLoader,
+                     SourceVaultStorage &vault);
+    ~PlayerController() override;
+
+    // --- Services handed out: the engine's video output and the logger's entries. ---
+    SafeLogger &logger() const { return m_logger; }
+    PlaybackEngine &engine() const { return m_engine; }
+
+    // --- Observables. ---
+    const PlaybackNotifier &playbackNotifier() const { return m_playbackNotifier; }
+    const LocaleNotifier &localeNotifier() const { return m_localeNotifier; }
+
+    // --- Start-up and preferences. ---
+    // Loads the preferences, prepares the engine, awaits the start-up restore, loads the companion identity
+    // and, with `restoreAndSync`, starts the companion sync without awaiting it. Engine failures end it.
+    QCoro::Task<> initialize(bool restoreAndSync);
+    // Notifies and writes the vault file and the key/value copy even when nothing changed; fails when the
+    // vault write fails (the key/value copy is then not written).
+    QCoro::Task<> updatePlaybackPreferences(PlaybackPreferences preferences);
+    // An unsupported code does nothing.
+    QCoro::Task<> setUiLanguage(QString code);
+    void setDiagnosticsEnabled(bool enabled);
+    const PlaybackPreferences &playbackPreferences() const { return m_playbackPreferences; }
+    const std::optional<QString> &uiLanguageCode() const { return m_uiLanguageCode; }
+    QLocale uiLocale() const { return m_localeNotifier.value(); }
+    const NimbralLanguageOption &currentLanguageOption() const;
+    bool isDiagnosticsEnabled() const { return m_isDiagnosticsEnabled; }
+    // The start-up restore while it runs, so that a companion sync can wait for it; null otherwise.
+    std::shared_ptr<const async::SharedTask<void>> pendingLaunchRestore() const { return m_pendingLaunchRestore; }
+
+    // --- Imports and saved sources. ---
+    const PlaylistDocumentPtr &playlist() const { return m_playlist; }
+    ImportPhase importPhase() const { return m_importPhase; }
+    bool isPlaylistLoading() const { return m_isPlaylistLoading; }
+    const std::optional<QString> &playlistLoadingMessage() const { return m_playlistLoadingMessage; }
+    const std::optional<QString> &playlistErrorTitle() const { return m_playlistErrorTitle; }
+    const std::optional<QString> &playlistErrorMessage() const { return m_playlistErrorMessage; }
+    bool isRestoringSource() const { return m_isRestoringSource; }
+    const std::optional<QString> &activeSourceId() const { return m_activeSourceId; }
+    const std::optional<QString> &lastXtreamServerUrl() const { return m_lastXtreamServerUrl; }
+
+    // --- Catalogue. ---
+    ContentSection selectedSection() const { return m_selectedSection; }
+    bool isHomeOpen() const { return m_isHomeOpen; }
+    const QString &selectedLiveCategoryId() const { return m_selectedLiveCategoryId; }
+    const QString &selectedMovieCategoryId() const { return m_selectedMovieCategoryId; }
+    const QString &selectedSeriesCategoryId() const { return m_selectedSeriesCategoryId; }
+    const QString &selectedTvGuideCategoryId() const { return m_selectedTvGuideCategoryId; }
+
+    // --- Favourites, recent channels and user activity. ---
+    int userActivityRevision() const { return m_userActivityRevision; }
+    // Copies: later changes do not show in them.
+    IdSet favoriteChannelIds() const { return m_favoriteChannelIds; }
+    IdSet favoriteMovieIds() const { return m_favoriteMovieIds; }
+    IdSet favoriteSeriesIds() const { return m_favoriteSeriesIds; }
+    const QStringList &recentChannelIds() const { return m_recentChannelIds; }
+    // The document's channels for the recent ids, in that order; ids it lacks are skipped.
+    ChannelList recentChannels() const;
+    const OrderedMap<QString, SourceUserActivity> &userActivityBySource() const { return m_userActivityBySource; }
+
+    // --- Live playback. ---
+    const PlaybackSnapshot &currentSnapshot() const { return m_currentSnapshot; }
+    // The current snapshot with the controller's retry state filled in (attempt, maximum 3, pending delay).
+    PlaybackSnapshot playback() const;
+    bool autoRetryEnabled() const { return m_autoRetryEnabled; }
+
+    // --- Movies, series and continue watching. ---
+    int continueWatchingRevision() const { return m_continueWatchingRevision; }
+    const std::optional<ActiveVodPlaybackContext> &activeVodContext() const { return m_activeVodContext; }
+    virtual void cancelNextEpisodeCountdown();
+    virtual bool isUpNextPromptVisible() const;
+
+    // --- Programme guide. ---
+    int tvGuideJumpToNowRevision() const { return m_tvGuideJumpToNowRevision; }
+    bool isEpgDiagnosticsExpanded() const { return m_isEpgDiagnosticsExpanded; }
+
+    // --- Companion. ---
+    const CompanionDeviceState &companionState() const { return m_companionState; }
+    // True when the run changed the cloud sources.
+    virtual QCoro::Task<bool> reloadCompanionAndPlaylists(bool skipUnchangedProviderRefetch);
+
+signals:
+    void changed();
+
+protected:
+    // The test peer's way in; production passes ControllerDependencies::production.
+    PlayerController(SafeLogger &logger, PlaybackEngine &engine, ControllerDependencies dependencies);
+
+    // --- Start-up and preferences. ---
+    // Ends silently at the first failure; notifies no listener, only the locale notifier may change.
+    QCoro::Task<> _loadPreferences();
+    // Steps of the preference load that read the key/value store; each throws to end the load.
+    void _loadUserActivitiesFromPreferences();
+    QCoro::Task<> _loadVolumeFromPreferences();
+    void _loadLanguageAndServerFromPreferences();
+    // Key/value writes whose failure the operation ignores.
+    void _writePreferenceIgnoringFailure(const QString &key, const QString &value);
+    // activeSourceId, or "src_default_session" without an active source.
+    QString _activeSourceKey() const;
+
+    // --- Favourites, recent channels and user activity. ---
+    SourceUserActivity _snapshotCurrentUserActivity(const QString &sourceId) const;
+    // Replaces the working collections; recomputes, persists and notifies nothing.
+    void _applyUserActivitySnapshot(const SourceUserActivity &activity);
+
+    // --- Live playback. ---
+    void _onEngineSnapshot(const PlaybackSnapshot &snapshot);
+    void _syncPlaybackNotifier();
+
+    // --- Seams: stand-ins until their concerns replace them. ---
+    virtual void _recomputeAllSections();
+    virtual void _invalidateContinueWatchingCache();
+    virtual void _applyPreferencesToActiveTracks(bool forceAudio, bool forceSubtitle);
+    virtual void _triggerCastPhotoEnrichmentForActiveDetails();
+    // Never fails: the restore logs its own failures.
+    virtual QCoro::Task<> _restoreRememberedSourcesOnLaunch(bool networkAllowed);
+    virtual QCoro::Task<> _loadLocalCompanionIdentityOnLaunch();
+
+    // ===== State =====
+
+    // Services: received or created once, never replaced.
+    SafeLogger &m_logger;
+    PlaybackEngine &m_engine;
+    std::shared_ptr<PlaylistLoading> m_playlistLoader;
+    std::shared_ptr<SourceVault> m_vault;
+    const M3uParser m_m3uParser{};
+    const RetryPolicy m_retryPolicy{};
+    std::shared_ptr<CompanionIdentityStore> m_companionIdentityVault;
+    std::shared_ptr<CompanionPortal> m_companionPortalClient;
+    std::shared_ptr<XtreamService> m_xtreamClient;
+    std::shared_ptr<XmltvFeedLoading> m_xmltvLoader;
+    std::shared_ptr<CastPhotoEnrichment> m_castPhotoEnricher;
+    BuiltInSampleSettings m_sampleSettings;
+    std::shared_ptr<KeyValueStore> m_keyValueStore;
+    std::shared_ptr<const Clock> m_clock;
+    std::shared_ptr<PlaybackTimerSource> m_timers;
+    PlatformLocales m_platformLocales;
+
+    // Operation trackers: beginning one cancels the previous operation of its concern.
+    LatestOperationTracker m_importTracker;
+    LatestOperationTracker m_movieDetailsTracker;
+    LatestOperationTracker m_seriesDetailsTracker;
+    LatestOperationTracker m_castPhotoTracker;
+    LatestOperationTracker m_playbackTracker;
+    LatestOperationTracker m_channelEpgTracker;
+    LatestOperationTracker m_catalogSyncTracker;
+
+    // Timers, null while not running.
+    std::unique_ptr<PlaybackTimer> m_retryTimer;
+    std::unique_ptr<PlaybackTimer> m_nextEpisodeCountdownTimer;
+    std::unique_ptr<PlaybackTimer> m_epgProgressTicker;
+
+    // Observables.
+    PlaybackNotifier m_playbackNotifier{PlaybackSnapshot()};
+    LocaleNotifier m_localeNotifier;
+
+    // Start-up and preferences.
+    PlaybackPreferences m_playbackPreferences;
+    std::optional<QString> m_uiLanguageCode;
+    bool m_isDiagnosticsEnabled = false;
+    std::shared_ptr<const async::SharedTask<void>> m_pendingLaunchRestore;
+
+    // Imports, saved sources, restore and catalogue completion.
+    PlaylistDocumentPtr m_playlist;
+    ImportPhase m_importPhase = ImportPhase::idle;
+    bool m_isPlaylistLoading = false;
+    std::optional<QString> m_playlistLoadingMessage;
+    std::optional<QString> m_playlistErrorTitle;
+    std::optional<QString> m_playlistErrorMessage;
+    bool m_isSyncingCatalogFromServer = false;
+    std::optional<QString> m_catalogSyncMessage;
+    std::optional<ImportSourceDescriptor> m_activeSourceDescriptor;
+    std::optional<ImportSourceDescriptor> m_pendingSourceDescriptor;
+    std::optional<XtreamCredentials> m_activeXtreamCredentials;
+    std::vector<SavedSourceRecord> m_savedSourceRecords;
+    OrderedMap<QString, SavedSourceSecret> m_secretsBySource;
+    OrderedMap<QString, PlaylistDocumentPtr> m_documentsBySource;
+    std::optional<QString> m_activeSourceId;
+    std::optional<QString> m_loadedSourceId;
+    bool m_isShowingCachedLibrary = false;
+    bool m_isRestoringSource = false;
+    bool m_isBackgroundRefreshing = false;
+    std::optional<QString> m_backgroundRefreshError;
+    std::optional<QString> m_pendingM3uFallbackUrl;
+    std::optional<QString> m_pendingM3uFallbackSourceId;
+    std::optional<QString> m_lastXtreamServerUrl;
+    std::optional<QString> m_lastXtreamUsername;
+    XtreamStreamFormat m_lastXtreamStreamFormat = XtreamStreamFormat::mpegTs;
+
+    // Catalogue sections and filters.
+    ContentSection m_selectedSection = ContentSection::liveTv;
+    bool m_isHomeOpen = true;
+    QString m_selectedLiveCategoryId = QStringLiteral("__all__");
+    QString m_selectedMovieCategoryId = QStringLiteral("__all__");
+    QString m_selectedSeriesCategoryId = QStringLiteral("__all__");
+    QString m_selectedTvGuideCategoryId = QStringLiteral("__all__");
+    QString m_liveSearchQuery;
+    QString m_movieSearchQuery;
+    QString m_seriesSearchQuery;
+    QString m_tvGuideSearchQuery;
+    CatalogSortOrder m_movieSortOrder = CatalogSortOrder::sourceOrder;
+    CatalogSortOrder m_seriesSortOrder = CatalogSortOrder::sourceOrder;
+    PlaylistCategoryListPtr m_liveCategories = std::make_shared<const PlaylistCategoryList>();
+    PlaylistCategoryListPtr m_movieCategories = std::make_shared<const PlaylistCategoryList>();
+    PlaylistCategoryListPtr m_seriesCategories = std::make_shared<const PlaylistCategoryList>();
+    ChannelListPtr m_filteredChannels = std::make_shared<const ChannelList>();
+    ChannelListPtr m_filteredTvGuideChannels = std::make_shared<const ChannelList>();
+    VodItemListPtr m_filteredMovies = std::make_shared<const VodItemList>();
+    SeriesItemListPtr m_filteredSeries = std::make_shared<const SeriesItemList>();
+
+    // Parental control.
+    bool m_isParentalSessionUnlocked = false;
+
+    // Favourites, recent channels and user activity: the working state of the active source.
+    IdSet m_favoriteChannelIds;
+    IdSet m_favoriteMovieIds;
+    IdSet m_favoriteSeriesIds;
+    QStringList m_recentChannelIds;
+    ContinueWatchingMap m_continueWatchingByKey;
+    ManualEpgMappings m_manualEpgMappings;
+    IdSet m_lockedCategoryKeys;
+    OrderedMap<QString, SourceUserActivity> m_userActivityBySource;
+    int m_userActivityRevision = 0;
+
+    // Live playback, automatic retry and preferred tracks.
+    PlaybackSnapshot m_currentSnapshot;
+    PlaybackSnapshotStream::Subscription m_engineSubscription;
+    ChannelPtr m_lastLiveChannel;
+    bool m_autoRetryEnabled = true;
+    int64_t m_retryAttempt = 0;
+    std::optional<std::chrono::microseconds> m_pendingRetryDelay;
+    int64_t m_trackPreferencesToken = -1;
+    bool m_audioPreferenceApplied = false;
+    bool m_subtitlePreferenceApplied = false;
+
+    // Movie and series details.
+    VodItemPtr m_selectedMovie;
+    std::optional<VodDetails> m_selectedMovieDetails;
+    bool m_isLoadingMovieDetails = false;
+    std::optional<QString> m_movieDetailsError;
+    OrderedMap<QString, VodDetails> m_movieDetailsCache;
+    SeriesItemPtr m_selectedSeries;
+    std::optional<SeriesDetails> m_selectedSeriesDetails;
+    bool m_isLoadingSeriesDetails = false;
+    std::optional<QString> m_seriesDetailsError;
+    int m_selectedSeasonIndex = 0;
+    OrderedMap<QString, SeriesDetails> m_seriesDetailsCache;
+
+    // Movie and episode playback, continue watching and the next episode.
+    std::optional<ActiveVodPlaybackContext> m_activeVodContext;
+    int m_continueWatchingRevision = 0;
+    std::optional<std::vector<ContinueWatchingEntry>> m_cachedContinueWatchingEntries;
+    std::optional<std::vector<ContinueWatchingEntry>> m_cachedContinueWatchingEpisodes;
+    std::optional<OrderedMap<QString, ContinueWatchingEntry>> m_cachedLatestEpisodeBySeries;
+    int m_cachedContinueWatchingRevision = -1;
+    PlaylistDocumentPtr m_cachedContinueWatchingDocument;
+    std::optional<std::chrono::microseconds> m_nextEpisodeCountdown;
+    bool m_isAdvancingToNextEpisode = false;
+    std::optional<QString> m_lastAdvancedFromEpisodeId;
+
+    // Programme guide: schedules, the visible-row queue, dates and the XMLTV source.
+    ChannelPtr m_guideChannel;
+    ChannelEpgSchedulePtr m_guideChannelSchedule;
+    std::optional<EpgProgram> m_selectedProgram;
+    bool m_isLoadingEpg = false;
+    bool m_isShowingStaleEpg = false;
+    std::optional<QString> m_epgErrorMessage;
+    OrderedMap<QString, SourceEpgCacheSnapshotPtr> m_epgCacheBySource;
+    ChannelList m_visibleEpgQueue;
+    OrderedMap<QString, std::shared_ptr<OperationToken>> m_visibleEpgInFlight;
+    OrderedMap<QString, Instant> m_visibleEpgFailureAt;
+    int64_t m_visibleEpgTokenCounter = 0;
+    std::optional<Instant> m_chosenTvGuideDate; // a local midnight
+    int m_tvGuideJumpToNowRevision = 0;
+    bool m_isEpgDiagnosticsExpanded = false;
+    struct TvGuideDatesMemo {
+        SourceEpgCacheSnapshotPtr cache;
+        ChannelEpgSchedulePtr schedule;
+        int todayKey = 0;
+        std::vector<Instant> dates;
+    };
+    std::optional<TvGuideDatesMemo> m_tvGuideDatesMemo;
+
+    // Companion registration, pairing and cloud-playlist sync.
+    std::optional<CompanionDeviceIdentity> m_companionIdentity;
+    std::optional<QString> m_companionRegisteredBaseUrl;
+    std::shared_ptr<const async::SharedTask<void>> m_companionBootstrapFuture;
+    int64_t m_companionBootstrapGeneration = 0;
+    bool m_isCompanionReloadRunning = false;
+    CompanionDeviceState m_companionState = CompanionDeviceState::placeholder();
+    std::optional<CompanionPairingSession> m_pairingSession;
+    bool m_isGeneratingPairingSession = false;
+    std::optional<QString> m_pairingSessionError;
+    int64_t m_companionReloadGeneration = 0;
+    std::shared_ptr<const async::SharedTask<bool>> m_companionReloadFuture;
+
+    // View modes.
+    bool m_isFullscreen = false;
+    bool m_isTheaterMode = false;
+    bool m_isDesktopPipMode = false;
+    bool m_isDedicatedPlaybackOpen = false;
+    std::optional<ContentSection> m_dedicatedPlaybackReturnSection;
+    bool m_dedicatedPlaybackReturnsToHome = false;
+
+    // Dropped with the controller, so a continuation that resumes later can tell.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace nimbral

@@ -1,0 +1,33 @@
+// Stand-ins for operations whose concerns are not built yet. Each one keeps the contract its callers rely
+// on (completes, changes nothing) until its concern replaces it.
+#include "application/player_controller.h"
+
+namespace nimbral {
+
+void PlayerController::_recomputeAllSections() {}
+
+void PlayerController::cancelNextEpisodeCountdown() {}
+
+bool PlayerController::isUpNextPromptVisible() const {
+    return false;
+}
+
+void PlayerController::_invalidateContinueWatchingCache() {}
+
+void PlayerController::_applyPreferencesToActiveTracks(bool, bool) {}
+
+void PlayerController::_triggerCastPhotoEnrichmentForActiveDetails() {}
+
+QCoro::Task<> PlayerController::_restoreRememberedSourcesOnLaunch(bool) {
+    co_return;
+}
+
+QCoro::Task<> PlayerController::_loadLocalCompanionIdentityOnLaunch() {
+    co_return;
+}
+
+QCoro::Task<bool> PlayerController::reloadCompanionAndPlaylists(bool) {
+    co_return false;
+}
+
+} // namespace nimbral

@@ -1,0 +1,58 @@
+#include "support/controller/controller_rig.h"
+
+#include "core/async/run_detached.h"
+#include "support/run_task.h"
+
+namespace nimbral::testing {
+
+ControllerRig::ControllerRig()
+    : clock(std::make_shared<FakeClock>(Instant::fromMillis(1'760'000'000'000, true))),
+      timers(std::make_shared<ManualTimerSource>(clock)), vault(std::make_shared<RecordingSourceVault>(logger)) {
+    platformLocales.preferred = {QLocale(QLocale::English)};
+    platformLocales.current = QLocale(QLocale::English);
+    for (CallScript *script : fakeScripts())
+        script->journalTo(m_journal);
+}
+
+ControllerRig::~ControllerRig() {
+    for (CallScript *script : fakeScripts())
+        script->releaseAll();
+    if (m_controller) m_controller->seams.releaseAll();
+    spinUntil([] { return async::runningDetachedTasks() == 0; });
+    m_controller.reset();
+}
+
+std::vector<CallScript *> ControllerRig::fakeScripts() {
+    return {&engine.script, &vault->script,      &playlistLoader->script,    &xtream->script,
+            &xmltv->script, &castPhotos->script, &companionIdentity->script, &companionPortal->script};
+}
+
+ControllerDependencies ControllerRig::dependencies() const {
+    ControllerDependencies dependencies;
+    dependencies.playlistLoader = playlistLoader;
+    dependencies.vault = vault;
+    dependencies.companionIdentityVault = companionIdentity;
+    dependencies.companionPortalClient = companionPortal;
+    dependencies.xtreamClient = xtream;
+    dependencies.xmltvLoader = xmltv;
+    dependencies.castPhotoEnricher = castPhotos;
+    dependencies.sampleSettings = sampleSettings;
+    dependencies.keyValueStore = store;
+    dependencies.clock = clock;
+    dependencies.timers = timers;
+    dependencies.platformLocales = platformLocales;
+    return dependencies;
+}
+
+PlayerControllerPeer &ControllerRig::build() {
+    m_controller = std::make_unique<PlayerControllerPeer>(logger, engine, dependencies());
+    m_controller->seams.journalTo(m_journal);
+    QObject::connect(m_controller.get(), &PlayerController::changed, [this] { ++m_notifications; });
+    QObject::connect(&m_controller->playbackNotifier(), &PlaybackNotifier::valueChanged,
+                     [this] { ++m_playbackNotifications; });
+    QObject::connect(&m_controller->localeNotifier(), &LocaleNotifier::valueChanged,
+                     [this] { ++m_localeNotifications; });
+    return *m_controller;
+}
+
+} // namespace nimbral::testing
