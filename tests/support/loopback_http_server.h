@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace nimbral::testing {
 
@@ -33,6 +34,13 @@ struct ScriptedResponse {
     std::chrono::milliseconds chunkDelay{0};
     bool closeAfterHead = false; // send the head, then drop the connection without a body
     bool neverAnswer = false;    // accept the request and stay silent
+    // Faults on the wire. `statusLine` replaces "HTTP/1.1 <status> <reason>"; `announcedLength` is sent as
+    // Content-Length in place of the body's size; `omitLastChunk` ends a chunked body without its
+    // terminating chunk; `closeAfter` drops the connection that long after the last byte written.
+    QByteArray statusLine;
+    std::optional<qint64> announcedLength;
+    bool omitLastChunk = false;
+    std::optional<std::chrono::milliseconds> closeAfter;
 };
 
 // Qt HttpServer on 127.0.0.1 with a random port; routes match the path exactly (query ignored),
