@@ -56,7 +56,12 @@ QByteArray RecordedRequest::header(const QByteArray &name) const {
 }
 
 LoopbackHttpServer::LoopbackHttpServer() {
-    m_port = listen(QHostAddress::LocalHost, 0);
+    // Tests open a hundred connections at once; past the default backlog of 50 the kernel drops
+    // connection attempts and the client retries a second later.
+    auto *listener = new QTcpServer(this);
+    listener->setListenBacklogSize(1024);
+    if (listener->listen(QHostAddress::LocalHost, 0)) m_port = listener->serverPort();
+    bind(listener);
 }
 
 QString LoopbackHttpServer::baseUrl() const {
@@ -114,7 +119,7 @@ void LoopbackHttpServer::respond(QTcpSocket *socket, const ScriptedResponse &res
         head += "Transfer-Encoding: chunked\r\n";
     else if (response.announcedLength)
         head += "Content-Length: " + QByteArray::number(*response.announcedLength) + "\r\n";
-    else if (!hasLength && !response.closeAfterHead)
+    else if (!hasLength && !response.closeAfterHead && !response.bodyEndsAtClose)
         head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     head += "\r\n";
 

@@ -35,10 +35,12 @@ struct ScriptedResponse {
     bool closeAfterHead = false; // send the head, then drop the connection without a body
     bool neverAnswer = false;    // accept the request and stay silent
     // Faults on the wire. `statusLine` replaces "HTTP/1.1 <status> <reason>"; `announcedLength` is sent as
-    // Content-Length in place of the body's size; `omitLastChunk` ends a chunked body without its
-    // terminating chunk; `closeAfter` drops the connection that long after the last byte written.
+    // Content-Length in place of the body's size; `bodyEndsAtClose` sends no length at all;
+    // `omitLastChunk` ends a chunked body without its terminating chunk; `closeAfter` drops the connection
+    // that long after the last byte written.
     QByteArray statusLine;
     std::optional<qint64> announcedLength;
+    bool bodyEndsAtClose = false;
     bool omitLastChunk = false;
     std::optional<std::chrono::milliseconds> closeAfter;
 };

@@ -120,7 +120,8 @@ void HttpResponseReader::readHead(QByteArrayView &bytes) {
         m_headBytes += before - bytes.size();
         if (!whole) {
             // Anything that cannot become "HTTP/1." fails at once instead of waiting for a line end.
-            if (!m_statusSeen) {
+            // A lone CR may still become a blank line.
+            if (!m_statusSeen && m_line != "\r") {
                 const qsizetype compared = std::min(m_line.size(), kVersionPrefix.size());
                 if (QByteArrayView(m_line).first(compared) != kVersionPrefix.first(compared))
                     malformed("invalid status line");

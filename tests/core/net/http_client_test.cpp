@@ -3,11 +3,14 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <map>
 #include <memory>
+#include <vector>
 #include <zlib.h>
 
 #include "core/net/http_client.h"
 #include "support/loopback_http_server.h"
+#include "support/qt_warning_trap.h"
 #include "support/run_task.h"
 
 using namespace std::chrono_literals;
@@ -403,6 +406,153 @@ TEST(HttpClientTest, AutomaticRedirectsRestartThePhaseLimits) {
     request.headTimeout = 2s;
     request.chunkTimeout = 200ms;
     EXPECT_EQ(runTask(client.send(request)).body, "arrived");
+}
+
+// --- Cut and malformed replies -------------------------------------------------------------------------
+
+const QByteArray kItems = R"([{"stream_id":1,"name":"A"},{"stream_id":2,"name":"B"}])";
+const QByteArray kFirstItem = R"([{"stream_id":1,"name":"A"}])";
+
+// How many of the sends ended in an answer, and in each failure kind.
+struct Endings {
+    int answers = 0;
+    std::map<HttpFailureKind, int> failures;
+    QByteArray lastBody;
+};
+
+QCoro::Task<> sendInTurn(HttpClient *client, HttpRequest request, int runs, Endings *endings) {
+    for (int run = 0; run < runs; ++run) {
+        try {
+            const HttpResponse response = co_await client->send(request);
+            ++endings->answers;
+            endings->lastBody = response.body;
+        } catch (const HttpTransportException &e) {
+            ++endings->failures[e.kind()];
+        }
+    }
+}
+
+// `runs` sends of one request, `lanes` at a time, each lane waiting for its previous send.
+QCoro::Task<> sendRepeatedly(HttpClient *client, HttpRequest request, int runs, int lanes, Endings *endings) {
+    std::vector<QCoro::Task<>> running;
+    for (int lane = 0; lane < lanes; ++lane)
+        running.push_back(sendInTurn(client, request, runs / lanes, endings));
+    for (QCoro::Task<> &task : running)
+        co_await std::move(task);
+}
+
+ScriptedResponse cutByLength(const QByteArray &sent, qint64 announced) {
+    ScriptedResponse response;
+    response.body = sent;
+    response.announcedLength = announced;
+    return response;
+}
+
+ScriptedResponse chunkedList(QList<QByteArray> chunks, bool lastChunk) {
+    ScriptedResponse response;
+    response.chunks = std::move(chunks);
+    response.omitLastChunk = !lastChunk;
+    return response;
+}
+
+// The server closes after every reply, straight away or after a pause; only the reply's own framing may
+// decide whether it was whole, whatever the timing of the close.
+TEST(HttpClientTest, ABodyCutByACloseIsAFailureWhateverThePause) {
+    const QByteArray cafe = R"({"name":"Caf)"
+                            "\xC3\xA9"
+                            R"("})";
+    struct Case {
+        const char *name;
+        ScriptedResponse response;
+        bool whole;
+    };
+    ScriptedResponse untilClose;
+    untilClose.body = kItems;
+    untilClose.bodyEndsAtClose = true;
+    const Case cases[] = {
+        {"a length of 4000 and a body that looks complete", cutByLength(kFirstItem, 4000), false},
+        {"a length cut at an item boundary", cutByLength(kItems.left(kFirstItem.size() - 1), kItems.size()), false},
+        {"a length cut inside a two-byte character", cutByLength(cafe.left(12), cafe.size()), false},
+        {"chunks without the last chunk", chunkedList({kItems.left(28), kItems.mid(28)}, false), false},
+        {"a whole body by length", cutByLength(kItems, kItems.size()), true},
+        {"whole chunks", chunkedList({kItems.left(28), kItems.mid(28)}, true), true},
+        {"a body that runs to the close", untilClose, true},
+    };
+    constexpr int kRuns = 100;
+    constexpr int kLanes = 20;
+    testing::QtWarningTrap warnings;
+    for (const std::chrono::milliseconds pause : {0ms, 1ms, 10ms, 50ms, 200ms}) {
+        LoopbackHttpServer server;
+        HttpClient client;
+        std::vector<Endings> endings(std::size(cases));
+        std::vector<QCoro::Task<>> running;
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            ScriptedResponse response = cases[i].response;
+            response.closeAfter = pause;
+            const QString path = QStringLiteral("/case/%1").arg(i);
+            server.route(path, response);
+            running.push_back(sendRepeatedly(&client, getRequest(server.url(path)), kRuns, kLanes, &endings[i]));
+        }
+        for (QCoro::Task<> &task : running)
+            runTask(std::move(task), 60s);
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(std::string(cases[i].name) + ", pause " + std::to_string(pause.count()) + " ms");
+            if (cases[i].whole) {
+                EXPECT_EQ(endings[i].answers, kRuns);
+                EXPECT_EQ(endings[i].lastBody, kItems);
+            } else {
+                EXPECT_EQ(endings[i].answers, 0);
+                EXPECT_EQ(endings[i].failures[HttpFailureKind::Other], kRuns);
+            }
+        }
+    }
+    EXPECT_EQ(warnings.messages(), QStringList());
+}
+
+TEST(HttpClientTest, AReplyThatBreaksHttpIsMalformedAndAskedOnce) {
+    struct Case {
+        const char *name;
+        ScriptedResponse response;
+        std::optional<QByteArray> body; // none: Malformed
+    };
+    const auto reply = [](QByteArray statusLine, QList<QPair<QByteArray, QByteArray>> headers, QByteArray body) {
+        ScriptedResponse response;
+        response.statusLine = std::move(statusLine);
+        response.headers = std::move(headers);
+        response.body = std::move(body);
+        response.closeAfter = 0ms;
+        return response;
+    };
+    const QByteArray zipped = gzip(kItems);
+    const Case cases[] = {
+        {"not HTTP", reply("THIS IS NOT HTTP", {}, kItems), std::nullopt},
+        {"a status code that is no number", reply("HTTP/1.1 2x0 OK", {}, kItems), std::nullopt},
+        {"two lengths", reply("HTTP/1.1 200 OK", {{"Content-Length", "3"}, {"Content-Length", "4"}}, "abcd"),
+         std::nullopt},
+        {"gzip that does not inflate", reply("HTTP/1.1 200 OK", {{"Content-Encoding", "gzip"}}, "notgzip!"),
+         std::nullopt},
+        {"gzip cut short", reply("HTTP/1.1 200 OK", {{"Content-Encoding", "gzip"}}, zipped.left(zipped.size() - 4)),
+         std::nullopt},
+        {"gzip that inflates", reply("HTTP/1.1 200 OK", {{"Content-Encoding", "gzip"}}, zipped), kItems},
+    };
+    testing::QtWarningTrap warnings;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackHttpServer server;
+        server.route("/x", c.response);
+        HttpClient client;
+        try {
+            const HttpResponse response = runTask(client.send(getRequest(server.url("/x"))));
+            EXPECT_EQ(response.body, c.body.value_or("(a failure)"));
+        } catch (const HttpTransportException &e) {
+            EXPECT_FALSE(c.body) << e.detail().toStdString();
+            EXPECT_EQ(e.kind(), HttpFailureKind::Malformed);
+            EXPECT_TRUE(e.detail().startsWith("Malformed HTTP response")) << e.detail().toStdString();
+        }
+        // No second try of a request the server already answered.
+        EXPECT_EQ(server.requests().size(), 1);
+    }
+    EXPECT_EQ(warnings.messages(), QStringList());
 }
 
 } // namespace
