@@ -248,6 +248,38 @@ TEST_F(CompanionPortalClientTest, EachOperationHasItsOwnTexts) {
     }
 }
 
+// A reply cut short, even one whose part is a JSON object, or one that breaks HTTP never counts as the
+// portal's answer: each operation gives its network failure.
+TEST_F(CompanionPortalClientTest, CutRepliesAreNetworkFailures) {
+    const QByteArray answer = R"({"device":{"deviceId":"ziv-x","isLinked":true,"nickname":"Den"},"sessionId":"s"})";
+    ScriptedResponse byLength = reply(200, answer);
+    byLength.announcedLength = 4000;
+    byLength.closeAfter = 50ms;
+    ScriptedResponse chunks = reply(200, {});
+    chunks.chunks = {answer.left(20), answer.mid(20)};
+    chunks.omitLastChunk = true;
+    chunks.closeAfter = 0ms;
+    ScriptedResponse notHttp = reply(200, answer);
+    notHttp.statusLine = "HTTP/1.1 2x0 OK";
+    notHttp.closeAfter = 0ms;
+    const std::pair<const char *, ScriptedResponse> replies[] = {
+        {"by length", byLength}, {"chunked", chunks}, {"not HTTP", notHttp}};
+    const CompanionDeviceIdentity identity = identityAt(m_server.baseUrl());
+    for (const Operation operation : kOperations) {
+        for (const auto &[name, cut] : replies) {
+            SCOPED_TRACE(std::string(nameOf(operation)) + ", " + name);
+            m_server.route(pathOf(operation), cut);
+            EXPECT_EQ(failureOf(operation, identity).code(), "NETWORK_UNREACHABLE");
+        }
+    }
+    // On the default address a cut reply is a failed attempt, so the fallback answers.
+    LoopbackHttpServer fallback;
+    fallback.route("/api/device/sync", reply(200, R"({"device":{"nickname":"From fallback"}})"));
+    m_server.route("/api/device/sync", byLength);
+    client({.defaultPortalBaseUrl = m_server.baseUrl(), .transitionFallbackBaseUrl = fallback.baseUrl()});
+    EXPECT_EQ(runTask(m_client->syncDeviceAndPlaylists(identity)).nickname, "From fallback");
+}
+
 TEST_F(CompanionPortalClientTest, ReplyTextIsDecodedByItsCharset) {
     struct Case {
         QByteArray contentType;

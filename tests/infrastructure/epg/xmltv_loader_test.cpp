@@ -6,6 +6,7 @@
 #include "infrastructure/epg/xmltv_parse_exception.h"
 #include "support/loopback_http_server.h"
 #include "support/qstring_print.h"
+#include "support/qt_warning_trap.h"
 #include "support/run_task.h"
 
 #include <QDir>
@@ -200,6 +201,69 @@ TEST_F(XmltvLoaderTest, WebFailuresAndTheirTexts) {
         EXPECT_EQ(failure.title, c.title);
         EXPECT_TRUE(failure.message.startsWith(c.message)) << failure.message.toStdString();
     }
+}
+
+// A guide cut short or sent in something that is not HTTP fails as "anything else": never as a network
+// failure, never as an empty or partial guide. This loader asks for the body as sent and judges gzip by its
+// bytes, so a gzip label decides nothing here.
+TEST_F(XmltvLoaderTest, CutAndMalformedRepliesAreUnableToLoad) {
+    const auto reply = [](QByteArray statusLine, QList<QPair<QByteArray, QByteArray>> headers, QByteArray body) {
+        ScriptedResponse response;
+        response.statusLine = std::move(statusLine);
+        response.headers = std::move(headers);
+        response.body = std::move(body);
+        response.closeAfter = 0ms;
+        return response;
+    };
+    ScriptedResponse byLength = reply({}, {}, kGuide);
+    byLength.announcedLength = 4000;
+    byLength.closeAfter = 50ms;
+    ScriptedResponse chunks = reply({}, {}, {});
+    chunks.chunks = {kGuide.left(100), kGuide.mid(100)};
+    chunks.omitLastChunk = true;
+    const QByteArray zipped = io::gzipCompress(kGuide);
+    struct Case {
+        const char *name;
+        ScriptedResponse response;
+        QString title; // empty: the guide loads
+        bool malformed = false;
+    };
+    const Case cases[] = {
+        {"a length it never sends", byLength, u"Unable to Load XMLTV Guide"_s},
+        {"chunks without the last chunk", chunks, u"Unable to Load XMLTV Guide"_s},
+        {"no HTTP status line", reply("THIS IS NOT HTTP", {}, kGuide), u"Unable to Load XMLTV Guide"_s, true},
+        {"a status code that is no number", reply("HTTP/1.1 2x0 OK", {}, kGuide), u"Unable to Load XMLTV Guide"_s,
+         true},
+        {"gzip-labelled bytes that are no gzip", reply("HTTP/1.1 200 OK", {{"Content-Encoding", "gzip"}}, "notgzip!"),
+         u"Unrecognized XMLTV Format"_s, true},
+        {"a gzip stream that does not inflate",
+         reply("HTTP/1.1 200 OK", {{"Content-Encoding", "gzip"}}, zipped.left(zipped.size() - 6)),
+         u"Corrupted Gzip XMLTV Archive"_s, true},
+        {"a whole guide, closed after its last byte", reply({}, {}, kGuide), {}},
+        {"gzip that inflates", reply("HTTP/1.1 200 OK", {{"Content-Encoding", "gzip"}}, zipped), {}},
+    };
+    testing::QtWarningTrap warnings;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.route("/guide.xml", c.response);
+        const QString source = server.url("/guide.xml");
+        if (c.title.isEmpty()) {
+            EXPECT_EQ(load(source).programCount, 1);
+            continue;
+        }
+        const Failure failure = loadFailure(source);
+        EXPECT_EQ(failure.title, c.title);
+        if (c.title == u"Unable to Load XMLTV Guide"_s) {
+            EXPECT_TRUE(failure.message.startsWith(u"Failed to load XMLTV guide from "_s + source + u": "_s))
+                << failure.message.toStdString();
+        }
+        for (const char *wording : {"empty", "0 bytes", "limit"})
+            EXPECT_FALSE(failure.message.contains(QLatin1String(wording), Qt::CaseInsensitive)) << wording;
+        if (c.malformed) {
+            EXPECT_FALSE(failure.message.contains("connect", Qt::CaseInsensitive)) << failure.message.toStdString();
+        }
+    }
+    EXPECT_EQ(warnings.messages(), QStringList());
 }
 
 TEST_F(XmltvLoaderTest, TimeOutsAndHandshakeFailures) {

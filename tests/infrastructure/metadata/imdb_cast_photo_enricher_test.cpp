@@ -293,6 +293,46 @@ TEST_F(ImdbCastPhotoEnricherTest, BodyPastTheLimitEndsTheReadAsATransientError) 
               QStringList{u"IMDb suggestion lookup error for \"jane doe\": HttpBodyTooLargeException"_qs});
 }
 
+// A cut answer is a failed lookup, asked again later, never a photo read from part of an answer.
+TEST_F(ImdbCastPhotoEnricherTest, ACutAnswerIsATransientError) {
+    const QByteArray answer = personAnswer(QStringLiteral("Jane Doe"), photoOf(QStringLiteral("jane_doe")));
+    ScriptedResponse byLength = answering(200, answer);
+    byLength.announcedLength = 4000;
+    byLength.closeAfter = 50ms;
+    ScriptedResponse chunks = chunked({answer.left(20), answer.mid(20)}, 0ms);
+    chunks.omitLastChunk = true;
+    chunks.closeAfter = 0ms;
+    ScriptedResponse notHttp = answering(200, answer);
+    notHttp.statusLine = "THIS IS NOT HTTP";
+    notHttp.closeAfter = 0ms;
+    ScriptedResponse whole = answering(200, answer);
+    whole.closeAfter = 0ms;
+    struct Case {
+        const char *label;
+        ScriptedResponse response;
+        Status expected;
+    };
+    const Case cases[] = {
+        {"a length it never sends", byLength, Status::transientError},
+        {"chunks without the last chunk", chunks, Status::transientError},
+        {"no HTTP status line", notHttp, Status::transientError},
+        {"a whole answer, closed after its last byte", whole, Status::matched},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        logger.clear();
+        LoopbackHttpServer server;
+        server.route(QStringLiteral("/suggestion/j/jane_doe.json"), c.response);
+        ImdbCastPhotoEnricher enricher(logger, loopbackSettings(server.baseUrl()));
+        EXPECT_EQ(lookup(enricher, QStringLiteral("Jane Doe")).status(), c.expected);
+        const QStringList expectedLines =
+            c.expected == Status::matched
+                ? QStringList()
+                : QStringList{u"IMDb suggestion lookup error for \"jane doe\": HttpTransportException"_qs};
+        EXPECT_EQ(debugMessages(), expectedLines);
+    }
+}
+
 TEST_F(ImdbCastPhotoEnricherTest, EachStepIsBoundedByTheRequestTimeout) {
     SilentTcpServer silent;
     // Every gap between chunks stays well inside the time-out, the body as a whole does not.

@@ -7,10 +7,12 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "core/io/gzip.h"
 #include "core/logging/safe_logger.h"
 #include "infrastructure/playlist/m3u_parser.h"
 #include "infrastructure/playlist/playlist_loader.h"
 #include "support/loopback_http_server.h"
+#include "support/qt_warning_trap.h"
 #include "support/run_task.h"
 
 using namespace std::chrono_literals;
@@ -515,6 +517,71 @@ TEST_F(PlaylistLoaderTest, ReportsConnectionFailuresByKind) {
             c.warningPrefix.isEmpty() ? QStringList() : QStringList{c.warningPrefix + c.address + ": " + reason};
         EXPECT_EQ(logLines(LogLevel::warning), expectedWarnings);
     }
+}
+
+// The server was reached, so a reply that is cut or breaks HTTP is a download error: never a connection
+// failure, never a blame on the credentials or an empty body, and never a shortened playlist.
+TEST_F(PlaylistLoaderTest, CutAndMalformedRepliesAreDownloadErrors) {
+    const auto reply = [](QByteArray statusLine, QList<QPair<QByteArray, QByteArray>> headers, QByteArray body) {
+        ScriptedResponse response;
+        response.statusLine = std::move(statusLine);
+        response.headers = std::move(headers);
+        response.body = std::move(body);
+        response.closeAfter = 0ms;
+        return response;
+    };
+    ScriptedResponse byLength = reply({}, {}, kPlaylist);
+    byLength.announcedLength = 4000;
+    byLength.closeAfter = 50ms;
+    ScriptedResponse chunks = reply({}, {}, {});
+    chunks.chunks = {kPlaylist.left(20), kPlaylist.mid(20)};
+    chunks.omitLastChunk = true;
+    ScriptedResponse wholeChunks = chunks;
+    wholeChunks.omitLastChunk = false;
+    enum class Outcome { Loads, Cut, Malformed };
+    struct Case {
+        const char *name;
+        ScriptedResponse response;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"a length it never sends", byLength, Outcome::Cut},
+        {"chunks without the last chunk", chunks, Outcome::Cut},
+        {"no HTTP status line", reply("THIS IS NOT HTTP", {}, kPlaylist), Outcome::Malformed},
+        {"a status code that is no number", reply("HTTP/1.1 2x0 OK", {}, kPlaylist), Outcome::Malformed},
+        {"gzip that does not inflate", reply("HTTP/1.1 200 OK", {{"Content-Encoding", "gzip"}}, "notgzip!"),
+         Outcome::Malformed},
+        {"a whole body, closed after its last byte", reply({}, {}, kPlaylist), Outcome::Loads},
+        {"whole chunks, closed after the last chunk", wholeChunks, Outcome::Loads},
+        {"gzip that inflates", reply("HTTP/1.1 200 OK", {{"Content-Encoding", "gzip"}}, io::gzipCompress(kPlaylist)),
+         Outcome::Loads},
+    };
+    testing::QtWarningTrap warnings;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        logger.clear();
+        server.route("/get.php", c.response);
+        const QString address = server.url("/get.php?username=u1&password=p1");
+        if (c.outcome == Outcome::Loads) {
+            EXPECT_EQ(load(address)->channels().size(), 1u);
+            continue;
+        }
+        const PlaylistLoadException failure = loadFailure(address);
+        EXPECT_EQ(failure.title(), "HTTP Download Error");
+        ASSERT_TRUE(failure.technicalDetails().has_value());
+        const QString reason = *failure.technicalDetails();
+        EXPECT_FALSE(reason.isEmpty());
+        EXPECT_EQ(failure.message(), u"Failed while downloading playlist from 127.0.0.1:%1 (%2). Verify the URL and "
+                                     u"try again."_s.arg(server.port())
+                                         .arg(reason));
+        for (const char *wording : {"credentials", "subscription", "empty", "0 bytes"})
+            EXPECT_FALSE(failure.message().contains(QLatin1String(wording), Qt::CaseInsensitive)) << wording;
+        if (c.outcome == Outcome::Malformed) {
+            EXPECT_FALSE(failure.message().contains("connect", Qt::CaseInsensitive));
+        }
+        EXPECT_EQ(logLines(LogLevel::warning), QStringList());
+    }
+    EXPECT_EQ(warnings.messages(), QStringList());
 }
 
 TEST_F(PlaylistLoaderTest, CancellationEndsTheLoadWithoutADocument) {

@@ -415,6 +415,84 @@ TEST_F(XtreamImportTest, MapsNetworkFailuresToUserFacingErrors) {
     }
 }
 
+// Replies the server cuts, with a body that happens to be complete JSON, or that break HTTP.
+ScriptedResponse cutAfter(QByteArray body) {
+    ScriptedResponse response = MockPlayerApi::json(std::move(body));
+    response.announcedLength = 4000;
+    response.closeAfter = 50ms;
+    return response;
+}
+ScriptedResponse withoutLastChunk(QByteArray body) {
+    ScriptedResponse response = MockPlayerApi::json({});
+    response.chunks = {body.left(body.size() / 2), body.mid(body.size() / 2)};
+    response.omitLastChunk = true;
+    response.closeAfter = 0ms;
+    return response;
+}
+ScriptedResponse notHttp(QByteArray body) {
+    ScriptedResponse response = MockPlayerApi::json(std::move(body));
+    response.statusLine = "THIS IS NOT HTTP";
+    response.closeAfter = 0ms;
+    return response;
+}
+
+TEST_F(XtreamImportTest, ACutAccountReplyNeverSignsIn) {
+    const ScriptedResponse replies[] = {cutAfter(MockPlayerApi::activeLogin()),
+                                        withoutLastChunk(MockPlayerApi::activeLogin()),
+                                        notHttp(MockPlayerApi::activeLogin())};
+    for (const ScriptedResponse &reply : replies) {
+        SCOPED_TRACE(reply.statusLine.isEmpty() ? (reply.chunks.isEmpty() ? "by length" : "chunked") : "not HTTP");
+        MockPlayerApi server;
+        server.script("", {reply});
+        logger.clear();
+        const XtreamException e =
+            importFailure({server.serverUrl(), u"importUser"_s, u"importPass"_s, XtreamStreamFormat::mpegTs});
+        EXPECT_EQ(e.title(), "Xtream HTTP Connection Error");
+        EXPECT_EQ(e.message(),
+                  "Failed to communicate with " + server.server.baseUrl() + ". Verify the server URL and port.");
+        ASSERT_TRUE(e.technicalDetails().has_value());
+        EXPECT_FALSE(e.technicalDetails()->isEmpty());
+        EXPECT_EQ(server.actions(), QStringList{""});
+        EXPECT_EQ(logLines(LogLevel::warning), QStringList());
+    }
+}
+
+// A cut list is retried once like any failed request; cut again it is that section's error, and the other
+// sections still load.
+TEST_F(XtreamImportTest, ACutCatalogueListIsRetriedThenBecomesTheSectionError) {
+    const QByteArray movies = R"([{"stream_id":1,"name":"Film"},{"stream_id":2,"name":"Other"}])";
+    const QByteArray firstMovie = R"([{"stream_id":1,"name":"Film"}])";
+    const QString cut = "Connection closed before the end of the response";
+    struct Case {
+        const char *name;
+        QList<ScriptedResponse> replies;
+        size_t movieCount;
+        std::vector<std::pair<ContentSection, QString>> errors;
+    };
+    const Case cases[] = {
+        {"cut, then whole", {cutAfter(firstMovie), MockPlayerApi::json(movies)}, 2, {}},
+        {"cut twice", {cutAfter(firstMovie)}, 0, {{ContentSection::movies, cut}}},
+        {"chunked without the last chunk twice", {withoutLastChunk(movies)}, 0, {{ContentSection::movies, cut}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MockPlayerApi server;
+        server.reply("get_live_streams", R"([{"stream_id":7,"name":"News"}])");
+        server.script("get_vod_streams", c.replies);
+        logger.clear();
+        pauses.clear();
+        const PlaylistDocumentPtr document =
+            import({server.serverUrl(), u"importUser"_s, u"importPass"_s, XtreamStreamFormat::mpegTs});
+        EXPECT_EQ(server.count("get_vod_streams"), 2);
+        EXPECT_EQ(pauses, std::vector<std::chrono::milliseconds>{650ms});
+        EXPECT_EQ(document->movies().size(), c.movieCount);
+        EXPECT_EQ(document->channels().size(), 1u);
+        EXPECT_EQ(document->sectionErrors().entries(), c.errors);
+        EXPECT_EQ(logLines(LogLevel::warning).first(),
+                  "VOD streams failed on first attempt (" + cut + "); retrying with a fresh connection...");
+    }
+}
+
 // Without a written port the message names the host alone; port 80 of loopback is normally closed.
 TEST_F(XtreamImportTest, ARefusedServerWithoutWrittenPortIsNamedByHostOnly) {
     QTcpSocket probe;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/logging/safe_logger.h"
+#include "core/net/http_client.h"
 #include "infrastructure/xtream/mock_player_api.h"
 #include "infrastructure/xtream/xtream_details_client.h"
 #include "infrastructure/xtream/xtream_exception.h"
@@ -14,6 +15,7 @@ using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
 using nimbral::testing::MockPlayerApi;
 using nimbral::testing::runTask;
+using nimbral::testing::ScriptedResponse;
 
 namespace nimbral {
 namespace {
@@ -228,6 +230,28 @@ TEST_F(XtreamDetailsClientTest, RequestFailuresPassThrough) {
               u"Xtream API Endpoint Not Found (HTTP 404)"_s);
     api.reply(u"get_vod_info"_s, "   ");
     EXPECT_EQ(failureOf<XtreamException>([&] { fetchMovie(); }).title(), u"Empty Server Response"_s);
+}
+
+// A reply cut short or broken is the client's own failure, passed through: never details read from part
+// of a reply.
+TEST_F(XtreamDetailsClientTest, CutRepliesAreRequestFailures) {
+    ScriptedResponse byLength = MockPlayerApi::json(kSeriesReply);
+    byLength.announcedLength = 4000;
+    byLength.closeAfter = 50ms;
+    ScriptedResponse chunks = MockPlayerApi::json({});
+    chunks.chunks = {QByteArray(kMovieReply).left(30), QByteArray(kMovieReply).mid(30)};
+    chunks.omitLastChunk = true;
+    chunks.closeAfter = 0ms;
+    ScriptedResponse notHttp = MockPlayerApi::json(kSeriesReply);
+    notHttp.statusLine = "THIS IS NOT HTTP";
+    notHttp.closeAfter = 0ms;
+    api.script(u"get_series_info"_s, {byLength, notHttp});
+    api.script(u"get_vod_info"_s, {chunks});
+
+    EXPECT_EQ(failureOf<net::HttpTransportException>([&] { fetchSeries(); }).kind(), net::HttpFailureKind::Other);
+    EXPECT_EQ(failureOf<net::HttpTransportException>([&] { fetchMovie(); }).kind(), net::HttpFailureKind::Other);
+    EXPECT_EQ(failureOf<net::HttpTransportException>([&] { fetchSeries(); }).kind(), net::HttpFailureKind::Malformed);
+    EXPECT_EQ(api.server.requests().size(), 3);
 }
 
 TEST_F(XtreamDetailsClientTest, CanceledTokenStopsTheFetch) {

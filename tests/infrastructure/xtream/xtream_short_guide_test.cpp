@@ -359,6 +359,27 @@ TEST_F(XtreamShortGuideFetchTest, ChoosesWhichFailureToReport) {
     }
 }
 
+// A guide table cut short is a failed first attempt, not a guide: the short guide is asked next.
+TEST_F(XtreamShortGuideFetchTest, ACutReplyIsAFailedAttempt) {
+    ScriptedResponse cutTable = MockPlayerApi::json(listing({entry(0, 600, u"Cut"_s)}).toUtf8());
+    cutTable.announcedLength = 4000;
+    cutTable.closeAfter = 50ms;
+    ScriptedResponse cutGuide = MockPlayerApi::json({});
+    const QByteArray guide = listing({entry(0, 600, u"Cut too"_s)}).toUtf8();
+    cutGuide.chunks = {guide.left(10), guide.mid(10)};
+    cutGuide.omitLastChunk = true;
+    cutGuide.closeAfter = 0ms;
+
+    api.script(u"get_simple_data_table"_s, {cutTable});
+    api.reply(u"get_short_epg"_s, listing({entry(0, 600, u"Short"_s)}).toUtf8());
+    EXPECT_EQ(titlesOf(fetch()), QStringList{u"Short"_s});
+
+    api.script(u"get_short_epg"_s, {cutGuide});
+    const XtreamException failure = fetchFailure<XtreamException>();
+    EXPECT_EQ(failure.title(), u"EPG Request Failed"_s);
+    EXPECT_EQ(failure.message(), u"Connection closed before the end of the response"_s);
+}
+
 TEST_F(XtreamShortGuideFetchTest, AFailedTableIsNotReportedWhenTheShortGuideAnswers) {
     api.script(u"get_simple_data_table"_s, {MockPlayerApi::json("{}", 500)});
     api.reply(u"get_short_epg"_s, listing({entry(0, 600, u"Short"_s)}).toUtf8());
