@@ -9,18 +9,24 @@
 #include <zlib.h>
 
 #include "core/net/http_client.h"
+#include "support/cut_replies.h"
 #include "support/loopback_http_server.h"
 #include "support/qt_warning_trap.h"
 #include "support/run_task.h"
 
 using namespace std::chrono_literals;
+using nimbral::testing::closedAfterLastByte;
 using nimbral::testing::closedPort;
+using nimbral::testing::cutBeforeLastChunk;
+using nimbral::testing::cutByLength;
 using nimbral::testing::HangUpServer;
 using nimbral::testing::LoopbackHttpServer;
 using nimbral::testing::PlainTextServer;
+using nimbral::testing::replyWith;
 using nimbral::testing::runTask;
 using nimbral::testing::ScriptedResponse;
 using nimbral::testing::SilentTcpServer;
+using nimbral::testing::withStatusLine;
 
 namespace nimbral::net {
 namespace {
@@ -441,20 +447,6 @@ QCoro::Task<> sendRepeatedly(HttpClient *client, HttpRequest request, int runs, 
         co_await std::move(task);
 }
 
-ScriptedResponse cutByLength(const QByteArray &sent, qint64 announced) {
-    ScriptedResponse response;
-    response.body = sent;
-    response.announcedLength = announced;
-    return response;
-}
-
-ScriptedResponse chunkedList(QList<QByteArray> chunks, bool lastChunk) {
-    ScriptedResponse response;
-    response.chunks = std::move(chunks);
-    response.omitLastChunk = !lastChunk;
-    return response;
-}
-
 // The server closes after every reply, straight away or after a pause; only the reply's own framing may
 // decide whether it was whole, whatever the timing of the close.
 TEST(HttpClientTest, ABodyCutByACloseIsAFailureWhateverThePause) {
@@ -466,16 +458,18 @@ TEST(HttpClientTest, ABodyCutByACloseIsAFailureWhateverThePause) {
         ScriptedResponse response;
         bool whole;
     };
-    ScriptedResponse untilClose;
-    untilClose.body = kItems;
+    ScriptedResponse untilClose = replyWith(kItems);
     untilClose.bodyEndsAtClose = true;
+    ScriptedResponse wholeChunks = cutBeforeLastChunk(replyWith(kItems));
+    wholeChunks.omitLastChunk = false;
     const Case cases[] = {
-        {"a length of 4000 and a body that looks complete", cutByLength(kFirstItem, 4000), false},
-        {"a length cut at an item boundary", cutByLength(kItems.left(kFirstItem.size() - 1), kItems.size()), false},
-        {"a length cut inside a two-byte character", cutByLength(cafe.left(12), cafe.size()), false},
-        {"chunks without the last chunk", chunkedList({kItems.left(28), kItems.mid(28)}, false), false},
-        {"a whole body by length", cutByLength(kItems, kItems.size()), true},
-        {"whole chunks", chunkedList({kItems.left(28), kItems.mid(28)}, true), true},
+        {"a length of 4000 and a body that looks complete", cutByLength(replyWith(kFirstItem), 4000), false},
+        {"a length cut at an item boundary", cutByLength(replyWith(kItems.left(kFirstItem.size() - 1)), kItems.size()),
+         false},
+        {"a length cut inside a two-byte character", cutByLength(replyWith(cafe.left(12)), cafe.size()), false},
+        {"chunks without the last chunk", cutBeforeLastChunk(replyWith(kItems)), false},
+        {"a whole body", replyWith(kItems), true},
+        {"whole chunks", wholeChunks, true},
         {"a body that runs to the close", untilClose, true},
     };
     constexpr int kRuns = 100;
@@ -515,25 +509,16 @@ TEST(HttpClientTest, AReplyThatBreaksHttpIsMalformedAndAskedOnce) {
         ScriptedResponse response;
         std::optional<QByteArray> body; // none: Malformed
     };
-    const auto reply = [](QByteArray statusLine, QList<QPair<QByteArray, QByteArray>> headers, QByteArray body) {
-        ScriptedResponse response;
-        response.statusLine = std::move(statusLine);
-        response.headers = std::move(headers);
-        response.body = std::move(body);
-        response.closeAfter = 0ms;
-        return response;
-    };
     const QByteArray zipped = gzip(kItems);
+    const QList<QPair<QByteArray, QByteArray>> gzipped = {{"Content-Encoding", "gzip"}};
     const Case cases[] = {
-        {"not HTTP", reply("THIS IS NOT HTTP", {}, kItems), std::nullopt},
-        {"a status code that is no number", reply("HTTP/1.1 2x0 OK", {}, kItems), std::nullopt},
-        {"two lengths", reply("HTTP/1.1 200 OK", {{"Content-Length", "3"}, {"Content-Length", "4"}}, "abcd"),
+        {"not HTTP", withStatusLine(replyWith(kItems), "THIS IS NOT HTTP"), std::nullopt},
+        {"a status code that is no number", withStatusLine(replyWith(kItems), "HTTP/1.1 2x0 OK"), std::nullopt},
+        {"two lengths", closedAfterLastByte(replyWith("abcd", {{"Content-Length", "3"}, {"Content-Length", "4"}})),
          std::nullopt},
-        {"gzip that does not inflate", reply("HTTP/1.1 200 OK", {{"Content-Encoding", "gzip"}}, "notgzip!"),
-         std::nullopt},
-        {"gzip cut short", reply("HTTP/1.1 200 OK", {{"Content-Encoding", "gzip"}}, zipped.left(zipped.size() - 4)),
-         std::nullopt},
-        {"gzip that inflates", reply("HTTP/1.1 200 OK", {{"Content-Encoding", "gzip"}}, zipped), kItems},
+        {"gzip that does not inflate", closedAfterLastByte(replyWith("notgzip!", gzipped)), std::nullopt},
+        {"gzip cut short", closedAfterLastByte(replyWith(zipped.left(zipped.size() - 4), gzipped)), std::nullopt},
+        {"gzip that inflates", closedAfterLastByte(replyWith(zipped, gzipped)), kItems},
     };
     testing::QtWarningTrap warnings;
     for (const Case &c : cases) {

@@ -7,6 +7,7 @@
 #include "core/time/clock.h"
 #include "infrastructure/companion/companion_identity_vault.h"
 #include "scoped_environment_variable.h"
+#include "support/cut_replies.h"
 #include "support/loopback_http_server.h"
 #include "support/qstring_print.h"
 #include "support/run_task.h"
@@ -252,18 +253,11 @@ TEST_F(CompanionPortalClientTest, EachOperationHasItsOwnTexts) {
 // portal's answer: each operation gives its network failure.
 TEST_F(CompanionPortalClientTest, CutRepliesAreNetworkFailures) {
     const QByteArray answer = R"({"device":{"deviceId":"ziv-x","isLinked":true,"nickname":"Den"},"sessionId":"s"})";
-    ScriptedResponse byLength = reply(200, answer);
-    byLength.announcedLength = 4000;
-    byLength.closeAfter = 50ms;
-    ScriptedResponse chunks = reply(200, {});
-    chunks.chunks = {answer.left(20), answer.mid(20)};
-    chunks.omitLastChunk = true;
-    chunks.closeAfter = 0ms;
-    ScriptedResponse notHttp = reply(200, answer);
-    notHttp.statusLine = "HTTP/1.1 2x0 OK";
-    notHttp.closeAfter = 0ms;
+    const ScriptedResponse byLength = testing::cutByLength(reply(200, answer), 4000);
     const std::pair<const char *, ScriptedResponse> replies[] = {
-        {"by length", byLength}, {"chunked", chunks}, {"not HTTP", notHttp}};
+        {"by length", byLength},
+        {"chunked", testing::cutBeforeLastChunk(reply(200, answer))},
+        {"not HTTP", testing::withStatusLine(reply(200, answer), "HTTP/1.1 2x0 OK")}};
     const CompanionDeviceIdentity identity = identityAt(m_server.baseUrl());
     for (const Operation operation : kOperations) {
         for (const auto &[name, cut] : replies) {

@@ -4,6 +4,7 @@
 #include "core/io/gzip.h"
 #include "core/logging/safe_logger.h"
 #include "infrastructure/epg/xmltv_parse_exception.h"
+#include "support/cut_replies.h"
 #include "support/loopback_http_server.h"
 #include "support/qstring_print.h"
 #include "support/qt_warning_trap.h"
@@ -23,12 +24,15 @@ namespace {
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
+using testing::closedAfterLastByte;
 using testing::closedPort;
 using testing::LoopbackHttpServer;
 using testing::PlainTextServer;
+using testing::replyWith;
 using testing::runTask;
 using testing::ScriptedResponse;
 using testing::SilentTcpServer;
+using testing::withStatusLine;
 
 constexpr qint64 kMiB = 1024 * 1024;
 constexpr qint64 kDownloadLimit = 52'428'800;
@@ -207,20 +211,7 @@ TEST_F(XmltvLoaderTest, WebFailuresAndTheirTexts) {
 // failure, never as an empty or partial guide. This loader asks for the body as sent and judges gzip by its
 // bytes, so a gzip label decides nothing here.
 TEST_F(XmltvLoaderTest, CutAndMalformedRepliesAreUnableToLoad) {
-    const auto reply = [](QByteArray statusLine, QList<QPair<QByteArray, QByteArray>> headers, QByteArray body) {
-        ScriptedResponse response;
-        response.statusLine = std::move(statusLine);
-        response.headers = std::move(headers);
-        response.body = std::move(body);
-        response.closeAfter = 0ms;
-        return response;
-    };
-    ScriptedResponse byLength = reply({}, {}, kGuide);
-    byLength.announcedLength = 4000;
-    byLength.closeAfter = 50ms;
-    ScriptedResponse chunks = reply({}, {}, {});
-    chunks.chunks = {kGuide.left(100), kGuide.mid(100)};
-    chunks.omitLastChunk = true;
+    const QList<QPair<QByteArray, QByteArray>> gzipped = {{"Content-Encoding", "gzip"}};
     const QByteArray zipped = io::gzipCompress(kGuide);
     struct Case {
         const char *name;
@@ -229,18 +220,19 @@ TEST_F(XmltvLoaderTest, CutAndMalformedRepliesAreUnableToLoad) {
         bool malformed = false;
     };
     const Case cases[] = {
-        {"a length it never sends", byLength, u"Unable to Load XMLTV Guide"_s},
-        {"chunks without the last chunk", chunks, u"Unable to Load XMLTV Guide"_s},
-        {"no HTTP status line", reply("THIS IS NOT HTTP", {}, kGuide), u"Unable to Load XMLTV Guide"_s, true},
-        {"a status code that is no number", reply("HTTP/1.1 2x0 OK", {}, kGuide), u"Unable to Load XMLTV Guide"_s,
+        {"a length it never sends", testing::cutByLength(replyWith(kGuide), 4000), u"Unable to Load XMLTV Guide"_s},
+        {"chunks without the last chunk", testing::cutBeforeLastChunk(replyWith(kGuide)),
+         u"Unable to Load XMLTV Guide"_s},
+        {"no HTTP status line", withStatusLine(replyWith(kGuide), "THIS IS NOT HTTP"), u"Unable to Load XMLTV Guide"_s,
          true},
-        {"gzip-labelled bytes that are no gzip", reply("HTTP/1.1 200 OK", {{"Content-Encoding", "gzip"}}, "notgzip!"),
+        {"a status code that is no number", withStatusLine(replyWith(kGuide), "HTTP/1.1 2x0 OK"),
+         u"Unable to Load XMLTV Guide"_s, true},
+        {"gzip-labelled bytes that are no gzip", closedAfterLastByte(replyWith("notgzip!", gzipped)),
          u"Unrecognized XMLTV Format"_s, true},
-        {"a gzip stream that does not inflate",
-         reply("HTTP/1.1 200 OK", {{"Content-Encoding", "gzip"}}, zipped.left(zipped.size() - 6)),
+        {"a gzip stream that does not inflate", closedAfterLastByte(replyWith(zipped.left(zipped.size() - 6), gzipped)),
          u"Corrupted Gzip XMLTV Archive"_s, true},
-        {"a whole guide, closed after its last byte", reply({}, {}, kGuide), {}},
-        {"gzip that inflates", reply("HTTP/1.1 200 OK", {{"Content-Encoding", "gzip"}}, zipped), {}},
+        {"a whole guide, closed after its last byte", closedAfterLastByte(replyWith(kGuide)), {}},
+        {"gzip that inflates", closedAfterLastByte(replyWith(zipped, gzipped)), {}},
     };
     testing::QtWarningTrap warnings;
     for (const Case &c : cases) {

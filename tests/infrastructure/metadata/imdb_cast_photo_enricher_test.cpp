@@ -2,6 +2,7 @@
 
 #include "core/async/fifo_semaphore.h"
 #include "core/logging/safe_logger.h"
+#include "support/cut_replies.h"
 #include "support/loopback_http_server.h"
 #include "support/run_task.h"
 
@@ -296,27 +297,18 @@ TEST_F(ImdbCastPhotoEnricherTest, BodyPastTheLimitEndsTheReadAsATransientError) 
 // A cut answer is a failed lookup, asked again later, never a photo read from part of an answer.
 TEST_F(ImdbCastPhotoEnricherTest, ACutAnswerIsATransientError) {
     const QByteArray answer = personAnswer(QStringLiteral("Jane Doe"), photoOf(QStringLiteral("jane_doe")));
-    ScriptedResponse byLength = answering(200, answer);
-    byLength.announcedLength = 4000;
-    byLength.closeAfter = 50ms;
-    ScriptedResponse chunks = chunked({answer.left(20), answer.mid(20)}, 0ms);
-    chunks.omitLastChunk = true;
-    chunks.closeAfter = 0ms;
-    ScriptedResponse notHttp = answering(200, answer);
-    notHttp.statusLine = "THIS IS NOT HTTP";
-    notHttp.closeAfter = 0ms;
-    ScriptedResponse whole = answering(200, answer);
-    whole.closeAfter = 0ms;
     struct Case {
         const char *label;
         ScriptedResponse response;
         Status expected;
     };
     const Case cases[] = {
-        {"a length it never sends", byLength, Status::transientError},
-        {"chunks without the last chunk", chunks, Status::transientError},
-        {"no HTTP status line", notHttp, Status::transientError},
-        {"a whole answer, closed after its last byte", whole, Status::matched},
+        {"a length it never sends", testing::cutByLength(answering(200, answer), 4000), Status::transientError},
+        {"chunks without the last chunk", testing::cutBeforeLastChunk(answering(200, answer)), Status::transientError},
+        {"no HTTP status line", testing::withStatusLine(answering(200, answer), "THIS IS NOT HTTP"),
+         Status::transientError},
+        {"a whole answer, closed after its last byte", testing::closedAfterLastByte(answering(200, answer)),
+         Status::matched},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);

@@ -11,18 +11,24 @@
 #include "core/logging/safe_logger.h"
 #include "infrastructure/playlist/m3u_parser.h"
 #include "infrastructure/playlist/playlist_loader.h"
+#include "support/cut_replies.h"
 #include "support/loopback_http_server.h"
 #include "support/qt_warning_trap.h"
 #include "support/run_task.h"
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
+using nimbral::testing::closedAfterLastByte;
 using nimbral::testing::closedPort;
+using nimbral::testing::cutBeforeLastChunk;
+using nimbral::testing::cutByLength;
 using nimbral::testing::LoopbackHttpServer;
 using nimbral::testing::PlainTextServer;
+using nimbral::testing::replyWith;
 using nimbral::testing::runTask;
 using nimbral::testing::ScriptedResponse;
 using nimbral::testing::SilentTcpServer;
+using nimbral::testing::withStatusLine;
 
 namespace nimbral {
 namespace {
@@ -522,21 +528,8 @@ TEST_F(PlaylistLoaderTest, ReportsConnectionFailuresByKind) {
 // The server was reached, so a reply that is cut or breaks HTTP is a download error: never a connection
 // failure, never a blame on the credentials or an empty body, and never a shortened playlist.
 TEST_F(PlaylistLoaderTest, CutAndMalformedRepliesAreDownloadErrors) {
-    const auto reply = [](QByteArray statusLine, QList<QPair<QByteArray, QByteArray>> headers, QByteArray body) {
-        ScriptedResponse response;
-        response.statusLine = std::move(statusLine);
-        response.headers = std::move(headers);
-        response.body = std::move(body);
-        response.closeAfter = 0ms;
-        return response;
-    };
-    ScriptedResponse byLength = reply({}, {}, kPlaylist);
-    byLength.announcedLength = 4000;
-    byLength.closeAfter = 50ms;
-    ScriptedResponse chunks = reply({}, {}, {});
-    chunks.chunks = {kPlaylist.left(20), kPlaylist.mid(20)};
-    chunks.omitLastChunk = true;
-    ScriptedResponse wholeChunks = chunks;
+    const QList<QPair<QByteArray, QByteArray>> gzipped = {{"Content-Encoding", "gzip"}};
+    ScriptedResponse wholeChunks = cutBeforeLastChunk(replyWith(kPlaylist));
     wholeChunks.omitLastChunk = false;
     enum class Outcome { Loads, Cut, Malformed };
     struct Case {
@@ -545,16 +538,15 @@ TEST_F(PlaylistLoaderTest, CutAndMalformedRepliesAreDownloadErrors) {
         Outcome outcome;
     };
     const Case cases[] = {
-        {"a length it never sends", byLength, Outcome::Cut},
-        {"chunks without the last chunk", chunks, Outcome::Cut},
-        {"no HTTP status line", reply("THIS IS NOT HTTP", {}, kPlaylist), Outcome::Malformed},
-        {"a status code that is no number", reply("HTTP/1.1 2x0 OK", {}, kPlaylist), Outcome::Malformed},
-        {"gzip that does not inflate", reply("HTTP/1.1 200 OK", {{"Content-Encoding", "gzip"}}, "notgzip!"),
+        {"a length it never sends", cutByLength(replyWith(kPlaylist), 4000), Outcome::Cut},
+        {"chunks without the last chunk", cutBeforeLastChunk(replyWith(kPlaylist)), Outcome::Cut},
+        {"no HTTP status line", withStatusLine(replyWith(kPlaylist), "THIS IS NOT HTTP"), Outcome::Malformed},
+        {"a status code that is no number", withStatusLine(replyWith(kPlaylist), "HTTP/1.1 2x0 OK"),
          Outcome::Malformed},
-        {"a whole body, closed after its last byte", reply({}, {}, kPlaylist), Outcome::Loads},
+        {"gzip that does not inflate", closedAfterLastByte(replyWith("notgzip!", gzipped)), Outcome::Malformed},
+        {"a whole body, closed after its last byte", closedAfterLastByte(replyWith(kPlaylist)), Outcome::Loads},
         {"whole chunks, closed after the last chunk", wholeChunks, Outcome::Loads},
-        {"gzip that inflates", reply("HTTP/1.1 200 OK", {{"Content-Encoding", "gzip"}}, io::gzipCompress(kPlaylist)),
-         Outcome::Loads},
+        {"gzip that inflates", closedAfterLastByte(replyWith(io::gzipCompress(kPlaylist), gzipped)), Outcome::Loads},
     };
     testing::QtWarningTrap warnings;
     for (const Case &c : cases) {

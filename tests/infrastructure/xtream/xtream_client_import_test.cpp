@@ -5,6 +5,7 @@
 #include "core/text/percent_codec.h"
 #include "infrastructure/xtream/mock_player_api.h"
 #include "infrastructure/xtream/xtream_client.h"
+#include "support/cut_replies.h"
 #include "support/run_task.h"
 
 #include <QTcpServer>
@@ -18,11 +19,14 @@
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
 using nimbral::testing::closedPort;
+using nimbral::testing::cutBeforeLastChunk;
+using nimbral::testing::cutByLength;
 using nimbral::testing::MockPlayerApi;
 using nimbral::testing::PlainTextServer;
 using nimbral::testing::runTask;
 using nimbral::testing::ScriptedResponse;
 using nimbral::testing::SilentTcpServer;
+using nimbral::testing::withStatusLine;
 
 namespace nimbral {
 namespace {
@@ -415,31 +419,10 @@ TEST_F(XtreamImportTest, MapsNetworkFailuresToUserFacingErrors) {
     }
 }
 
-// Replies the server cuts, with a body that happens to be complete JSON, or that break HTTP.
-ScriptedResponse cutAfter(QByteArray body) {
-    ScriptedResponse response = MockPlayerApi::json(std::move(body));
-    response.announcedLength = 4000;
-    response.closeAfter = 50ms;
-    return response;
-}
-ScriptedResponse withoutLastChunk(QByteArray body) {
-    ScriptedResponse response = MockPlayerApi::json({});
-    response.chunks = {body.left(body.size() / 2), body.mid(body.size() / 2)};
-    response.omitLastChunk = true;
-    response.closeAfter = 0ms;
-    return response;
-}
-ScriptedResponse notHttp(QByteArray body) {
-    ScriptedResponse response = MockPlayerApi::json(std::move(body));
-    response.statusLine = "THIS IS NOT HTTP";
-    response.closeAfter = 0ms;
-    return response;
-}
-
 TEST_F(XtreamImportTest, ACutAccountReplyNeverSignsIn) {
-    const ScriptedResponse replies[] = {cutAfter(MockPlayerApi::activeLogin()),
-                                        withoutLastChunk(MockPlayerApi::activeLogin()),
-                                        notHttp(MockPlayerApi::activeLogin())};
+    const ScriptedResponse login = MockPlayerApi::json(MockPlayerApi::activeLogin());
+    const ScriptedResponse replies[] = {cutByLength(login, 4000), cutBeforeLastChunk(login),
+                                        withStatusLine(login, "THIS IS NOT HTTP")};
     for (const ScriptedResponse &reply : replies) {
         SCOPED_TRACE(reply.statusLine.isEmpty() ? (reply.chunks.isEmpty() ? "by length" : "chunked") : "not HTTP");
         MockPlayerApi server;
@@ -470,9 +453,12 @@ TEST_F(XtreamImportTest, ACutCatalogueListIsRetriedThenBecomesTheSectionError) {
         std::vector<std::pair<ContentSection, QString>> errors;
     };
     const Case cases[] = {
-        {"cut, then whole", {cutAfter(firstMovie), MockPlayerApi::json(movies)}, 2, {}},
-        {"cut twice", {cutAfter(firstMovie)}, 0, {{ContentSection::movies, cut}}},
-        {"chunked without the last chunk twice", {withoutLastChunk(movies)}, 0, {{ContentSection::movies, cut}}},
+        {"cut, then whole", {cutByLength(MockPlayerApi::json(firstMovie), 4000), MockPlayerApi::json(movies)}, 2, {}},
+        {"cut twice", {cutByLength(MockPlayerApi::json(firstMovie), 4000)}, 0, {{ContentSection::movies, cut}}},
+        {"chunked without the last chunk twice",
+         {cutBeforeLastChunk(MockPlayerApi::json(movies))},
+         0,
+         {{ContentSection::movies, cut}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

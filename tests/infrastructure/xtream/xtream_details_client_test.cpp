@@ -5,6 +5,7 @@
 #include "infrastructure/xtream/mock_player_api.h"
 #include "infrastructure/xtream/xtream_details_client.h"
 #include "infrastructure/xtream/xtream_exception.h"
+#include "support/cut_replies.h"
 #include "support/run_task.h"
 
 #include <QTimer>
@@ -235,18 +236,10 @@ TEST_F(XtreamDetailsClientTest, RequestFailuresPassThrough) {
 // A reply cut short or broken is the client's own failure, passed through: never details read from part
 // of a reply.
 TEST_F(XtreamDetailsClientTest, CutRepliesAreRequestFailures) {
-    ScriptedResponse byLength = MockPlayerApi::json(kSeriesReply);
-    byLength.announcedLength = 4000;
-    byLength.closeAfter = 50ms;
-    ScriptedResponse chunks = MockPlayerApi::json({});
-    chunks.chunks = {QByteArray(kMovieReply).left(30), QByteArray(kMovieReply).mid(30)};
-    chunks.omitLastChunk = true;
-    chunks.closeAfter = 0ms;
-    ScriptedResponse notHttp = MockPlayerApi::json(kSeriesReply);
-    notHttp.statusLine = "THIS IS NOT HTTP";
-    notHttp.closeAfter = 0ms;
-    api.script(u"get_series_info"_s, {byLength, notHttp});
-    api.script(u"get_vod_info"_s, {chunks});
+    const ScriptedResponse series = MockPlayerApi::json(kSeriesReply);
+    api.script(u"get_series_info"_s,
+               {testing::cutByLength(series, 4000), testing::withStatusLine(series, "THIS IS NOT HTTP")});
+    api.script(u"get_vod_info"_s, {testing::cutBeforeLastChunk(MockPlayerApi::json(kMovieReply))});
 
     EXPECT_EQ(failureOf<net::HttpTransportException>([&] { fetchSeries(); }).kind(), net::HttpFailureKind::Other);
     EXPECT_EQ(failureOf<net::HttpTransportException>([&] { fetchMovie(); }).kind(), net::HttpFailureKind::Other);

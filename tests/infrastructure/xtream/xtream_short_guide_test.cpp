@@ -5,6 +5,7 @@
 #include "infrastructure/xtream/mock_player_api.h"
 #include "infrastructure/xtream/xtream_exception.h"
 #include "infrastructure/xtream/xtream_short_guide.h"
+#include "support/cut_replies.h"
 #include "support/run_task.h"
 
 #include <QStringList>
@@ -361,14 +362,10 @@ TEST_F(XtreamShortGuideFetchTest, ChoosesWhichFailureToReport) {
 
 // A guide table cut short is a failed first attempt, not a guide: the short guide is asked next.
 TEST_F(XtreamShortGuideFetchTest, ACutReplyIsAFailedAttempt) {
-    ScriptedResponse cutTable = MockPlayerApi::json(listing({entry(0, 600, u"Cut"_s)}).toUtf8());
-    cutTable.announcedLength = 4000;
-    cutTable.closeAfter = 50ms;
-    ScriptedResponse cutGuide = MockPlayerApi::json({});
-    const QByteArray guide = listing({entry(0, 600, u"Cut too"_s)}).toUtf8();
-    cutGuide.chunks = {guide.left(10), guide.mid(10)};
-    cutGuide.omitLastChunk = true;
-    cutGuide.closeAfter = 0ms;
+    const ScriptedResponse cutTable =
+        testing::cutByLength(MockPlayerApi::json(listing({entry(0, 600, u"Cut"_s)}).toUtf8()), 4000);
+    const ScriptedResponse cutGuide =
+        testing::cutBeforeLastChunk(MockPlayerApi::json(listing({entry(0, 600, u"Cut too"_s)}).toUtf8()));
 
     api.script(u"get_simple_data_table"_s, {cutTable});
     api.reply(u"get_short_epg"_s, listing({entry(0, 600, u"Short"_s)}).toUtf8());
