@@ -2,6 +2,7 @@
 
 #include <QHttpServerRequest>
 #include <QPointer>
+#include <QSslServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <memory>
@@ -55,10 +56,17 @@ QByteArray RecordedRequest::header(const QByteArray &name) const {
     return {};
 }
 
-LoopbackHttpServer::LoopbackHttpServer() {
+LoopbackHttpServer::LoopbackHttpServer(std::optional<QSslConfiguration> tls) : m_tls(tls.has_value()) {
+    QTcpServer *listener = nullptr;
+    if (tls) {
+        auto *secure = new QSslServer(this);
+        secure->setSslConfiguration(*tls);
+        listener = secure;
+    } else {
+        listener = new QTcpServer(this);
+    }
     // Tests open a hundred connections at once; past the default backlog of 50 the kernel drops
     // connection attempts and the client retries a second later.
-    auto *listener = new QTcpServer(this);
     listener->setListenBacklogSize(1024);
     if (listener->listen(QHostAddress::LocalHost, 0)) m_port = listener->serverPort();
     bind(listener);

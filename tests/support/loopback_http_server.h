@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QSslConfiguration>
 #include <QString>
 #include <QTcpServer>
 #include <chrono>
@@ -46,15 +47,15 @@ struct ScriptedResponse {
 };
 
 // Qt HttpServer on 127.0.0.1 with a random port; routes match the path exactly (query ignored),
-// unknown paths answer 404.
+// unknown paths answer 404. With a TLS configuration it speaks https only.
 class LoopbackHttpServer : public QAbstractHttpServer {
 public:
     using Handler = std::function<ScriptedResponse(const RecordedRequest &)>;
 
-    LoopbackHttpServer();
+    explicit LoopbackHttpServer(std::optional<QSslConfiguration> tls = std::nullopt);
 
     quint16 port() const { return m_port; }
-    QString baseUrl() const; // "http://127.0.0.1:<port>"
+    QString baseUrl() const; // "http://127.0.0.1:<port>", or "https://…" with TLS
     QString url(const QString &pathAndQuery) const;
 
     void route(const QString &path, ScriptedResponse response);
@@ -70,6 +71,7 @@ private:
     void respond(QTcpSocket *socket, const ScriptedResponse &response);
 
     quint16 m_port = 0;
+    bool m_tls = false;
     QHash<QString, Handler> m_routes;
     QList<RecordedRequest> m_requests;
 };

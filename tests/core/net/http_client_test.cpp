@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -538,6 +541,82 @@ TEST(HttpClientTest, AReplyThatBreaksHttpIsMalformedAndAskedOnce) {
         EXPECT_EQ(server.requests().size(), 1);
     }
     EXPECT_EQ(warnings.messages(), QStringList());
+}
+
+// A test-only certificate for 127.0.0.1 and localhost, valid from 2000 to 2199, and its key.
+constexpr char kLoopbackCertificate[] = R"(-----BEGIN CERTIFICATE-----
+MIIBizCCATKgAwIBAgIBATAKBggqhkjOPQQDAjAUMRIwEAYDVQQDDAkxMjcuMC4w
+LjEwIBcNMDAwMTAxMDAwMDAwWhgPMjE5OTEyMzEwMDAwMDBaMBQxEjAQBgNVBAMM
+CTEyNy4wLjAuMTBZMBMGByqGSM49AgEGCCqGSM49AwEHA0IABMKmi9VM3Znhxa1y
+zy0wz7QBYKPINU98OSH/IEK157eBL6YF82uSLyu2TWhHuEzVPQ0X9CuRoIMc88eq
+gpi0Ls2jczBxMBoGA1UdEQQTMBGHBH8AAAGCCWxvY2FsaG9zdDAPBgNVHRMBAf8E
+BTADAQH/MA4GA1UdDwEB/wQEAwICpDATBgNVHSUEDDAKBggrBgEFBQcDATAdBgNV
+HQ4EFgQURVV63nO42m9zaTLIGPzyk+z3GiUwCgYIKoZIzj0EAwIDRwAwRAIgfc1A
+irSPBO9FbcRNrhHHs1uI6gS1DIlj6U9LydRPMaUCIEAB9REglWwJBpRu99kvpX7z
+Q4E1WzcJ2UFSPnI81QBb
+-----END CERTIFICATE-----
+)";
+constexpr char kLoopbackKey[] = R"(-----BEGIN PRIVATE KEY-----
+MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgUMYPuKerYxcVmWAw
+DMtHnw5zG8tc+5YoMIu1Aaq+zy2hRANCAATCpovVTN2Z4cWtcs8tMM+0AWCjyDVP
+fDkh/yBCtee3gS+mBfNrki8rtk1oR7hM1T0NF/QrkaCDHPPHqoKYtC7N
+-----END PRIVATE KEY-----
+)";
+
+// Adds a certificate to the trust of every TLS socket made while it lives.
+class ScopedTrust {
+public:
+    explicit ScopedTrust(const QSslCertificate &certificate) : m_saved(QSslConfiguration::defaultConfiguration()) {
+        QSslConfiguration trusting = m_saved;
+        trusting.addCaCertificate(certificate);
+        QSslConfiguration::setDefaultConfiguration(trusting);
+    }
+    ~ScopedTrust() { QSslConfiguration::setDefaultConfiguration(m_saved); }
+
+private:
+    QSslConfiguration m_saved;
+};
+
+// The same framing rules over TLS; the peer's certificate is checked against the system's trust and the name.
+TEST(HttpClientTest, SpeaksTlsAndJudgesTheFramingTheSameWay) {
+    const QSslCertificate certificate{QByteArray(kLoopbackCertificate)};
+    ASSERT_FALSE(certificate.isNull());
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(certificate);
+    tls.setPrivateKey(QSslKey(QByteArray(kLoopbackKey), QSsl::Ec));
+    LoopbackHttpServer server(tls);
+    server.route("/whole", closedAfterLastByte(replyWith(kItems)));
+    server.route("/cut", cutByLength(replyWith(kFirstItem), 4000));
+    ScriptedResponse slowHead = replyWith(kItems);
+    slowHead.headDelay = 300ms;
+    server.route("/slow-head", slowHead);
+    const auto address = [&server](const char *host, const char *path) {
+        return QStringLiteral("https://%1:%2%3").arg(QLatin1String(host)).arg(server.port()).arg(QLatin1String(path));
+    };
+    const auto failureKind = [](HttpClient &client, const QString &url) -> std::optional<HttpFailureKind> {
+        try {
+            runTask(client.send(getRequest(url)));
+        } catch (const HttpTransportException &e) {
+            return e.kind();
+        }
+        return std::nullopt;
+    };
+    HttpClient client;
+    EXPECT_EQ(failureKind(client, address("127.0.0.1", "/whole")), HttpFailureKind::Tls);
+
+    const ScopedTrust trust(certificate);
+    for (const char *host : {"127.0.0.1", "localhost"}) {
+        SCOPED_TRACE(host);
+        const HttpResponse response = runTask(client.send(getRequest(address(host, "/whole"))));
+        EXPECT_EQ(response.status, 200);
+        EXPECT_EQ(response.body, kItems);
+        EXPECT_EQ(failureKind(client, address(host, "/cut")), HttpFailureKind::Other);
+    }
+    // The connect limit ends once the request is written through the TLS layer; the head has its own.
+    HttpRequest request = getRequest(address("127.0.0.1", "/slow-head"));
+    request.connectTimeout = 200ms;
+    request.headTimeout = 2s;
+    EXPECT_EQ(runTask(client.send(request)).body, kItems);
 }
 
 } // namespace
