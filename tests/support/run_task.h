@@ -44,7 +44,8 @@ template <typename T> QCoro::Task<> settle(QCoro::Task<T> task, std::shared_ptr<
 
 // Drives a task to completion on a local event loop and rethrows its exception.
 // Unlike QCoro::waitFor it gives up after `limit` instead of hanging on a throw.
-template <typename T> T runTask(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+template <typename T>
+T runTask(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
     auto out = std::make_shared<detail::Settled<T>>();
     QEventLoop loop;
     out->loop = &loop;
@@ -60,7 +61,8 @@ template <typename T> T runTask(QCoro::Task<T> task, std::chrono::milliseconds l
 }
 
 // Runs the event loop until `done()` holds or `limit` passes; returns whether it held.
-template <typename Pred> bool spinUntil(Pred done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+template <typename Pred>
+bool spinUntil(Pred done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
