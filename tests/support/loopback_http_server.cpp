@@ -2,6 +2,7 @@
 
 #include <QHttpServerRequest>
 #include <QPointer>
+#include <QSslServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <memory>
@@ -55,17 +56,37 @@ QByteArray RecordedRequest::header(const QByteArray &name) const {
     return {};
 }
 
-LoopbackHttpServer::LoopbackHttpServer() { m_port = listen(QHostAddress::LocalHost, 0); }
+LoopbackHttpServer::LoopbackHttpServer(std::optional<QSslConfiguration> tls) : m_tls(tls.has_value()) {
+    QTcpServer *listener = nullptr;
+    if (tls) {
+        auto *secure = new QSslServer(this);
+        secure->setSslConfiguration(*tls);
+        listener = secure;
+    } else {
+        listener = new QTcpServer(this);
+    }
+    // Tests open a hundred connections at once; past the default backlog of 50 the kernel drops
+    // connection attempts and the client retries a second later.
+    listener->setListenBacklogSize(1024);
+    if (listener->listen(QHostAddress::LocalHost, 0)) m_port = listener->serverPort();
+    bind(listener);
+}
 
-QString LoopbackHttpServer::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+QString LoopbackHttpServer::baseUrl() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
 
-QString LoopbackHttpServer::url(const QString &pathAndQuery) const { return baseUrl() + pathAndQuery; }
+QString LoopbackHttpServer::url(const QString &pathAndQuery) const {
+    return baseUrl() + pathAndQuery;
+}
 
 void LoopbackHttpServer::route(const QString &path, ScriptedResponse response) {
     m_routes.insert(path, [response](const RecordedRequest &) { return response; });
 }
 
-void LoopbackHttpServer::route(const QString &path, Handler handler) { m_routes.insert(path, std::move(handler)); }
+void LoopbackHttpServer::route(const QString &path, Handler handler) {
+    m_routes.insert(path, std::move(handler));
+}
 
 bool LoopbackHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) {
     RecordedRequest recorded;
@@ -93,7 +114,10 @@ void LoopbackHttpServer::respond(QTcpSocket *socket, const ScriptedResponse &res
     QPointer<QTcpSocket> target(socket);
     const bool chunked = !response.chunks.isEmpty();
 
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " " + reasonPhrase(response.status) + "\r\n";
+    QByteArray head = response.statusLine.isEmpty()
+                          ? "HTTP/1.1 " + QByteArray::number(response.status) + " " + reasonPhrase(response.status)
+                          : response.statusLine;
+    head += "\r\n";
     bool hasLength = false;
     for (const auto &[name, value] : response.headers) {
         head += name + ": " + value + "\r\n";
@@ -101,11 +125,20 @@ void LoopbackHttpServer::respond(QTcpSocket *socket, const ScriptedResponse &res
     }
     if (chunked)
         head += "Transfer-Encoding: chunked\r\n";
-    else if (!hasLength && !response.closeAfterHead)
+    else if (response.announcedLength)
+        head += "Content-Length: " + QByteArray::number(*response.announcedLength) + "\r\n";
+    else if (!hasLength && !response.closeAfterHead && !response.bodyEndsAtClose)
         head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     head += "\r\n";
 
-    auto sendHead = [target, head, response, chunked] {
+    // Runs once the last byte is written; disconnectFromHost() sends what is still buffered first.
+    auto lastByteWritten = [target, closeAfter = response.closeAfter] {
+        if (!target || !closeAfter) return;
+        QTimer::singleShot(*closeAfter, target, [target] {
+            if (target) target->disconnectFromHost();
+        });
+    };
+    auto sendHead = [target, head, response, chunked, lastByteWritten] {
         if (!target) return;
         if (response.closeAfterHead) {
             target->write(head);
@@ -115,6 +148,7 @@ void LoopbackHttpServer::respond(QTcpSocket *socket, const ScriptedResponse &res
         }
         if (!chunked) {
             target->write(head + response.body);
+            lastByteWritten();
             return;
         }
         target->write(head);
@@ -124,10 +158,12 @@ void LoopbackHttpServer::respond(QTcpSocket *socket, const ScriptedResponse &res
         // goes away mid-body frees everything.
         auto step = std::make_shared<std::function<void()>>();
         std::weak_ptr<std::function<void()>> self = step;
-        *step = [target, remaining, self, delay = response.chunkDelay] {
+        *step = [target, remaining, self, delay = response.chunkDelay, omitLast = response.omitLastChunk,
+                 lastByteWritten] {
             if (!target) return;
             if (remaining->isEmpty()) {
-                target->write("0\r\n\r\n");
+                if (!omitLast) target->write("0\r\n\r\n");
+                lastByteWritten();
                 return;
             }
             target->write(chunkFrame(remaining->takeFirst()));

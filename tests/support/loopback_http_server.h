@@ -5,10 +5,12 @@
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QSslConfiguration>
 #include <QString>
 #include <QTcpServer>
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace nimbral::testing {
 
@@ -33,18 +35,27 @@ struct ScriptedResponse {
     std::chrono::milliseconds chunkDelay{0};
     bool closeAfterHead = false; // send the head, then drop the connection without a body
     bool neverAnswer = false;    // accept the request and stay silent
+    // Faults on the wire. `statusLine` replaces "HTTP/1.1 <status> <reason>"; `announcedLength` is sent as
+    // Content-Length in place of the body's size; `bodyEndsAtClose` sends no length at all;
+    // `omitLastChunk` ends a chunked body without its terminating chunk; `closeAfter` drops the connection
+    // that long after the last byte written.
+    QByteArray statusLine;
+    std::optional<qint64> announcedLength;
+    bool bodyEndsAtClose = false;
+    bool omitLastChunk = false;
+    std::optional<std::chrono::milliseconds> closeAfter;
 };
 
 // Qt HttpServer on 127.0.0.1 with a random port; routes match the path exactly (query ignored),
-// unknown paths answer 404.
+// unknown paths answer 404. With a TLS configuration it speaks https only.
 class LoopbackHttpServer : public QAbstractHttpServer {
 public:
     using Handler = std::function<ScriptedResponse(const RecordedRequest &)>;
 
-    LoopbackHttpServer();
+    explicit LoopbackHttpServer(std::optional<QSslConfiguration> tls = std::nullopt);
 
     quint16 port() const { return m_port; }
-    QString baseUrl() const; // "http://127.0.0.1:<port>"
+    QString baseUrl() const; // "http://127.0.0.1:<port>", or "https://…" with TLS
     QString url(const QString &pathAndQuery) const;
 
     void route(const QString &path, ScriptedResponse response);
@@ -60,6 +71,7 @@ private:
     void respond(QTcpSocket *socket, const ScriptedResponse &response);
 
     quint16 m_port = 0;
+    bool m_tls = false;
     QHash<QString, Handler> m_routes;
     QList<RecordedRequest> m_requests;
 };

@@ -17,8 +17,6 @@
 #include "core/async/operation_token.h"
 #include "core/uri/uri.h"
 
-class QNetworkAccessManager;
-
 namespace nimbral::net {
 
 namespace detail {
@@ -27,12 +25,15 @@ class HttpExchange;
 
 using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 
-// Why a request produced no HTTP answer. A connect time-out is a socket failure (the loaders' failure
-// tables treat it so); waits for the head or for a chunk are time-outs.
-enum class HttpFailureKind { Timeout, Socket, Tls, Other, Canceled };
+// Why a request produced no whole HTTP answer. A connect time-out is a socket failure (the loaders'
+// failure tables treat it so); waits for the head or for a chunk are time-outs. A connection closed
+// before any byte of an answer is a socket failure, one closed before the answer was whole is Other;
+// Malformed is an answer that breaks HTTP: a status line or head that does not parse, framing that
+// contradicts itself, a body that does not decode as its Content-Encoding says.
+enum class HttpFailureKind { Timeout, Socket, Tls, Other, Canceled, Malformed };
 
-// Thrown when no HTTP status arrived. Cancellation through the token throws OperationCanceledException
-// instead; Canceled here means the reply was aborted for another reason.
+// Thrown when no whole HTTP answer arrived. Cancellation through the token throws
+// OperationCanceledException instead; Canceled here means the request was aborted for another reason.
 class HttpTransportException : public std::runtime_error {
 public:
     HttpTransportException(HttpFailureKind kind, QString detail);
@@ -58,8 +59,8 @@ private:
 
 enum class RedirectMode {
     Manual, // 3xx comes back as a response; the caller follows it
-    // Same-or-safer redirects, at most `maxRedirects`; the time limits start afresh for each hop. Qt
-    // forwards every request header to the next hop, so credential headers call for Manual.
+    // Same-or-safer redirects, at most `maxRedirects`; the time limits start afresh for each hop. Every
+    // request header goes on to the next hop, so credential headers call for Manual.
     Automatic,
     None, // 3xx comes back as a response and is never followed
 };
@@ -72,8 +73,9 @@ enum class CapMode {
 struct HttpRequest {
     QByteArray method = "GET";
     Uri url; // http or https; anything else fails with HttpFailureKind::Other before a request is made
-    // Sent as given; names are not folded. A header whose name is no HTTP token or whose value holds CR, LF
-    // or NUL is left out, so text from a user cannot add header lines.
+    // Sent as given after Host; names are not folded. A header whose name is no HTTP token or whose value
+    // holds CR, LF or NUL is left out, so text from a user cannot add header lines; Host, Content-Length
+    // and Transfer-Encoding are the client's own. Nothing else is added but Accept-Encoding (below).
     HeaderList headers;
     QByteArray body;
     // From the start until the request is written (name lookup, connect, TLS); a Socket failure.
@@ -84,14 +86,15 @@ struct HttpRequest {
     std::optional<std::chrono::milliseconds> totalTimeout; // whole exchange
     RedirectMode redirects = RedirectMode::Automatic;
     int maxRedirects = 5;
-    // Without an Accept-Encoding header of the caller's, gzip bodies are decompressed transparently and the
-    // cap counts decompressed bytes; Qt's own decompression bomb guard is off (the cap is the guard).
+    // Without an Accept-Encoding header of the caller's, gzip is offered, gzip and deflate bodies are
+    // decompressed transparently and the cap counts decompressed bytes. With one, bodies come as sent.
     std::optional<qint64> maxBodyBytes;
     CapMode capMode = CapMode::Abort;
     // Called on the UI thread once the head of the final response is known (after automatic redirects),
     // before any body chunk. An exception thrown here stops the transfer, and send() rethrows it.
     std::function<void(int status, const HeaderList &headers)> onHead;
-    // Called on the UI thread after each chunk is kept: bytes so far and the announced length, if any.
+    // Called on the UI thread after each chunk is kept: bytes so far and the announced length (none for a
+    // decompressed body).
     // An exception thrown here stops the transfer, and send() rethrows it.
     std::function<void(qint64 received, std::optional<qint64> announced)> onProgress;
 };
@@ -106,9 +109,12 @@ struct HttpResponse {
     QByteArray header(const QByteArray &name) const; // first match ignoring ASCII case; empty when absent
 };
 
-// The one owner of a QNetworkAccessManager. Lives on the UI thread; each send() is a coroutine that resumes
-// there. The token's cancel aborts the reply and the task throws OperationCanceledException. No proxy, no
-// cookie jar (cookies travel only as the caller's headers), no HTTP/2, no cache.
+// HTTP/1.1 over QTcpSocket and QSslSocket (system trust store), one connection per request and redirect
+// hop. Lives on the UI thread; each send() is a coroutine that resumes there. A response is returned only
+// when it is whole by its own framing: Content-Length bytes, the last chunk, or the end of a body that
+// runs to the close; QNetworkAccessManager (Qt 6.4) sometimes reported a body cut by a close as complete.
+// The token's cancel aborts the request and the task throws OperationCanceledException. No proxy, no
+// cookie jar (cookies travel only as the caller's headers), no cache, no authentication exchange.
 class HttpClient : public QObject {
     Q_OBJECT
 public:
@@ -124,7 +130,6 @@ public:
     bool isClosed() const { return m_closed; }
 
 private:
-    QNetworkAccessManager *m_manager;
     bool m_closed = false;
     std::vector<QPointer<detail::HttpExchange>> m_inFlight;
 };

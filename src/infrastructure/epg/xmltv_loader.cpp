@@ -235,6 +235,7 @@ QCoro::Task<XmltvParsedFeed> XmltvLoader::_loadFromHttpUri(Uri address, QString 
         case net::HttpFailureKind::Socket: throw failure::networkError(label, SafeLogger::sanitizeText(e.detail()));
         case net::HttpFailureKind::Tls: throw failure::tlsError(label, SafeLogger::sanitizeText(e.detail()));
         case net::HttpFailureKind::Other:
+        case net::HttpFailureKind::Malformed:
         case net::HttpFailureKind::Canceled: break;
         }
         if (token->isCanceled()) throw OperationCanceledException();

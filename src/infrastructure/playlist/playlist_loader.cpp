@@ -344,6 +344,7 @@ void PlaylistLoader::_rethrowClassified(std::exception_ptr failed, const RemoteS
             throw failure::tlsFailed(source.hostLabel, reason);
         }
         case net::HttpFailureKind::Other:
+        case net::HttpFailureKind::Malformed:
         case net::HttpFailureKind::Canceled: break;
         }
         // A client closed by the token's callback reports its abort here.

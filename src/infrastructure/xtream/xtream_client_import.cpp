@@ -354,6 +354,7 @@ void XtreamClient::_rethrowImportFailure(std::exception_ptr failure, const Xtrea
                                   detail);
         }
         case net::HttpFailureKind::Other:
+        case net::HttpFailureKind::Malformed:
         case net::HttpFailureKind::Canceled: break;
         }
         if (token->isCanceled()) throw OperationCanceledException();

@@ -1,23 +1,35 @@
 #include <gtest/gtest.h>
 
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <map>
 #include <memory>
+#include <vector>
 #include <zlib.h>
 
 #include "core/net/http_client.h"
+#include "support/cut_replies.h"
 #include "support/loopback_http_server.h"
+#include "support/qt_warning_trap.h"
 #include "support/run_task.h"
 
 using namespace std::chrono_literals;
+using nimbral::testing::closedAfterLastByte;
 using nimbral::testing::closedPort;
+using nimbral::testing::cutBeforeLastChunk;
+using nimbral::testing::cutByLength;
 using nimbral::testing::HangUpServer;
 using nimbral::testing::LoopbackHttpServer;
 using nimbral::testing::PlainTextServer;
+using nimbral::testing::replyWith;
 using nimbral::testing::runTask;
 using nimbral::testing::ScriptedResponse;
 using nimbral::testing::SilentTcpServer;
+using nimbral::testing::withStatusLine;
 
 namespace nimbral::net {
 namespace {
@@ -403,6 +415,208 @@ TEST(HttpClientTest, AutomaticRedirectsRestartThePhaseLimits) {
     request.headTimeout = 2s;
     request.chunkTimeout = 200ms;
     EXPECT_EQ(runTask(client.send(request)).body, "arrived");
+}
+
+// --- Cut and malformed replies -------------------------------------------------------------------------
+
+const QByteArray kItems = R"([{"stream_id":1,"name":"A"},{"stream_id":2,"name":"B"}])";
+const QByteArray kFirstItem = R"([{"stream_id":1,"name":"A"}])";
+
+// How many of the sends ended in an answer, and in each failure kind.
+struct Endings {
+    int answers = 0;
+    std::map<HttpFailureKind, int> failures;
+    QByteArray lastBody;
+};
+
+QCoro::Task<> sendInTurn(HttpClient *client, HttpRequest request, int runs, Endings *endings) {
+    for (int run = 0; run < runs; ++run) {
+        try {
+            const HttpResponse response = co_await client->send(request);
+            ++endings->answers;
+            endings->lastBody = response.body;
+        } catch (const HttpTransportException &e) {
+            ++endings->failures[e.kind()];
+        }
+    }
+}
+
+// `runs` sends of one request, `lanes` at a time, each lane waiting for its previous send.
+QCoro::Task<> sendRepeatedly(HttpClient *client, HttpRequest request, int runs, int lanes, Endings *endings) {
+    std::vector<QCoro::Task<>> running;
+    for (int lane = 0; lane < lanes; ++lane)
+        running.push_back(sendInTurn(client, request, runs / lanes, endings));
+    for (QCoro::Task<> &task : running)
+        co_await std::move(task);
+}
+
+// The server closes after every reply, straight away or after a pause; only the reply's own framing may
+// decide whether it was whole, whatever the timing of the close.
+TEST(HttpClientTest, ABodyCutByACloseIsAFailureWhateverThePause) {
+    const QByteArray cafe = R"({"name":"Caf)"
+                            "\xC3\xA9"
+                            R"("})";
+    struct Case {
+        const char *name;
+        ScriptedResponse response;
+        bool whole;
+    };
+    ScriptedResponse untilClose = replyWith(kItems);
+    untilClose.bodyEndsAtClose = true;
+    ScriptedResponse wholeChunks = cutBeforeLastChunk(replyWith(kItems));
+    wholeChunks.omitLastChunk = false;
+    const Case cases[] = {
+        {"a length of 4000 and a body that looks complete", cutByLength(replyWith(kFirstItem), 4000), false},
+        {"a length cut at an item boundary", cutByLength(replyWith(kItems.left(kFirstItem.size() - 1)), kItems.size()),
+         false},
+        {"a length cut inside a two-byte character", cutByLength(replyWith(cafe.left(12)), cafe.size()), false},
+        {"chunks without the last chunk", cutBeforeLastChunk(replyWith(kItems)), false},
+        {"a whole body", replyWith(kItems), true},
+        {"whole chunks", wholeChunks, true},
+        {"a body that runs to the close", untilClose, true},
+    };
+    constexpr int kRuns = 100;
+    constexpr int kLanes = 20;
+    testing::QtWarningTrap warnings;
+    for (const std::chrono::milliseconds pause : {0ms, 1ms, 10ms, 50ms, 200ms}) {
+        LoopbackHttpServer server;
+        HttpClient client;
+        std::vector<Endings> endings(std::size(cases));
+        std::vector<QCoro::Task<>> running;
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            ScriptedResponse response = cases[i].response;
+            response.closeAfter = pause;
+            const QString path = QStringLiteral("/case/%1").arg(i);
+            server.route(path, response);
+            running.push_back(sendRepeatedly(&client, getRequest(server.url(path)), kRuns, kLanes, &endings[i]));
+        }
+        for (QCoro::Task<> &task : running)
+            runTask(std::move(task), 60s);
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(std::string(cases[i].name) + ", pause " + std::to_string(pause.count()) + " ms");
+            if (cases[i].whole) {
+                EXPECT_EQ(endings[i].answers, kRuns);
+                EXPECT_EQ(endings[i].lastBody, kItems);
+            } else {
+                EXPECT_EQ(endings[i].answers, 0);
+                EXPECT_EQ(endings[i].failures[HttpFailureKind::Other], kRuns);
+            }
+        }
+    }
+    EXPECT_EQ(warnings.messages(), QStringList());
+}
+
+TEST(HttpClientTest, AReplyThatBreaksHttpIsMalformedAndAskedOnce) {
+    struct Case {
+        const char *name;
+        ScriptedResponse response;
+        std::optional<QByteArray> body; // none: Malformed
+    };
+    const QByteArray zipped = gzip(kItems);
+    const QList<QPair<QByteArray, QByteArray>> gzipped = {{"Content-Encoding", "gzip"}};
+    const Case cases[] = {
+        {"not HTTP", withStatusLine(replyWith(kItems), "THIS IS NOT HTTP"), std::nullopt},
+        {"a status code that is no number", withStatusLine(replyWith(kItems), "HTTP/1.1 2x0 OK"), std::nullopt},
+        {"two lengths", closedAfterLastByte(replyWith("abcd", {{"Content-Length", "3"}, {"Content-Length", "4"}})),
+         std::nullopt},
+        {"gzip that does not inflate", closedAfterLastByte(replyWith("notgzip!", gzipped)), std::nullopt},
+        {"gzip cut short", closedAfterLastByte(replyWith(zipped.left(zipped.size() - 4), gzipped)), std::nullopt},
+        {"gzip that inflates", closedAfterLastByte(replyWith(zipped, gzipped)), kItems},
+    };
+    testing::QtWarningTrap warnings;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackHttpServer server;
+        server.route("/x", c.response);
+        HttpClient client;
+        try {
+            const HttpResponse response = runTask(client.send(getRequest(server.url("/x"))));
+            EXPECT_EQ(response.body, c.body.value_or("(a failure)"));
+        } catch (const HttpTransportException &e) {
+            EXPECT_FALSE(c.body) << e.detail().toStdString();
+            EXPECT_EQ(e.kind(), HttpFailureKind::Malformed);
+            EXPECT_TRUE(e.detail().startsWith("Malformed HTTP response")) << e.detail().toStdString();
+        }
+        // No second try of a request the server already answered.
+        EXPECT_EQ(server.requests().size(), 1);
+    }
+    EXPECT_EQ(warnings.messages(), QStringList());
+}
+
+// A test-only certificate for 127.0.0.1 and localhost, valid from 2000 to 2199, and its key.
+constexpr char kLoopbackCertificate[] = R"(-----BEGIN CERTIFICATE-----
+MIIBizCCATKgAwIBAgIBATAKBggqhkjOPQQDAjAUMRIwEAYDVQQDDAkxMjcuMC4w
+LjEwIBcNMDAwMTAxMDAwMDAwWhgPMjE5OTEyMzEwMDAwMDBaMBQxEjAQBgNVBAMM
+CTEyNy4wLjAuMTBZMBMGByqGSM49AgEGCCqGSM49AwEHA0IABMKmi9VM3Znhxa1y
+zy0wz7QBYKPINU98OSH/IEK157eBL6YF82uSLyu2TWhHuEzVPQ0X9CuRoIMc88eq
+gpi0Ls2jczBxMBoGA1UdEQQTMBGHBH8AAAGCCWxvY2FsaG9zdDAPBgNVHRMBAf8E
+BTADAQH/MA4GA1UdDwEB/wQEAwICpDATBgNVHSUEDDAKBggrBgEFBQcDATAdBgNV
+HQ4EFgQURVV63nO42m9zaTLIGPzyk+z3GiUwCgYIKoZIzj0EAwIDRwAwRAIgfc1A
+irSPBO9FbcRNrhHHs1uI6gS1DIlj6U9LydRPMaUCIEAB9REglWwJBpRu99kvpX7z
+Q4E1WzcJ2UFSPnI81QBb
+-----END CERTIFICATE-----
+)";
+constexpr char kLoopbackKey[] = R"(-----BEGIN PRIVATE KEY-----
+MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgUMYPuKerYxcVmWAw
+DMtHnw5zG8tc+5YoMIu1Aaq+zy2hRANCAATCpovVTN2Z4cWtcs8tMM+0AWCjyDVP
+fDkh/yBCtee3gS+mBfNrki8rtk1oR7hM1T0NF/QrkaCDHPPHqoKYtC7N
+-----END PRIVATE KEY-----
+)";
+
+// Adds a certificate to the trust of every TLS socket made while it lives.
+class ScopedTrust {
+public:
+    explicit ScopedTrust(const QSslCertificate &certificate) : m_saved(QSslConfiguration::defaultConfiguration()) {
+        QSslConfiguration trusting = m_saved;
+        trusting.addCaCertificate(certificate);
+        QSslConfiguration::setDefaultConfiguration(trusting);
+    }
+    ~ScopedTrust() { QSslConfiguration::setDefaultConfiguration(m_saved); }
+
+private:
+    QSslConfiguration m_saved;
+};
+
+// The same framing rules over TLS; the peer's certificate is checked against the system's trust and the name.
+TEST(HttpClientTest, SpeaksTlsAndJudgesTheFramingTheSameWay) {
+    const QSslCertificate certificate{QByteArray(kLoopbackCertificate)};
+    ASSERT_FALSE(certificate.isNull());
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(certificate);
+    tls.setPrivateKey(QSslKey(QByteArray(kLoopbackKey), QSsl::Ec));
+    LoopbackHttpServer server(tls);
+    server.route("/whole", closedAfterLastByte(replyWith(kItems)));
+    server.route("/cut", cutByLength(replyWith(kFirstItem), 4000));
+    ScriptedResponse slowHead = replyWith(kItems);
+    slowHead.headDelay = 300ms;
+    server.route("/slow-head", slowHead);
+    const auto address = [&server](const char *host, const char *path) {
+        return QStringLiteral("https://%1:%2%3").arg(QLatin1String(host)).arg(server.port()).arg(QLatin1String(path));
+    };
+    const auto failureKind = [](HttpClient &client, const QString &url) -> std::optional<HttpFailureKind> {
+        try {
+            runTask(client.send(getRequest(url)));
+        } catch (const HttpTransportException &e) {
+            return e.kind();
+        }
+        return std::nullopt;
+    };
+    HttpClient client;
+    EXPECT_EQ(failureKind(client, address("127.0.0.1", "/whole")), HttpFailureKind::Tls);
+
+    const ScopedTrust trust(certificate);
+    for (const char *host : {"127.0.0.1", "localhost"}) {
+        SCOPED_TRACE(host);
+        const HttpResponse response = runTask(client.send(getRequest(address(host, "/whole"))));
+        EXPECT_EQ(response.status, 200);
+        EXPECT_EQ(response.body, kItems);
+        EXPECT_EQ(failureKind(client, address(host, "/cut")), HttpFailureKind::Other);
+    }
+    // The connect limit ends once the request is written through the TLS layer; the head has its own.
+    HttpRequest request = getRequest(address("127.0.0.1", "/slow-head"));
+    request.connectTimeout = 200ms;
+    request.headTimeout = 2s;
+    EXPECT_EQ(runTask(client.send(request)).body, kItems);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "core/time/clock.h"
 #include "infrastructure/companion/companion_identity_vault.h"
 #include "scoped_environment_variable.h"
+#include "support/cut_replies.h"
 #include "support/loopback_http_server.h"
 #include "support/qstring_print.h"
 #include "support/run_task.h"
@@ -246,6 +247,31 @@ TEST_F(CompanionPortalClientTest, EachOperationHasItsOwnTexts) {
         EXPECT_TRUE(warnings[0].message().startsWith(c.logPrefix)) << warnings[0].message().toStdString();
         EXPECT_GT(warnings[0].message().size(), c.logPrefix.size());
     }
+}
+
+// A reply cut short, even one whose part is a JSON object, or one that breaks HTTP never counts as the
+// portal's answer: each operation gives its network failure.
+TEST_F(CompanionPortalClientTest, CutRepliesAreNetworkFailures) {
+    const QByteArray answer = R"({"device":{"deviceId":"ziv-x","isLinked":true,"nickname":"Den"},"sessionId":"s"})";
+    const ScriptedResponse byLength = testing::cutByLength(reply(200, answer), 4000);
+    const std::pair<const char *, ScriptedResponse> replies[] = {
+        {"by length", byLength},
+        {"chunked", testing::cutBeforeLastChunk(reply(200, answer))},
+        {"not HTTP", testing::withStatusLine(reply(200, answer), "HTTP/1.1 2x0 OK")}};
+    const CompanionDeviceIdentity identity = identityAt(m_server.baseUrl());
+    for (const Operation operation : kOperations) {
+        for (const auto &[name, cut] : replies) {
+            SCOPED_TRACE(std::string(nameOf(operation)) + ", " + name);
+            m_server.route(pathOf(operation), cut);
+            EXPECT_EQ(failureOf(operation, identity).code(), "NETWORK_UNREACHABLE");
+        }
+    }
+    // On the default address a cut reply is a failed attempt, so the fallback answers.
+    LoopbackHttpServer fallback;
+    fallback.route("/api/device/sync", reply(200, R"({"device":{"nickname":"From fallback"}})"));
+    m_server.route("/api/device/sync", byLength);
+    client({.defaultPortalBaseUrl = m_server.baseUrl(), .transitionFallbackBaseUrl = fallback.baseUrl()});
+    EXPECT_EQ(runTask(m_client->syncDeviceAndPlaylists(identity)).nickname, "From fallback");
 }
 
 TEST_F(CompanionPortalClientTest, ReplyTextIsDecodedByItsCharset) {

@@ -4,8 +4,10 @@
 #include "core/io/gzip.h"
 #include "core/logging/safe_logger.h"
 #include "infrastructure/epg/xmltv_parse_exception.h"
+#include "support/cut_replies.h"
 #include "support/loopback_http_server.h"
 #include "support/qstring_print.h"
+#include "support/qt_warning_trap.h"
 #include "support/run_task.h"
 
 #include <QDir>
@@ -22,12 +24,15 @@ namespace {
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
+using testing::closedAfterLastByte;
 using testing::closedPort;
 using testing::LoopbackHttpServer;
 using testing::PlainTextServer;
+using testing::replyWith;
 using testing::runTask;
 using testing::ScriptedResponse;
 using testing::SilentTcpServer;
+using testing::withStatusLine;
 
 constexpr qint64 kMiB = 1024 * 1024;
 constexpr qint64 kDownloadLimit = 52'428'800;
@@ -200,6 +205,57 @@ TEST_F(XmltvLoaderTest, WebFailuresAndTheirTexts) {
         EXPECT_EQ(failure.title, c.title);
         EXPECT_TRUE(failure.message.startsWith(c.message)) << failure.message.toStdString();
     }
+}
+
+// A guide cut short or sent in something that is not HTTP fails as "anything else": never as a network
+// failure, never as an empty or partial guide. This loader asks for the body as sent and judges gzip by its
+// bytes, so a gzip label decides nothing here.
+TEST_F(XmltvLoaderTest, CutAndMalformedRepliesAreUnableToLoad) {
+    const QList<QPair<QByteArray, QByteArray>> gzipped = {{"Content-Encoding", "gzip"}};
+    const QByteArray zipped = io::gzipCompress(kGuide);
+    struct Case {
+        const char *name;
+        ScriptedResponse response;
+        QString title; // empty: the guide loads
+        bool malformed = false;
+    };
+    const Case cases[] = {
+        {"a length it never sends", testing::cutByLength(replyWith(kGuide), 4000), u"Unable to Load XMLTV Guide"_s},
+        {"chunks without the last chunk", testing::cutBeforeLastChunk(replyWith(kGuide)),
+         u"Unable to Load XMLTV Guide"_s},
+        {"no HTTP status line", withStatusLine(replyWith(kGuide), "THIS IS NOT HTTP"), u"Unable to Load XMLTV Guide"_s,
+         true},
+        {"a status code that is no number", withStatusLine(replyWith(kGuide), "HTTP/1.1 2x0 OK"),
+         u"Unable to Load XMLTV Guide"_s, true},
+        {"gzip-labelled bytes that are no gzip", closedAfterLastByte(replyWith("notgzip!", gzipped)),
+         u"Unrecognized XMLTV Format"_s, true},
+        {"a gzip stream that does not inflate", closedAfterLastByte(replyWith(zipped.left(zipped.size() - 6), gzipped)),
+         u"Corrupted Gzip XMLTV Archive"_s, true},
+        {"a whole guide, closed after its last byte", closedAfterLastByte(replyWith(kGuide)), {}},
+        {"gzip that inflates", closedAfterLastByte(replyWith(zipped, gzipped)), {}},
+    };
+    testing::QtWarningTrap warnings;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.route("/guide.xml", c.response);
+        const QString source = server.url("/guide.xml");
+        if (c.title.isEmpty()) {
+            EXPECT_EQ(load(source).programCount, 1);
+            continue;
+        }
+        const Failure failure = loadFailure(source);
+        EXPECT_EQ(failure.title, c.title);
+        if (c.title == u"Unable to Load XMLTV Guide"_s) {
+            EXPECT_TRUE(failure.message.startsWith(u"Failed to load XMLTV guide from "_s + source + u": "_s))
+                << failure.message.toStdString();
+        }
+        for (const char *wording : {"empty", "0 bytes", "limit"})
+            EXPECT_FALSE(failure.message.contains(QLatin1String(wording), Qt::CaseInsensitive)) << wording;
+        if (c.malformed) {
+            EXPECT_FALSE(failure.message.contains("connect", Qt::CaseInsensitive)) << failure.message.toStdString();
+        }
+    }
+    EXPECT_EQ(warnings.messages(), QStringList());
 }
 
 TEST_F(XmltvLoaderTest, TimeOutsAndHandshakeFailures) {

@@ -2,6 +2,7 @@
 
 #include "core/async/fifo_semaphore.h"
 #include "core/logging/safe_logger.h"
+#include "support/cut_replies.h"
 #include "support/loopback_http_server.h"
 #include "support/run_task.h"
 
@@ -291,6 +292,37 @@ TEST_F(ImdbCastPhotoEnricherTest, BodyPastTheLimitEndsTheReadAsATransientError) 
     }
     EXPECT_EQ(debugMessages(),
               QStringList{u"IMDb suggestion lookup error for \"jane doe\": HttpBodyTooLargeException"_qs});
+}
+
+// A cut answer is a failed lookup, asked again later, never a photo read from part of an answer.
+TEST_F(ImdbCastPhotoEnricherTest, ACutAnswerIsATransientError) {
+    const QByteArray answer = personAnswer(QStringLiteral("Jane Doe"), photoOf(QStringLiteral("jane_doe")));
+    struct Case {
+        const char *label;
+        ScriptedResponse response;
+        Status expected;
+    };
+    const Case cases[] = {
+        {"a length it never sends", testing::cutByLength(answering(200, answer), 4000), Status::transientError},
+        {"chunks without the last chunk", testing::cutBeforeLastChunk(answering(200, answer)), Status::transientError},
+        {"no HTTP status line", testing::withStatusLine(answering(200, answer), "THIS IS NOT HTTP"),
+         Status::transientError},
+        {"a whole answer, closed after its last byte", testing::closedAfterLastByte(answering(200, answer)),
+         Status::matched},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        logger.clear();
+        LoopbackHttpServer server;
+        server.route(QStringLiteral("/suggestion/j/jane_doe.json"), c.response);
+        ImdbCastPhotoEnricher enricher(logger, loopbackSettings(server.baseUrl()));
+        EXPECT_EQ(lookup(enricher, QStringLiteral("Jane Doe")).status(), c.expected);
+        const QStringList expectedLines =
+            c.expected == Status::matched
+                ? QStringList()
+                : QStringList{u"IMDb suggestion lookup error for \"jane doe\": HttpTransportException"_qs};
+        EXPECT_EQ(debugMessages(), expectedLines);
+    }
 }
 
 TEST_F(ImdbCastPhotoEnricherTest, EachStepIsBoundedByTheRequestTimeout) {

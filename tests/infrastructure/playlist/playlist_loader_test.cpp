@@ -7,20 +7,28 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "core/io/gzip.h"
 #include "core/logging/safe_logger.h"
 #include "infrastructure/playlist/m3u_parser.h"
 #include "infrastructure/playlist/playlist_loader.h"
+#include "support/cut_replies.h"
 #include "support/loopback_http_server.h"
+#include "support/qt_warning_trap.h"
 #include "support/run_task.h"
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
+using nimbral::testing::closedAfterLastByte;
 using nimbral::testing::closedPort;
+using nimbral::testing::cutBeforeLastChunk;
+using nimbral::testing::cutByLength;
 using nimbral::testing::LoopbackHttpServer;
 using nimbral::testing::PlainTextServer;
+using nimbral::testing::replyWith;
 using nimbral::testing::runTask;
 using nimbral::testing::ScriptedResponse;
 using nimbral::testing::SilentTcpServer;
+using nimbral::testing::withStatusLine;
 
 namespace nimbral {
 namespace {
@@ -515,6 +523,57 @@ TEST_F(PlaylistLoaderTest, ReportsConnectionFailuresByKind) {
             c.warningPrefix.isEmpty() ? QStringList() : QStringList{c.warningPrefix + c.address + ": " + reason};
         EXPECT_EQ(logLines(LogLevel::warning), expectedWarnings);
     }
+}
+
+// The server was reached, so a reply that is cut or breaks HTTP is a download error: never a connection
+// failure, never a blame on the credentials or an empty body, and never a shortened playlist.
+TEST_F(PlaylistLoaderTest, CutAndMalformedRepliesAreDownloadErrors) {
+    const QList<QPair<QByteArray, QByteArray>> gzipped = {{"Content-Encoding", "gzip"}};
+    ScriptedResponse wholeChunks = cutBeforeLastChunk(replyWith(kPlaylist));
+    wholeChunks.omitLastChunk = false;
+    enum class Outcome { Loads, Cut, Malformed };
+    struct Case {
+        const char *name;
+        ScriptedResponse response;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"a length it never sends", cutByLength(replyWith(kPlaylist), 4000), Outcome::Cut},
+        {"chunks without the last chunk", cutBeforeLastChunk(replyWith(kPlaylist)), Outcome::Cut},
+        {"no HTTP status line", withStatusLine(replyWith(kPlaylist), "THIS IS NOT HTTP"), Outcome::Malformed},
+        {"a status code that is no number", withStatusLine(replyWith(kPlaylist), "HTTP/1.1 2x0 OK"),
+         Outcome::Malformed},
+        {"gzip that does not inflate", closedAfterLastByte(replyWith("notgzip!", gzipped)), Outcome::Malformed},
+        {"a whole body, closed after its last byte", closedAfterLastByte(replyWith(kPlaylist)), Outcome::Loads},
+        {"whole chunks, closed after the last chunk", wholeChunks, Outcome::Loads},
+        {"gzip that inflates", closedAfterLastByte(replyWith(io::gzipCompress(kPlaylist), gzipped)), Outcome::Loads},
+    };
+    testing::QtWarningTrap warnings;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        logger.clear();
+        server.route("/get.php", c.response);
+        const QString address = server.url("/get.php?username=u1&password=p1");
+        if (c.outcome == Outcome::Loads) {
+            EXPECT_EQ(load(address)->channels().size(), 1u);
+            continue;
+        }
+        const PlaylistLoadException failure = loadFailure(address);
+        EXPECT_EQ(failure.title(), "HTTP Download Error");
+        ASSERT_TRUE(failure.technicalDetails().has_value());
+        const QString reason = *failure.technicalDetails();
+        EXPECT_FALSE(reason.isEmpty());
+        EXPECT_EQ(failure.message(), u"Failed while downloading playlist from 127.0.0.1:%1 (%2). Verify the URL and "
+                                     u"try again."_s.arg(server.port())
+                                         .arg(reason));
+        for (const char *wording : {"credentials", "subscription", "empty", "0 bytes"})
+            EXPECT_FALSE(failure.message().contains(QLatin1String(wording), Qt::CaseInsensitive)) << wording;
+        if (c.outcome == Outcome::Malformed) {
+            EXPECT_FALSE(failure.message().contains("connect", Qt::CaseInsensitive));
+        }
+        EXPECT_EQ(logLines(LogLevel::warning), QStringList());
+    }
+    EXPECT_EQ(warnings.messages(), QStringList());
 }
 
 TEST_F(PlaylistLoaderTest, CancellationEndsTheLoadWithoutADocument) {

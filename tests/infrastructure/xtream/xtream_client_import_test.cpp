@@ -5,6 +5,7 @@
 #include "core/text/percent_codec.h"
 #include "infrastructure/xtream/mock_player_api.h"
 #include "infrastructure/xtream/xtream_client.h"
+#include "support/cut_replies.h"
 #include "support/run_task.h"
 
 #include <QTcpServer>
@@ -18,11 +19,14 @@
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
 using nimbral::testing::closedPort;
+using nimbral::testing::cutBeforeLastChunk;
+using nimbral::testing::cutByLength;
 using nimbral::testing::MockPlayerApi;
 using nimbral::testing::PlainTextServer;
 using nimbral::testing::runTask;
 using nimbral::testing::ScriptedResponse;
 using nimbral::testing::SilentTcpServer;
+using nimbral::testing::withStatusLine;
 
 namespace nimbral {
 namespace {
@@ -412,6 +416,66 @@ TEST_F(XtreamImportTest, MapsNetworkFailuresToUserFacingErrors) {
                 EXPECT_EQ(warnings[0], c.warning + *e.technicalDetails());
             }
         }
+    }
+}
+
+TEST_F(XtreamImportTest, ACutAccountReplyNeverSignsIn) {
+    const ScriptedResponse login = MockPlayerApi::json(MockPlayerApi::activeLogin());
+    const ScriptedResponse replies[] = {cutByLength(login, 4000), cutBeforeLastChunk(login),
+                                        withStatusLine(login, "THIS IS NOT HTTP")};
+    for (const ScriptedResponse &reply : replies) {
+        SCOPED_TRACE(reply.statusLine.isEmpty() ? (reply.chunks.isEmpty() ? "by length" : "chunked") : "not HTTP");
+        MockPlayerApi server;
+        server.script("", {reply});
+        logger.clear();
+        const XtreamException e =
+            importFailure({server.serverUrl(), u"importUser"_s, u"importPass"_s, XtreamStreamFormat::mpegTs});
+        EXPECT_EQ(e.title(), "Xtream HTTP Connection Error");
+        EXPECT_EQ(e.message(),
+                  "Failed to communicate with " + server.server.baseUrl() + ". Verify the server URL and port.");
+        ASSERT_TRUE(e.technicalDetails().has_value());
+        EXPECT_FALSE(e.technicalDetails()->isEmpty());
+        EXPECT_EQ(server.actions(), QStringList{""});
+        EXPECT_EQ(logLines(LogLevel::warning), QStringList());
+    }
+}
+
+// A cut list is retried once like any failed request; cut again it is that section's error, and the other
+// sections still load.
+TEST_F(XtreamImportTest, ACutCatalogueListIsRetriedThenBecomesTheSectionError) {
+    const QByteArray movies = R"([{"stream_id":1,"name":"Film"},{"stream_id":2,"name":"Other"}])";
+    const QByteArray firstMovie = R"([{"stream_id":1,"name":"Film"}])";
+    const QString cut = "Connection closed before the end of the response";
+    struct Case {
+        const char *name;
+        QList<ScriptedResponse> replies;
+        size_t movieCount;
+        std::vector<std::pair<ContentSection, QString>> errors;
+    };
+    const Case cases[] = {
+        {"cut, then whole", {cutByLength(MockPlayerApi::json(firstMovie), 4000), MockPlayerApi::json(movies)}, 2, {}},
+        {"cut twice", {cutByLength(MockPlayerApi::json(firstMovie), 4000)}, 0, {{ContentSection::movies, cut}}},
+        {"chunked without the last chunk twice",
+         {cutBeforeLastChunk(MockPlayerApi::json(movies))},
+         0,
+         {{ContentSection::movies, cut}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MockPlayerApi server;
+        server.reply("get_live_streams", R"([{"stream_id":7,"name":"News"}])");
+        server.script("get_vod_streams", c.replies);
+        logger.clear();
+        pauses.clear();
+        const PlaylistDocumentPtr document =
+            import({server.serverUrl(), u"importUser"_s, u"importPass"_s, XtreamStreamFormat::mpegTs});
+        EXPECT_EQ(server.count("get_vod_streams"), 2);
+        EXPECT_EQ(pauses, std::vector<std::chrono::milliseconds>{650ms});
+        EXPECT_EQ(document->movies().size(), c.movieCount);
+        EXPECT_EQ(document->channels().size(), 1u);
+        EXPECT_EQ(document->sectionErrors().entries(), c.errors);
+        EXPECT_EQ(logLines(LogLevel::warning).first(),
+                  "VOD streams failed on first attempt (" + cut + "); retrying with a fresh connection...");
     }
 }
 

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "core/logging/safe_logger.h"
+#include "core/net/http_client.h"
 #include "infrastructure/xtream/mock_player_api.h"
 #include "infrastructure/xtream/xtream_details_client.h"
 #include "infrastructure/xtream/xtream_exception.h"
+#include "support/cut_replies.h"
 #include "support/run_task.h"
 
 #include <QTimer>
@@ -14,6 +16,7 @@ using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
 using nimbral::testing::MockPlayerApi;
 using nimbral::testing::runTask;
+using nimbral::testing::ScriptedResponse;
 
 namespace nimbral {
 namespace {
@@ -228,6 +231,20 @@ TEST_F(XtreamDetailsClientTest, RequestFailuresPassThrough) {
               u"Xtream API Endpoint Not Found (HTTP 404)"_s);
     api.reply(u"get_vod_info"_s, "   ");
     EXPECT_EQ(failureOf<XtreamException>([&] { fetchMovie(); }).title(), u"Empty Server Response"_s);
+}
+
+// A reply cut short or broken is the client's own failure, passed through: never details read from part
+// of a reply.
+TEST_F(XtreamDetailsClientTest, CutRepliesAreRequestFailures) {
+    const ScriptedResponse series = MockPlayerApi::json(kSeriesReply);
+    api.script(u"get_series_info"_s,
+               {testing::cutByLength(series, 4000), testing::withStatusLine(series, "THIS IS NOT HTTP")});
+    api.script(u"get_vod_info"_s, {testing::cutBeforeLastChunk(MockPlayerApi::json(kMovieReply))});
+
+    EXPECT_EQ(failureOf<net::HttpTransportException>([&] { fetchSeries(); }).kind(), net::HttpFailureKind::Other);
+    EXPECT_EQ(failureOf<net::HttpTransportException>([&] { fetchMovie(); }).kind(), net::HttpFailureKind::Other);
+    EXPECT_EQ(failureOf<net::HttpTransportException>([&] { fetchSeries(); }).kind(), net::HttpFailureKind::Malformed);
+    EXPECT_EQ(api.server.requests().size(), 3);
 }
 
 TEST_F(XtreamDetailsClientTest, CanceledTokenStopsTheFetch) {

@@ -5,6 +5,7 @@
 #include "infrastructure/xtream/mock_player_api.h"
 #include "infrastructure/xtream/xtream_exception.h"
 #include "infrastructure/xtream/xtream_short_guide.h"
+#include "support/cut_replies.h"
 #include "support/run_task.h"
 
 #include <QStringList>
@@ -357,6 +358,23 @@ TEST_F(XtreamShortGuideFetchTest, ChoosesWhichFailureToReport) {
         EXPECT_EQ(failure.title(), c.title);
         EXPECT_EQ(failure.message(), c.message);
     }
+}
+
+// A guide table cut short is a failed first attempt, not a guide: the short guide is asked next.
+TEST_F(XtreamShortGuideFetchTest, ACutReplyIsAFailedAttempt) {
+    const ScriptedResponse cutTable =
+        testing::cutByLength(MockPlayerApi::json(listing({entry(0, 600, u"Cut"_s)}).toUtf8()), 4000);
+    const ScriptedResponse cutGuide =
+        testing::cutBeforeLastChunk(MockPlayerApi::json(listing({entry(0, 600, u"Cut too"_s)}).toUtf8()));
+
+    api.script(u"get_simple_data_table"_s, {cutTable});
+    api.reply(u"get_short_epg"_s, listing({entry(0, 600, u"Short"_s)}).toUtf8());
+    EXPECT_EQ(titlesOf(fetch()), QStringList{u"Short"_s});
+
+    api.script(u"get_short_epg"_s, {cutGuide});
+    const XtreamException failure = fetchFailure<XtreamException>();
+    EXPECT_EQ(failure.title(), u"EPG Request Failed"_s);
+    EXPECT_EQ(failure.message(), u"Connection closed before the end of the response"_s);
 }
 
 TEST_F(XtreamShortGuideFetchTest, AFailedTableIsNotReportedWhenTheShortGuideAnswers) {
