@@ -1,0 +1,85 @@
+#pragma once
+
+#include "domain/models/content_section.h"
+#include "domain/models/playlist_document.h"
+#include "presentation/dialogs/search/chunk_runner.h"
+
+#include <QString>
+#include <QStringView>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace nimbral {
+
+// The searched texts of one document, prepared once so a query scans contiguous memory instead of chasing a
+// pointer per record: per kind, runs of items whose haystacks lie back to back, with what the parental
+// rules need to know of each item without testing its texts again. Immutable; built on a worker.
+class GlobalSearchIndex {
+public:
+    // Ends every haystack; no query token holds white space, so no match spans two items.
+    static constexpr char16_t kSeparator = u'\n';
+    // The haystack does not begin with the primary text, which is then kept beside it.
+    static constexpr std::uint32_t kPrimaryOutOfLine = UINT32_MAX;
+    static constexpr std::size_t kDefaultChunkItems = 16384;
+
+    struct Chunk {
+        std::size_t firstItem = 0;
+        std::u16string texts;              // each haystack followed by kSeparator
+        std::vector<std::uint32_t> starts; // one more than items: haystack i is [starts[i], starts[i + 1] - 1)
+        std::vector<std::uint32_t> primaryLengths;
+        std::vector<std::pair<std::uint32_t, QString>> outOfLinePrimaries; // by item, ascending
+        std::vector<std::uint32_t> categories;                             // into Kind::categories
+        std::vector<std::uint8_t> adultNames;                              // the record's name is adult text
+
+        std::size_t itemCount() const { return primaryLengths.size(); }
+        QStringView haystack(std::size_t item) const;
+        QStringView primary(std::size_t item) const;
+    };
+
+    struct Category {
+        QString id; // the group or category text of the items
+        bool isAdult = false;
+        std::int64_t itemCount = 0;
+        std::int64_t adultNameCount = 0;
+    };
+
+    struct Kind {
+        ContentSection section = ContentSection::liveTv;
+        std::size_t chunkItems = kDefaultChunkItems; // every chunk but the last holds this many
+        std::size_t itemCount = 0;
+        std::vector<Chunk> chunks;
+        std::vector<Category> categories; // in order of first appearance
+
+        const Chunk &chunkOf(std::size_t item) const { return chunks[item / chunkItems]; }
+    };
+
+    // Throws OperationCanceledException once `canceled` is set, std::length_error for texts past 4 Gi units.
+    static std::shared_ptr<const GlobalSearchIndex> build(PlaylistDocumentPtr document, const ChunkRunner &runChunks,
+                                                          std::size_t chunkItems = kDefaultChunkItems,
+                                                          const std::atomic_bool *canceled = nullptr);
+
+    const PlaylistDocumentPtr &document() const { return m_document; }
+    const Kind &channels() const { return m_channels; }
+    const Kind &movies() const { return m_movies; }
+    const Kind &series() const { return m_series; }
+
+    // Bytes held beyond the document itself.
+    std::size_t memoryBytes() const;
+
+private:
+    GlobalSearchIndex() = default;
+
+    PlaylistDocumentPtr m_document;
+    Kind m_channels;
+    Kind m_movies;
+    Kind m_series;
+};
+
+using GlobalSearchIndexPtr = std::shared_ptr<const GlobalSearchIndex>;
+
+} // namespace nimbral

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "application/parental_restriction_snapshot.h"
+#include "presentation/dialogs/search/global_search_index.h"
+#include "presentation/dialogs/search/global_search_query.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace nimbral {
+
+// Which items of one kind a parental snapshot hides, answered from the index without testing texts again.
+class KindRestriction {
+public:
+    KindRestriction(const GlobalSearchIndex::Kind &kind, const ParentalRestrictionSnapshot &parental);
+
+    bool isActive() const { return m_active; }
+    bool hides(const GlobalSearchIndex::Chunk &chunk, std::size_t item) const {
+        return m_active &&
+               (m_hiddenCategories[chunk.categories[item]] != 0 || (m_blocksAdultNames && chunk.adultNames[item] != 0));
+    }
+    bool hidesItem(const GlobalSearchIndex::Kind &kind, std::size_t item) const {
+        const GlobalSearchIndex::Chunk &chunk = kind.chunkOf(item);
+        return hides(chunk, item - chunk.firstItem);
+    }
+    // Items of the kind left visible.
+    std::int64_t visibleCount(const GlobalSearchIndex::Kind &kind) const;
+
+private:
+    bool m_active = false;
+    bool m_blocksAdultNames = false;
+    std::vector<std::uint8_t> m_hiddenCategories; // by category of the kind
+};
+
+// What one scan keeps of the matches of a kind: positions in the document's list, in list order.
+struct KindMatches {
+    static constexpr std::size_t kBucketCapacity = 60;
+    static constexpr std::size_t kMaxCandidates = 8000;
+
+    std::int64_t count = 0;
+    // Scores 400, 300, 200 and anything lower, at most kBucketCapacity each.
+    std::array<std::vector<std::uint32_t>, 4> buckets;
+    std::vector<std::uint32_t> candidates; // every match, as long as there are at most kMaxCandidates
+    std::int64_t examined = 0;             // items the scan looked at
+
+    bool overflowed() const { return count > static_cast<std::int64_t>(kMaxCandidates); }
+    static int bucketScore(std::size_t bucket);
+
+    void add(std::uint32_t item, int score);
+    // Appends the matches of the items that follow this scan's items.
+    void append(const KindMatches &later);
+};
+
+// Every item of one chunk that the restriction leaves visible. Chunks scan independently; appending their
+// matches in chunk order gives the matches of the whole kind.
+KindMatches scanChunk(const GlobalSearchIndex::Kind &kind, std::size_t chunk, const GlobalSearchQuery &query,
+                      const KindRestriction &restriction);
+
+// Only the given items (ascending positions), with no parental test: they passed it when they were collected.
+KindMatches scanCandidates(const GlobalSearchIndex::Kind &kind, const std::vector<std::uint32_t> &candidates,
+                           const GlobalSearchQuery &query);
+
+} // namespace nimbral
