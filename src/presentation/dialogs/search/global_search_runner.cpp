@@ -39,11 +39,14 @@ struct GlobalSearchRunner::State {
     static QCoro::Task<GlobalSearchIndexPtr> prepare(Worker worker, ChunkRunner runChunks, PlaylistDocumentPtr document,
                                                      std::shared_ptr<std::atomic_bool> canceled) {
         auto index = std::make_shared<GlobalSearchIndexPtr>();
-        co_await worker([index, runChunks, document, canceled] {
+        // Named job and task: GCC 12 destroys a capturing lambda inside a co_await operand twice.
+        Job build = [index, runChunks, document, canceled] {
             *index =
                 GlobalSearchIndex::build(document, runChunks, GlobalSearchIndex::kDefaultChunkItems, canceled.get());
-        });
-        co_return *index;
+        };
+        QCoro::Task<> building = worker(std::move(build));
+        co_await building;
+        co_return GlobalSearchIndexPtr(*index);
     }
 };
 
@@ -72,8 +75,17 @@ void GlobalSearchRunner::cancel() {
     m_state->tracker.cancelCurrent();
 }
 
+namespace {
+
+QCoro::Task<> runOnWorker(GlobalSearchRunner::Job job) {
+    QCoro::Task<> running = async::onWorker(std::move(job));
+    co_await running;
+}
+
+} // namespace
+
 GlobalSearchRunner::Worker GlobalSearchRunner::backgroundWorker() {
-    return [](Job job) -> QCoro::Task<> { co_await async::onWorker(std::move(job)); };
+    return [](Job job) { return runOnWorker(std::move(job)); };
 }
 
 QCoro::Task<> GlobalSearchRunner::run(std::shared_ptr<State> state, std::shared_ptr<OperationToken> token,
@@ -88,9 +100,11 @@ QCoro::Task<> GlobalSearchRunner::run(std::shared_ptr<State> state, std::shared_
         }
     }
     auto results = std::make_shared<std::optional<GlobalSearchResults>>();
-    co_await state->worker([request = std::move(request), results, canceled, runChunks = state->runChunks] {
+    Job recompute = [request = std::move(request), results, canceled, runChunks = state->runChunks] {
         results->emplace(GlobalSearchEngine::recomputeMatches(request, runChunks, canceled.get()));
-    });
+    };
+    QCoro::Task<> recomputing = state->worker(std::move(recompute));
+    co_await recomputing;
     if (!state->tracker.isCurrent(token)) co_return;
     state->apply(std::move(**results));
 }
