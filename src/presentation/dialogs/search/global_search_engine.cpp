@@ -46,7 +46,7 @@ GlobalSearchPrefixCache::Positions sharedPositions(std::vector<std::uint32_t> po
     return std::make_shared<const std::vector<std::uint32_t>>(std::move(positions));
 }
 
-std::array<KindMatches, kKindCount> scanDocument(const GlobalSearchIndex &index, const GlobalSearchQuery &query,
+std::array<KindMatches, kKindCount> scanDocument(const GlobalSearchIndex &index, const ScanQuery &query,
                                                  const ParentalRestrictionSnapshot &parental,
                                                  const ChunkRunner &runChunks, const std::atomic_bool *canceled) {
     const auto kinds = kindsOf(index);
@@ -85,14 +85,15 @@ GlobalSearchResults search(const GlobalSearchRequest &request, const GlobalSearc
     const bool narrowing = !cache.isEmpty() && query.text.startsWith(cache.query) && cache.index == index &&
                            cache.parental.hidesSameAs(request.parental) && cache.channels && cache.movies &&
                            cache.series;
+    const ScanQuery scan(query);
     std::array<KindMatches, kKindCount> matches;
     if (narrowing) {
         const auto kinds = kindsOf(*index);
-        matches[kLive] = scanCandidates(*kinds[kLive], *cache.channels, query);
-        matches[kMovies] = scanCandidates(*kinds[kMovies], *cache.movies, query);
-        matches[kSeries] = scanCandidates(*kinds[kSeries], *cache.series, query);
+        matches[kLive] = scanCandidates(*kinds[kLive], *cache.channels, scan);
+        matches[kMovies] = scanCandidates(*kinds[kMovies], *cache.movies, scan);
+        matches[kSeries] = scanCandidates(*kinds[kSeries], *cache.series, scan);
     } else {
-        matches = scanDocument(*index, query, request.parental, runChunks, canceled);
+        matches = scanDocument(*index, scan, request.parental, runChunks, canceled);
     }
 
     results.liveHits = rankedHits<LiveChannelHit>(matches[kLive], document.channels());

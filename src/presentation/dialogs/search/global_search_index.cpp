@@ -40,6 +40,19 @@ struct LocalCategories {
     }
 };
 
+// Catalogue texts are mostly Latin: one byte a unit halves what every scan reads.
+void narrowIfLatin1(Chunk &chunk) {
+    char16_t highBits = 0;
+    for (const char16_t unit : chunk.wideTexts)
+        highBits |= unit & 0xFF00;
+    if (highBits != 0) return;
+    chunk.isNarrow = true;
+    chunk.narrowTexts.resize(chunk.wideTexts.size());
+    for (std::size_t i = 0; i < chunk.wideTexts.size(); ++i)
+        chunk.narrowTexts[i] = static_cast<char>(chunk.wideTexts[i]);
+    std::u16string().swap(chunk.wideTexts);
+}
+
 template <typename Record>
 void fillChunk(Chunk &chunk, LocalCategories &local, const std::vector<std::shared_ptr<const Record>> &items) {
     constexpr std::size_t kRecordAhead = 8;
@@ -49,7 +62,8 @@ void fillChunk(Chunk &chunk, LocalCategories &local, const std::vector<std::shar
     for (std::size_t i = 0; i < count; ++i)
         units += static_cast<std::size_t>(items[first + i]->searchText().size()) + 1;
     if (units >= GlobalSearchIndex::kPrimaryOutOfLine) throw std::length_error("searched texts too long to index");
-    chunk.texts.reserve(units);
+    std::u16string &texts = chunk.wideTexts;
+    texts.reserve(units);
     chunk.starts.resize(count + 1);
     chunk.categories.resize(count);
     chunk.adultNames.resize(count);
@@ -61,10 +75,9 @@ void fillChunk(Chunk &chunk, LocalCategories &local, const std::vector<std::shar
         const Record &record = *items[first + i];
         const QString &haystack = record.searchText();
         const QString &primary = record.normalizedName();
-        chunk.starts[i] = static_cast<std::uint32_t>(chunk.texts.size());
-        chunk.texts.append(reinterpret_cast<const char16_t *>(haystack.utf16()),
-                           static_cast<std::size_t>(haystack.size()));
-        chunk.texts.push_back(GlobalSearchIndex::kSeparator);
+        chunk.starts[i] = static_cast<std::uint32_t>(texts.size());
+        texts.append(reinterpret_cast<const char16_t *>(haystack.utf16()), static_cast<std::size_t>(haystack.size()));
+        texts.push_back(GlobalSearchIndex::kSeparator);
         if (haystack.startsWith(primary)) {
             chunk.primaryLengths[i] = static_cast<std::uint32_t>(primary.size());
         } else {
@@ -86,7 +99,8 @@ void fillChunk(Chunk &chunk, LocalCategories &local, const std::vector<std::shar
         ++counted.itemCount;
         if (adultName) ++counted.adultNameCount;
     }
-    chunk.starts[count] = static_cast<std::uint32_t>(chunk.texts.size());
+    chunk.starts[count] = static_cast<std::uint32_t>(texts.size());
+    narrowIfLatin1(chunk);
 }
 
 // One chunk's part of the build: which kind, which chunk, and the categories it met.
@@ -142,7 +156,7 @@ void joinCategories(std::vector<ChunkJob> &jobs) {
 }
 
 std::size_t chunkBytes(const Chunk &chunk) {
-    std::size_t bytes = sizeof(Chunk) + chunk.texts.capacity() * sizeof(char16_t) +
+    std::size_t bytes = sizeof(Chunk) + chunk.narrowTexts.capacity() + chunk.wideTexts.capacity() * sizeof(char16_t) +
                         (chunk.starts.capacity() + chunk.primaryLengths.capacity() + chunk.categories.capacity()) *
                             sizeof(std::uint32_t) +
                         chunk.adultNames.capacity() +
@@ -152,13 +166,16 @@ std::size_t chunkBytes(const Chunk &chunk) {
 
 } // namespace
 
-QStringView GlobalSearchIndex::Chunk::haystack(std::size_t item) const {
-    return QStringView(texts.data() + starts[item], static_cast<qsizetype>(starts[item + 1] - starts[item] - 1));
+QString GlobalSearchIndex::Chunk::haystack(std::size_t item) const {
+    const std::uint32_t start = starts[item];
+    const auto length = static_cast<qsizetype>(starts[item + 1] - start - 1);
+    if (isNarrow) return QString::fromLatin1(narrowTexts.data() + start, length);
+    return QStringView(wideTexts.data() + start, length).toString();
 }
 
-QStringView GlobalSearchIndex::Chunk::primary(std::size_t item) const {
+QString GlobalSearchIndex::Chunk::primary(std::size_t item) const {
     const std::uint32_t length = primaryLengths[item];
-    if (length != kPrimaryOutOfLine) return QStringView(texts.data() + starts[item], static_cast<qsizetype>(length));
+    if (length != kPrimaryOutOfLine) return haystack(item).left(static_cast<qsizetype>(length));
     const auto found = std::lower_bound(outOfLinePrimaries.begin(), outOfLinePrimaries.end(), item,
                                         [](const auto &entry, std::size_t wanted) { return entry.first < wanted; });
     return found->second;

@@ -29,7 +29,11 @@ public:
 
     struct Chunk {
         std::size_t firstItem = 0;
-        std::u16string texts;              // each haystack followed by kSeparator
+        // The haystacks, each followed by kSeparator: one byte a unit when every unit of the chunk is below
+        // U+0100 (narrow), else UTF-16.
+        bool isNarrow = false;
+        std::string narrowTexts;
+        std::u16string wideTexts;
         std::vector<std::uint32_t> starts; // one more than items: haystack i is [starts[i], starts[i + 1] - 1)
         std::vector<std::uint32_t> primaryLengths;
         std::vector<std::pair<std::uint32_t, QString>> outOfLinePrimaries; // by item, ascending
@@ -37,8 +41,9 @@ public:
         std::vector<std::uint8_t> adultNames;                              // the record's name is adult text
 
         std::size_t itemCount() const { return primaryLengths.size(); }
-        QStringView haystack(std::size_t item) const;
-        QStringView primary(std::size_t item) const;
+        // Copies, for the rare paths that need whole texts.
+        QString haystack(std::size_t item) const;
+        QString primary(std::size_t item) const;
     };
 
     struct Category {

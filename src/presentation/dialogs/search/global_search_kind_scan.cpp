@@ -3,6 +3,7 @@
 #include "presentation/dialogs/search/code_unit_search.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace nimbral {
 
@@ -10,43 +11,105 @@ namespace {
 
 using Chunk = GlobalSearchIndex::Chunk;
 
-qsizetype positionIn(QStringView haystack, const QString &token) {
-    const auto *begin = reinterpret_cast<const char16_t *>(haystack.utf16());
-    const char16_t *end = begin + haystack.size();
-    const char16_t *found = findCodeUnits(begin, end, reinterpret_cast<const char16_t *>(token.utf16()),
-                                          static_cast<std::size_t>(token.size()));
-    return found == end ? -1 : found - begin;
+template <typename Unit> std::basic_string<Unit> unitsOf(const QString &text, bool &fits) {
+    std::basic_string<Unit> units(static_cast<std::size_t>(text.size()), Unit{});
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        if (sizeof(Unit) == 1 && unit > 0xFF) fits = false;
+        units[static_cast<std::size_t>(i)] = static_cast<Unit>(unit);
+    }
+    return units;
+}
+
+template <typename Unit> UnitQuery<Unit> unitQueryOf(const GlobalSearchQuery &query) {
+    UnitQuery<Unit> form;
+    form.text = unitsOf<Unit>(query.text, form.textFits);
+    for (const QString &token : query.tokens)
+        form.tokens.push_back(unitsOf<Unit>(token, form.tokensFit));
+    return form;
+}
+
+template <typename Unit> const Unit *textsOf(const Chunk &chunk) {
+    if constexpr (sizeof(Unit) == 1) {
+        return chunk.narrowTexts.data();
+    } else {
+        return chunk.wideTexts.data();
+    }
+}
+
+template <typename Unit> std::size_t textSizeOf(const Chunk &chunk) {
+    if constexpr (sizeof(Unit) == 1) {
+        return chunk.narrowTexts.size();
+    } else {
+        return chunk.wideTexts.size();
+    }
+}
+
+template <typename Unit> const UnitQuery<Unit> &formOf(const ScanQuery &query) {
+    if constexpr (sizeof(Unit) == 1) {
+        return query.narrow;
+    } else {
+        return query.wide;
+    }
 }
 
 // The score of an item whose haystack begins with its primary text, from where each token first occurs:
 // a token lies in the primary text exactly when its first occurrence ends inside it. `knownToken` (when
 // below the token count) was already found at `knownPosition`.
-int scoreItem(const Chunk &chunk, std::size_t item, const GlobalSearchQuery &query, std::size_t knownToken,
-              qsizetype knownPosition) {
-    const QStringView haystack = chunk.haystack(item);
+template <typename Unit>
+int scoreItem(const Chunk &chunk, std::size_t item, const ScanQuery &scan, std::size_t knownToken,
+              std::ptrdiff_t knownPosition) {
     const std::uint32_t primaryLength = chunk.primaryLengths[item];
-    if (primaryLength == GlobalSearchIndex::kPrimaryOutOfLine)
-        return GlobalSearchQuery::scoreMatch(query.text, chunk.primary(item), haystack, query.tokens);
+    if (primaryLength == GlobalSearchIndex::kPrimaryOutOfLine) {
+        return GlobalSearchQuery::scoreMatch(scan.query.text, chunk.primary(item), chunk.haystack(item),
+                                             scan.query.tokens);
+    }
+    const UnitQuery<Unit> &query = formOf<Unit>(scan);
+    if (!query.tokensFit) return 0;
+    const Unit *haystack = textsOf<Unit>(chunk) + chunk.starts[item];
+    const Unit *haystackEnd = textsOf<Unit>(chunk) + chunk.starts[item + 1] - 1;
     bool everyTokenInPrimary = true;
     for (std::size_t t = 0; t < query.tokens.size(); ++t) {
-        const QString &token = query.tokens[t];
-        const qsizetype position = t == knownToken ? knownPosition : positionIn(haystack, token);
-        if (position < 0) return 0;
-        if (position + token.size() > primaryLength) everyTokenInPrimary = false;
+        const std::basic_string<Unit> &token = query.tokens[t];
+        std::ptrdiff_t position = knownPosition;
+        if (t != knownToken) {
+            const Unit *found = findCodeUnits(haystack, haystackEnd, token.data(), token.size());
+            if (found == haystackEnd) return 0;
+            position = found - haystack;
+        }
+        if (static_cast<std::size_t>(position) + token.size() > primaryLength) everyTokenInPrimary = false;
     }
-    const qsizetype queryLength = query.text.size();
-    if (queryLength <= primaryLength && haystack.startsWith(query.text))
+    const std::size_t queryLength = query.text.size();
+    if (query.textFits && queryLength <= primaryLength && std::equal(query.text.begin(), query.text.end(), haystack))
         return queryLength == primaryLength ? GlobalSearchQuery::kExactScore : GlobalSearchQuery::kPrefixScore;
     return everyTokenInPrimary ? GlobalSearchQuery::kNameScore : GlobalSearchQuery::kElsewhereScore;
 }
 
-// The token the whole chunk is searched for; the longest is the rarest as a rule.
-std::size_t leadingToken(const GlobalSearchQuery &query) {
-    std::size_t lead = 0;
-    for (std::size_t t = 1; t < query.tokens.size(); ++t) {
-        if (query.tokens[t].size() > query.tokens[lead].size()) lead = t;
+template <typename Unit>
+void scanTexts(const Chunk &chunk, const ScanQuery &scan, const KindRestriction &restriction, KindMatches &matches) {
+    const UnitQuery<Unit> &query = formOf<Unit>(scan);
+    if (!query.tokensFit) return;
+    const std::basic_string<Unit> &needle = query.tokens[scan.leadingToken];
+    const Unit *base = textsOf<Unit>(chunk);
+    const Unit *end = base + textSizeOf<Unit>(chunk);
+    const Unit *from = base;
+    std::size_t item = 0;
+    const std::size_t itemCount = chunk.itemCount();
+    while (from < end) {
+        const Unit *found = findCodeUnits(from, end, needle.data(), needle.size());
+        if (found == end) break;
+        const auto offset = static_cast<std::uint32_t>(found - base);
+        if (chunk.starts[item + 1] <= offset) {
+            const auto first = chunk.starts.begin() + static_cast<std::ptrdiff_t>(item) + 1;
+            const auto last = chunk.starts.begin() + static_cast<std::ptrdiff_t>(itemCount) + 1;
+            item = static_cast<std::size_t>(std::upper_bound(first, last, offset) - chunk.starts.begin()) - 1;
+        }
+        // Searching on from the next haystack finds the first occurrence in each item.
+        from = base + chunk.starts[item + 1];
+        if (restriction.hides(chunk, item)) continue;
+        const int score = scoreItem<Unit>(chunk, item, scan, scan.leadingToken, offset - chunk.starts[item]);
+        if (score > 0) matches.add(static_cast<std::uint32_t>(chunk.firstItem + item), score);
     }
-    return lead;
 }
 
 } // namespace
@@ -102,46 +165,36 @@ void KindMatches::append(const KindMatches &later) {
     candidates.insert(candidates.end(), later.candidates.begin(), later.candidates.begin() + taken);
 }
 
-KindMatches scanChunk(const GlobalSearchIndex::Kind &kind, std::size_t chunkIndex, const GlobalSearchQuery &query,
+ScanQuery::ScanQuery(GlobalSearchQuery normalised)
+    : query(std::move(normalised)), narrow(unitQueryOf<char>(query)), wide(unitQueryOf<char16_t>(query)) {
+    for (std::size_t t = 1; t < query.tokens.size(); ++t) {
+        if (query.tokens[t].size() > query.tokens[leadingToken].size()) leadingToken = t;
+    }
+}
+
+KindMatches scanChunk(const GlobalSearchIndex::Kind &kind, std::size_t chunkIndex, const ScanQuery &query,
                       const KindRestriction &restriction) {
     const Chunk &chunk = kind.chunks[chunkIndex];
     KindMatches matches;
     matches.examined = static_cast<std::int64_t>(chunk.itemCount());
-    const std::size_t lead = leadingToken(query);
-    const QString &needle = query.tokens[lead];
-    const char16_t *base = chunk.texts.data();
-    const char16_t *end = base + chunk.texts.size();
-    const char16_t *from = base;
-    std::size_t item = 0;
-    const std::size_t itemCount = chunk.itemCount();
-    while (from < end) {
-        const char16_t *found = findCodeUnits(from, end, reinterpret_cast<const char16_t *>(needle.utf16()),
-                                              static_cast<std::size_t>(needle.size()));
-        if (found == end) break;
-        const auto offset = static_cast<std::uint32_t>(found - base);
-        if (chunk.starts[item + 1] <= offset) {
-            item = static_cast<std::size_t>(
-                       std::upper_bound(chunk.starts.begin() + static_cast<std::ptrdiff_t>(item) + 1,
-                                        chunk.starts.begin() + static_cast<std::ptrdiff_t>(itemCount) + 1, offset) -
-                       chunk.starts.begin()) -
-                   1;
-        }
-        // Searching on from the next haystack finds the first occurrence in each item.
-        from = base + chunk.starts[item + 1];
-        if (restriction.hides(chunk, item)) continue;
-        const int score = scoreItem(chunk, item, query, lead, offset - chunk.starts[item]);
-        if (score > 0) matches.add(static_cast<std::uint32_t>(chunk.firstItem + item), score);
+    if (chunk.isNarrow) {
+        scanTexts<char>(chunk, query, restriction, matches);
+    } else {
+        scanTexts<char16_t>(chunk, query, restriction, matches);
     }
     return matches;
 }
 
 KindMatches scanCandidates(const GlobalSearchIndex::Kind &kind, const std::vector<std::uint32_t> &candidates,
-                           const GlobalSearchQuery &query) {
+                           const ScanQuery &query) {
     KindMatches matches;
     matches.examined = static_cast<std::int64_t>(candidates.size());
+    const std::size_t noKnownToken = query.query.tokens.size();
     for (const std::uint32_t item : candidates) {
         const Chunk &chunk = kind.chunkOf(item);
-        const int score = scoreItem(chunk, item - chunk.firstItem, query, query.tokens.size(), -1);
+        const std::size_t local = item - chunk.firstItem;
+        const int score = chunk.isNarrow ? scoreItem<char>(chunk, local, query, noKnownToken, -1)
+                                         : scoreItem<char16_t>(chunk, local, query, noKnownToken, -1);
         if (score > 0) matches.add(item, score);
     }
     return matches;

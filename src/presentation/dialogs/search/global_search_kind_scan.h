@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace nimbral {
@@ -52,13 +53,32 @@ struct KindMatches {
     void append(const KindMatches &later);
 };
 
+// The query in the units of one text form of the index. In the narrow form (one byte a unit) a text with a
+// unit past U+00FF cannot occur.
+template <typename Unit> struct UnitQuery {
+    std::basic_string<Unit> text;
+    bool textFits = true;
+    std::vector<std::basic_string<Unit>> tokens;
+    bool tokensFit = true;
+};
+
+// A query ready to scan either text form.
+struct ScanQuery {
+    GlobalSearchQuery query;
+    UnitQuery<char> narrow;
+    UnitQuery<char16_t> wide;
+    std::size_t leadingToken = 0; // the token whole chunks are searched for: the longest, as a rule the rarest
+
+    explicit ScanQuery(GlobalSearchQuery normalised);
+};
+
 // Every item of one chunk that the restriction leaves visible. Chunks scan independently; appending their
 // matches in chunk order gives the matches of the whole kind.
-KindMatches scanChunk(const GlobalSearchIndex::Kind &kind, std::size_t chunk, const GlobalSearchQuery &query,
+KindMatches scanChunk(const GlobalSearchIndex::Kind &kind, std::size_t chunk, const ScanQuery &query,
                       const KindRestriction &restriction);
 
 // Only the given items (ascending positions), with no parental test: they passed it when they were collected.
 KindMatches scanCandidates(const GlobalSearchIndex::Kind &kind, const std::vector<std::uint32_t> &candidates,
-                           const GlobalSearchQuery &query);
+                           const ScanQuery &query);
 
 } // namespace nimbral

@@ -17,10 +17,11 @@ using testing::parentalSnapshot;
 using testing::ShownResults;
 
 // Names and categories from pieces that overlap a lot, so short queries match many items and extensions
-// narrow them; with adult keywords, built-in ids, non-BMP text and several kinds of white space.
-const std::array<const char16_t *, 19> kPieces{u"ma",         u"mat", u"rix",   u"News", u"sport", u"s",    u"One",
-                                               u"t",          u"x",   u"Adult", u"XXX",  u"18+",   u"café", u"ÉTÉ",
-                                               u"\U0001F600", u" ",   u"  ",    u"\t",   u"\u00A0"};
+// narrow them; with adult keywords, built-in ids, non-BMP text and several kinds of white space. "š" (U+0161)
+// and U+2009 would read as "a" and a tab if cut to one byte.
+const std::array<const char16_t *, 20> kPieces{u"ma",         u"mat", u"rix",   u"News", u"sport",  u"s",    u"One",
+                                               u"t",          u"x",   u"Adult", u"XXX",  u"18+",    u"café", u"ÉTÉ",
+                                               u"\U0001F600", u" ",   u"  ",    u"\t",   u"\u00A0", u"šport"};
 const std::array<const char16_t *, 12> kCategories{u"News",      u"Sports",   u"Kids",  u"Adult",
                                                    u"XXX Night", u"Films",    u"Drama", u"Music",
                                                    u"__all__",   u"Ma Group", u"",      u"Sport Extra"};
@@ -62,7 +63,7 @@ public:
 
     // The next text of the field: mostly one more character, sometimes one less, a new start or a clear.
     QString edit(const QString &query) {
-        static const QString keys = u"matrixnewsport 1+éÉ\U0001F600"_qs;
+        static const QString keys = u"matrixnewsport 1+éÉ\U0001F600š\u2009\t"_qs;
         switch (below(10)) {
         case 0: return query.isEmpty() ? query : query.chopped(1);
         case 1: return u""_qs;
@@ -192,7 +193,8 @@ std::vector<std::uint32_t> positions(const GlobalSearchPrefixCache::Positions &l
 TEST(GlobalSearchEnginePropertyTest, NarrowedRecomputesEqualAPlainScanOfTheDocument) {
     Generator generate(7);
     const PlaylistDocumentPtr document = generate.document(700, 400, 300);
-    const GlobalSearchIndexPtr index = GlobalSearchIndex::build(document, sequentialChunkRunner(), 64);
+    // Chunks of four: some hold only one-byte units, others not.
+    const GlobalSearchIndexPtr index = GlobalSearchIndex::build(document, sequentialChunkRunner(), 4);
     const ChannelList recent{document->channels()[3], document->channels()[650], document->channels()[3],
                              document->channels()[42]};
     int narrowed = 0;

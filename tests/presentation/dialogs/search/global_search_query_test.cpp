@@ -66,6 +66,9 @@ TEST(GlobalSearchQueryTest, ScoresRankTheNameFirstAndTheIndexedScanAgrees) {
         {u"s n", liveChannel(u"18"_qs, u"Sports"_qs, u"News"_qs), nullptr, nullptr, 100}, // "n" only in the group
         {u"café", liveChannel(u"19"_qs, u"CAFÉ"_qs), nullptr, nullptr, 400},
         {u"\U0001F600", liveChannel(u"20"_qs, u"Smile \U0001F600"_qs), nullptr, nullptr, 200},
+        // U+2009 splits the query and is no tab, though it reads as one when cut to a byte.
+        {u"ma\u2009trix", liveChannel(u"21"_qs, u"Ma\tTrix"_qs), nullptr, nullptr, 200},
+        {u"ša", liveChannel(u"22"_qs, u"Aa"_qs), nullptr, nullptr, 0}, // "š" is no "a" either
         {u"drama", nullptr, movieItem(u"m1"_qs, u"Heat"_qs, u"Drama"_qs), nullptr, 100},
         {u"heat drama", nullptr, movieItem(u"m2"_qs, u"Heat"_qs, u"Drama"_qs), nullptr, 100},
         {u"heat", nullptr, movieItem(u"m3"_qs, u"Heat (1995)"_qs, u"Drama"_qs), nullptr, 300},
