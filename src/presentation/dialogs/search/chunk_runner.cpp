@@ -2,7 +2,10 @@
 
 #include "core/async/operation_token.h"
 
+#include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
+#include <algorithm>
 #include <exception>
 #include <numeric>
 #include <vector>
@@ -16,6 +19,22 @@ ChunkRunner sequentialChunkRunner() {
     };
 }
 
+namespace {
+
+// Helpers of the thread that splits the work, which takes chunks too. One core stays free for the UI thread,
+// which would otherwise lose its turn to the scan now and then.
+class ChunkPool : public QThreadPool {
+public:
+    ChunkPool() { setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 2)); }
+};
+
+QThreadPool &chunkPool() {
+    static ChunkPool pool;
+    return pool;
+}
+
+} // namespace
+
 ChunkRunner threadPoolChunkRunner() {
     return [](int count, const std::function<void(int)> &body) {
         if (count <= 1) {
@@ -24,7 +43,7 @@ ChunkRunner threadPoolChunkRunner() {
         }
         std::vector<int> chunks(static_cast<std::size_t>(count));
         std::iota(chunks.begin(), chunks.end(), 0);
-        QtConcurrent::blockingMap(chunks, [&body](int chunk) { body(chunk); });
+        QtConcurrent::blockingMap(&chunkPool(), chunks, [&body](int chunk) { body(chunk); });
     };
 }
 

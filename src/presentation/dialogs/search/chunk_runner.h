@@ -12,7 +12,7 @@ using ChunkRunner = std::function<void(int count, const std::function<void(int)>
 
 // One after the other, in the calling thread.
 ChunkRunner sequentialChunkRunner();
-// Spread over the global thread pool; the calling thread takes chunks too, so it may be a pool thread itself.
+// Spread over a pool of its own that leaves a core to the UI thread; the calling thread takes chunks too.
 ChunkRunner threadPoolChunkRunner();
 
 // Runs the chunks through `runChunks`, skipping those not yet started once `canceled` is set. Afterwards

@@ -71,9 +71,14 @@ __attribute__((target("avx2"))) const char *findNarrowAvx2(const char *p, const 
 
 #undef NIMBRAL_FIND_BLOCKS
 
+// Read once at start-up, so a search pays no guard for it.
+const bool kHasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
 bool hasAvx2() {
-    static const bool supported = __builtin_cpu_supports("avx2");
-    return supported;
+    return kHasAvx2;
 }
 
 #endif
@@ -93,6 +98,11 @@ const char16_t *findCodeUnits(const char16_t *begin, const char16_t *end, const 
 const char *findCodeUnits(const char *begin, const char *end, const char *needle, std::size_t needleSize) {
     if (needleSize == 0) return begin;
     if (static_cast<std::size_t>(end - begin) < needleSize) return end;
+    // The C library's own single-byte search is tuned for every processor, and a typed first letter is common.
+    if (needleSize == 1) {
+        const void *found = std::memchr(begin, needle[0], static_cast<std::size_t>(end - begin));
+        return found ? static_cast<const char *>(found) : end;
+    }
 #if defined(NIMBRAL_SEARCH_SIMD)
     if (hasAvx2()) return findNarrowAvx2(begin, end, needle, needleSize);
 #endif

@@ -14,6 +14,7 @@ namespace {
 using Chunk = GlobalSearchIndex::Chunk;
 using Kind = GlobalSearchIndex::Kind;
 using Category = GlobalSearchIndex::Category;
+using Entry = GlobalSearchIndex::Entry;
 
 const QString &categoryOf(const Channel &channel) {
     return channel.group();
@@ -33,6 +34,7 @@ struct LocalCategories {
     std::uint32_t idOf(const QString &text) {
         auto found = ids.constFind(text);
         if (found != ids.constEnd()) return *found;
+        if (list.size() >= GlobalSearchIndex::kAdultNameBit) throw std::length_error("too many categories to index");
         const auto id = static_cast<std::uint32_t>(list.size());
         ids.insert(text, id);
         list.push_back(Category{.id = text});
@@ -57,16 +59,13 @@ template <typename Record>
 void fillChunk(Chunk &chunk, LocalCategories &local, const std::vector<std::shared_ptr<const Record>> &items) {
     constexpr std::size_t kRecordAhead = 8;
     const std::size_t first = chunk.firstItem;
-    const std::size_t count = chunk.primaryLengths.size();
+    const std::size_t count = chunk.itemCount();
     std::size_t units = 0;
     for (std::size_t i = 0; i < count; ++i)
         units += static_cast<std::size_t>(items[first + i]->searchText().size()) + 1;
     if (units >= GlobalSearchIndex::kPrimaryOutOfLine) throw std::length_error("searched texts too long to index");
     std::u16string &texts = chunk.wideTexts;
     texts.reserve(units);
-    chunk.starts.resize(count + 1);
-    chunk.categories.resize(count);
-    chunk.adultNames.resize(count);
 
     const QString *lastCategory = nullptr;
     std::uint32_t lastCategoryId = 0;
@@ -75,13 +74,14 @@ void fillChunk(Chunk &chunk, LocalCategories &local, const std::vector<std::shar
         const Record &record = *items[first + i];
         const QString &haystack = record.searchText();
         const QString &primary = record.normalizedName();
-        chunk.starts[i] = static_cast<std::uint32_t>(texts.size());
+        GlobalSearchIndex::Entry &entry = chunk.entries[i];
+        entry.start = static_cast<std::uint32_t>(texts.size());
         texts.append(reinterpret_cast<const char16_t *>(haystack.utf16()), static_cast<std::size_t>(haystack.size()));
         texts.push_back(GlobalSearchIndex::kSeparator);
         if (haystack.startsWith(primary)) {
-            chunk.primaryLengths[i] = static_cast<std::uint32_t>(primary.size());
+            entry.primaryLength = static_cast<std::uint32_t>(primary.size());
         } else {
-            chunk.primaryLengths[i] = GlobalSearchIndex::kPrimaryOutOfLine;
+            entry.primaryLength = GlobalSearchIndex::kPrimaryOutOfLine;
             chunk.outOfLinePrimaries.emplace_back(static_cast<std::uint32_t>(i), primary);
         }
 
@@ -92,14 +92,13 @@ void fillChunk(Chunk &chunk, LocalCategories &local, const std::vector<std::shar
         const std::uint32_t categoryId = repeated ? lastCategoryId : local.idOf(category);
         lastCategory = &category;
         lastCategoryId = categoryId;
-        chunk.categories[i] = categoryId;
         const bool adultName = ParentalControlPolicy::isAdultText(record.name());
-        chunk.adultNames[i] = adultName ? 1 : 0;
+        entry.category = categoryId | (adultName ? GlobalSearchIndex::kAdultNameBit : 0);
         Category &counted = local.list[categoryId];
         ++counted.itemCount;
         if (adultName) ++counted.adultNameCount;
     }
-    chunk.starts[count] = static_cast<std::uint32_t>(texts.size());
+    chunk.entries[count].start = static_cast<std::uint32_t>(texts.size());
     narrowIfLatin1(chunk);
 }
 
@@ -120,7 +119,7 @@ void planChunks(Kind &kind, ContentSection section, std::size_t itemCount, std::
     for (std::size_t c = 0; c < kind.chunks.size(); ++c) {
         Chunk &chunk = kind.chunks[c];
         chunk.firstItem = c * chunkItems;
-        chunk.primaryLengths.resize(std::min(chunkItems, itemCount - chunk.firstItem));
+        chunk.entries.resize(std::min(chunkItems, itemCount - chunk.firstItem) + 1);
         ChunkJob &job = jobs.emplace_back();
         job.kind = &kind;
         job.chunk = c;
@@ -157,9 +156,7 @@ void joinCategories(std::vector<ChunkJob> &jobs) {
 
 std::size_t chunkBytes(const Chunk &chunk) {
     std::size_t bytes = sizeof(Chunk) + chunk.narrowTexts.capacity() + chunk.wideTexts.capacity() * sizeof(char16_t) +
-                        (chunk.starts.capacity() + chunk.primaryLengths.capacity() + chunk.categories.capacity()) *
-                            sizeof(std::uint32_t) +
-                        chunk.adultNames.capacity() +
+                        chunk.entries.capacity() * sizeof(GlobalSearchIndex::Entry) +
                         chunk.outOfLinePrimaries.capacity() * sizeof(chunk.outOfLinePrimaries[0]);
     return bytes;
 }
@@ -167,14 +164,14 @@ std::size_t chunkBytes(const Chunk &chunk) {
 } // namespace
 
 QString GlobalSearchIndex::Chunk::haystack(std::size_t item) const {
-    const std::uint32_t start = starts[item];
-    const auto length = static_cast<qsizetype>(starts[item + 1] - start - 1);
+    const std::uint32_t start = entries[item].start;
+    const auto length = static_cast<qsizetype>(entries[item + 1].start - start - 1);
     if (isNarrow) return QString::fromLatin1(narrowTexts.data() + start, length);
     return QStringView(wideTexts.data() + start, length).toString();
 }
 
 QString GlobalSearchIndex::Chunk::primary(std::size_t item) const {
-    const std::uint32_t length = primaryLengths[item];
+    const std::uint32_t length = entries[item].primaryLength;
     if (length != kPrimaryOutOfLine) return haystack(item).left(static_cast<qsizetype>(length));
     const auto found = std::lower_bound(outOfLinePrimaries.begin(), outOfLinePrimaries.end(), item,
                                         [](const auto &entry, std::size_t wanted) { return entry.first < wanted; });
@@ -221,8 +218,11 @@ std::shared_ptr<const GlobalSearchIndex> GlobalSearchIndex::build(PlaylistDocume
                 return;
             }
             ChunkJob &job = jobs[static_cast<std::size_t>(j)];
-            for (std::uint32_t &category : job.kind->chunks[job.chunk].categories)
-                category = job.globalIds[category];
+            Chunk &chunk = job.kind->chunks[job.chunk];
+            for (std::size_t i = 0; i < chunk.itemCount(); ++i) {
+                Entry &entry = chunk.entries[i];
+                entry.category = job.globalIds[entry.categoryId()] | (entry.category & kAdultNameBit);
+            }
         },
         canceled);
     return index;

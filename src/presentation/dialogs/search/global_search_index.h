@@ -27,6 +27,18 @@ public:
     static constexpr std::uint32_t kPrimaryOutOfLine = UINT32_MAX;
     static constexpr std::size_t kDefaultChunkItems = 16384;
 
+    // What a scan reads of one item, side by side, so a match costs one cache line.
+    struct Entry {
+        std::uint32_t start = 0; // of the haystack, in the chunk's texts
+        std::uint32_t primaryLength = 0;
+        std::uint32_t category = 0; // into Kind::categories, with kAdultNameBit
+
+        std::uint32_t categoryId() const { return category & ~kAdultNameBit; }
+        bool hasAdultName() const { return (category & kAdultNameBit) != 0; }
+    };
+    // Set in Entry::category when the record's name is adult text.
+    static constexpr std::uint32_t kAdultNameBit = 1u << 31;
+
     struct Chunk {
         std::size_t firstItem = 0;
         // The haystacks, each followed by kSeparator: one byte a unit when every unit of the chunk is below
@@ -34,13 +46,11 @@ public:
         bool isNarrow = false;
         std::string narrowTexts;
         std::u16string wideTexts;
-        std::vector<std::uint32_t> starts; // one more than items: haystack i is [starts[i], starts[i + 1] - 1)
-        std::vector<std::uint32_t> primaryLengths;
+        // One more than items: haystack i is [entries[i].start, entries[i + 1].start - 1).
+        std::vector<Entry> entries;
         std::vector<std::pair<std::uint32_t, QString>> outOfLinePrimaries; // by item, ascending
-        std::vector<std::uint32_t> categories;                             // into Kind::categories
-        std::vector<std::uint8_t> adultNames;                              // the record's name is adult text
 
-        std::size_t itemCount() const { return primaryLengths.size(); }
+        std::size_t itemCount() const { return entries.size() - 1; }
         // Copies, for the rare paths that need whole texts.
         QString haystack(std::size_t item) const;
         QString primary(std::size_t item) const;

@@ -59,15 +59,16 @@ template <typename Unit> const UnitQuery<Unit> &formOf(const ScanQuery &query) {
 template <typename Unit>
 int scoreItem(const Chunk &chunk, std::size_t item, const ScanQuery &scan, std::size_t knownToken,
               std::ptrdiff_t knownPosition) {
-    const std::uint32_t primaryLength = chunk.primaryLengths[item];
+    const GlobalSearchIndex::Entry *entry = &chunk.entries[item];
+    const std::uint32_t primaryLength = entry->primaryLength;
     if (primaryLength == GlobalSearchIndex::kPrimaryOutOfLine) {
         return GlobalSearchQuery::scoreMatch(scan.query.text, chunk.primary(item), chunk.haystack(item),
                                              scan.query.tokens);
     }
     const UnitQuery<Unit> &query = formOf<Unit>(scan);
     if (!query.tokensFit) return 0;
-    const Unit *haystack = textsOf<Unit>(chunk) + chunk.starts[item];
-    const Unit *haystackEnd = textsOf<Unit>(chunk) + chunk.starts[item + 1] - 1;
+    const Unit *haystack = textsOf<Unit>(chunk) + entry[0].start;
+    const Unit *haystackEnd = textsOf<Unit>(chunk) + entry[1].start - 1;
     bool everyTokenInPrimary = true;
     for (std::size_t t = 0; t < query.tokens.size(); ++t) {
         const std::basic_string<Unit> &token = query.tokens[t];
@@ -85,6 +86,32 @@ int scoreItem(const Chunk &chunk, std::size_t item, const ScanQuery &scan, std::
     return everyTokenInPrimary ? GlobalSearchQuery::kNameScore : GlobalSearchQuery::kElsewhereScore;
 }
 
+// The item whose haystack holds the offset, at or after `item`: galloping forward, then halving, so nearby
+// matches cost a step or two and distant ones only touch entries on the way.
+std::size_t itemHolding(const Chunk &chunk, std::size_t item, std::uint32_t offset) {
+    const auto startsAfter = [&](std::size_t next) { return chunk.entries[next].start > offset; };
+    if (startsAfter(item + 1)) return item;
+    const std::size_t last = chunk.itemCount(); // its start is the end of the texts, past every offset
+    std::size_t below = item + 1;               // starts at or before the offset
+    std::size_t step = 1;
+    std::size_t above = below + step;
+    while (above < last && !startsAfter(above)) {
+        below = above;
+        step *= 2;
+        above = below + step;
+    }
+    above = std::min(above, last);
+    while (above - below > 1) {
+        const std::size_t middle = below + (above - below) / 2;
+        if (startsAfter(middle)) {
+            above = middle;
+        } else {
+            below = middle;
+        }
+    }
+    return below;
+}
+
 template <typename Unit>
 void scanTexts(const Chunk &chunk, const ScanQuery &scan, const KindRestriction &restriction, KindMatches &matches) {
     const UnitQuery<Unit> &query = formOf<Unit>(scan);
@@ -94,20 +121,15 @@ void scanTexts(const Chunk &chunk, const ScanQuery &scan, const KindRestriction 
     const Unit *end = base + textSizeOf<Unit>(chunk);
     const Unit *from = base;
     std::size_t item = 0;
-    const std::size_t itemCount = chunk.itemCount();
     while (from < end) {
         const Unit *found = findCodeUnits(from, end, needle.data(), needle.size());
         if (found == end) break;
         const auto offset = static_cast<std::uint32_t>(found - base);
-        if (chunk.starts[item + 1] <= offset) {
-            const auto first = chunk.starts.begin() + static_cast<std::ptrdiff_t>(item) + 1;
-            const auto last = chunk.starts.begin() + static_cast<std::ptrdiff_t>(itemCount) + 1;
-            item = static_cast<std::size_t>(std::upper_bound(first, last, offset) - chunk.starts.begin()) - 1;
-        }
+        item = itemHolding(chunk, item, offset);
         // Searching on from the next haystack finds the first occurrence in each item.
-        from = base + chunk.starts[item + 1];
+        from = base + chunk.entries[item + 1].start;
         if (restriction.hides(chunk, item)) continue;
-        const int score = scoreItem<Unit>(chunk, item, scan, scan.leadingToken, offset - chunk.starts[item]);
+        const int score = scoreItem<Unit>(chunk, item, scan, scan.leadingToken, offset - chunk.entries[item].start);
         if (score > 0) matches.add(static_cast<std::uint32_t>(chunk.firstItem + item), score);
     }
 }
@@ -190,7 +212,23 @@ KindMatches scanCandidates(const GlobalSearchIndex::Kind &kind, const std::vecto
     KindMatches matches;
     matches.examined = static_cast<std::int64_t>(candidates.size());
     const std::size_t noKnownToken = query.query.tokens.size();
-    for (const std::uint32_t item : candidates) {
+    // Candidates lie all over the index: ask for an entry two strides ahead and for its text one stride ahead,
+    // so both have arrived when the item's turn comes.
+    constexpr std::size_t kStride = 8;
+    const auto entryOf = [&kind](std::uint32_t item) -> const GlobalSearchIndex::Entry & {
+        const Chunk &chunk = kind.chunkOf(item);
+        return chunk.entries[item - chunk.firstItem];
+    };
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        if (i + 2 * kStride < candidates.size()) __builtin_prefetch(&entryOf(candidates[i + 2 * kStride]));
+        if (i + kStride < candidates.size()) {
+            const std::uint32_t ahead = candidates[i + kStride];
+            const Chunk &chunk = kind.chunkOf(ahead);
+            const std::uint32_t start = chunk.entries[ahead - chunk.firstItem].start;
+            __builtin_prefetch(chunk.isNarrow ? static_cast<const void *>(chunk.narrowTexts.data() + start)
+                                              : static_cast<const void *>(chunk.wideTexts.data() + start));
+        }
+        const std::uint32_t item = candidates[i];
         const Chunk &chunk = kind.chunkOf(item);
         const std::size_t local = item - chunk.firstItem;
         const int score = chunk.isNarrow ? scoreItem<char>(chunk, local, query, noKnownToken, -1)

@@ -18,8 +18,9 @@ public:
 
     bool isActive() const { return m_active; }
     bool hides(const GlobalSearchIndex::Chunk &chunk, std::size_t item) const {
-        return m_active &&
-               (m_hiddenCategories[chunk.categories[item]] != 0 || (m_blocksAdultNames && chunk.adultNames[item] != 0));
+        if (!m_active) return false;
+        const GlobalSearchIndex::Entry &entry = chunk.entries[item];
+        return m_hiddenCategories[entry.categoryId()] != 0 || (m_blocksAdultNames && entry.hasAdultName());
     }
     bool hidesItem(const GlobalSearchIndex::Kind &kind, std::size_t item) const {
         const GlobalSearchIndex::Chunk &chunk = kind.chunkOf(item);
