@@ -9,6 +9,17 @@ bool ParentalRestrictionSnapshot::isCategoryManuallyLocked(ContentSection sectio
     return m_fields.lockedCategoryKeys.contains(categoryLockKey(section, categoryId));
 }
 
+QStringList ParentalRestrictionSnapshot::manuallyLockedCategoryIds(ContentSection section) const {
+    const QString prefix = categoryLockKey(section, u"");
+    QStringList ids;
+    for (const QString &key : m_fields.lockedCategoryKeys) {
+        if (!key.startsWith(prefix)) continue;
+        const QStringView id = QStringView(key).sliced(prefix.size());
+        if (!isBuiltInCategoryId(id)) ids.append(id.toString());
+    }
+    return ids;
+}
+
 bool ParentalRestrictionSnapshot::isChannelRestricted(const Channel &channel) const {
     return isItemRestricted(ContentSection::liveTv, channel.group(), channel.name());
 }

@@ -7,6 +7,7 @@
 #include "domain/models/vod_item.h"
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 namespace nimbral {
@@ -34,6 +35,9 @@ public:
 
     // Whatever the session: the id is not built-in and its key is in the locked set.
     bool isCategoryManuallyLocked(ContentSection section, QStringView categoryId) const;
+    // Every id for which isCategoryManuallyLocked holds in that section, in the order of the locked set; for
+    // work over many categories that would otherwise test each one.
+    QStringList manuallyLockedCategoryIds(ContentSection section) const;
 
     bool isChannelRestricted(const Channel &channel) const;
     bool isMovieRestricted(const VodItem &movie) const;

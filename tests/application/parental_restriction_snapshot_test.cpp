@@ -88,6 +88,27 @@ TEST(ParentalRestrictionSnapshotTest, ManualLocksIgnoreTheSessionAndTheGuideShar
     EXPECT_EQ(ParentalRestrictionSnapshot::categoryLockKey(ContentSection::movies, u""), u"movies:");
 }
 
+TEST(ParentalRestrictionSnapshotTest, TheLockedIdsOfASectionAreExactlyThoseThatTestAsLocked) {
+    const ParentalRestrictionSnapshot parental =
+        snapshot(true, false, false,
+                 {"liveTv:Kids", "liveTv:__all__", "liveTv:", "liveTv:a:b", "movies:Kids", "liveTvX:Y",
+                  "series:__favorites__", "Kids", "tvGuide:News"});
+    EXPECT_EQ(parental.manuallyLockedCategoryIds(ContentSection::liveTv), (QStringList{u"Kids"_qs, u""_qs, u"a:b"_qs}));
+    EXPECT_EQ(parental.manuallyLockedCategoryIds(ContentSection::tvGuide),
+              parental.manuallyLockedCategoryIds(ContentSection::liveTv));
+    EXPECT_EQ(parental.manuallyLockedCategoryIds(ContentSection::movies), QStringList{u"Kids"_qs});
+    EXPECT_TRUE(parental.manuallyLockedCategoryIds(ContentSection::series).isEmpty());
+
+    for (const ContentSection section :
+         {ContentSection::liveTv, ContentSection::movies, ContentSection::series, ContentSection::tvGuide}) {
+        const QStringList ids = parental.manuallyLockedCategoryIds(section);
+        for (const char16_t *id : {u"Kids", u"", u"a:b", u"__all__", u"Y", u"__favorites__", u"News", u"b"}) {
+            SCOPED_TRACE(QString::fromUtf16(id).toStdString());
+            EXPECT_EQ(ids.contains(QString::fromUtf16(id)), parental.isCategoryManuallyLocked(section, id));
+        }
+    }
+}
+
 TEST(ParentalRestrictionSnapshotTest, SnapshotsHideTheSameItemsOnlyUnderTheSameEffectiveRule) {
     struct Case {
         const char *label;

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <array>
 #include <optional>
+#include <span>
 #include <utility>
 
 namespace nimbral {
@@ -18,6 +19,9 @@ namespace {
 using Kind = GlobalSearchIndex::Kind;
 
 enum KindSlot : std::size_t { kLive, kMovies, kSeries, kKindCount };
+
+// Narrowing scans this many candidates in one piece of work.
+constexpr std::size_t kCandidatesPerPart = 1024;
 
 GlobalSearchIndexPtr indexFor(const GlobalSearchRequest &request, const ChunkRunner &runChunks,
                               const std::atomic_bool *canceled) {
@@ -46,28 +50,37 @@ GlobalSearchPrefixCache::Positions sharedPositions(std::vector<std::uint32_t> po
     return std::make_shared<const std::vector<std::uint32_t>>(std::move(positions));
 }
 
-std::array<KindMatches, kKindCount> scanDocument(const GlobalSearchIndex &index, const ScanQuery &query,
-                                                 const ParentalRestrictionSnapshot &parental,
-                                                 const ChunkRunner &runChunks, const std::atomic_bool *canceled) {
+// One piece of a scan: a chunk of the index, or a run of cached candidates.
+struct ScanPart {
+    std::size_t kind = 0;
+    std::size_t chunk = 0;
+    std::span<const std::uint32_t> candidates;
+};
+
+// Runs the parts through `runChunks` and joins their matches per kind in part order, which is document order.
+std::array<KindMatches, kKindCount> scanParts(const GlobalSearchIndex &index, const std::vector<ScanPart> &parts,
+                                              bool narrowing, const ScanQuery &query,
+                                              const ParentalRestrictionSnapshot &parental, const ChunkRunner &runChunks,
+                                              const std::atomic_bool *canceled) {
     const auto kinds = kindsOf(index);
     std::vector<KindRestriction> restrictions;
-    std::vector<std::pair<std::size_t, std::size_t>> chunks; // kind, chunk
-    for (std::size_t k = 0; k < kKindCount; ++k) {
-        restrictions.emplace_back(*kinds[k], parental);
-        for (std::size_t c = 0; c < kinds[k]->chunks.size(); ++c)
-            chunks.emplace_back(k, c);
+    if (!narrowing) {
+        for (const Kind *kind : kinds)
+            restrictions.emplace_back(*kind, parental);
     }
-    std::vector<KindMatches> chunkMatches(chunks.size());
+    std::vector<KindMatches> partMatches(parts.size());
     runChunksChecked(
-        runChunks, static_cast<int>(chunks.size()),
-        [&](int j) {
-            const auto [k, c] = chunks[static_cast<std::size_t>(j)];
-            chunkMatches[static_cast<std::size_t>(j)] = scanChunk(*kinds[k], c, query, restrictions[k]);
+        runChunks, static_cast<int>(parts.size()),
+        [&](int p) {
+            const ScanPart &part = parts[static_cast<std::size_t>(p)];
+            partMatches[static_cast<std::size_t>(p)] =
+                narrowing ? scanCandidates(*kinds[part.kind], part.candidates, query)
+                          : scanChunk(*kinds[part.kind], part.chunk, query, restrictions[part.kind]);
         },
         canceled);
     std::array<KindMatches, kKindCount> matches;
-    for (std::size_t j = 0; j < chunks.size(); ++j)
-        matches[chunks[j].first].append(chunkMatches[j]);
+    for (std::size_t p = 0; p < parts.size(); ++p)
+        matches[parts[p].kind].append(partMatches[p]);
     return matches;
 }
 
@@ -86,16 +99,26 @@ GlobalSearchResults search(const GlobalSearchRequest &request, const GlobalSearc
                            cache.parental.hidesSameAs(request.parental) && cache.channels && cache.movies &&
                            cache.series;
     const ScanQuery scan(query);
-    std::array<KindMatches, kKindCount> matches;
+    const auto kinds = kindsOf(*index);
+    std::vector<ScanPart> parts;
     if (narrowing) {
-        const auto kinds = kindsOf(*index);
-        matches[kLive] = scanCandidates(*kinds[kLive], *cache.channels, scan);
-        matches[kMovies] = scanCandidates(*kinds[kMovies], *cache.movies, scan);
-        matches[kSeries] = scanCandidates(*kinds[kSeries], *cache.series, scan);
+        const std::array<const std::vector<std::uint32_t> *, kKindCount> cached{cache.channels.get(),
+                                                                                cache.movies.get(), cache.series.get()};
+        for (std::size_t k = 0; k < kKindCount; ++k) {
+            const std::span<const std::uint32_t> candidates(*cached[k]);
+            for (std::size_t first = 0; first < candidates.size(); first += kCandidatesPerPart)
+                parts.push_back(ScanPart{
+                    .kind = k,
+                    .candidates = candidates.subspan(first, std::min(kCandidatesPerPart, candidates.size() - first))});
+        }
     } else {
-        matches = scanDocument(*index, scan, request.parental, runChunks, canceled);
+        for (std::size_t k = 0; k < kKindCount; ++k) {
+            for (std::size_t c = 0; c < kinds[k]->chunks.size(); ++c)
+                parts.push_back(ScanPart{.kind = k, .chunk = c, .candidates = {}});
+        }
     }
-
+    std::array<KindMatches, kKindCount> matches =
+        scanParts(*index, parts, narrowing, scan, request.parental, runChunks, canceled);
     results.liveHits = rankedHits<LiveChannelHit>(matches[kLive], document.channels());
     results.movieHits = rankedHits<MovieHit>(matches[kMovies], document.movies());
     results.seriesHits = rankedHits<SeriesHit>(matches[kSeries], document.series());

@@ -128,13 +128,8 @@ void planChunks(Kind &kind, ContentSection section, std::size_t itemCount, std::
 
 // Numbers the categories of a kind in order of first appearance across its chunks and adds up their counts.
 void joinCategories(std::vector<ChunkJob> &jobs) {
-    QHash<QString, std::uint32_t> ids;
-    const Kind *current = nullptr;
     for (ChunkJob &job : jobs) {
-        if (job.kind != current) {
-            ids.clear();
-            current = job.kind;
-        }
+        QHash<QString, std::uint32_t> &ids = job.kind->categoryIds;
         job.globalIds.reserve(job.categories.list.size());
         for (const Category &local : job.categories.list) {
             auto found = ids.constFind(local.id);
@@ -233,7 +228,8 @@ std::size_t GlobalSearchIndex::memoryBytes() const {
     for (const Kind *kind : {&m_channels, &m_movies, &m_series}) {
         for (const Chunk &chunk : kind->chunks)
             bytes += chunkBytes(chunk);
-        bytes += kind->categories.capacity() * sizeof(Category);
+        bytes += kind->categories.capacity() * sizeof(Category) +
+                 static_cast<std::size_t>(kind->categoryIds.capacity()) * (sizeof(QString) + 2 * sizeof(std::uint32_t));
     }
     return bytes;
 }

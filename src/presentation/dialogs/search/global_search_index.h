@@ -4,6 +4,7 @@
 #include "domain/models/playlist_document.h"
 #include "presentation/dialogs/search/chunk_runner.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringView>
 #include <atomic>
@@ -68,7 +69,8 @@ public:
         std::size_t chunkItems = kDefaultChunkItems; // every chunk but the last holds this many
         std::size_t itemCount = 0;
         std::vector<Chunk> chunks;
-        std::vector<Category> categories; // in order of first appearance
+        std::vector<Category> categories;          // in order of first appearance
+        QHash<QString, std::uint32_t> categoryIds; // category text -> position in categories
 
         const Chunk &chunkOf(std::size_t item) const { return chunks[item / chunkItems]; }
     };

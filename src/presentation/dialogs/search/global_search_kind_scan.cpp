@@ -139,11 +139,14 @@ void scanTexts(const Chunk &chunk, const ScanQuery &scan, const KindRestriction 
 KindRestriction::KindRestriction(const GlobalSearchIndex::Kind &kind, const ParentalRestrictionSnapshot &parental)
     : m_active(parental.restricts()), m_blocksAdultNames(parental.blocksAdultContent()) {
     if (!m_active) return;
-    m_hiddenCategories.reserve(kind.categories.size());
-    for (const GlobalSearchIndex::Category &category : kind.categories) {
-        const bool hidden =
-            parental.isCategoryManuallyLocked(kind.section, category.id) || (m_blocksAdultNames && category.isAdult);
-        m_hiddenCategories.push_back(hidden ? 1 : 0);
+    m_hiddenCategories.assign(kind.categories.size(), 0);
+    if (m_blocksAdultNames) {
+        for (std::size_t c = 0; c < kind.categories.size(); ++c)
+            m_hiddenCategories[c] = kind.categories[c].isAdult ? 1 : 0;
+    }
+    for (const QString &locked : parental.manuallyLockedCategoryIds(kind.section)) {
+        const auto found = kind.categoryIds.constFind(locked);
+        if (found != kind.categoryIds.constEnd()) m_hiddenCategories[*found] = 1;
     }
 }
 
@@ -207,7 +210,7 @@ KindMatches scanChunk(const GlobalSearchIndex::Kind &kind, std::size_t chunkInde
     return matches;
 }
 
-KindMatches scanCandidates(const GlobalSearchIndex::Kind &kind, const std::vector<std::uint32_t> &candidates,
+KindMatches scanCandidates(const GlobalSearchIndex::Kind &kind, std::span<const std::uint32_t> candidates,
                            const ScanQuery &query) {
     KindMatches matches;
     matches.examined = static_cast<std::int64_t>(candidates.size());

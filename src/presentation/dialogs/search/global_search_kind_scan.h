@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -79,7 +80,7 @@ KindMatches scanChunk(const GlobalSearchIndex::Kind &kind, std::size_t chunk, co
                       const KindRestriction &restriction);
 
 // Only the given items (ascending positions), with no parental test: they passed it when they were collected.
-KindMatches scanCandidates(const GlobalSearchIndex::Kind &kind, const std::vector<std::uint32_t> &candidates,
+KindMatches scanCandidates(const GlobalSearchIndex::Kind &kind, std::span<const std::uint32_t> candidates,
                            const ScanQuery &query);
 
 } // namespace nimbral

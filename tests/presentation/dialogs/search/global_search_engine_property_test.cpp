@@ -227,8 +227,8 @@ TEST(GlobalSearchEnginePropertyTest, NarrowedRecomputesEqualAPlainScanOfTheDocum
     EXPECT_GT(narrowed, 20); // the sessions did exercise narrowing
 }
 
-// However the index splits the catalogue, and whether the chunks run in one thread or many, a scan gives what
-// one sequential pass over a single chunk gives, overflowing kinds included.
+// However the index splits the catalogue, and whether the pieces run in one thread or many, a scan gives what
+// one sequential pass over a single chunk gives, overflowing kinds and narrowing over many pieces included.
 TEST(GlobalSearchEnginePropertyTest, AnySplitOfTheScanEqualsOneSequentialPass) {
     Generator generate(11);
     const PlaylistDocumentPtr document = generate.document(9000, 300, 200);
@@ -241,11 +241,22 @@ TEST(GlobalSearchEnginePropertyTest, AnySplitOfTheScanEqualsOneSequentialPass) {
                             {7, threadPoolChunkRunner()},
                             {1000, sequentialChunkRunner()},
                             {4096, threadPoolChunkRunner()}};
-    const QString queries[] = {u"s"_qs, u"ma"_qs, u"news one"_qs, u"x"_qs, u""_qs, u"café s"_qs, u"t t"_qs};
+    // Each query, then its extension narrowed from the first one's candidates.
+    const std::pair<QString, QString> queries[] = {
+        {u"s"_qs, u"sp"_qs}, {u"ma"_qs, u"mat"_qs},      {u"news"_qs, u"news one"_qs}, {u"x"_qs, u"xx"_qs},
+        {u""_qs, u"t"_qs},   {u"café"_qs, u"café s"_qs}, {u"t"_qs, u"t t"_qs}};
+    const auto expectSameResults = [](const GlobalSearchResults &results, const GlobalSearchResults &expected) {
+        ASSERT_EQ(testing::shown(results), testing::shown(expected));
+        EXPECT_EQ(results.cache.query, expected.cache.query);
+        EXPECT_EQ(positions(results.cache.channels), positions(expected.cache.channels));
+        EXPECT_EQ(positions(results.cache.movies), positions(expected.cache.movies));
+        EXPECT_EQ(positions(results.cache.series), positions(expected.cache.series));
+    };
+    int narrowedOverManyPieces = 0;
     for (const ParentalRestrictionSnapshot &parental : snapshots()) {
         for (const Split &split : splits) {
             const GlobalSearchIndexPtr index = GlobalSearchIndex::build(document, split.runChunks, split.chunkItems);
-            for (const QString &query : queries) {
+            for (const auto &[query, extended] : queries) {
                 SCOPED_TRACE(query.toStdString() + " in chunks of " + std::to_string(split.chunkItems));
                 GlobalSearchRequest request;
                 request.document = document;
@@ -255,14 +266,20 @@ TEST(GlobalSearchEnginePropertyTest, AnySplitOfTheScanEqualsOneSequentialPass) {
                 const GlobalSearchResults expected = GlobalSearchEngine::recomputeMatches(request);
                 request.index = index;
                 const GlobalSearchResults results = GlobalSearchEngine::recomputeMatches(request, split.runChunks);
-                ASSERT_EQ(testing::shown(results), testing::shown(expected));
-                EXPECT_EQ(results.cache.query, expected.cache.query);
-                EXPECT_EQ(positions(results.cache.channels), positions(expected.cache.channels));
-                EXPECT_EQ(positions(results.cache.movies), positions(expected.cache.movies));
-                EXPECT_EQ(positions(results.cache.series), positions(expected.cache.series));
+                expectSameResults(results, expected);
+
+                request.query = extended;
+                request.index = whole;
+                const GlobalSearchResults expectedExtension = GlobalSearchEngine::recomputeMatches(request);
+                request.index = index;
+                request.cache = results.cache;
+                const GlobalSearchResults extension = GlobalSearchEngine::recomputeMatches(request, split.runChunks);
+                expectSameResults(extension, expectedExtension);
+                if (extension.stats.narrowed && extension.stats.examinedChannels > 1024) ++narrowedOverManyPieces;
             }
         }
     }
+    EXPECT_GT(narrowedOverManyPieces, 0);
 }
 
 } // namespace
