@@ -81,7 +81,9 @@ int scoreItem(const Chunk &chunk, std::size_t item, const ScanQuery &scan, std::
         if (static_cast<std::size_t>(position) + token.size() > primaryLength) everyTokenInPrimary = false;
     }
     const std::size_t queryLength = query.text.size();
-    if (query.textFits && queryLength <= primaryLength && std::equal(query.text.begin(), query.text.end(), haystack))
+    // The first unit settles most items without a call to compare the rest.
+    if (query.textFits && queryLength <= primaryLength && haystack[0] == query.text[0] &&
+        std::equal(query.text.begin() + 1, query.text.end(), haystack + 1))
         return queryLength == primaryLength ? GlobalSearchQuery::kExactScore : GlobalSearchQuery::kPrefixScore;
     return everyTokenInPrimary ? GlobalSearchQuery::kNameScore : GlobalSearchQuery::kElsewhereScore;
 }
