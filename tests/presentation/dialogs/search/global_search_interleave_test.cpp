@@ -9,26 +9,39 @@ namespace {
 
 using testing::describe;
 
-// Hits named "<prefix><n>" for n = first … first + count - 1, all with one score.
-template <typename Hit, typename Make>
-void addHits(std::vector<Hit> &hits, Make make, const char *prefix, int first, int count, int score) {
-    for (int n = first; n < first + count; ++n)
-        hits.push_back(Hit{make(QString::fromUtf8(prefix) + QString::number(n), u"x"_qs), score});
-}
-
-const auto makeLive = [](const QString &id, const QString &name) { return testing::liveChannel(id, name); };
-const auto makeMovie = [](const QString &id, const QString &name) { return testing::movieItem(id, name); };
-const auto makeSeries = [](const QString &id, const QString &name) { return testing::seriesItem(id, name); };
-
-TEST(GlobalSearchInterleaveTest, ThreeFullTopTiersMergeToOneHundredTwentyAlternating) {
+// The three ranked lists of one recompute, filled run by run: hits "<prefix><n>" for n = first … first +
+// count - 1, all with one score.
+struct RankedLists {
     std::vector<LiveChannelHit> live;
     std::vector<MovieHit> movies;
     std::vector<SeriesHit> series;
-    addHits(live, makeLive, "l", 0, 60, 400);
-    addHits(movies, makeMovie, "m", 0, 60, 400);
-    addHits(series, makeSeries, "s", 0, 60, 400);
 
-    const std::vector<std::string> merged = describe(interleaveHitsByScore(live, movies, series));
+    RankedLists &addLive(int first, int count, int score) {
+        for (int n = first; n < first + count; ++n)
+            live.push_back(LiveChannelHit{testing::liveChannel(id("l", n), u"x"_qs), score});
+        return *this;
+    }
+    RankedLists &addMovies(int first, int count, int score) {
+        for (int n = first; n < first + count; ++n)
+            movies.push_back(MovieHit{testing::movieItem(id("m", n), u"x"_qs), score});
+        return *this;
+    }
+    RankedLists &addSeries(int first, int count, int score) {
+        for (int n = first; n < first + count; ++n)
+            series.push_back(SeriesHit{testing::seriesItem(id("s", n), u"x"_qs), score});
+        return *this;
+    }
+
+    std::vector<std::string> byScore() const { return describe(interleaveHitsByScore(live, movies, series)); }
+    std::vector<std::string> alternating() const { return describe(interleaveHits(live, movies, series)); }
+
+private:
+    static QString id(const char *prefix, int n) { return QString::fromUtf8(prefix) + QString::number(n); }
+};
+
+TEST(GlobalSearchInterleaveTest, ThreeFullTopTiersMergeToOneHundredTwentyAlternating) {
+    const std::vector<std::string> merged =
+        RankedLists().addLive(0, 60, 400).addMovies(0, 60, 400).addSeries(0, 60, 400).byScore();
     ASSERT_EQ(merged.size(), 120u);
     for (std::size_t i = 0; i < merged.size(); ++i) {
         const std::string n = std::to_string(i / 3);
@@ -38,30 +51,18 @@ TEST(GlobalSearchInterleaveTest, ThreeFullTopTiersMergeToOneHundredTwentyAlterna
 }
 
 TEST(GlobalSearchInterleaveTest, TiersComeFirstThenKindsAlternateWhileMoreThanOneHasHits) {
-    std::vector<LiveChannelHit> live;
-    std::vector<MovieHit> movies;
-    std::vector<SeriesHit> series;
-    addHits(live, makeLive, "l", 0, 1, 400);
-    addHits(live, makeLive, "l", 1, 2, 100);
-    addHits(movies, makeMovie, "m", 0, 3, 400);
-    addHits(movies, makeMovie, "m", 3, 1, 300);
-    addHits(series, makeSeries, "s", 0, 1, 200);
-
-    EXPECT_EQ(describe(interleaveHitsByScore(live, movies, series)),
+    RankedLists lists;
+    lists.addLive(0, 1, 400).addLive(1, 2, 100);
+    lists.addMovies(0, 3, 400).addMovies(3, 1, 300);
+    lists.addSeries(0, 1, 200);
+    EXPECT_EQ(lists.byScore(),
               (std::vector<std::string>{"live:l0@400", "movie:m0@400", "movie:m1@400", "movie:m2@400", "movie:m3@300",
                                         "series:s0@200", "live:l1@100", "live:l2@100"}));
 }
 
 TEST(GlobalSearchInterleaveTest, OneLiveAndSixtyMovieHitsAtTheTopPutTheLiveHitFirst) {
-    std::vector<LiveChannelHit> live;
-    std::vector<MovieHit> movies;
-    std::vector<SeriesHit> series;
-    addHits(live, makeLive, "l", 0, 1, 400);
-    addHits(movies, makeMovie, "m", 0, 60, 400);
-    addHits(live, makeLive, "l", 1, 59, 200);
-    addHits(series, makeSeries, "s", 0, 60, 100);
-
-    const std::vector<std::string> merged = describe(interleaveHitsByScore(live, movies, series));
+    const std::vector<std::string> merged =
+        RankedLists().addLive(0, 1, 400).addLive(1, 59, 200).addMovies(0, 60, 400).addSeries(0, 60, 100).byScore();
     EXPECT_EQ(merged[0], "live:l0@400");
     EXPECT_EQ(merged[1], "movie:m0@400");
     EXPECT_EQ(merged[60], "movie:m59@400");
@@ -72,40 +73,19 @@ TEST(GlobalSearchInterleaveTest, OneLiveAndSixtyMovieHitsAtTheTopPutTheLiveHitFi
 }
 
 TEST(GlobalSearchInterleaveTest, ARoundIsCompletedPastTheLimit) {
-    std::vector<LiveChannelHit> live;
-    std::vector<MovieHit> movies;
-    std::vector<SeriesHit> series;
-    addHits(live, makeLive, "l", 0, 41, 300);
-    addHits(movies, makeMovie, "m", 0, 41, 300);
-    addHits(series, makeSeries, "s", 0, 41, 300);
     // Round 39 reaches 120: the two rounds left are never taken.
-    EXPECT_EQ(interleaveHitsByScore(live, movies, series).size(), 120u);
-
-    std::vector<LiveChannelHit> uneven;
-    addHits(uneven, makeLive, "l", 0, 61, 300);
-    std::vector<MovieHit> oneMovie;
-    addHits(oneMovie, makeMovie, "m", 0, 60, 300);
-    std::vector<SeriesHit> oneSeries;
-    addHits(oneSeries, makeSeries, "s", 0, 1, 300);
+    EXPECT_EQ(RankedLists().addLive(0, 41, 300).addMovies(0, 41, 300).addSeries(0, 41, 300).byScore().size(), 120u);
     // Round 59 reaches 120 with its live hit and still adds its movie hit.
-    EXPECT_EQ(interleaveHitsByScore(uneven, oneMovie, oneSeries).size(), 121u);
+    EXPECT_EQ(RankedLists().addLive(0, 61, 300).addMovies(0, 60, 300).addSeries(0, 1, 300).byScore().size(), 121u);
 }
 
 TEST(GlobalSearchInterleaveTest, BrowseListsAlternateUpToSixty) {
-    std::vector<LiveChannelHit> live;
-    std::vector<MovieHit> movies;
-    std::vector<SeriesHit> series;
-    addHits(live, makeLive, "l", 0, 20, 200);
-    addHits(movies, makeMovie, "m", 0, 20, 200);
-    addHits(series, makeSeries, "s", 0, 20, 200);
-    std::vector<std::string> merged = describe(interleaveHits(live, movies, series));
+    std::vector<std::string> merged =
+        RankedLists().addLive(0, 20, 200).addMovies(0, 20, 200).addSeries(0, 20, 200).alternating();
     ASSERT_EQ(merged.size(), 60u);
     EXPECT_EQ(merged[57], "live:l19@200");
 
-    std::vector<LiveChannelHit> noLive;
-    std::vector<SeriesHit> fewSeries;
-    addHits(fewSeries, makeSeries, "s", 0, 2, 200);
-    merged = describe(interleaveHits(noLive, movies, fewSeries));
+    merged = RankedLists().addMovies(0, 20, 200).addSeries(0, 2, 200).alternating();
     ASSERT_EQ(merged.size(), 22u);
     EXPECT_EQ(
         (std::vector<std::string>(merged.begin(), merged.begin() + 5)),

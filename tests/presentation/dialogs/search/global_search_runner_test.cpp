@@ -88,12 +88,16 @@ QCoro::Task<> failToStart(Job) {
 class GlobalSearchRunnerTest : public ::testing::Test {
 protected:
     void TearDown() override { EXPECT_EQ(async::runningDetachedTasks(), 0u); }
+
+    // A runner whose jobs wait for the test.
+    HeldWorker held;
+    Applied applied;
+    GlobalSearchRunner runner{held.worker(), sequentialChunkRunner(), applied.apply(), applied.reporter()};
 };
 
 TEST_F(GlobalSearchRunnerTest, IndexesEachDocumentObjectOnceAndAppliesEveryAnswerWhole) {
     int jobs = 0;
-    Applied applied;
-    GlobalSearchRunner runner(
+    GlobalSearchRunner inlineRunner(
         [&jobs](Job job) {
             ++jobs;
             return runInline(std::move(job));
@@ -101,19 +105,19 @@ TEST_F(GlobalSearchRunnerTest, IndexesEachDocumentObjectOnceAndAppliesEveryAnswe
         sequentialChunkRunner(), applied.apply(), applied.reporter());
     const PlaylistDocumentPtr document = sampleDocument();
 
-    runner.request(requestFor(document, u"ma"_qs));
+    inlineRunner.request(requestFor(document, u"ma"_qs));
     ASSERT_EQ(applied.results.size(), 1u);
     EXPECT_EQ(jobs, 2); // the index, then the scan
     EXPECT_EQ(testing::shown(applied.results[0]), directly(requestFor(document, u"ma"_qs)));
 
-    runner.request(requestFor(document, u"mat"_qs, applied.results[0].cache));
+    inlineRunner.request(requestFor(document, u"mat"_qs, applied.results[0].cache));
     ASSERT_EQ(applied.results.size(), 2u);
     EXPECT_EQ(jobs, 3);
     EXPECT_TRUE(applied.results[1].stats.narrowed);
     EXPECT_EQ(applied.results[1].cache.index, applied.results[0].cache.index);
 
     const PlaylistDocumentPtr refreshed = sampleDocument();
-    runner.request(requestFor(refreshed, u"mat"_qs, applied.results[1].cache));
+    inlineRunner.request(requestFor(refreshed, u"mat"_qs, applied.results[1].cache));
     ASSERT_EQ(applied.results.size(), 3u);
     EXPECT_EQ(jobs, 5);
     EXPECT_FALSE(applied.results[2].stats.narrowed);
@@ -122,9 +126,6 @@ TEST_F(GlobalSearchRunnerTest, IndexesEachDocumentObjectOnceAndAppliesEveryAnswe
 }
 
 TEST_F(GlobalSearchRunnerTest, ANewRequestCancelsTheRunningOneWhoseAnswerIsNeverApplied) {
-    HeldWorker held;
-    Applied applied;
-    GlobalSearchRunner runner(held.worker(), sequentialChunkRunner(), applied.apply(), applied.reporter());
     const PlaylistDocumentPtr document = sampleDocument();
 
     runner.request(requestFor(document, u"ma"_qs));
@@ -150,9 +151,6 @@ TEST_F(GlobalSearchRunnerTest, ANewRequestCancelsTheRunningOneWhoseAnswerIsNever
 }
 
 TEST_F(GlobalSearchRunnerTest, BrowseListsWithoutTheFilterDoNotWaitForTheIndex) {
-    HeldWorker held;
-    Applied applied;
-    GlobalSearchRunner runner(held.worker(), sequentialChunkRunner(), applied.apply(), applied.reporter());
     const PlaylistDocumentPtr document = sampleDocument();
 
     runner.request(requestFor(document, u""_qs));
@@ -174,9 +172,6 @@ TEST_F(GlobalSearchRunnerTest, BrowseListsWithoutTheFilterDoNotWaitForTheIndex) 
 }
 
 TEST_F(GlobalSearchRunnerTest, ANewDocumentDropsTheIndexingOfTheOldOne) {
-    HeldWorker held;
-    Applied applied;
-    GlobalSearchRunner runner(held.worker(), sequentialChunkRunner(), applied.apply(), applied.reporter());
     const PlaylistDocumentPtr old = sampleDocument();
     const PlaylistDocumentPtr replacement = catalogue({liveChannel(u"n0"_qs, u"Mast"_qs)});
 
@@ -194,34 +189,30 @@ TEST_F(GlobalSearchRunnerTest, ANewDocumentDropsTheIndexingOfTheOldOne) {
 }
 
 TEST_F(GlobalSearchRunnerTest, NothingIsAppliedOnceTheRunnerIsGone) {
-    HeldWorker held;
-    Applied applied;
-    auto runner = std::make_unique<GlobalSearchRunner>(held.worker(), sequentialChunkRunner(), applied.apply(),
-                                                       applied.reporter());
-    runner->request(requestFor(sampleDocument(), u"ma"_qs));
+    auto shortLived = std::make_unique<GlobalSearchRunner>(held.worker(), sequentialChunkRunner(), applied.apply(),
+                                                           applied.reporter());
+    shortLived->request(requestFor(sampleDocument(), u"ma"_qs));
     held.release(0);
-    runner.reset();
+    shortLived.reset();
     held.release(1);
     EXPECT_TRUE(applied.results.empty());
     EXPECT_TRUE(applied.failures.empty());
 }
 
 TEST_F(GlobalSearchRunnerTest, AFailedRecomputeIsReportedAndAppliesNothing) {
-    Applied applied;
-    GlobalSearchRunner runner(failToStart, sequentialChunkRunner(), applied.apply(), applied.reporter());
-    runner.request(requestFor(sampleDocument(), u"ma"_qs));
+    GlobalSearchRunner failing(failToStart, sequentialChunkRunner(), applied.apply(), applied.reporter());
+    failing.request(requestFor(sampleDocument(), u"ma"_qs));
     EXPECT_TRUE(applied.results.empty());
     EXPECT_EQ(applied.failures, std::vector<QString>{u"worker pool stopped"_qs});
 }
 
 TEST_F(GlobalSearchRunnerTest, TheBackgroundWorkerGivesWhatTheEngineGivesInline) {
-    Applied applied;
-    GlobalSearchRunner runner(GlobalSearchRunner::backgroundWorker(), threadPoolChunkRunner(), applied.apply(),
+    GlobalSearchRunner pooled(GlobalSearchRunner::backgroundWorker(), threadPoolChunkRunner(), applied.apply(),
                               applied.reporter());
     const PlaylistDocumentPtr document = sampleDocument();
     GlobalSearchRequest request = requestFor(document, u"  MA "_qs);
     request.recentChannels = {document->channels()[2]};
-    runner.request(request);
+    pooled.request(request);
     ASSERT_TRUE(testing::spinUntil([&] { return !applied.results.empty(); }));
     EXPECT_EQ(testing::shown(applied.results[0]), directly(request));
     ASSERT_TRUE(testing::spinUntil([] { return async::runningDetachedTasks() == 0; }));
