@@ -219,7 +219,7 @@ KindMatches scanCandidates(const GlobalSearchIndex::Kind &kind, std::span<const 
     const std::size_t noKnownToken = query.query.tokens.size();
     // Candidates lie all over the index: ask for an entry two strides ahead and for its text one stride ahead,
     // so both have arrived when the item's turn comes.
-    constexpr std::size_t kStride = 8;
+    constexpr std::size_t kStride = 16;
     const auto entryOf = [&kind](std::uint32_t item) -> const GlobalSearchIndex::Entry & {
         const Chunk &chunk = kind.chunkOf(item);
         return chunk.entries[item - chunk.firstItem];
