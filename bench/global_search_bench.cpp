@@ -38,7 +38,7 @@ using namespace nimbral;
 using Clock = std::chrono::steady_clock;
 
 constexpr double kBytesPerMb = 1048576.0;
-constexpr int kRounds = 7;
+constexpr int kRounds = 15;
 
 double msBetween(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
