@@ -1,0 +1,62 @@
+#include "application/parental_restriction_snapshot.h"
+
+#include "domain/models/parental_control_policy.h"
+
+namespace nimbral {
+
+bool ParentalRestrictionSnapshot::isCategoryManuallyLocked(ContentSection section, QStringView categoryId) const {
+    if (isBuiltInCategoryId(categoryId)) return false;
+    return m_fields.lockedCategoryKeys.contains(categoryLockKey(section, categoryId));
+}
+
+QStringList ParentalRestrictionSnapshot::manuallyLockedCategoryIds(ContentSection section) const {
+    const QString prefix = categoryLockKey(section, u"");
+    QStringList ids;
+    for (const QString &key : m_fields.lockedCategoryKeys) {
+        if (!key.startsWith(prefix)) continue;
+        const QStringView id = QStringView(key).sliced(prefix.size());
+        if (!isBuiltInCategoryId(id)) ids.append(id.toString());
+    }
+    return ids;
+}
+
+bool ParentalRestrictionSnapshot::isChannelRestricted(const Channel &channel) const {
+    return isItemRestricted(ContentSection::liveTv, channel.group(), channel.name());
+}
+
+bool ParentalRestrictionSnapshot::isMovieRestricted(const VodItem &movie) const {
+    return isItemRestricted(ContentSection::movies, movie.category(), movie.name());
+}
+
+bool ParentalRestrictionSnapshot::isSeriesRestricted(const SeriesItem &series) const {
+    return isItemRestricted(ContentSection::series, series.category(), series.name());
+}
+
+bool ParentalRestrictionSnapshot::isItemRestricted(ContentSection section, QStringView category,
+                                                   QStringView name) const {
+    if (!restricts()) return false;
+    if (isCategoryManuallyLocked(section, category)) return true;
+    return m_fields.blockAdultCategories &&
+           (ParentalControlPolicy::isAdultText(category) || ParentalControlPolicy::isAdultText(name));
+}
+
+bool ParentalRestrictionSnapshot::hidesSameAs(const ParentalRestrictionSnapshot &other) const {
+    if (restricts() != other.restricts()) return false;
+    if (!restricts()) return true;
+    return m_fields.blockAdultCategories == other.m_fields.blockAdultCategories &&
+           m_fields.lockedCategoryKeys == other.m_fields.lockedCategoryKeys;
+}
+
+QString ParentalRestrictionSnapshot::categoryLockKey(ContentSection section, QStringView categoryId) {
+    const ContentSection keyed = section == ContentSection::tvGuide ? ContentSection::liveTv : section;
+    QString key = kContentSectionTable.name(keyed);
+    key += u':';
+    key += categoryId;
+    return key;
+}
+
+bool ParentalRestrictionSnapshot::isBuiltInCategoryId(QStringView categoryId) {
+    return categoryId == u"__all__" || categoryId == u"__favorites__" || categoryId == u"__recent__";
+}
+
+} // namespace nimbral

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "domain/models/channel.h"
+#include "domain/models/content_section.h"
+#include "domain/models/playlist_document.h"
+#include "domain/models/series_item.h"
+#include "domain/models/vod_item.h"
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+namespace nimbral {
+
+// What parental control hides, frozen as a value: the controller takes one on the UI thread and hands it to
+// work that runs elsewhere (the global search scans on a worker). The three item tests give the controller's
+// answers for the moment the snapshot was taken.
+class ParentalRestrictionSnapshot {
+public:
+    struct Fields {
+        bool parentalControlActive = false; // enabled with a configured PIN
+        bool sessionUnlocked = false;       // the PIN was entered in this run
+        bool blockAdultCategories = false;
+        IdSet lockedCategoryKeys{}; // "<section name>:<category id>" of the active source
+    };
+
+    ParentalRestrictionSnapshot() = default;
+    explicit ParentalRestrictionSnapshot(Fields fields) : m_fields(std::move(fields)) {}
+
+    const Fields &fields() const { return m_fields; }
+
+    // Active and locked: only then is anything hidden.
+    bool restricts() const { return m_fields.parentalControlActive && !m_fields.sessionUnlocked; }
+    bool blocksAdultContent() const { return m_fields.blockAdultCategories; }
+
+    // Whatever the session: the id is not built-in and its key is in the locked set.
+    bool isCategoryManuallyLocked(ContentSection section, QStringView categoryId) const;
+    // Every id for which isCategoryManuallyLocked holds in that section, in the order of the locked set; for
+    // work over many categories that would otherwise test each one.
+    QStringList manuallyLockedCategoryIds(ContentSection section) const;
+
+    bool isChannelRestricted(const Channel &channel) const;
+    bool isMovieRestricted(const VodItem &movie) const;
+    bool isSeriesRestricted(const SeriesItem &series) const;
+
+    // Whether both hide exactly the same items of any document (conservative: a reordered locked set counts as
+    // different).
+    bool hidesSameAs(const ParentalRestrictionSnapshot &other) const;
+
+    // The section's name, ":", then the id unchanged; the TV guide shares the key of live TV.
+    static QString categoryLockKey(ContentSection section, QStringView categoryId);
+    // "__all__", "__favorites__" and "__recent__": never locked.
+    static bool isBuiltInCategoryId(QStringView categoryId);
+
+private:
+    bool isItemRestricted(ContentSection section, QStringView category, QStringView name) const;
+
+    Fields m_fields;
+};
+
+} // namespace nimbral
