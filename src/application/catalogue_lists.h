@@ -79,24 +79,27 @@ template <typename Item> double sortKey(const Item &item, CatalogSortOrder order
     return item.numericYear() ? static_cast<double>(*item.numericYear()) : -1.0;
 }
 
-// Rating or year descending, ties by ascending source number. The keys are read once per item, not
-// once per comparison.
+// Rating or year descending, ties by ascending source number. The keys are read once per item, and the
+// sort moves small key records, not the shared items.
 template <typename Item> void sortByNumericKey(ItemList<Item> &items, CatalogSortOrder order) {
     struct Keyed {
         double key;
         int64_t number;
-        std::shared_ptr<const Item> item;
+        std::size_t position;
     };
     std::vector<Keyed> keyed;
     keyed.reserve(items.size());
-    for (auto &item : items)
-        keyed.push_back(Keyed{sortKey(*item, order), item->number(), std::move(item)});
+    for (std::size_t i = 0; i < items.size(); ++i)
+        keyed.push_back(Keyed{sortKey(*items[i], order), items[i]->number(), i});
     std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
         if (a.key != b.key) return a.key > b.key;
         return a.number < b.number;
     });
-    for (std::size_t i = 0; i < keyed.size(); ++i)
-        items[i] = std::move(keyed[i].item);
+    ItemList<Item> sorted;
+    sorted.reserve(items.size());
+    for (const Keyed &entry : keyed)
+        sorted.push_back(std::move(items[entry.position]));
+    items.swap(sorted);
 }
 
 // Title by lower-cased name in code-unit order, equal names kept in input order; rating and year
@@ -125,8 +128,8 @@ ItemListPtr<Item> filterAndSort(const ItemListPtr<Item> &base, const std::functi
     kept->reserve(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
         // The records and their texts lie all over memory; asking for them ahead hides the wait.
-        if (i + 16 < items.size()) __builtin_prefetch(items[i + 16].get());
-        if (i + 8 < items.size()) __builtin_prefetch(items[i + 8]->searchText().constData());
+        if (i + 32 < items.size()) __builtin_prefetch(&items[i + 32]->searchText());
+        if (i + 16 < items.size()) __builtin_prefetch(items[i + 16]->searchText().constData());
         const Item &item = *items[i];
         if (isRestricted && isRestricted(item)) continue;
         if (!matcher.isEmpty() && !matcher.matches(item.searchText())) continue;
