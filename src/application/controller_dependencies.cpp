@@ -10,6 +10,7 @@ ControllerDependencies ControllerDependencies::production(SafeLogger &logger, co
     ControllerDependencies dependencies;
     dependencies.playlistLoader = std::make_shared<PlaylistLoaderAdapter>(playlistLoader);
     dependencies.vault = std::make_shared<SourceVaultStorageAdapter>(vault);
+    dependencies.m3uParser = std::make_shared<M3uParserAdapter>();
     dependencies.companionIdentityVault = std::make_shared<CompanionIdentityVaultAdapter>(vault.directory(), logger);
     dependencies.companionPortalClient = std::make_shared<CompanionPortalClientAdapter>(logger);
     dependencies.xtreamClient = std::make_shared<XtreamServiceAdapter>(logger);

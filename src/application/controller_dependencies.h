@@ -4,6 +4,7 @@
 #include "application/services/companion_identity_store.h"
 #include "application/services/companion_portal.h"
 #include "application/services/playlist_loading.h"
+#include "application/services/playlist_parsing.h"
 #include "application/services/source_vault.h"
 #include "application/services/xmltv_feed_loading.h"
 #include "application/services/xtream_service.h"
@@ -26,6 +27,7 @@ class SourceVaultStorage;
 struct ControllerDependencies {
     std::shared_ptr<PlaylistLoading> playlistLoader;
     std::shared_ptr<SourceVault> vault;
+    std::shared_ptr<PlaylistParsing> m3uParser;
     std::shared_ptr<CompanionIdentityStore> companionIdentityVault;
     std::shared_ptr<CompanionPortal> companionPortalClient;
     std::shared_ptr<XtreamService> xtreamClient;
@@ -38,7 +40,7 @@ struct ControllerDependencies {
     PlatformLocales platformLocales;
 
     // The landed services over the start-up's loader and vault, in the order the controller creates them:
-    // the companion identity vault in the vault's directory, the portal client with an HTTP client of its
+    // the parser, the companion identity vault in the vault's directory, the portal client with an HTTP client of its
     // own, the Xtream clients, the XMLTV loader and the cast-photo lookup. No file is touched.
     static ControllerDependencies production(SafeLogger &logger, const PlaylistLoader &playlistLoader,
                                              SourceVaultStorage &vault);

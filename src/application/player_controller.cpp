@@ -12,7 +12,8 @@ PlayerController::PlayerController(SafeLogger &logger, PlaybackEngine &engine, c
 // were made in order by whoever built the dependencies.
 PlayerController::PlayerController(SafeLogger &logger, PlaybackEngine &engine, ControllerDependencies dependencies)
     : m_logger(logger), m_engine(engine), m_playlistLoader(std::move(dependencies.playlistLoader)),
-      m_vault(std::move(dependencies.vault)), m_companionIdentityVault(std::move(dependencies.companionIdentityVault)),
+      m_vault(std::move(dependencies.vault)), m_m3uParser(std::move(dependencies.m3uParser)),
+      m_companionIdentityVault(std::move(dependencies.companionIdentityVault)),
       m_companionPortalClient(std::move(dependencies.companionPortalClient)),
       m_xtreamClient(std::move(dependencies.xtreamClient)), m_xmltvLoader(std::move(dependencies.xmltvLoader)),
       m_castPhotoEnricher(std::move(dependencies.castPhotoEnricher)),

@@ -7,6 +7,8 @@
 #include "application/playback_notifier.h"
 #include "core/async/operation_token.h"
 #include "core/async/shared_task.h"
+#include "domain/models/cast_member.h"
+#include "domain/models/catalog_poster_size.h"
 #include "domain/models/catalog_sort_order.h"
 #include "domain/models/channel_epg_schedule.h"
 #include "domain/models/companion_device_identity.h"
@@ -30,13 +32,13 @@
 #include "domain/models/xtream_stream_format.h"
 #include "domain/playback/playback_engine.h"
 #include "infrastructure/playback/retry_policy.h"
-#include "infrastructure/playlist/m3u_parser.h"
 
 #include <QCoro/QCoroTask>
 #include <QLocale>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -108,7 +110,17 @@ public:
     const std::optional<QString> &playlistErrorMessage() const { return m_playlistErrorMessage; }
     bool isRestoringSource() const { return m_isRestoringSource; }
     const std::optional<QString> &activeSourceId() const { return m_activeSourceId; }
+    const std::optional<QString> &loadedSourceId() const { return m_loadedSourceId; }
+    bool isShowingCachedLibrary() const { return m_isShowingCachedLibrary; }
+    bool isSyncingCatalogFromServer() const { return m_isSyncingCatalogFromServer; }
     const std::optional<QString> &lastXtreamServerUrl() const { return m_lastXtreamServerUrl; }
+
+    // --- Applying a loaded playlist (the harness's entry points). ---
+    // Cancels the running import and shows the document.
+    void applyPlaylistDocument(PlaylistDocumentPtr document, bool openHome);
+    // Both show their failure as the import error; neither writes the vault nor changes the active source.
+    QCoro::Task<> loadSyntheticBenchmarkPlaylist();
+    QCoro::Task<> loadBuiltInVerificationPlaylist();
 
     // --- Catalogue. ---
     ContentSection selectedSection() const { return m_selectedSection; }
@@ -117,6 +129,43 @@ public:
     const QString &selectedMovieCategoryId() const { return m_selectedMovieCategoryId; }
     const QString &selectedSeriesCategoryId() const { return m_selectedSeriesCategoryId; }
     const QString &selectedTvGuideCategoryId() const { return m_selectedTvGuideCategoryId; }
+    const QString &liveSearchQuery() const { return m_liveSearchQuery; }
+    const QString &movieSearchQuery() const { return m_movieSearchQuery; }
+    const QString &seriesSearchQuery() const { return m_seriesSearchQuery; }
+    const QString &tvGuideSearchQuery() const { return m_tvGuideSearchQuery; }
+    CatalogSortOrder movieSortOrder() const { return m_movieSortOrder; }
+    CatalogSortOrder seriesSortOrder() const { return m_seriesSortOrder; }
+    // Derived lists, replaced as a whole by the recomputes; the TV guide shares the live categories.
+    const PlaylistCategoryListPtr &liveCategories() const { return m_liveCategories; }
+    const PlaylistCategoryListPtr &movieCategories() const { return m_movieCategories; }
+    const PlaylistCategoryListPtr &seriesCategories() const { return m_seriesCategories; }
+    const ChannelListPtr &filteredChannels() const { return m_filteredChannels; }
+    const ChannelListPtr &filteredTvGuideChannels() const { return m_filteredTvGuideChannels; }
+    const VodItemListPtr &filteredMovies() const { return m_filteredMovies; }
+    const SeriesItemListPtr &filteredSeries() const { return m_filteredSeries; }
+    int64_t totalChannelCount() const;
+    int64_t totalMovieCount() const;
+    int64_t totalSeriesCount() const;
+    // Entries of the selected section's category list, virtual ones included.
+    int64_t totalCategoryCount() const;
+
+    void selectSection(ContentSection section);
+    // In the selected section; locks are the caller's to check first.
+    void selectCategory(QString categoryId);
+    // Stored as typed; without a section, the selected one.
+    void setSearchQuery(QString text, std::optional<ContentSection> section = std::nullopt);
+    void setMovieSortOrder(CatalogSortOrder order);
+    void setSeriesSortOrder(CatalogSortOrder order);
+    // Fails when the vault write fails; the change and the notification have happened by then.
+    QCoro::Task<> setPosterSize(CatalogPosterSize size);
+    void openHome();
+
+    // --- Parental control (stand-ins until parental control lands: never active, nothing locked). ---
+    virtual bool isParentalControlActive() const;
+    virtual bool isCategoryLockedById(ContentSection section, const QString &categoryId) const;
+    virtual bool isChannelRestricted(const Channel &channel) const;
+    virtual bool isMovieRestricted(const VodItem &movie) const;
+    virtual bool isSeriesRestricted(const SeriesItem &series) const;
 
     // --- Favourites, recent channels and user activity. ---
     int userActivityRevision() const { return m_userActivityRevision; }
@@ -134,16 +183,32 @@ public:
     // The current snapshot with the controller's retry state filled in (attempt, maximum 3, pending delay).
     PlaybackSnapshot playback() const;
     bool autoRetryEnabled() const { return m_autoRetryEnabled; }
+    const ChannelPtr &lastLiveChannel() const { return m_lastLiveChannel; }
 
     // --- Movies, series and continue watching. ---
     int continueWatchingRevision() const { return m_continueWatchingRevision; }
     const std::optional<ActiveVodPlaybackContext> &activeVodContext() const { return m_activeVodContext; }
+    const VodItemPtr &selectedMovie() const { return m_selectedMovie; }
+    const SeriesItemPtr &selectedSeries() const { return m_selectedSeries; }
     virtual void cancelNextEpisodeCountdown();
     virtual bool isUpNextPromptVisible() const;
 
     // --- Programme guide. ---
     int tvGuideJumpToNowRevision() const { return m_tvGuideJumpToNowRevision; }
     bool isEpgDiagnosticsExpanded() const { return m_isEpgDiagnosticsExpanded; }
+    const ChannelPtr &guideChannel() const { return m_guideChannel; }
+    const ChannelEpgSchedulePtr &guideChannelSchedule() const { return m_guideChannelSchedule; }
+    const std::optional<EpgProgram> &selectedProgram() const { return m_selectedProgram; }
+    bool isLoadingEpg() const { return m_isLoadingEpg; }
+    // Shows the best schedule at once and loads a newer one when needed; callers rarely await it.
+    virtual QCoro::Task<> loadEpgForChannel(ChannelPtr channel, bool forceRefresh);
+    // Memory only; never starts a load.
+    virtual ChannelEpgSchedulePtr getCachedScheduleForChannel(const Channel &channel) const;
+    virtual void cancelAllVisibleEpgRequests();
+
+    // --- View modes. ---
+    bool isTheaterMode() const { return m_isTheaterMode; }
+    bool isDedicatedPlaybackOpen() const { return m_isDedicatedPlaybackOpen; }
 
     // --- Companion. ---
     const CompanionDeviceState &companionState() const { return m_companionState; }
@@ -166,8 +231,62 @@ protected:
     void _loadLanguageAndServerFromPreferences();
     // Key/value writes whose failure the operation ignores.
     void _writePreferenceIgnoringFailure(const QString &key, const QString &value);
+    // The vault's preferences file (its failure reaches the caller), then the key/value copy.
+    QCoro::Task<> _savePlaybackPreferences(PlaybackPreferences preferences);
     // activeSourceId, or "src_default_session" without an active source.
     QString _activeSourceKey() const;
+
+    // --- Imports. ---
+    // Cancels the details, cast-photo, guide and completion work (not playback) and begins the next import.
+    std::shared_ptr<OperationToken> _beginImportOperation();
+    void _setPlaylistLoading(ImportPhase phase, QString message);
+    void _setPlaylistError(QString title, QString message);
+
+    // --- Applying a loaded playlist. ---
+    // Shows the document, resets or keeps the navigation, recomputes every list and notifies once.
+    void _applyLoadedPlaylist(PlaylistDocumentPtr document, bool openHome, bool preserveCachedFlag,
+                              bool preserveNavigationState);
+    static PlaylistDocumentPtr _mergePreservedSectionsOnPartialRefresh(const PlaylistDocumentPtr &fresh,
+                                                                       const PlaylistDocumentPtr &previous);
+    // After a load of the same source: a vanished selected category falls back to "__all__", the guide
+    // channel follows its id.
+    void _restoreNavigationAfterReload();
+    // The document of a harness load; null when the load was superseded, or when it failed, which then
+    // shows as the import error under `failureTitle`.
+    QCoro::Task<PlaylistDocumentPtr> _awaitHarnessDocument(std::shared_ptr<OperationToken> token,
+                                                           QCoro::Task<PlaylistDocumentPtr> loading,
+                                                           QString failureTitle, bool redactFailure);
+
+    // --- Catalogue sections and filters: the recomputes never notify. ---
+    void _recomputeLiveCategoriesAndChannels();
+    void _recomputeMovieCategoriesAndMovies();
+    void _recomputeSeriesCategoriesAndSeries();
+    void _recomputeFilteredChannelsOnly();
+    void _recomputeFilteredTvGuideChannelsOnly();
+    void _recomputeFilteredMoviesOnly();
+    void _recomputeFilteredSeriesOnly();
+    static QStringList _normalizedSearchTerms(QStringView text);
+    void _pauseHiddenTvGuideActivity();
+    bool _isParentalSessionRestricted() const;
+    template <typename Item>
+    std::shared_ptr<const std::vector<std::shared_ptr<const Item>>>
+    _filteredSectionList(ContentSection section, const QString &categoryId, const QString &query,
+                         CatalogSortOrder order) const;
+
+    // --- Movie and series details. ---
+    void _closeSelectedMovieInternal();
+    void _closeSelectedSeriesInternal();
+    // Enriches the cast's photos when the preference allows; the previous enrichment ends either way.
+    virtual void _startCastPhotoEnrichment(CastMemberList castMembers);
+
+    // --- Movie and episode playback. ---
+    virtual QCoro::Task<> _commitActiveVodProgress(bool force, bool notify, bool playbackEnded);
+
+    // --- Programme guide. ---
+    // Drops the guide state of the shown document without notifying; guide caches and mappings stay.
+    void _resetEpgStateInternal();
+    // The guide channel's load, started without waiting.
+    void _startLoadEpgForChannel(ChannelPtr channel);
 
     // --- Favourites, recent channels and user activity. ---
     SourceUserActivity _snapshotCurrentUserActivity(const QString &sourceId) const;
@@ -194,7 +313,7 @@ protected:
     PlaybackEngine &m_engine;
     std::shared_ptr<PlaylistLoading> m_playlistLoader;
     std::shared_ptr<SourceVault> m_vault;
-    const M3uParser m_m3uParser{};
+    std::shared_ptr<PlaylistParsing> m_m3uParser;
     const RetryPolicy m_retryPolicy{};
     std::shared_ptr<CompanionIdentityStore> m_companionIdentityVault;
     std::shared_ptr<CompanionPortal> m_companionPortalClient;

@@ -164,6 +164,11 @@ QCoro::Task<> PlayerController::updatePlaybackPreferences(PlaybackPreferences pr
     if (audioChanged || subtitleChanged) _applyPreferencesToActiveTracks(audioChanged, subtitleChanged);
 
     emit changed();
+    co_await _savePlaybackPreferences(std::move(preferences));
+}
+
+QCoro::Task<> PlayerController::_savePlaybackPreferences(PlaybackPreferences preferences) {
+    const std::weak_ptr<bool> alive = m_alive;
     co_await m_vault->savePlaybackPreferences(preferences);
     if (alive.expired()) co_return;
     _writePreferenceIgnoringFailure(preference_keys::playbackPreferences,

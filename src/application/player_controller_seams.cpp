@@ -4,8 +4,6 @@
 
 namespace nimbral {
 
-void PlayerController::_recomputeAllSections() {}
-
 void PlayerController::cancelNextEpisodeCountdown() {}
 
 bool PlayerController::isUpNextPromptVisible() const {
@@ -29,5 +27,43 @@ QCoro::Task<> PlayerController::_loadLocalCompanionIdentityOnLaunch() {
 QCoro::Task<bool> PlayerController::reloadCompanionAndPlaylists(bool) {
     co_return false;
 }
+
+bool PlayerController::isParentalControlActive() const {
+    return false;
+}
+
+bool PlayerController::isCategoryLockedById(ContentSection, const QString &) const {
+    return false;
+}
+
+bool PlayerController::isChannelRestricted(const Channel &) const {
+    return false;
+}
+
+bool PlayerController::isMovieRestricted(const VodItem &) const {
+    return false;
+}
+
+bool PlayerController::isSeriesRestricted(const SeriesItem &) const {
+    return false;
+}
+
+QCoro::Task<> PlayerController::_commitActiveVodProgress(bool, bool, bool) {
+    co_return;
+}
+
+void PlayerController::_startCastPhotoEnrichment(CastMemberList) {
+    m_castPhotoTracker.cancelCurrent();
+}
+
+QCoro::Task<> PlayerController::loadEpgForChannel(ChannelPtr, bool) {
+    co_return;
+}
+
+ChannelEpgSchedulePtr PlayerController::getCachedScheduleForChannel(const Channel &) const {
+    return nullptr;
+}
+
+void PlayerController::cancelAllVisibleEpgRequests() {}
 
 } // namespace nimbral

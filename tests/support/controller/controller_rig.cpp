@@ -1,6 +1,8 @@
 #include "support/controller/controller_rig.h"
 
+#include "application/preference_keys.h"
 #include "core/async/run_detached.h"
+#include "core/json/json.h"
 #include "support/run_task.h"
 
 namespace nimbral::testing {
@@ -31,6 +33,7 @@ ControllerDependencies ControllerRig::dependencies() const {
     ControllerDependencies dependencies;
     dependencies.playlistLoader = playlistLoader;
     dependencies.vault = vault;
+    dependencies.m3uParser = parser;
     dependencies.companionIdentityVault = companionIdentity;
     dependencies.companionPortalClient = companionPortal;
     dependencies.xtreamClient = xtream;
@@ -53,6 +56,15 @@ PlayerControllerPeer &ControllerRig::build() {
     QObject::connect(&m_controller->localeNotifier(), &LocaleNotifier::valueChanged,
                      [this] { ++m_localeNotifications; });
     return *m_controller;
+}
+
+PlayerControllerPeer &ControllerRig::buildWithStartUpActivity(const SourceUserActivity &activity) {
+    json::Json bySource = json::Json::object();
+    bySource[json::keyOf(activity.sourceId())] = activity.toJson();
+    store->put(preference_keys::userActivityBySource, QString::fromUtf8(json::dump(bySource)));
+    PlayerControllerPeer &peer = build();
+    runTask(peer._loadPreferences());
+    return peer;
 }
 
 } // namespace nimbral::testing

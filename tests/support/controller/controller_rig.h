@@ -27,6 +27,9 @@ public:
     ControllerRig &operator=(const ControllerRig &) = delete;
 
     PlayerControllerPeer &build();
+    // Builds the controller with `activity` as the stored activity of its source, loaded the way start-up
+    // loads it.
+    PlayerControllerPeer &buildWithStartUpActivity(const SourceUserActivity &activity);
     PlayerControllerPeer &controller() { return *m_controller; }
     ControllerDependencies dependencies() const;
 
@@ -44,6 +47,7 @@ public:
     std::shared_ptr<MemoryKeyValueStore> store = std::make_shared<MemoryKeyValueStore>();
     std::shared_ptr<RecordingSourceVault> vault;
     std::shared_ptr<FakePlaylistLoading> playlistLoader = std::make_shared<FakePlaylistLoading>();
+    std::shared_ptr<FakePlaylistParsing> parser = std::make_shared<FakePlaylistParsing>();
     std::shared_ptr<FakeXtreamService> xtream = std::make_shared<FakeXtreamService>();
     std::shared_ptr<FakeXmltvFeedLoading> xmltv = std::make_shared<FakeXmltvFeedLoading>();
     std::shared_ptr<FakeCastPhotoEnrichment> castPhotos = std::make_shared<FakeCastPhotoEnrichment>();

@@ -44,6 +44,21 @@ QCoro::Task<PlaylistDocumentPtr> FakePlaylistLoading::loadFromFile(QString path,
     return answer(QStringLiteral("loadFromFile"), std::move(path), std::move(onProgress), std::move(token));
 }
 
+QCoro::Task<PlaylistDocumentPtr> FakePlaylistParsing::parseM3u(QString text, QString sourceLabel,
+                                                               PlaylistSourceType sourceType, QString title) {
+    co_await script.enter(QStringLiteral("parseM3u"),
+                          QStringLiteral("parseM3u(%1, %2, %3)").arg(sourceLabel, enumName(sourceType), title));
+    if (!parsed.isEmpty()) co_return parsed.take(QStringLiteral("parseM3u"));
+    co_return co_await m_real.parseM3u(std::move(text), std::move(sourceLabel), sourceType, std::move(title));
+}
+
+QCoro::Task<PlaylistDocumentPtr> FakePlaylistParsing::generateSyntheticBenchmark(SyntheticPlaylistSettings settings) {
+    lastSyntheticSettings = settings;
+    co_await script.enter(QStringLiteral("generateSyntheticBenchmark"), QStringLiteral("generateSyntheticBenchmark"));
+    if (!generated.isEmpty()) co_return generated.take(QStringLiteral("generateSyntheticBenchmark"));
+    co_return co_await m_real.generateSyntheticBenchmark(std::move(settings));
+}
+
 QCoro::Task<PlaylistDocumentPtr> FakeXtreamService::connectAndLoadLibrary(XtreamCredentials credentials, QString,
                                                                           ImportProgress onProgress,
                                                                           std::shared_ptr<OperationToken> token) {

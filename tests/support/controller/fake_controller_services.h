@@ -4,6 +4,7 @@
 #include "application/services/companion_identity_store.h"
 #include "application/services/companion_portal.h"
 #include "application/services/playlist_loading.h"
+#include "application/services/playlist_parsing.h"
 #include "application/services/xmltv_feed_loading.h"
 #include "application/services/xtream_service.h"
 #include "support/call_script.h"
@@ -66,6 +67,24 @@ public:
 private:
     QCoro::Task<PlaylistDocumentPtr> answer(QString operation, QString argument, ImportProgress onProgress,
                                             std::shared_ptr<OperationToken> token);
+};
+
+// Parses and generates for real unless a result or a failure is scripted; calls are recorded with the
+// label, source type and title ("parseM3u(builtin://x, builtInSample, Title)").
+class FakePlaylistParsing final : public PlaylistParsing {
+public:
+    CallScript script;
+    ScriptedResults<PlaylistDocumentPtr> parsed;
+    ScriptedResults<PlaylistDocumentPtr> generated;
+    // The settings of the last generation.
+    std::optional<SyntheticPlaylistSettings> lastSyntheticSettings;
+
+    QCoro::Task<PlaylistDocumentPtr> parseM3u(QString text, QString sourceLabel, PlaylistSourceType sourceType,
+                                              QString title) override;
+    QCoro::Task<PlaylistDocumentPtr> generateSyntheticBenchmark(SyntheticPlaylistSettings settings) override;
+
+private:
+    M3uParserAdapter m_real;
 };
 
 class FakeXtreamService final : public XtreamService {

@@ -10,6 +10,56 @@ QString flag(bool value) {
 
 } // namespace
 
+bool PlayerControllerPeer::isParentalControlActive() const {
+    return parentalControlActive.value_or(PlayerController::isParentalControlActive());
+}
+
+bool PlayerControllerPeer::isCategoryLockedById(ContentSection section, const QString &categoryId) const {
+    if (lockedCategories.contains(enumName(section) + u':' + categoryId)) return true;
+    return PlayerController::isCategoryLockedById(section, categoryId);
+}
+
+bool PlayerControllerPeer::isChannelRestricted(const Channel &channel) const {
+    return restrictedItemIds.contains(channel.id()) || PlayerController::isChannelRestricted(channel);
+}
+
+bool PlayerControllerPeer::isMovieRestricted(const VodItem &movie) const {
+    return restrictedItemIds.contains(movie.id()) || PlayerController::isMovieRestricted(movie);
+}
+
+bool PlayerControllerPeer::isSeriesRestricted(const SeriesItem &series) const {
+    return restrictedItemIds.contains(series.id()) || PlayerController::isSeriesRestricted(series);
+}
+
+QCoro::Task<> PlayerControllerPeer::loadEpgForChannel(ChannelPtr channel, bool forceRefresh) {
+    co_await seams.enter(QStringLiteral("loadEpgForChannel"),
+                         QStringLiteral("loadEpgForChannel(%1, %2)").arg(channel->id(), flag(forceRefresh)));
+    co_await PlayerController::loadEpgForChannel(std::move(channel), forceRefresh);
+}
+
+ChannelEpgSchedulePtr PlayerControllerPeer::getCachedScheduleForChannel(const Channel &channel) const {
+    const auto found = cachedSchedules.find(channel.id());
+    return found != cachedSchedules.end() ? found->second : PlayerController::getCachedScheduleForChannel(channel);
+}
+
+void PlayerControllerPeer::cancelAllVisibleEpgRequests() {
+    seams.enterNow(QStringLiteral("cancelAllVisibleEpgRequests"), QStringLiteral("cancelAllVisibleEpgRequests"));
+    PlayerController::cancelAllVisibleEpgRequests();
+}
+
+void PlayerControllerPeer::_startCastPhotoEnrichment(CastMemberList castMembers) {
+    seams.enterNow(QStringLiteral("_startCastPhotoEnrichment"),
+                   QStringLiteral("_startCastPhotoEnrichment(%1 members)").arg(castMembers.size()));
+    PlayerController::_startCastPhotoEnrichment(std::move(castMembers));
+}
+
+QCoro::Task<> PlayerControllerPeer::_commitActiveVodProgress(bool force, bool notify, bool playbackEnded) {
+    co_await seams.enter(
+        QStringLiteral("_commitActiveVodProgress"),
+        QStringLiteral("_commitActiveVodProgress(%1, %2, %3)").arg(flag(force), flag(notify), flag(playbackEnded)));
+    co_await PlayerController::_commitActiveVodProgress(force, notify, playbackEnded);
+}
+
 void PlayerControllerPeer::cancelNextEpisodeCountdown() {
     seams.enterNow(QStringLiteral("cancelNextEpisodeCountdown"), QStringLiteral("cancelNextEpisodeCountdown"));
     PlayerController::cancelNextEpisodeCountdown();

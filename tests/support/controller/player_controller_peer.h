@@ -3,11 +3,17 @@
 #include "application/player_controller.h"
 #include "support/call_script.h"
 
+#include <QSet>
+#include <functional>
+#include <map>
+#include <optional>
+
 namespace nimbral::testing {
 
 // The controller with its internal operations and state open to tests, and every seam recorded in
 // `seams` (text such as "_restoreRememberedSourcesOnLaunch(true)"); the asynchronous seams can be held
-// there by name. Each seam then does what the controller's own version does.
+// there by name. Each seam then does what the controller's own version does, unless the test scripted
+// an answer below.
 class PlayerControllerPeer final : public PlayerController {
 public:
     PlayerControllerPeer(SafeLogger &logger, PlaybackEngine &engine, ControllerDependencies dependencies)
@@ -17,9 +23,20 @@ public:
 
     // Internal operations.
     using PlayerController::_activeSourceKey;
+    using PlayerController::_applyLoadedPlaylist;
     using PlayerController::_applyUserActivitySnapshot;
+    using PlayerController::_beginImportOperation;
+    using PlayerController::_closeSelectedMovieInternal;
+    using PlayerController::_closeSelectedSeriesInternal;
     using PlayerController::_loadPreferences;
+    using PlayerController::_mergePreservedSectionsOnPartialRefresh;
+    using PlayerController::_normalizedSearchTerms;
     using PlayerController::_onEngineSnapshot;
+    using PlayerController::_pauseHiddenTvGuideActivity;
+    using PlayerController::_recomputeAllSections;
+    using PlayerController::_resetEpgStateInternal;
+    using PlayerController::_setPlaylistError;
+    using PlayerController::_setPlaylistLoading;
     using PlayerController::_snapshotCurrentUserActivity;
     using PlayerController::_syncPlaybackNotifier;
 
@@ -27,17 +44,48 @@ public:
     using PlayerController::m_activeSourceId;
     using PlayerController::m_activeVodContext;
     using PlayerController::m_castPhotoTracker;
+    using PlayerController::m_catalogSyncTracker;
+    using PlayerController::m_channelEpgTracker;
+    using PlayerController::m_chosenTvGuideDate;
     using PlayerController::m_continueWatchingByKey;
+    using PlayerController::m_favoriteChannelIds;
+    using PlayerController::m_favoriteMovieIds;
+    using PlayerController::m_guideChannel;
+    using PlayerController::m_importTracker;
+    using PlayerController::m_isDedicatedPlaybackOpen;
     using PlayerController::m_isEpgDiagnosticsExpanded;
+    using PlayerController::m_isHomeOpen;
+    using PlayerController::m_isLoadingEpg;
     using PlayerController::m_isParentalSessionUnlocked;
+    using PlayerController::m_isShowingCachedLibrary;
+    using PlayerController::m_isSyncingCatalogFromServer;
+    using PlayerController::m_isTheaterMode;
+    using PlayerController::m_lastLiveChannel;
     using PlayerController::m_lockedCategoryKeys;
     using PlayerController::m_manualEpgMappings;
+    using PlayerController::m_movieDetailsCache;
+    using PlayerController::m_movieDetailsTracker;
     using PlayerController::m_pendingRetryDelay;
     using PlayerController::m_playlist;
     using PlayerController::m_recentChannelIds;
     using PlayerController::m_retryAttempt;
+    using PlayerController::m_selectedMovie;
+    using PlayerController::m_selectedMovieDetails;
+    using PlayerController::m_selectedSection;
+    using PlayerController::m_selectedSeries;
+    using PlayerController::m_seriesDetailsTracker;
 
     // Seams.
+    bool isParentalControlActive() const override;
+    bool isCategoryLockedById(ContentSection section, const QString &categoryId) const override;
+    bool isChannelRestricted(const Channel &channel) const override;
+    bool isMovieRestricted(const VodItem &movie) const override;
+    bool isSeriesRestricted(const SeriesItem &series) const override;
+    QCoro::Task<> loadEpgForChannel(ChannelPtr channel, bool forceRefresh) override;
+    ChannelEpgSchedulePtr getCachedScheduleForChannel(const Channel &channel) const override;
+    void cancelAllVisibleEpgRequests() override;
+    void _startCastPhotoEnrichment(CastMemberList castMembers) override;
+    QCoro::Task<> _commitActiveVodProgress(bool force, bool notify, bool playbackEnded) override;
     void cancelNextEpisodeCountdown() override;
     bool isUpNextPromptVisible() const override;
     QCoro::Task<bool> reloadCompanionAndPlaylists(bool skipUnchangedProviderRefetch) override;
@@ -50,6 +98,12 @@ public:
 
     // What isUpNextPromptVisible answers, so tests can move the prompt.
     bool upNextPromptVisible = false;
+    // Scripted parental answers: active control, locked "<section name>:<id>" keys and restricted item ids.
+    std::optional<bool> parentalControlActive;
+    QSet<QString> lockedCategories;
+    QSet<QString> restrictedItemIds;
+    // What getCachedScheduleForChannel answers, by channel id.
+    std::map<QString, ChannelEpgSchedulePtr> cachedSchedules;
 };
 
 } // namespace nimbral::testing

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "domain/models/catalog_sort_order.h"
+#include "domain/models/ordered_map.h"
+#include "domain/models/playlist_category.h"
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The catalogue's derived lists as pure functions of their inputs: category lists with the virtual
+// entries, and each section's filtered list (base list, restriction, search terms, sort).
+namespace nimbral::catalogue {
+
+inline const QString kAllId = QStringLiteral("__all__");
+inline const QString kFavoritesId = QStringLiteral("__favorites__");
+inline const QString kRecentId = QStringLiteral("__recent__");
+
+// Trimmed, lower-cased and split on runs of white space; none for a blank text.
+QStringList normalizedSearchTerms(QStringView text);
+
+// Whether an item's lower-case search text holds every term as a substring.
+class SearchTermMatcher {
+public:
+    explicit SearchTermMatcher(const QStringList &terms);
+    bool isEmpty() const { return m_terms.isEmpty(); }
+    bool matches(QStringView searchText) const;
+
+private:
+    QStringList m_terms;
+};
+
+// The document's live categories with "__favorites__" carrying the favourites count and followed by
+// "Recently Watched"; without a favourites entry, "Recently Watched" goes second (first in an empty list).
+PlaylistCategoryListPtr buildLiveCategories(const PlaylistCategoryList &documentCategories, int64_t favoritesCount,
+                                            int64_t recentCount);
+// The document's movie or series categories with "Favorites" right after "__all__" (first without one);
+// an empty list stays empty.
+PlaylistCategoryListPtr buildVodCategories(const PlaylistCategoryList &documentCategories, int64_t favoritesCount);
+
+template <typename Item> using ItemList = std::vector<std::shared_ptr<const Item>>;
+template <typename Item> using ItemListPtr = std::shared_ptr<const ItemList<Item>>;
+
+template <typename Item> const ItemListPtr<Item> &emptyList() {
+    static const ItemListPtr<Item> empty = std::make_shared<const ItemList<Item>>();
+    return empty;
+}
+
+// The list a category id stands for: the whole section for "__all__", its favourites in document order,
+// the recent channels where the section has them (`recent` set), else the category's own list; the
+// document's own list objects wherever nothing had to be picked out.
+template <typename Item>
+ItemListPtr<Item> baseListForCategory(const QString &categoryId, const ItemListPtr<Item> &all,
+                                      const OrderedMap<QString, ItemListPtr<Item>> &byCategory,
+                                      const OrderedSet<QString> &favoriteIds,
+                                      const std::function<ItemListPtr<Item>()> &recent) {
+    if (categoryId == kAllId) return all;
+    if (categoryId == kFavoritesId) {
+        if (favoriteIds.empty()) return emptyList<Item>();
+        auto favorites = std::make_shared<ItemList<Item>>();
+        for (const auto &item : *all)
+            if (favoriteIds.contains(item->id())) favorites->push_back(item);
+        return favorites;
+    }
+    if (recent && categoryId == kRecentId) return recent();
+    if (const ItemListPtr<Item> *list = byCategory.find(categoryId)) return *list;
+    return emptyList<Item>();
+}
+
+// A missing rating or year sorts as -1, so items without one come after all that have one.
+template <typename Item> double sortKey(const Item &item, CatalogSortOrder order) {
+    if (order == CatalogSortOrder::ratingDesc) return item.numericRating().value_or(-1.0);
+    return item.numericYear() ? static_cast<double>(*item.numericYear()) : -1.0;
+}
+
+// Rating or year descending, ties by ascending source number. The keys are read once per item, and the
+// sort moves small key records, not the shared items.
+template <typename Item> void sortByNumericKey(ItemList<Item> &items, CatalogSortOrder order) {
+    struct Keyed {
+        double key;
+        int64_t number;
+        std::size_t position;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        keyed.push_back(Keyed{sortKey(*items[i], order), items[i]->number(), i});
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
+        if (a.key != b.key) return a.key > b.key;
+        return a.number < b.number;
+    });
+    ItemList<Item> sorted;
+    sorted.reserve(items.size());
+    for (const Keyed &entry : keyed)
+        sorted.push_back(std::move(items[entry.position]));
+    items.swap(sorted);
+}
+
+// Title by lower-cased name in code-unit order, equal names kept in input order; rating and year
+// descending with ties by ascending source number.
+template <typename Item> void sortItems(ItemList<Item> &items, CatalogSortOrder order) {
+    if (order == CatalogSortOrder::sourceOrder) return;
+    if (order == CatalogSortOrder::titleAsc) {
+        std::stable_sort(items.begin(), items.end(),
+                         [](const auto &a, const auto &b) { return a->normalizedName() < b->normalizedName(); });
+        return;
+    }
+    if constexpr (requires(const Item &item) { item.numericRating(); }) {
+        sortByNumericKey<Item>(items, order);
+    }
+}
+
+// Items of the base list that are not restricted and match every term, sorted; the base list itself
+// when there is nothing to leave out and nothing to sort.
+template <typename Item>
+ItemListPtr<Item> filterAndSort(const ItemListPtr<Item> &base, const std::function<bool(const Item &)> &isRestricted,
+                                const QStringList &terms, CatalogSortOrder order) {
+    if (!isRestricted && terms.isEmpty() && order == CatalogSortOrder::sourceOrder) return base;
+    const SearchTermMatcher matcher(terms);
+    const ItemList<Item> &items = *base;
+    auto kept = std::make_shared<ItemList<Item>>();
+    kept->reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        // The records and their texts lie all over memory; asking for them ahead hides the wait.
+        if (i + 32 < items.size()) __builtin_prefetch(&items[i + 32]->searchText());
+        if (i + 16 < items.size()) __builtin_prefetch(items[i + 16]->searchText().constData());
+        const Item &item = *items[i];
+        if (isRestricted && isRestricted(item)) continue;
+        if (!matcher.isEmpty() && !matcher.matches(item.searchText())) continue;
+        kept->push_back(items[i]);
+    }
+    sortItems<Item>(*kept, order);
+    return kept;
+}
+
+} // namespace nimbral::catalogue
