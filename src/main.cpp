@@ -25,6 +25,12 @@
 #include <memory>
 #include <optional>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#include <string_view>
+#endif
+
 namespace {
 
 using namespace nimbral;
@@ -51,6 +57,20 @@ std::optional<QString> createTemporaryVaultRoot() {
     directory.setAutoRemove(false);
     return directory.path();
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// Mesa unloads its driver when the window goes, and the leak report at exit can then no longer name the
+// library for the suppressions file. Sanitizer builds keep the loaded drivers until the process ends.
+void keepGlDriversLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *) {
+            const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.ends_with("_dri.so")) dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+#endif
 
 } // namespace
 
@@ -101,5 +121,9 @@ int main(int argc, char **argv) {
     QQuickWindow *window = shell.createMainWindow(qmlEngine);
     if (!window) return 1;
     harness.setScreenshotWindow(window);
-    return QGuiApplication::exec();
+    const int exitCode = QGuiApplication::exec();
+#if defined(__SANITIZE_ADDRESS__)
+    keepGlDriversLoaded();
+#endif
+    return exitCode;
 }

@@ -31,10 +31,16 @@ TEST(HarnessEntriesTest, TheFirstEntryRunsOnceAfterASuccessfulInitializationAndN
     };
     const Case cases[] = {
         {"no flag", false, std::nullopt, {}, {}},
-        {"a screenshot run ends the process", false, HarnessEntry::epgScreenshotVerification,
-         {"Harness entry --verify-epg is not built yet"}, {0}},
-        {"the runtime verification returns", false, HarnessEntry::automatedRuntimeVerification,
-         {"Harness entry --verify-runtime is not built yet"}, {}},
+        {"a screenshot run ends the process",
+         false,
+         HarnessEntry::epgScreenshotVerification,
+         {"Harness entry --verify-epg is not built yet"},
+         {0}},
+        {"the runtime verification returns",
+         false,
+         HarnessEntry::automatedRuntimeVerification,
+         {"Harness entry --verify-runtime is not built yet"},
+         {}},
         {"a failed start runs nothing", true, HarnessEntry::epgScreenshotVerification, {}, {}},
     };
     for (const Case &c : cases) {
@@ -44,8 +50,8 @@ TEST(HarnessEntriesTest, TheFirstEntryRunsOnceAfterASuccessfulInitializationAndN
             rig.engine.script.failNext("initialize", std::make_exception_ptr(std::runtime_error("no libmpv")));
         PlayerController &controller = rig.build();
         QList<int> exits;
-        HarnessEntries entries(HarnessServices{controller, rig.logger, rig.vault->storage(), rig.engine,
-                                               std::nullopt, [&exits](int code) { exits.append(code); }});
+        HarnessEntries entries(HarnessServices{controller, rig.logger, rig.vault->storage(), rig.engine, std::nullopt,
+                                               [&exits](int code) { exits.append(code); }});
         if (c.initializationFails) {
             EXPECT_THROW(runTask(entries.runAfterInitialization(controller.initialize(false), c.entry)),
                          std::runtime_error);
@@ -75,58 +81,79 @@ public:
 
 protected:
     QCoro::Task<> _runAutomatedRuntimeVerification(PlayerController &controller, SafeLogger &logger) override {
-        calls.push_back({.entry = HarnessEntry::automatedRuntimeVerification, .controller = &controller, .logger = &logger});
+        calls.push_back(
+            {.entry = HarnessEntry::automatedRuntimeVerification, .controller = &controller, .logger = &logger});
         co_return;
     }
     QCoro::Task<> _runUiUpgradesScreenshotVerification(PlayerController &controller, SafeLogger &logger) override {
-        calls.push_back({.entry = HarnessEntry::uiUpgradesScreenshotVerification, .controller = &controller, .logger = &logger});
+        calls.push_back(
+            {.entry = HarnessEntry::uiUpgradesScreenshotVerification, .controller = &controller, .logger = &logger});
         co_return;
     }
     QCoro::Task<> _runHomeScreenScreenshotVerification(PlayerController &controller, SourceVaultStorage &vault,
                                                        std::optional<QString> directory, SafeLogger &logger) override {
-        calls.push_back({.entry = HarnessEntry::homeScreenScreenshotVerification, .controller = &controller,
-                         .logger = &logger, .vault = &vault, .temporaryDirectory = directory,
+        calls.push_back({.entry = HarnessEntry::homeScreenScreenshotVerification,
+                         .controller = &controller,
+                         .logger = &logger,
+                         .vault = &vault,
+                         .temporaryDirectory = directory,
                          .hasTemporaryDirectoryArgument = true});
         co_return;
     }
     QCoro::Task<> _runEpgScreenshotVerification(PlayerController &controller, std::optional<QString> directory,
                                                 SafeLogger &logger) override {
-        calls.push_back({.entry = HarnessEntry::epgScreenshotVerification, .controller = &controller, .logger = &logger,
-                         .temporaryDirectory = directory, .hasTemporaryDirectoryArgument = true});
+        calls.push_back({.entry = HarnessEntry::epgScreenshotVerification,
+                         .controller = &controller,
+                         .logger = &logger,
+                         .temporaryDirectory = directory,
+                         .hasTemporaryDirectoryArgument = true});
         co_return;
     }
     QCoro::Task<> _runSettingsTypographyScreenshotVerification(PlayerController &controller,
                                                                std::optional<QString> directory,
                                                                SafeLogger &logger) override {
-        calls.push_back({.entry = HarnessEntry::settingsTypographyScreenshotVerification, .controller = &controller,
-                         .logger = &logger, .temporaryDirectory = directory, .hasTemporaryDirectoryArgument = true});
+        calls.push_back({.entry = HarnessEntry::settingsTypographyScreenshotVerification,
+                         .controller = &controller,
+                         .logger = &logger,
+                         .temporaryDirectory = directory,
+                         .hasTemporaryDirectoryArgument = true});
         co_return;
     }
     QCoro::Task<> _runPipResizeRuntimeVerification(PlayerController &controller, std::optional<QString> directory,
                                                    SafeLogger &logger) override {
-        calls.push_back({.entry = HarnessEntry::pipResizeRuntimeVerification, .controller = &controller,
-                         .logger = &logger, .temporaryDirectory = directory, .hasTemporaryDirectoryArgument = true});
+        calls.push_back({.entry = HarnessEntry::pipResizeRuntimeVerification,
+                         .controller = &controller,
+                         .logger = &logger,
+                         .temporaryDirectory = directory,
+                         .hasTemporaryDirectoryArgument = true});
         co_return;
     }
     QCoro::Task<> _runCompanionQrRuntimeVerification(PlayerController &controller, SafeLogger &logger) override {
-        calls.push_back({.entry = HarnessEntry::companionQrRuntimeVerification, .controller = &controller, .logger = &logger});
+        calls.push_back(
+            {.entry = HarnessEntry::companionQrRuntimeVerification, .controller = &controller, .logger = &logger});
         co_return;
     }
     QCoro::Task<> _runCloudPlaylistSyncRuntimeVerification(PlayerController &controller, SourceVaultStorage &vault,
                                                            SafeLogger &logger) override {
-        calls.push_back({.entry = HarnessEntry::cloudPlaylistSyncRuntimeVerification, .controller = &controller,
-                         .logger = &logger, .vault = &vault});
+        calls.push_back({.entry = HarnessEntry::cloudPlaylistSyncRuntimeVerification,
+                         .controller = &controller,
+                         .logger = &logger,
+                         .vault = &vault});
         co_return;
     }
     QCoro::Task<> _runCloudPlaylistRestartRuntimeVerification(PlayerController &controller, SourceVaultStorage &vault,
                                                               SafeLogger &logger) override {
-        calls.push_back({.entry = HarnessEntry::cloudPlaylistRestartRuntimeVerification, .controller = &controller,
-                         .logger = &logger, .vault = &vault});
+        calls.push_back({.entry = HarnessEntry::cloudPlaylistRestartRuntimeVerification,
+                         .controller = &controller,
+                         .logger = &logger,
+                         .vault = &vault});
         co_return;
     }
     QCoro::Task<> _runJudderDiagnosticProbe(PlayerController &controller, PlaybackEngine &engine,
                                             SafeLogger &logger) override {
-        calls.push_back({.entry = HarnessEntry::judderDiagnosticProbe, .controller = &controller, .logger = &logger,
+        calls.push_back({.entry = HarnessEntry::judderDiagnosticProbe,
+                         .controller = &controller,
+                         .logger = &logger,
                          .engine = &engine});
         co_return;
     }
@@ -153,8 +180,8 @@ TEST(HarnessEntriesTest, EachEntryReceivesTheObjectsOfItsRow) {
     };
     ControllerRig rig;
     PlayerController &controller = rig.build();
-    RecordingHarnessEntries entries(HarnessServices{controller, rig.logger, rig.vault->storage(), rig.engine,
-                                                    QStringLiteral("/tmp/nimbral_verify_abc"), {}});
+    RecordingHarnessEntries entries(HarnessServices{
+        controller, rig.logger, rig.vault->storage(), rig.engine, QStringLiteral("/tmp/nimbral_verify_abc"), {}});
     for (const Case &c : cases) {
         SCOPED_TRACE(harnessFlagText(c.entry).toStdString());
         entries.calls.clear();

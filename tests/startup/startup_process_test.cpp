@@ -80,7 +80,8 @@ TEST_F(StartupProcessTest, AVerificationFlagLogsTheStartLineFirstRunsItsEntryAnd
                                                              "(Windows x64) with args: ") +
                                            flag))
             << lines.first().toStdString();
-        const QString entryLine = QStringLiteral("[AppLifecycle] Harness entry ") + flag + QStringLiteral(" is not built yet");
+        const QString entryLine =
+            QStringLiteral("[AppLifecycle] Harness entry ") + flag + QStringLiteral(" is not built yet");
         EXPECT_EQ(lines.filter(entryLine).size(), 1) << lines.join(u'\n').toStdString();
         EXPECT_EQ(verifyFolders().size(), c.temporaryVault ? 1 : 0) << verifyFolders().join(u' ').toStdString();
 

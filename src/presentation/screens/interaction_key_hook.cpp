@@ -18,9 +18,8 @@ InteractionKeyHook::~InteractionKeyHook() {
 }
 
 bool InteractionKeyHook::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_window && event->type() == QEvent::KeyPress &&
-        !static_cast<QKeyEvent *>(event)->isAutoRepeat() && !FocusGuard::isEditableTextFocused(m_window) &&
-        !m_state.isAnySearchFieldFocused()) {
+    if (watched == m_window && event->type() == QEvent::KeyPress && !static_cast<QKeyEvent *>(event)->isAutoRepeat() &&
+        !FocusGuard::isEditableTextFocused(m_window) && !m_state.isAnySearchFieldFocused()) {
         m_state.recordUserInteraction();
     }
     return false;

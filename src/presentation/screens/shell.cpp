@@ -50,8 +50,9 @@ QQuickWindow *Shell::createMainWindow(QQmlEngine &engine) {
     DesktopWindowHost::registerMainWindow(window);
     DesktopPipWindowController::setNativeWindowTitle();
     // Emitted on the render thread; the window as context brings the call to this thread.
-    connect(window, &QQuickWindow::frameSwapped, window, [this] { _afterFirstFrame(); },
-            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    connect(
+        window, &QQuickWindow::frameSwapped, window, [this] { _afterFirstFrame(); },
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     m_keyHook = std::make_unique<InteractionKeyHook>(*window, m_homeScreen);
     window->show();
     return window;

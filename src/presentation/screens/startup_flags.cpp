@@ -33,8 +33,8 @@ std::span<const HarnessFlag> harnessFlags() {
 }
 
 QString harnessFlagText(HarnessEntry entry) {
-    const auto found =
-        std::find_if(kHarnessFlags.begin(), kHarnessFlags.end(), [entry](const HarnessFlag &flag) { return flag.entry == entry; });
+    const auto found = std::find_if(kHarnessFlags.begin(), kHarnessFlags.end(),
+                                    [entry](const HarnessFlag &flag) { return flag.entry == entry; });
     return flagText(*found);
 }
 

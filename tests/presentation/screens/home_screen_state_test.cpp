@@ -19,14 +19,11 @@ TEST(HomeScreenStateTest, InteractionsAndOverlaysMoveCountAndTickTogetherUntilDi
         int flagChanges;
     };
     const Case cases[] = {
-        {"r", 1, false, 0},
-        {"oc", 2, false, 2},
-        {"o", 1, true, 1},
-        {"ocr", 3, false, 2},
-        {"oo", 2, true, 1},   // the flag is one boolean for nested overlays
-        {"dr", 0, false, 0},  // nothing is recorded once the screen is gone
-        {"odc", 1, true, 1},  // nor does a late close change the flag
-        {"do", 1, true, 1},   // an opening has already committed to showing
+        {"r", 1, false, 0},   {"oc", 2, false, 2}, {"o", 1, true, 1},
+        {"ocr", 3, false, 2}, {"oo", 2, true, 1}, // the flag is one boolean for nested overlays
+        {"dr", 0, false, 0},                      // nothing is recorded once the screen is gone
+        {"odc", 1, true, 1},                      // nor does a late close change the flag
+        {"do", 1, true, 1},                       // an opening has already committed to showing
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.steps);

@@ -64,9 +64,9 @@ Item {
     };
     const Case cases[] = {
         {"home_stage_focus", false, 1},
-        {"home_stage_focus", true, 0},     // repeats of a held key are no new interaction
-        {"guide_search_input", false, 0},  // typing in a registered search field
-        {"plain_input", false, 0},         // or in any editable text
+        {"home_stage_focus", true, 0},    // repeats of a held key are no new interaction
+        {"guide_search_input", false, 0}, // typing in a registered search field
+        {"plain_input", false, 0},        // or in any editable text
         {"button", false, 1},
     };
     for (const Case &c : cases) {

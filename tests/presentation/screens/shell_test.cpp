@@ -27,7 +27,8 @@ namespace {
 using testing::ControllerRig;
 using testing::ScopedEnvironment;
 
-const QString kApplicationTitle = QString::fromUtf8("DarezaZuruvo \xE2\x80\x94 v0.6.0-preview \xE2\x80\xA2 Build 20261028.8");
+const QString kApplicationTitle =
+    QString::fromUtf8("DarezaZuruvo \xE2\x80\x94 v0.6.0-preview \xE2\x80\xA2 Build 20261028.8");
 const QString kNativeCaption = QString::fromUtf8("DarezaZuruvo \xE2\x80\x94 v0.6.0-preview (Build 20261028.8)");
 
 void collectItems(QQuickItem *item, QList<QPointer<QQuickItem>> &items) {
@@ -62,9 +63,8 @@ protected:
         engine.reset();
         services.reset();
         QGuiApplication::setLayoutDirection(Qt::LeftToRight);
-        EXPECT_TRUE(m_warnings->warnings().isEmpty())
-            << "warnings while the test ran:\n"
-            << m_warnings->warnings().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(m_warnings->warnings().isEmpty()) << "warnings while the test ran:\n"
+                                                      << m_warnings->warnings().join(QLatin1Char('\n')).toStdString();
         m_warnings.reset();
     }
 
@@ -74,7 +74,8 @@ protected:
         QQuickWindow *window = shell->createMainWindow(*engine);
         if (!window) return nullptr;
         // Queued behind the shell's own first-frame call, so it runs after it.
-        QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] { ++framesSeen; }, Qt::QueuedConnection);
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, window, [this] { ++framesSeen; }, Qt::QueuedConnection);
         window->requestActivate();
         if (!QTest::qWaitForWindowActive(window)) ADD_FAILURE() << "the window did not become active";
         if (!QTest::qWaitFor([&] { return framesSeen > 0; }, 10000)) ADD_FAILURE() << "the window showed no frame";

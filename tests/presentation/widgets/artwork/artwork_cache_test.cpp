@@ -21,7 +21,7 @@ TEST(ArtworkCacheTest, TheTwoHundredFiftyFirstImageDropsTheLeastRecentlyUsedOne)
     for (int i = 0; i < 250; ++i)
         cache.insert(address(i), 76, tiny);
     EXPECT_EQ(cache.size(), 250u);
-    ASSERT_TRUE(cache.find(address(0), 76)); // now the most recent
+    ASSERT_TRUE(cache.find(address(0), 76));     // now the most recent
     EXPECT_TRUE(cache.contains(address(1), 76)); // looking does not refresh it
 
     cache.insert(address(250), 76, tiny);
