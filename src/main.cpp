@@ -3,6 +3,7 @@
 #include "core/logging/safe_logger.h"
 #include "harness/harness_entries.h"
 #include "infrastructure/desktop/desktop_pip_window_controller.h"
+#include "infrastructure/desktop/gl_driver_pin.h"
 #include "infrastructure/playback/mpv_playback_engine.h"
 #include "infrastructure/playlist/m3u_parser.h"
 #include "infrastructure/playlist/playlist_loader.h"
@@ -24,12 +25,6 @@
 #include <clocale>
 #include <memory>
 #include <optional>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <dlfcn.h>
-#include <link.h>
-#include <string_view>
-#endif
 
 namespace {
 
@@ -57,20 +52,6 @@ std::optional<QString> createTemporaryVaultRoot() {
     directory.setAutoRemove(false);
     return directory.path();
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-// Mesa unloads its driver when the window goes, and the leak report at exit can then no longer name the
-// library for the suppressions file. Sanitizer builds keep the loaded drivers until the process ends.
-void keepGlDriversLoaded() {
-    dl_iterate_phdr(
-        [](dl_phdr_info *info, size_t, void *) {
-            const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
-            if (name.ends_with("_dri.so")) dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
-#endif
 
 } // namespace
 
@@ -123,6 +104,7 @@ int main(int argc, char **argv) {
     harness.setScreenshotWindow(window);
     const int exitCode = QGuiApplication::exec();
 #if defined(__SANITIZE_ADDRESS__)
+    // The window is still open, so Mesa's driver is loaded and its leaks can be named at exit.
     keepGlDriversLoaded();
 #endif
     return exitCode;

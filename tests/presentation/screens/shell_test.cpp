@@ -8,7 +8,7 @@
 #include "support/qml/qml_warning_collector.h"
 #include "support/qstring_print.h"
 #include "support/run_task.h"
-#include "support/scoped_environment.h"
+#include "infrastructure/companion/scoped_environment_variable.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -25,7 +25,7 @@ namespace nimbral {
 namespace {
 
 using testing::ControllerRig;
-using testing::ScopedEnvironment;
+using testing::ScopedEnvironmentVariable;
 
 const QString kApplicationTitle =
     QString::fromUtf8("DarezaZuruvo \xE2\x80\x94 v0.6.0-preview \xE2\x80\xA2 Build 20261028.8");
@@ -105,7 +105,7 @@ TEST_F(ShellTest, WindowIsRegisteredTitledAndGivesTheStageTheFocus) {
     const Case cases[] = {{false, kNativeCaption}, {true, kApplicationTitle}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.underTestRunner ? "under the test runner" : "outside the test runner");
-        ScopedEnvironment marker(DesktopPipWindowController::testRunnerMarkerVariable,
+        ScopedEnvironmentVariable marker(DesktopPipWindowController::testRunnerMarkerVariable,
                                  c.underTestRunner ? std::optional<QByteArray>("1") : std::nullopt);
         framesSeen = 0;
         QQuickWindow *window = createWindow();
@@ -120,7 +120,7 @@ TEST_F(ShellTest, WindowIsRegisteredTitledAndGivesTheStageTheFocus) {
 }
 
 TEST_F(ShellTest, ALanguageChangeKeepsEveryItemAndTheStateAndMirrorsTheRoot) {
-    ScopedEnvironment marker(DesktopPipWindowController::testRunnerMarkerVariable, QByteArray("1"));
+    ScopedEnvironmentVariable marker(DesktopPipWindowController::testRunnerMarkerVariable, QByteArray("1"));
     QQuickWindow *window = createWindow();
     ASSERT_TRUE(window);
     QQuickItem *root = find(window, "app_root");
