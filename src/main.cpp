@@ -47,7 +47,10 @@ void warnAboutMissingFonts(SafeLogger &logger) {
 
 // The fresh vault root of a verification run. Kept after the process ends: the run removes it itself.
 std::optional<QString> createTemporaryVaultRoot() {
-    QTemporaryDir directory(QDir::tempPath() + QStringLiteral("/nimbral_verify_XXXXXX"));
+    // The temporary folder reads as empty when TMPDIR names a folder that does not exist.
+    const QString temporaryFolder = QDir::tempPath();
+    if (temporaryFolder.isEmpty()) return std::nullopt;
+    QTemporaryDir directory(temporaryFolder + QStringLiteral("/nimbral_verify_XXXXXX"));
     if (!directory.isValid()) return std::nullopt;
     directory.setAutoRemove(false);
     return directory.path();
@@ -79,8 +82,12 @@ int main(int argc, char **argv) {
     std::optional<QString> temporaryVaultRoot;
     if (config.temporaryVault) {
         temporaryVaultRoot = createTemporaryVaultRoot();
-        if (!temporaryVaultRoot)
-            logger.error(app_identity::lifecycleLogTag(), QStringLiteral("The temporary vault could not be created"));
+        // Falling back to the default vault would let a verification run change the user's sources.
+        if (!temporaryVaultRoot) {
+            logger.error(app_identity::lifecycleLogTag(),
+                         QStringLiteral("The temporary vault could not be created under ") + QDir::tempPath());
+            return 1;
+        }
     }
 
     MpvPlaybackEngine engine(logger);

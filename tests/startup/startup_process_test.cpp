@@ -25,10 +25,10 @@ protected:
 
     QString folder(const char *name) const { return m_scratch.filePath(QString::fromLatin1(name)); }
 
-    ProcessRun run(const QStringList &arguments) {
+    ProcessRun run(const QStringList &arguments, const QString &temporaryFolder = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("LOCALAPPDATA"), folder("data"));
-        environment.insert(QStringLiteral("TMPDIR"), folder("tmp"));
+        environment.insert(QStringLiteral("TMPDIR"), temporaryFolder.isEmpty() ? folder("tmp") : temporaryFolder);
         environment.insert(QStringLiteral("NIMBRAL_UI_TEST_RUNNER"), QStringLiteral("1"));
         QProcess process;
         process.setProcessEnvironment(environment);
@@ -89,6 +89,17 @@ TEST_F(StartupProcessTest, AVerificationFlagLogsTheStartLineFirstRunsItsEntryAnd
         for (const QString &created : verifyFolders())
             QDir(QDir(folder("tmp")).filePath(created)).removeRecursively();
     }
+}
+
+TEST_F(StartupProcessTest, AVerificationRunThatCannotHaveItsTemporaryVaultEndsBeforeTouchingTheUsersVault) {
+    const ProcessRun result = run({QStringLiteral("--verify-epg")}, folder("tmp") + QStringLiteral("/missing"));
+    EXPECT_EQ(result.exitCode, 1) << result.output.toStdString();
+    const QStringList lines = logLines();
+    ASSERT_FALSE(lines.isEmpty()) << result.output.toStdString();
+    EXPECT_TRUE(
+        lines.last().contains(QStringLiteral("[ERROR] [AppLifecycle] The temporary vault could not be created")))
+        << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(QDir(folder("data")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
 }
 
 } // namespace
