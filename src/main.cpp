@@ -1,26 +1,118 @@
-#include <QGuiApplication>
-#include <QQuickWindow>
-#include <clocale>
-
+#include "application/player_controller.h"
+#include "core/async/run_detached.h"
+#include "core/logging/safe_logger.h"
+#include "harness/harness_entries.h"
 #include "infrastructure/desktop/desktop_pip_window_controller.h"
-#include "infrastructure/desktop/desktop_window_host.h"
-#include "presentation/main_window.h"
+#include "infrastructure/desktop/gl_driver_pin.h"
+#include "infrastructure/playback/mpv_playback_engine.h"
+#include "infrastructure/playlist/m3u_parser.h"
+#include "infrastructure/playlist/playlist_loader.h"
+#include "infrastructure/storage/source_vault_storage.h"
+#include "presentation/qml_services.h"
+#include "presentation/screens/app_identity.h"
+#include "presentation/screens/shell.h"
+#include "presentation/screens/startup_flags.h"
+#include "presentation/screens/ui_services.h"
+#include "presentation/theme/bundled_font_licenses.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <clocale>
+#include <memory>
+#include <optional>
+
+namespace {
+
+using namespace nimbral;
+
+QStringList argumentsAfterProgramName(int argc, char **argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+void warnAboutMissingFonts(SafeLogger &logger) {
+    for (const QString &family : {QStringLiteral("Inter"), QStringLiteral("Noto Sans Arabic")}) {
+        if (!QFontDatabase::hasFamily(family))
+            logger.warning(app_identity::lifecycleLogTag(),
+                           QStringLiteral("Font family ") + family + QStringLiteral(" is not installed"));
+    }
+}
+
+// The fresh vault root of a verification run. Kept after the process ends: the run removes it itself.
+std::optional<QString> createTemporaryVaultRoot() {
+    // The temporary folder reads as empty when TMPDIR names a folder that does not exist.
+    const QString temporaryFolder = QDir::tempPath();
+    if (temporaryFolder.isEmpty()) return std::nullopt;
+    QTemporaryDir directory(temporaryFolder + QStringLiteral("/nimbral_verify_XXXXXX"));
+    if (!directory.isValid()) return std::nullopt;
+    directory.setAutoRemove(false);
+    return directory.path();
+}
+
+} // namespace
 
 int main(int argc, char **argv) {
+    const QStringList arguments = argumentsAfterProgramName(argc, argv);
+    const StartupConfig config = parseStartupFlags(arguments);
+
     // libmpv renders through OpenGL only, so the scene graph must use it too.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    // Verification screenshots are taken at a pixel ratio of 1.25 on any screen.
+    if (config.diagnosticMode) qputenv("QT_SCALE_FACTOR", "1.25");
     QGuiApplication app(argc, argv);
     // libmpv refuses to start under a numeric locale other than "C".
     std::setlocale(LC_NUMERIC, "C");
-    QGuiApplication::setApplicationName(QStringLiteral("DarezaZuruvo"));
+    QGuiApplication::setApplicationName(app_identity::displayName());
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    registerBundledFontLicenses();
+    UiServices uiServices = UiServices::production();
 
-    nimbral::MainWindow window;
-    nimbral::DesktopWindowHost::registerMainWindow(&window);
-    nimbral::DesktopPipWindowController::setNativeWindowTitle();
-    // Some window managers reset the caption when the window maps; set it again after the first frame.
-    QObject::connect(
-        &window, &QQuickWindow::frameSwapped, &window, [] { nimbral::DesktopPipWindowController::setNativeWindowTitle(); },
-        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
-    window.show();
-    return QGuiApplication::exec();
+    SafeLogger logger(config.logFilePath, config.debugEntries);
+    logger.info(app_identity::lifecycleLogTag(), startLogLine(arguments));
+    warnAboutMissingFonts(logger);
+    DesktopPipWindowController::setNativeWindowTitle();
+
+    std::optional<QString> temporaryVaultRoot;
+    if (config.temporaryVault) {
+        temporaryVaultRoot = createTemporaryVaultRoot();
+        // Falling back to the default vault would let a verification run change the user's sources.
+        if (!temporaryVaultRoot) {
+            logger.error(app_identity::lifecycleLogTag(),
+                         QStringLiteral("The temporary vault could not be created under ") + QDir::tempPath());
+            return 1;
+        }
+    }
+
+    MpvPlaybackEngine engine(logger);
+    const M3uParser parser;
+    const PlaylistLoader playlistLoader(parser, logger);
+    SourceVaultStorage vault(logger, temporaryVaultRoot);
+    PlayerController controller(logger, engine, playlistLoader, vault);
+
+    HarnessEntries harness(HarnessServices{controller, logger, vault, engine, temporaryVaultRoot, {}});
+    async::runDetached(harness.runAfterInitialization(controller.initialize(config.restore), config.harnessEntry),
+                       [&logger](QString failure) {
+                           logger.error(app_identity::lifecycleLogTag(), QStringLiteral("Start-up failed: ") + failure);
+                       });
+
+    QmlServices qmlServices(controller.uiLocale(), displayPreferencesFromEnvironment());
+    QQmlEngine qmlEngine;
+    QmlServices::prepareEngine(qmlEngine);
+    Shell shell(controller, qmlServices.l10n(), std::move(uiServices));
+    QQuickWindow *window = shell.createMainWindow(qmlEngine);
+    if (!window) return 1;
+    harness.setScreenshotWindow(window);
+    const int exitCode = QGuiApplication::exec();
+#if defined(__SANITIZE_ADDRESS__)
+    // The window is still open, so Mesa's driver is loaded and its leaks can be named at exit.
+    keepGlDriversLoaded();
+#endif
+    return exitCode;
 }

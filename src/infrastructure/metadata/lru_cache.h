@@ -49,6 +49,9 @@ public:
         return true;
     }
 
+    // The key the next overflow would drop, or nullptr when empty.
+    const K *leastRecentlyUsed() const { return m_entries.empty() ? nullptr : &m_entries.front().first; }
+
     std::size_t size() const { return m_entries.size(); }
     std::size_t capacity() const { return m_capacity; }
 

@@ -1,8 +1,10 @@
 #include "gallery_pages.h"
 
 #include "l10n/app_localizations.h"
+#include "presentation/screens/home_screen_state.h"
 #include "presentation/theme/theme_enums.h"
 
+#include <QCoreApplication>
 #include <QMetaEnum>
 #include <QVariantList>
 
@@ -41,11 +43,17 @@ QVariantMap themePage(const AppLocalizations &l10n) {
     };
 }
 
+QVariantMap emptyWindowPage(const AppLocalizations &) {
+    static HomeScreenState *const state = new HomeScreenState(QCoreApplication::instance());
+    return {{"homeState", QVariant::fromValue(state)}};
+}
+
 } // namespace
 
 const std::vector<GalleryPage> &galleryPages() {
     static const std::vector<GalleryPage> pages = {
         {QStringLiteral("theme"), QSize(1280, 720), themePage},
+        {QStringLiteral("empty_window"), QSize(1280, 800), emptyWindowPage, true},
     };
     return pages;
 }

@@ -17,6 +17,8 @@ struct GalleryPage {
     QString name;
     QSize size;
     std::function<QVariantMap(const AppLocalizations &)> fixture;
+    // The page shows nothing but the canvas, so its check wants every pixel in the canvas colour.
+    bool blank = false;
 
     QUrl url() const { return QUrl(QStringLiteral("qrc:/gallery/pages/%1.qml").arg(name)); }
 };

@@ -5,6 +5,7 @@
 #include "gallery_pages.h"
 
 #include "presentation/qml_services.h"
+#include "presentation/theme/theme.h"
 #include "support/qml/keep_gl_drivers_loaded.h"
 #include "support/qml/qml_warning_collector.h"
 
@@ -95,6 +96,20 @@ int render(const GalleryPage &page, const QString &language, const QString &outp
     return 0;
 }
 
+// A blank page is the canvas colour throughout.
+int verifyBlank(const QImage &rgb, const QString &file) {
+    const QRgb canvas = Theme::canvas().rgb();
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x)
+            if (rgb.pixel(x, y) != canvas)
+                return fail(QStringLiteral("%1 is not blank: pixel %2, %3 is %4, the canvas is %5")
+                                .arg(file)
+                                .arg(x)
+                                .arg(y)
+                                .arg(QColor(rgb.pixel(x, y)).name(), QColor(canvas).name()));
+    return 0;
+}
+
 // A page that rendered shows more than its background: no single colour covers nearly all of it.
 int verify(const GalleryPage &page, const QString &file) {
     QImage image;
@@ -107,6 +122,7 @@ int verify(const GalleryPage &page, const QString &file) {
                         .arg(pixelSize(page).width())
                         .arg(pixelSize(page).height()));
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    if (page.blank) return verifyBlank(rgb, file);
     QHash<QRgb, qint64> counts;
     for (int y = 0; y < rgb.height(); ++y)
         for (int x = 0; x < rgb.width(); ++x)

@@ -1,0 +1,28 @@
+import QtQuick
+import QtQuick.Controls
+import Nimbral
+
+// The application's one window: the canvas, with the home screen mirrored for right-to-left languages.
+ApplicationWindow {
+    id: window
+
+    required property Shell shell
+
+    width: 1280
+    height: 800
+    color: Theme.canvas
+    title: shell.applicationTitle
+    background: Rectangle { color: Theme.canvas }
+
+    Item {
+        objectName: "app_root"
+        anchors.fill: parent
+        LayoutMirroring.enabled: L10n.isRtl
+        LayoutMirroring.childrenInherit: true
+
+        HomeScreen {
+            anchors.fill: parent
+            homeState: window.shell.homeScreen
+        }
+    }
+}

@@ -1,0 +1,80 @@
+#include "presentation/screens/shell.h"
+
+#include "application/player_controller.h"
+#include "core/logging/safe_logger.h"
+#include "infrastructure/desktop/desktop_pip_window_controller.h"
+#include "infrastructure/desktop/desktop_window_host.h"
+#include "l10n/app_localizations_delegate.h"
+#include "presentation/screens/app_identity.h"
+#include "presentation/screens/interaction_key_hook.h"
+#include "presentation/theme/l10n_bridge.h"
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+
+namespace nimbral {
+
+Shell::Shell(PlayerController &controller, L10nBridge &l10n, UiServices services, QObject *parent)
+    : QObject(parent), m_controller(controller), m_l10n(l10n), m_services(std::move(services)) {
+    QQmlEngine::setObjectOwnership(&m_homeScreen, QQmlEngine::CppOwnership);
+    _followLocale();
+    connect(&m_controller.localeNotifier(), &LocaleNotifier::valueChanged, this, &Shell::_followLocale);
+}
+
+Shell::~Shell() {
+    m_keyHook.reset();
+    if (DesktopWindowHost::mainWindow() == m_window.get()) DesktopWindowHost::registerMainWindow(nullptr);
+    m_window.reset();
+    m_homeScreen.dispose();
+}
+
+QString Shell::applicationTitle() {
+    return app_identity::applicationTitle();
+}
+
+QQuickWindow *Shell::createMainWindow(QQmlEngine &engine) {
+    QQmlComponent component(&engine, mainQmlUrl());
+    QObject *root = component.createWithInitialProperties({{QStringLiteral("shell"), QVariant::fromValue(this)}});
+    auto *window = qobject_cast<QQuickWindow *>(root);
+    if (!window) {
+        delete root;
+        m_controller.logger().error(app_identity::lifecycleLogTag(),
+                                    QStringLiteral("The main window did not load: ") + component.errorString());
+        return nullptr;
+    }
+    QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
+    m_window.reset(window);
+    DesktopWindowHost::registerMainWindow(window);
+    DesktopPipWindowController::setNativeWindowTitle();
+    // Emitted on the render thread; the window as context brings the call to this thread.
+    connect(
+        window, &QQuickWindow::frameSwapped, window, [this] { _afterFirstFrame(); },
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    m_keyHook = std::make_unique<InteractionKeyHook>(*window, m_homeScreen);
+    window->show();
+    return window;
+}
+
+void Shell::_followLocale() {
+    try {
+        m_l10n.setLocale(m_controller.localeNotifier().value());
+    } catch (const UnsupportedLocaleError &error) {
+        m_controller.logger().warning(app_identity::lifecycleLogTag(),
+                                      QStringLiteral("Interface language kept: ") + QString::fromUtf8(error.what()));
+    }
+    QGuiApplication::setLayoutDirection(m_l10n.isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
+}
+
+void Shell::_afterFirstFrame() {
+    // Some window managers reset the caption when the window maps.
+    DesktopPipWindowController::setNativeWindowTitle();
+    const QSGRendererInterface *renderer = m_window ? m_window->rendererInterface() : nullptr;
+    if (renderer && renderer->graphicsApi() != QSGRendererInterface::OpenGL)
+        m_controller.logger().warning(app_identity::lifecycleLogTag(),
+                                      QStringLiteral("The scene graph does not draw with OpenGL; video stays blank"));
+}
+
+} // namespace nimbral

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "presentation/screens/home_screen_state.h"
+#include "presentation/screens/ui_services.h"
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QtQmlIntegration>
+#include <memory>
+
+class QQmlEngine;
+class QQuickWindow;
+
+namespace nimbral {
+
+class InteractionKeyHook;
+class L10nBridge;
+class PlayerController;
+
+// The application root: it holds the home screen's state for the life of the process, keeps the interface
+// language of the QML side in step with the controller's, and builds the one window. Main.qml receives it
+// as its required property. UI thread only.
+class Shell : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Start-up makes the one shell.")
+    Q_PROPERTY(nimbral::HomeScreenState *homeScreen READ homeScreen CONSTANT)
+    Q_PROPERTY(QString applicationTitle READ applicationTitle CONSTANT)
+
+public:
+    static QUrl mainQmlUrl() { return QUrl(QStringLiteral("qrc:/Nimbral/screens/Main.qml")); }
+
+    // Takes the controller's language at once and follows every change of it. The controller and the
+    // language bridge must outlive the shell.
+    Shell(PlayerController &controller, L10nBridge &l10n, UiServices services, QObject *parent = nullptr);
+    ~Shell() override;
+
+    HomeScreenState *homeScreen() { return &m_homeScreen; }
+    static QString applicationTitle();
+    const UiServices &services() const { return m_services; }
+
+    // Loads the root window with this shell, registers it as the main window, sets the native caption
+    // now and once more after the first frame, starts recording key presses as interactions and shows it.
+    // Null, with the reasons logged, when the root does not load. Called once.
+    QQuickWindow *createMainWindow(QQmlEngine &engine);
+    QQuickWindow *mainWindow() const { return m_window.get(); }
+
+private:
+    void _followLocale();
+    void _afterFirstFrame();
+
+    PlayerController &m_controller;
+    L10nBridge &m_l10n;
+    UiServices m_services;
+    HomeScreenState m_homeScreen;
+    // Declared after the state: the window and its hook go first.
+    std::unique_ptr<QQuickWindow> m_window;
+    std::unique_ptr<InteractionKeyHook> m_keyHook;
+};
+
+} // namespace nimbral

@@ -1,0 +1,45 @@
+#include "presentation/widgets/artwork/artwork_cache.h"
+
+#include <QHashFunctions>
+
+namespace nimbral {
+
+ArtworkCache::ArtworkCache(std::size_t maxImages, qint64 maxBytes)
+    : m_maxImages(maxImages), m_maxBytes(maxBytes), m_images(maxImages) {}
+
+std::size_t ArtworkCache::KeyHash::operator()(const Key &key) const noexcept {
+    return qHashMulti(0, key.address, key.decodeWidth);
+}
+
+std::optional<QImage> ArtworkCache::find(const QString &address, int decodeWidth) {
+    const QImage *image = m_images.touch(Key{address, decodeWidth});
+    if (!image) return std::nullopt;
+    return *image;
+}
+
+bool ArtworkCache::contains(const QString &address, int decodeWidth) const {
+    return m_images.peek(Key{address, decodeWidth}) != nullptr;
+}
+
+void ArtworkCache::insert(const QString &address, int decodeWidth, QImage image) {
+    Key key{address, decodeWidth};
+    _remove(key);
+    const qint64 imageBytes = image.sizeInBytes();
+    if (imageBytes > m_maxBytes || m_maxImages == 0) return;
+    // Dropped here rather than by the map's own count limit, so the byte total follows every drop.
+    while (m_images.size() >= m_maxImages || m_bytes + imageBytes > m_maxBytes) {
+        const Key oldest = *m_images.leastRecentlyUsed();
+        _remove(oldest);
+    }
+    m_bytes += imageBytes;
+    m_images.put(std::move(key), std::move(image));
+}
+
+bool ArtworkCache::_remove(const Key &key) {
+    const QImage *image = m_images.peek(key);
+    if (!image) return false;
+    m_bytes -= image->sizeInBytes();
+    return m_images.remove(key);
+}
+
+} // namespace nimbral

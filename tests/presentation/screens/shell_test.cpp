@@ -1,0 +1,178 @@
+#include "presentation/screens/shell.h"
+
+#include "infrastructure/desktop/desktop_pip_window_controller.h"
+#include "infrastructure/desktop/desktop_window_host.h"
+#include "presentation/qml_services.h"
+#include "support/controller/controller_rig.h"
+#include "support/qml/keep_gl_drivers_loaded.h"
+#include "support/qml/qml_warning_collector.h"
+#include "support/qstring_print.h"
+#include "support/run_task.h"
+#include "infrastructure/companion/scoped_environment_variable.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+
+namespace nimbral {
+namespace {
+
+using testing::ControllerRig;
+using testing::ScopedEnvironmentVariable;
+
+const QString kApplicationTitle =
+    QString::fromUtf8("DarezaZuruvo \xE2\x80\x94 v0.6.0-preview \xE2\x80\xA2 Build 20261028.8");
+const QString kNativeCaption = QString::fromUtf8("DarezaZuruvo \xE2\x80\x94 v0.6.0-preview (Build 20261028.8)");
+
+void collectItems(QQuickItem *item, QList<QPointer<QQuickItem>> &items) {
+    items.append(item);
+    for (QQuickItem *child : item->childItems())
+        collectItems(child, items);
+}
+
+// The main window as start-up builds it, over a controller on fakes.
+class ShellTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+        // Start-up picks the Basic style in code; programs without the controls library pick it here.
+        qputenv("QT_QUICK_CONTROLS_STYLE", "Basic");
+    }
+
+    void SetUp() override {
+        if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            GTEST_SKIP() << "needs a display: run under xvfb-run";
+        m_warnings = std::make_unique<testing::QmlWarningCollector>();
+        controller = &rig.build();
+        services.emplace(controller->uiLocale(), DisplayPreferences{});
+        engine = std::make_unique<QQmlEngine>();
+        QmlServices::prepareEngine(*engine);
+    }
+
+    void TearDown() override {
+        if (!m_warnings) return;
+        testing::keepGlDriversLoaded();
+        shell.reset();
+        engine.reset();
+        services.reset();
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        EXPECT_TRUE(m_warnings->warnings().isEmpty()) << "warnings while the test ran:\n"
+                                                      << m_warnings->warnings().join(QLatin1Char('\n')).toStdString();
+        m_warnings.reset();
+    }
+
+    QQuickWindow *createWindow() {
+        shell = std::make_unique<Shell>(*controller, services->l10n(),
+                                        UiServices{rig.clock, rig.timers, std::make_shared<ArtworkCache>()});
+        QQuickWindow *window = shell->createMainWindow(*engine);
+        if (!window) return nullptr;
+        // Queued behind the shell's own first-frame call, so it runs after it.
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, window, [this] { ++framesSeen; }, Qt::QueuedConnection);
+        window->requestActivate();
+        if (!QTest::qWaitForWindowActive(window)) ADD_FAILURE() << "the window did not become active";
+        if (!QTest::qWaitFor([&] { return framesSeen > 0; }, 10000)) ADD_FAILURE() << "the window showed no frame";
+        return window;
+    }
+
+    template <typename T = QQuickItem> T *find(QQuickWindow *window, const char *name) {
+        return window->findChild<T *>(QString::fromLatin1(name));
+    }
+
+    ControllerRig rig;
+    testing::PlayerControllerPeer *controller = nullptr;
+    std::optional<QmlServices> services;
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<Shell> shell;
+    int framesSeen = 0;
+
+private:
+    std::unique_ptr<testing::QmlWarningCollector> m_warnings;
+};
+
+TEST_F(ShellTest, WindowIsRegisteredTitledAndGivesTheStageTheFocus) {
+    struct Case {
+        bool underTestRunner;
+        QString titleAfterFirstFrame;
+    };
+    const Case cases[] = {{false, kNativeCaption}, {true, kApplicationTitle}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.underTestRunner ? "under the test runner" : "outside the test runner");
+        ScopedEnvironmentVariable marker(DesktopPipWindowController::testRunnerMarkerVariable,
+                                 c.underTestRunner ? std::optional<QByteArray>("1") : std::nullopt);
+        framesSeen = 0;
+        QQuickWindow *window = createWindow();
+        ASSERT_TRUE(window);
+        EXPECT_EQ(DesktopWindowHost::mainWindow(), window);
+        EXPECT_EQ(window->title(), c.titleAfterFirstFrame);
+        EXPECT_EQ(window->size(), QSize(1280, 800));
+        EXPECT_EQ(window->activeFocusItem(), find(window, "home_stage_focus"));
+        shell.reset();
+        EXPECT_EQ(DesktopWindowHost::mainWindow(), nullptr);
+    }
+}
+
+TEST_F(ShellTest, ALanguageChangeKeepsEveryItemAndTheStateAndMirrorsTheRoot) {
+    ScopedEnvironmentVariable marker(DesktopPipWindowController::testRunnerMarkerVariable, QByteArray("1"));
+    QQuickWindow *window = createWindow();
+    ASSERT_TRUE(window);
+    QQuickItem *root = find(window, "app_root");
+    ASSERT_TRUE(root);
+    // An item anchored to the start edge shows the mirroring the root passes on.
+    QQmlComponent probeComponent(engine.get());
+    probeComponent.setData("import QtQuick\nItem { anchors.left: parent.left; width: 10; height: 10 }",
+                           QUrl(QStringLiteral("qrc:/fixture/Probe.qml")));
+    std::unique_ptr<QQuickItem> probe(qobject_cast<QQuickItem *>(probeComponent.beginCreate(qmlContext(root))));
+    ASSERT_TRUE(probe);
+    probe->setParentItem(root);
+    probeComponent.completeCreate();
+
+    HomeScreenState &state = *shell->homeScreen();
+    QTest::keyClick(window, Qt::Key_A);
+    ASSERT_EQ(state.interactionCount(), 1);
+    QQuickItem *focused = window->activeFocusItem();
+    ASSERT_TRUE(focused);
+    QList<QPointer<QQuickItem>> before;
+    collectItems(window->contentItem(), before);
+    EXPECT_EQ(probe->x(), 0);
+
+    struct Case {
+        const char *code;
+        bool rtl;
+    };
+    const Case cases[] = {{"ar", true}, {"de", false}, {"ar", true}, {"en", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        testing::runTask(controller->setUiLanguage(QString::fromLatin1(c.code)));
+        EXPECT_EQ(services->l10n().languageCode(), QString::fromLatin1(c.code));
+        EXPECT_EQ(services->l10n().isRtl(), c.rtl);
+        EXPECT_EQ(QGuiApplication::layoutDirection(), c.rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        EXPECT_EQ(probe->x(), c.rtl ? root->width() - 10 : 0);
+
+        QList<QPointer<QQuickItem>> after;
+        collectItems(window->contentItem(), after);
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(window->activeFocusItem(), focused);
+        EXPECT_EQ(state.interactionCount(), 1);
+        EXPECT_EQ(state.sidebarWidth(), 240.0);
+        EXPECT_EQ(state.channelListWidth(), 350.0);
+        EXPECT_EQ(window->title(), kApplicationTitle);
+    }
+}
+
+TEST_F(ShellTest, TheShellTakesTheControllersLanguageWhenItIsBuilt) {
+    testing::runTask(controller->setUiLanguage(QStringLiteral("ar")));
+    Shell arabicShell(*controller, services->l10n(), UiServices{});
+    EXPECT_EQ(services->l10n().languageCode(), "ar");
+    EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::RightToLeft);
+}
+
+} // namespace
+} // namespace nimbral
