@@ -36,6 +36,7 @@
 #include <QCoro/QCoroTask>
 #include <QLocale>
 #include <QObject>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -206,9 +207,48 @@ public:
     virtual ChannelEpgSchedulePtr getCachedScheduleForChannel(const Channel &channel) const;
     virtual void cancelAllVisibleEpgRequests();
 
-    // --- View modes. ---
+    // --- View modes: the flags only; the home screen moves the picture-in-picture window itself. ---
+    bool isFullscreen() const { return m_isFullscreen; }
     bool isTheaterMode() const { return m_isTheaterMode; }
+    bool isDesktopPipMode() const { return m_isDesktopPipMode; }
     bool isDedicatedPlaybackOpen() const { return m_isDedicatedPlaybackOpen; }
+    const std::optional<ContentSection> &dedicatedPlaybackReturnSection() const {
+        return m_dedicatedPlaybackReturnSection;
+    }
+    bool dedicatedPlaybackReturnsToHome() const { return m_dedicatedPlaybackReturnsToHome; }
+    void setFullscreen(bool enabled);
+    void toggleTheaterMode();
+    // Turning it on turns fullscreen and theater off.
+    void setDesktopPipMode(bool enabled);
+    void restoreFromDesktopPip();
+    // Shows the player of what is playing; does nothing, and does not notify, without an active channel.
+    void returnToActivePlayback();
+    // Leaves picture-in-picture and stops playback; a failed stop reaches the caller with the flags changed.
+    QCoro::Task<> closeDesktopPip();
+    // Back to where the dedicated player was opened from, playback going on; a failed progress commit
+    // reaches the caller before any flag changes.
+    QCoro::Task<> exitDedicatedPlayback();
+    bool hasActivePlaybackForPip() const;
+    // Left, top, right, bottom in logical pixels; null unless all four are saved and the size is positive.
+    std::optional<QRectF> savedPipLogicalBounds() const;
+    // Rounds and keeps the bounds in memory before writing; does not notify. Fails when the vault write
+    // fails (the key/value copy is then not written).
+    QCoro::Task<> savePipWindowBounds(QRectF bounds);
+    QCoro::Task<> resetSavedPipWindowBounds();
+    // Stand-in until live playback lands: stops the engine.
+    virtual QCoro::Task<> stopPlayback();
+
+    // --- Diagnostics. ---
+    // The text a user hands to support: telemetry, guide diagnostics and the event log, with addresses,
+    // tokens and registered credentials masked. Reads the clock once and changes nothing.
+    QString buildRedactedDiagnosticsReport() const;
+    // Stand-ins for getters of other concerns that the report reads: saved sources, guide navigation
+    // and channel schedules.
+    virtual std::optional<SavedSourceRecord> activeSourceRecord() const;
+    virtual ChannelPtr selectedGuideChannel() const;
+    virtual QString activeEpgSourceTypeLabel() const;
+    virtual QString sanitizedActiveEpgSourceIdentifier() const;
+    virtual std::optional<QString> activeProviderTimezone() const;
 
     // --- Companion. ---
     const CompanionDeviceState &companionState() const { return m_companionState; }
@@ -296,6 +336,10 @@ protected:
     // --- Live playback. ---
     void _onEngineSnapshot(const PlaybackSnapshot &snapshot);
     void _syncPlaybackNotifier();
+
+    // --- View modes. ---
+    // The common part of returning to the player; false when nothing plays, then nothing changed.
+    bool _showPlayerOfActivePlayback();
 
     // --- Seams: stand-ins until their concerns replace them. ---
     virtual void _recomputeAllSections();

@@ -1,5 +1,6 @@
 #include "infrastructure/companion/companion_portal_client.h"
 
+#include "core/app_version.h"
 #include "core/async/operation_token.h"
 #include "core/logging/safe_logger.h"
 #include "core/security/url_sanitizer.h"
@@ -19,7 +20,6 @@ const QString kSyncPath = QStringLiteral("/api/device/sync");
 const QString kPairingSessionPath = QStringLiteral("/api/device/pairing-session");
 
 const QString kPlatform = QStringLiteral("Windows 10/11 x64");
-const QString kAppVersion = QStringLiteral("0.6.0-preview");
 const QString kSyncDefaultNickname = QStringLiteral("Windows PC");
 
 const QString kInsecureCode = QStringLiteral("INSECURE_PORTAL_URL");
@@ -284,7 +284,7 @@ QCoro::Task<CompanionBootstrapResponse> CompanionPortalClient::bootstrapDevice(C
     body["deviceSecret"] = json::fromText(identity.deviceSecret());
     body["nickname"] = json::fromText(nickname);
     body["platform"] = json::fromText(kPlatform);
-    body["appVersion"] = json::fromText(kAppVersion);
+    body["appVersion"] = json::fromText(appVersion());
     QCoro::Task<json::Json> exchanging = _exchange(Operation::Bootstrap, identity, kBootstrapPath, std::move(body));
     const json::Json reply = co_await exchanging;
 

@@ -111,4 +111,16 @@ QCoro::Task<> PlayerControllerPeer::_loadLocalCompanionIdentityOnLaunch() {
     co_await PlayerController::_loadLocalCompanionIdentityOnLaunch();
 }
 
+QString PlayerControllerPeer::activeEpgSourceTypeLabel() const {
+    return epgSourceTypeLabelAnswer.value_or(PlayerController::activeEpgSourceTypeLabel());
+}
+
+QString PlayerControllerPeer::sanitizedActiveEpgSourceIdentifier() const {
+    return epgSourceIdentifierAnswer.value_or(PlayerController::sanitizedActiveEpgSourceIdentifier());
+}
+
+std::optional<QString> PlayerControllerPeer::activeProviderTimezone() const {
+    return providerTimezoneAnswer ? providerTimezoneAnswer : PlayerController::activeProviderTimezone();
+}
+
 } // namespace nimbral::testing

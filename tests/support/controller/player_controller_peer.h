@@ -104,6 +104,23 @@ public:
     QSet<QString> restrictedItemIds;
     // What getCachedScheduleForChannel answers, by channel id.
     std::map<QString, ChannelEpgSchedulePtr> cachedSchedules;
+
+    // View modes and diagnostics: state tests arrange, and the guide source getters the report reads,
+    // which answer as scripted (the controller's own answer while unset).
+    using PlayerController::m_dedicatedPlaybackReturnSection;
+    using PlayerController::m_dedicatedPlaybackReturnsToHome;
+    using PlayerController::m_epgErrorMessage;
+    using PlayerController::m_guideChannelSchedule;
+    using PlayerController::m_isDesktopPipMode;
+    using PlayerController::m_isFullscreen;
+    using PlayerController::m_savedSourceRecords;
+    using PlayerController::m_selectedProgram;
+    QString activeEpgSourceTypeLabel() const override;
+    QString sanitizedActiveEpgSourceIdentifier() const override;
+    std::optional<QString> activeProviderTimezone() const override;
+    std::optional<QString> epgSourceTypeLabelAnswer;
+    std::optional<QString> epgSourceIdentifierAnswer;
+    std::optional<QString> providerTimezoneAnswer;
 };
 
 } // namespace nimbral::testing
