@@ -117,6 +117,8 @@ public:
     using PlayerController::m_isBackgroundRefreshing;
     using PlayerController::m_isPlaylistLoading;
     using PlayerController::m_loadedSourceId;
+    using PlayerController::m_pendingM3uFallbackSourceId;
+    using PlayerController::m_pendingM3uFallbackUrl;
     using PlayerController::m_playbackTracker;
     using PlayerController::m_savedSourceRecords;
     using PlayerController::m_secretsBySource;
