@@ -23,6 +23,15 @@ bool isBlankOrAbsent(const std::optional<QString> &value) {
     return !value || value->isEmpty();
 }
 
+// What every import takes over from its caller unchanged.
+template <typename Course, typename Options>
+void takeCallerOptions(Course &course, const Options &options, ImportProgress onProgress) {
+    course.descriptor.rememberOnDevice = options.rememberOnDevice;
+    course.onProgress = std::move(onProgress);
+    course.openHomeOnSuccess = options.openHomeOnSuccess;
+    course.silentBackground = options.silentBackground;
+}
+
 QString xtreamSourceName(const std::optional<QString> &trimmed, const XtreamCredentials &credentials) {
     if (!isBlankOrAbsent(trimmed)) return *trimmed;
     return QStringLiteral("Xtream (") + credentials.serverHostSummary() + u')';
@@ -166,11 +175,8 @@ QCoro::Task<bool> PlayerController::loadPlaylistFromUrl(QString url, UrlImportOp
     course.descriptor.kind = ImportSourceKind::remoteUrl;
     course.descriptor.existingSourceId = _importSourceId(options.existingSourceId, _findExistingSourceIdForUrl(url));
     course.descriptor.playlistName = options.playlistName;
-    course.descriptor.rememberOnDevice = options.rememberOnDevice;
     course.descriptor.url = std::move(url);
-    course.onProgress = std::move(options.onProgress);
-    course.openHomeOnSuccess = options.openHomeOnSuccess;
-    course.silentBackground = options.silentBackground;
+    takeCallerOptions(course, options, std::move(options.onProgress));
     course.xmltvUrl = std::move(options.xmltvUrl);
     const ImportOutcome outcome = co_await _runImportCourse(std::move(course));
     if (alive.expired()) co_return false;
@@ -184,11 +190,8 @@ QCoro::Task<bool> PlayerController::loadPlaylistFromFile(QString path, FileImpor
     course.descriptor.kind = ImportSourceKind::localFile;
     course.descriptor.existingSourceId = _importSourceId(options.existingSourceId, _findExistingSourceIdForFile(path));
     course.descriptor.playlistName = trimmedName(options.playlistName);
-    course.descriptor.rememberOnDevice = options.rememberOnDevice;
     course.descriptor.filePath = std::move(path);
-    course.onProgress = std::move(options.onProgress);
-    course.openHomeOnSuccess = options.openHomeOnSuccess;
-    course.silentBackground = options.silentBackground;
+    takeCallerOptions(course, options, std::move(options.onProgress));
     course.xmltvUrl = std::move(options.xmltvUrl);
     const ImportOutcome outcome = co_await _runImportCourse(std::move(course));
     if (alive.expired()) co_return false;
@@ -204,12 +207,9 @@ QCoro::Task<XtreamConnectResult> PlayerController::connectXtreamCodes(XtreamCred
     course.descriptor.existingSourceId =
         _importSourceId(options.existingSourceId, _findExistingSourceIdForXtream(credentials));
     course.descriptor.playlistName = xtreamSourceName(trimmedName(options.playlistName), credentials);
-    course.descriptor.rememberOnDevice = options.rememberOnDevice;
     course.descriptor.wasAutoDetectedXtream = options.wasAutoDetectedXtream;
     course.descriptor.credentials = std::move(credentials);
-    course.onProgress = std::move(options.onPhaseProgress);
-    course.openHomeOnSuccess = options.openHomeOnSuccess;
-    course.silentBackground = options.silentBackground;
+    takeCallerOptions(course, options, std::move(options.onPhaseProgress));
     const ImportOutcome outcome = co_await _runImportCourse(std::move(course));
     if (alive.expired()) co_return XtreamConnectResult{false, kCanceledTitle, kSupersededMessage};
 
@@ -240,12 +240,9 @@ QCoro::Task<bool> PlayerController::_importAutoDetectedXtreamFromM3uUrl(QString 
     course.descriptor.existingSourceId =
         _importSourceId(options.existingSourceId, _findExistingSourceIdForXtream(credentials));
     course.descriptor.playlistName = name;
-    course.descriptor.rememberOnDevice = options.rememberOnDevice;
     course.descriptor.wasAutoDetectedXtream = true;
     course.descriptor.credentials = std::move(credentials);
-    course.onProgress = options.onProgress;
-    course.openHomeOnSuccess = options.openHomeOnSuccess;
-    course.silentBackground = options.silentBackground;
+    takeCallerOptions(course, options, options.onProgress);
     course.autoDetectedFrom = url;
     const ImportOutcome outcome = co_await _runImportCourse(std::move(course));
     if (alive.expired()) co_return false;

@@ -86,6 +86,9 @@ TEST(PlayerControllerSavedSources, AnImportWritesTheVaultInItsOrder) {
         // Listed for the rest of the run either way.
         EXPECT_EQ(idsOf(controller.savedSources()), (QStringList{"src_forgotten", "src_kept", id}));
         EXPECT_EQ(controller.m_documentsBySource.find(id)->get(), controller.playlist().get());
+        controller.m_playlist.reset();
+        EXPECT_TRUE(runTask(controller.selectSavedSource(id)));
+        EXPECT_EQ(controller.playlist()->channels().size(), 3u);
     }
 }
 
