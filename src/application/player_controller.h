@@ -140,7 +140,7 @@ public:
     // Notifies only when there was an error to clear.
     void clearPlaylistError();
 
-    // Saved sources. Vault failures of the last three reach the caller after the in-memory changes.
+    // Saved sources. Selecting, removing and renaming pass a vault failure on, after their in-memory changes.
     // A new list on every call.
     std::vector<SavedSourceRecord> savedSources() const { return m_savedSourceRecords; }
     std::optional<SavedSourceRecord> activeSourceRecord() const;
@@ -325,6 +325,7 @@ protected:
     std::optional<QString> _findExistingSourceIdForXtream(const XtreamCredentials &credentials) const;
     // Without the path, address or credentials the kind needs, nothing changes.
     void _hydrateActiveDescriptorFromRecordAndSecret(const SavedSourceRecord &record, const SavedSourceSecret &secret);
+    // Null without one; good until the list changes, so never held across a wait.
     const SavedSourceRecord *_savedSourceRecord(const QString &sourceId) const;
     // After a vault write of an import: true when the import is over, because it was superseded or its
     // source was removed meanwhile (whose files are then deleted again).
