@@ -2,6 +2,7 @@
 
 #include "application/active_vod_playback_context.h"
 #include "application/controller_dependencies.h"
+#include "application/import_options.h"
 #include "application/import_source_descriptor.h"
 #include "application/locale_notifier.h"
 #include "application/playback_notifier.h"
@@ -32,6 +33,7 @@
 #include "domain/models/xtream_stream_format.h"
 #include "domain/playback/playback_engine.h"
 #include "infrastructure/playback/retry_policy.h"
+#include "infrastructure/xtream/xtream_connect_result.h"
 
 #include <QCoro/QCoroTask>
 #include <QLocale>
@@ -115,6 +117,46 @@ public:
     bool isShowingCachedLibrary() const { return m_isShowingCachedLibrary; }
     bool isSyncingCatalogFromServer() const { return m_isSyncingCatalogFromServer; }
     const std::optional<QString> &lastXtreamServerUrl() const { return m_lastXtreamServerUrl; }
+    const std::optional<QString> &lastXtreamUsername() const { return m_lastXtreamUsername; }
+    XtreamStreamFormat lastXtreamStreamFormat() const { return m_lastXtreamStreamFormat; }
+    bool isBackgroundRefreshing() const { return m_isBackgroundRefreshing; }
+    const std::optional<QString> &backgroundRefreshError() const { return m_backgroundRefreshError; }
+    // The address that may still be imported as a plain playlist after its Xtream validation failed.
+    const std::optional<QString> &pendingM3uFallbackUrl() const { return m_pendingM3uFallbackUrl; }
+    const std::optional<QString> &pendingM3uFallbackSourceId() const { return m_pendingM3uFallbackSourceId; }
+    const std::optional<ImportSourceDescriptor> &activeSourceDescriptor() const { return m_activeSourceDescriptor; }
+    const std::optional<ImportSourceDescriptor> &pendingSourceDescriptor() const { return m_pendingSourceDescriptor; }
+    const std::optional<XtreamCredentials> &activeXtreamCredentials() const { return m_activeXtreamCredentials; }
+
+    // The imports supersede the running one and never throw: a failure becomes the error state. True (or a
+    // successful result) when the document was applied.
+    QCoro::Task<bool> loadPlaylistFromUrl(QString url, UrlImportOptions options = {});
+    QCoro::Task<bool> loadPlaylistFromFile(QString path, FileImportOptions options = {});
+    QCoro::Task<XtreamConnectResult> connectXtreamCodes(XtreamCredentials credentials,
+                                                        XtreamConnectOptions options = {});
+    // Notifies only when a foreground import was loading.
+    void cancelPlaylistLoad();
+    // Runs the pending import again, else the active source's; false with neither.
+    QCoro::Task<bool> retryLastImport();
+    // Notifies only when there was an error to clear.
+    void clearPlaylistError();
+
+    // Saved sources. Selecting, removing and renaming pass a vault failure on, after their in-memory changes.
+    // A new list on every call.
+    std::vector<SavedSourceRecord> savedSources() const { return m_savedSourceRecords; }
+    std::optional<SavedSourceRecord> activeSourceRecord() const;
+    std::optional<QString> activeServerHostLabel() const;
+    QString activeServerDisplayName() const;
+    // True when a document was applied, or the result of the re-import a source without library needs.
+    QCoro::Task<bool> selectSavedSource(QString sourceId);
+    QCoro::Task<> removeSource(QString sourceId);
+    // False for a blank name or an unknown id.
+    QCoro::Task<bool> renameSource(QString sourceId, QString name);
+    QCoro::Task<std::optional<SavedSourceSecret>> getSourceSecretForEditing(QString sourceId);
+
+    // Seams of concerns built elsewhere (stand-ins: nothing to refresh; nothing playing to stop).
+    virtual QCoro::Task<bool> refreshCurrentSource(bool silentBackground = false);
+    virtual QCoro::Task<> stopPlayback();
 
     // --- Applying a loaded playlist (the harness's entry points). ---
     // Cancels the running import and shows the document.
@@ -235,16 +277,13 @@ public:
     // fails (the key/value copy is then not written).
     QCoro::Task<> savePipWindowBounds(QRectF bounds);
     QCoro::Task<> resetSavedPipWindowBounds();
-    // Stand-in until live playback lands: stops the engine.
-    virtual QCoro::Task<> stopPlayback();
 
     // --- Diagnostics. ---
     // The text a user hands to support: telemetry, guide diagnostics and the event log, with addresses,
     // tokens and registered credentials masked. Reads the clock once and changes nothing.
     QString buildRedactedDiagnosticsReport() const;
-    // Stand-ins for getters of other concerns that the report reads: saved sources, guide navigation
-    // and channel schedules.
-    virtual std::optional<SavedSourceRecord> activeSourceRecord() const;
+    // Stand-ins for getters of other concerns that the report reads: guide navigation and channel
+    // schedules.
     virtual ChannelPtr selectedGuideChannel() const;
     virtual QString activeEpgSourceTypeLabel() const;
     virtual QString sanitizedActiveEpgSourceIdentifier() const;
@@ -281,6 +320,57 @@ protected:
     std::shared_ptr<OperationToken> _beginImportOperation();
     void _setPlaylistLoading(ImportPhase phase, QString message);
     void _setPlaylistError(QString title, QString message);
+    void _handleImportOrRefreshFailure(QString title, QString message, bool silentBackground);
+    QCoro::Task<bool> _executeSourceDescriptor(ImportSourceDescriptor descriptor, bool openHomeOnSuccess,
+                                               bool silentBackground);
+    void _clearPendingM3uFallback();
+    // `options` as the address import got them, with the name trimmed; its guide address is not used.
+    QCoro::Task<bool> _importAutoDetectedXtreamFromM3uUrl(QString url, ExtractedXtreamFromUrl extraction,
+                                                          UrlImportOptions options);
+    // The document's detected guide address, trimmed, when it is a valid http or https address; playlists
+    // choose it, so a local path or "file:" address never becomes a source's guide.
+    static std::optional<QString> _acceptedDetectedXmltvUrl(const PlaylistDocument &document);
+    // One import from announcement to applied document; the entry points turn its end into their results.
+    struct ImportCourse;
+    struct ImportOutcome;
+    QCoro::Task<ImportOutcome> _runImportCourse(ImportCourse course);
+    // Clears the background-refresh flag of an import that ended early, unless a newer import owns it now.
+    void _endBackgroundRefreshUnlessSuperseded(const std::shared_ptr<OperationToken> &token);
+    bool _isSupersededByNewerImport(const std::shared_ptr<OperationToken> &token) const;
+    // The M3U imports' result and error state for how their course ended.
+    bool _playlistImportResult(const ImportOutcome &outcome, const QString &otherFailureTitle, bool silentBackground);
+    // lastXtreamServerUrl (the host summary), lastXtreamUsername and lastXtreamStreamFormat.
+    void _rememberLastXtreamAccount(const XtreamCredentials &credentials);
+    // The caller's id, else the saved source's, else a new one.
+    QString _importSourceId(const std::optional<QString> &given, const std::optional<QString> &saved) const;
+    // The saved source and its guide address that a finished import records.
+    std::pair<SavedSourceRecord, SavedSourceSecret>
+    _importedSourceRecordAndSecret(const ImportCourse &course, const ImportSourceDescriptor &resolved,
+                                   const PlaylistDocument &document) const;
+
+    // --- Saved sources. ---
+    // Makes the imported source the active saved one and writes it to the vault (secret, library cache,
+    // index; or deletion and index when not remembered). Ends quietly when superseded; a vault failure
+    // reaches the caller.
+    QCoro::Task<> _recordAndPersistSource(PlaylistDocumentPtr document, ImportProgress onPhase,
+                                          SavedSourceRecord record, SavedSourceSecret secret, bool silentBackground,
+                                          std::shared_ptr<OperationToken> token);
+    std::optional<Instant> _existingCreatedAt(const QString &sourceId) const;
+    // Saved sources an import belongs to; portal-synced sources never match an address or account.
+    std::optional<QString> _findExistingSourceIdForUrl(const QString &address) const;
+    std::optional<QString> _findExistingSourceIdForFile(const QString &path) const;
+    std::optional<QString> _findExistingSourceIdForXtream(const XtreamCredentials &credentials) const;
+    // Without the path, address or credentials the kind needs, nothing changes.
+    void _hydrateActiveDescriptorFromRecordAndSecret(const SavedSourceRecord &record, const SavedSourceSecret &secret);
+    // Null without one; good until the list changes, so never held across a wait.
+    const SavedSourceRecord *_savedSourceRecord(const QString &sourceId) const;
+    // After a vault write of an import: true when the import is over, because it was superseded or its
+    // source was removed meanwhile (whose files are then deleted again).
+    QCoro::Task<bool> _isImportSaveOver(QString sourceId, std::shared_ptr<OperationToken> token);
+    // Both details pages closed and both details caches emptied.
+    void _closeDetailsAndEmptyTheirCaches();
+    // Seam of the user activity concern (stand-in: nothing changes).
+    virtual QCoro::Task<> _loadAndActivateUserActivityForSource(QString sourceId);
 
     // --- Applying a loaded playlist. ---
     // Shows the document, resets or keeps the navigation, recomputes every list and notifies once.

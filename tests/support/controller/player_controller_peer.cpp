@@ -123,4 +123,22 @@ std::optional<QString> PlayerControllerPeer::activeProviderTimezone() const {
     return providerTimezoneAnswer ? providerTimezoneAnswer : PlayerController::activeProviderTimezone();
 }
 
+QCoro::Task<bool> PlayerControllerPeer::refreshCurrentSource(bool silentBackground) {
+    co_await seams.enter(QStringLiteral("refreshCurrentSource"),
+                         QStringLiteral("refreshCurrentSource(%1)").arg(flag(silentBackground)));
+    if (refreshResult) co_return *refreshResult;
+    co_return co_await PlayerController::refreshCurrentSource(silentBackground);
+}
+
+QCoro::Task<> PlayerControllerPeer::stopPlayback() {
+    co_await seams.enter(QStringLiteral("stopPlayback"), QStringLiteral("stopPlayback"));
+    co_await PlayerController::stopPlayback();
+}
+
+QCoro::Task<> PlayerControllerPeer::_loadAndActivateUserActivityForSource(QString sourceId) {
+    co_await seams.enter(QStringLiteral("_loadAndActivateUserActivityForSource"),
+                         QStringLiteral("_loadAndActivateUserActivityForSource(%1)").arg(sourceId));
+    co_await PlayerController::_loadAndActivateUserActivityForSource(std::move(sourceId));
+}
+
 } // namespace nimbral::testing

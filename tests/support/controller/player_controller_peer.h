@@ -121,6 +121,28 @@ public:
     std::optional<QString> epgSourceTypeLabelAnswer;
     std::optional<QString> epgSourceIdentifierAnswer;
     std::optional<QString> providerTimezoneAnswer;
+    // Imports and saved sources.
+    using PlayerController::_acceptedDetectedXmltvUrl;
+    using PlayerController::_existingCreatedAt;
+    using PlayerController::_findExistingSourceIdForFile;
+    using PlayerController::_findExistingSourceIdForUrl;
+    using PlayerController::_findExistingSourceIdForXtream;
+    using PlayerController::_hydrateActiveDescriptorFromRecordAndSecret;
+    using PlayerController::m_documentsBySource;
+    using PlayerController::m_epgCacheBySource;
+    using PlayerController::m_isBackgroundRefreshing;
+    using PlayerController::m_isPlaylistLoading;
+    using PlayerController::m_loadedSourceId;
+    using PlayerController::m_pendingM3uFallbackSourceId;
+    using PlayerController::m_pendingM3uFallbackUrl;
+    using PlayerController::m_playbackTracker;
+    using PlayerController::m_secretsBySource;
+    using PlayerController::m_userActivityBySource;
+    QCoro::Task<bool> refreshCurrentSource(bool silentBackground) override;
+    QCoro::Task<> stopPlayback() override;
+    QCoro::Task<> _loadAndActivateUserActivityForSource(QString sourceId) override;
+    // What refreshCurrentSource answers instead of the controller's own.
+    std::optional<bool> refreshResult;
 };
 
 } // namespace nimbral::testing
