@@ -9,4 +9,9 @@ QString ActiveVodPlaybackContext::contentKey() const {
     return ContinueWatchingEntry::episodeKey(series ? series->id() : QString(), episode ? episode->id() : QString());
 }
 
+QString ActiveVodPlaybackContext::playableChannelId() const {
+    if (kind == ContinueWatchingKind::movie) return QStringLiteral("movie_") + (movie ? movie->id() : QString());
+    return QStringLiteral("series_ep_") + (episode ? episode->id() : QString());
+}
+
 } // namespace nimbral

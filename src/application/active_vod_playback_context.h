@@ -28,6 +28,9 @@ struct ActiveVodPlaybackContext {
 
     // "movie:" + movie id, or "episode:" + series id + ":" + episode id.
     QString contentKey() const;
+    // The id of the channel the movie or episode is played as: "movie_" + movie id, or "series_ep_" +
+    // episode id. Snapshots are matched by this, never by the content key.
+    QString playableChannelId() const;
 };
 
 } // namespace nimbral

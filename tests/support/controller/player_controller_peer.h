@@ -104,6 +104,19 @@ public:
     QSet<QString> restrictedItemIds;
     // What getCachedScheduleForChannel answers, by channel id.
     std::map<QString, ChannelEpgSchedulePtr> cachedSchedules;
+
+    // Live playback, automatic retry and preferred tracks.
+    using PlayerController::_cancelRetryTimer;
+    using PlayerController::_evaluateAutomaticRetry;
+    using PlayerController::m_audioPreferenceApplied;
+    using PlayerController::m_filteredChannels;
+    using PlayerController::m_isDesktopPipMode;
+    using PlayerController::m_playbackPreferences;
+    using PlayerController::m_playbackTracker;
+    using PlayerController::m_subtitlePreferenceApplied;
+    using PlayerController::m_trackPreferencesToken;
+    void _recordRecentLiveChannel(const Channel &channel) override;
+    void _startNextEpisodeCountdownIfEligible() override;
 };
 
 } // namespace nimbral::testing
