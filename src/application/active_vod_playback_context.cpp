@@ -10,8 +10,8 @@ QString ActiveVodPlaybackContext::contentKey() const {
 }
 
 QString ActiveVodPlaybackContext::playableChannelId() const {
-    if (kind == ContinueWatchingKind::movie) return QStringLiteral("movie_") + (movie ? movie->id() : QString());
-    return QStringLiteral("series_ep_") + (episode ? episode->id() : QString());
+    if (kind == ContinueWatchingKind::movie) return movie ? movie->playableChannelId() : QString();
+    return episode ? episode->playableChannelId() : QString();
 }
 
 } // namespace nimbral

@@ -28,8 +28,8 @@ struct ActiveVodPlaybackContext {
 
     // "movie:" + movie id, or "episode:" + series id + ":" + episode id.
     QString contentKey() const;
-    // The id of the channel the movie or episode is played as: "movie_" + movie id, or "series_ep_" +
-    // episode id. Snapshots are matched by this, never by the content key.
+    // The id of the channel the movie or episode is played as (empty without one); snapshots are matched
+    // by it, never by the content key.
     QString playableChannelId() const;
 };
 

@@ -347,6 +347,8 @@ protected:
     // The live channel to start when nothing plays: the last one, the guide's, the first filtered, the
     // playlist's first; null when there is none.
     ChannelPtr _channelToStartWhenIdle() const;
+    // Live only: the channel after (or before) the playing one in the filtered channels, else the playlist's.
+    QCoro::Task<> _selectNeighbourChannel(bool forward);
     // Seams of other concerns that a live selection and a finished episode call.
     virtual void _recordRecentLiveChannel(const Channel &channel);
     virtual void _startNextEpisodeCountdownIfEligible();

@@ -55,12 +55,15 @@ QCoro::Task<> PlayerController::selectChannel(ChannelPtr channel,
     }
     emit changed();
 
-    co_await m_engine.open(PlaybackRequest(std::move(channel), isLive, initialPosition));
+    PlaybackRequest request(std::move(channel), isLive, initialPosition);
+    QCoro::Task<> opening = m_engine.open(std::move(request));
+    co_await opening;
 }
 
 QCoro::Task<> PlayerController::openDirectStreamUrl(QString address, std::optional<QString> customTitle,
                                                     QString group) {
-    co_await selectChannel(directStreamChannel(address, customTitle, group));
+    QCoro::Task<> selecting = selectChannel(directStreamChannel(address, customTitle, group));
+    co_await selecting;
 }
 
 QCoro::Task<> PlayerController::stopPlayback() {

@@ -55,7 +55,10 @@ QCoro::Task<> PlayerController::togglePlayPause() {
         co_return;
     }
     if (!m_currentSnapshot.activeChannel() || status == PlaybackStatus::idle) {
-        if (ChannelPtr channel = _channelToStartWhenIdle()) co_await selectChannel(std::move(channel));
+        if (ChannelPtr channel = _channelToStartWhenIdle()) {
+            QCoro::Task<> selecting = selectChannel(std::move(channel));
+            co_await selecting;
+        }
     } else if (status == PlaybackStatus::paused || status == PlaybackStatus::completed) {
         co_await m_engine.play();
     }
@@ -96,17 +99,20 @@ QCoro::Task<> PlayerController::skipBackward(microseconds step) {
 }
 
 QCoro::Task<> PlayerController::nextChannel() {
-    if (m_activeVodContext) co_return;
-    if (ChannelPtr channel = neighbourChannel(channelsToStepThrough(m_filteredChannels, m_playlist),
-                                              m_currentSnapshot.activeChannel(), true))
-        co_await selectChannel(std::move(channel));
+    co_await _selectNeighbourChannel(true);
 }
 
 QCoro::Task<> PlayerController::previousChannel() {
+    co_await _selectNeighbourChannel(false);
+}
+
+QCoro::Task<> PlayerController::_selectNeighbourChannel(bool forward) {
     if (m_activeVodContext) co_return;
-    if (ChannelPtr channel = neighbourChannel(channelsToStepThrough(m_filteredChannels, m_playlist),
-                                              m_currentSnapshot.activeChannel(), false))
-        co_await selectChannel(std::move(channel));
+    ChannelPtr channel = neighbourChannel(channelsToStepThrough(m_filteredChannels, m_playlist),
+                                          m_currentSnapshot.activeChannel(), forward);
+    if (!channel) co_return;
+    QCoro::Task<> selecting = selectChannel(std::move(channel));
+    co_await selecting;
 }
 
 QCoro::Task<> PlayerController::setVolume(double volume) {
@@ -129,11 +135,13 @@ QCoro::Task<> PlayerController::toggleMute() {
 }
 
 QCoro::Task<> PlayerController::selectAudioTrack(MediaTrackInfo track) {
-    co_await m_engine.selectAudioTrack(std::move(track));
+    QCoro::Task<> selecting = m_engine.selectAudioTrack(std::move(track));
+    co_await selecting;
 }
 
 QCoro::Task<> PlayerController::selectSubtitleTrack(MediaTrackInfo track) {
-    co_await m_engine.selectSubtitleTrack(std::move(track));
+    QCoro::Task<> selecting = m_engine.selectSubtitleTrack(std::move(track));
+    co_await selecting;
 }
 
 } // namespace nimbral

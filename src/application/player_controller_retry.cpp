@@ -79,7 +79,8 @@ QCoro::Task<> PlayerController::retryCurrentChannel() {
     m_retryAttempt = 0;
     m_logger.info(kRetryLogTag,
                   QStringLiteral("Manual retry triggered for \"") + channel->name() + QStringLiteral("\"."));
-    co_await m_engine.open(_retryRequest(std::move(channel)));
+    QCoro::Task<> opening = m_engine.open(_retryRequest(std::move(channel)));
+    co_await opening;
 }
 
 void PlayerController::cancelPendingRetry() {
