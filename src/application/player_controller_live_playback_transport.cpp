@@ -68,11 +68,10 @@ QCoro::Task<> PlayerController::seek(microseconds position) {
     if (!m_activeVodContext || m_currentSnapshot.isLiveStream()) co_return;
     const std::weak_ptr<bool> alive = m_alive;
     const microseconds duration = m_currentSnapshot.duration();
-    microseconds target = wholeMilliseconds(position);
-    if (duration > microseconds::zero())
-        target = std::clamp(target, microseconds::zero(), wholeMilliseconds(duration));
-    else
-        target = std::max(target, microseconds::zero());
+    const microseconds target =
+        duration > microseconds::zero()
+            ? std::clamp(wholeMilliseconds(position), microseconds::zero(), wholeMilliseconds(duration))
+            : std::max(position, microseconds::zero());
 
     co_await m_engine.seek(target);
     if (alive.expired() || !m_activeVodContext) co_return;

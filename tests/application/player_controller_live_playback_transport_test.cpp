@@ -149,14 +149,15 @@ TEST(PlayerControllerSeek, ClampsToTheKnownDurationAndCommitsTheTarget) {
         const char *name;
         microseconds duration;
         microseconds position;
-        const char *engineCall;
+        microseconds expected;
     };
     const Case cases[] = {
-        {"beyond the end", 90min, 2h, "seek(5400000ms)"},
-        {"before the start", 90min, -5s, "seek(0ms)"},
-        {"whole milliseconds", 90min, microseconds(30'000'999), "seek(30000ms)"},
-        {"unknown duration: only the start bounds it", microseconds(0), 2h, "seek(7200000ms)"},
-        {"unknown duration, before the start", microseconds(0), -5s, "seek(0ms)"},
+        {"beyond the end", 90min, 2h, 90min},
+        {"before the start", 90min, -5s, 0s},
+        {"whole milliseconds within a known duration", 90min, microseconds(30'000'999), microseconds(30'000'000)},
+        {"unknown duration: only the start bounds it", 0s, 2h, 2h},
+        {"unknown duration, before the start", 0s, -5s, 0s},
+        {"unknown duration: the position as given", 0s, microseconds(30'000'999), microseconds(30'000'999)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -168,10 +169,10 @@ TEST(PlayerControllerSeek, ClampsToTheKnownDurationAndCommitsTheTarget) {
         controller.seams.clearCalls();
 
         runTask(controller.seek(c.position));
-        EXPECT_EQ(rig.engine.script.callsOf("seek"), QStringList({c.engineCall}));
+        EXPECT_EQ(rig.engine.script.count("seek"), 1);
+        EXPECT_EQ(rig.engine.current().position(), c.expected);
         ASSERT_TRUE(controller.activeVodContext().has_value());
-        EXPECT_EQ(QStringLiteral("seek(%1ms)").arg(controller.activeVodContext()->position.count() / 1000),
-                  c.engineCall);
+        EXPECT_EQ(controller.activeVodContext()->position, c.expected);
         EXPECT_EQ(controller.seams.callsOf("_commitActiveVodProgress"),
                   QStringList({"_commitActiveVodProgress(true, true, false)"}));
     }
