@@ -154,9 +154,8 @@ public:
     QCoro::Task<bool> renameSource(QString sourceId, QString name);
     QCoro::Task<std::optional<SavedSourceSecret>> getSourceSecretForEditing(QString sourceId);
 
-    // Seams of concerns built elsewhere (stand-ins: nothing to refresh; nothing playing to stop).
+    // Seam of a concern built elsewhere (stand-in: nothing to refresh).
     virtual QCoro::Task<bool> refreshCurrentSource(bool silentBackground = false);
-    virtual QCoro::Task<> stopPlayback();
 
     // --- Applying a loaded playlist (the harness's entry points). ---
     // Cancels the running import and shows the document.
@@ -227,6 +226,48 @@ public:
     PlaybackSnapshot playback() const;
     bool autoRetryEnabled() const { return m_autoRetryEnabled; }
     const ChannelPtr &lastLiveChannel() const { return m_lastLiveChannel; }
+    static constexpr std::chrono::seconds kSkipStep{10};
+
+    // Plays a channel. Movies and episodes come with their context already set and `isVodOrEpisode`; a
+    // live channel that is already on is only recorded again. Playback failures arrive as error snapshots;
+    // only a failed progress commit of the movie being left reaches the caller.
+    QCoro::Task<> selectChannel(ChannelPtr channel,
+                                std::optional<std::chrono::microseconds> initialPosition = std::nullopt,
+                                bool isVodOrEpisode = false);
+    // Plays a typed-in address as a live channel (see directStreamChannel).
+    QCoro::Task<> openDirectStreamUrl(QString address, std::optional<QString> customTitle = std::nullopt,
+                                      QString group = QStringLiteral("Direct Stream Test"));
+    // Commits the movie being played (its failure reaches the caller and stops here), clears the movie
+    // and picture-in-picture state and the retry count, then stops the engine.
+    virtual QCoro::Task<> stopPlayback();
+    // An error retries by hand; a movie pauses or resumes; a live stream is started when nothing plays
+    // and resumed when paused, never paused from here.
+    QCoro::Task<> togglePlayPause();
+    // Movies and episodes only; clamped to the known duration.
+    QCoro::Task<> seek(std::chrono::microseconds position);
+    QCoro::Task<> seekRelative(std::chrono::microseconds delta);
+    QCoro::Task<> skipForward(std::chrono::microseconds step = kSkipStep);
+    QCoro::Task<> skipBackward(std::chrono::microseconds step = kSkipStep);
+    // Live only: through the filtered channels (else the playlist's), wrapping at both ends.
+    QCoro::Task<> nextChannel();
+    QCoro::Task<> previousChannel();
+    // The engine's volume, then the stored preference (whose failure is ignored).
+    QCoro::Task<> setVolume(double volume);
+    QCoro::Task<> adjustVolumeBy(double delta);
+    QCoro::Task<> toggleMute();
+    QCoro::Task<> selectAudioTrack(MediaTrackInfo track);
+    QCoro::Task<> selectSubtitleTrack(MediaTrackInfo track);
+    // Drops the next-episode and retry countdowns and pauses a stream that plays or is about to.
+    QCoro::Task<> pauseMainPlaybackForTrailer();
+    // The playing channel's trimmed address after stopping playback; none, and playback untouched, without one.
+    QCoro::Task<std::optional<QString>> stopAndExtractActiveStreamUrl();
+
+    // --- Automatic retry. ---
+    // Reopens the playing channel at once with a fresh count; nothing without a channel.
+    QCoro::Task<> retryCurrentChannel();
+    // The count stays; listeners are told either way.
+    void cancelPendingRetry();
+    void setAutoRetryEnabled(bool enabled);
 
     // --- Movies, series and continue watching. ---
     int continueWatchingRevision() const { return m_continueWatchingRevision; }
@@ -426,6 +467,32 @@ protected:
     // --- Live playback. ---
     void _onEngineSnapshot(const PlaybackSnapshot &snapshot);
     void _syncPlaybackNotifier();
+    // The movie or episode side of the intake: position, duration and the commits a status change asks for.
+    void _takeInVodProgress(PlaybackStatus previousStatus);
+    // The retry side of the intake: a stream that really plays resets the count, a new error is judged.
+    void _takeInRetryState(PlaybackStatus previousStatus);
+    // Started without waiting; a failure is logged.
+    void _commitActiveVodProgressInBackground(bool force, bool playbackEnded);
+    // The live channel to start when nothing plays: the last one, the guide's, the first filtered, the
+    // playlist's first; null when there is none.
+    ChannelPtr _channelToStartWhenIdle() const;
+    // Live only: the channel after (or before) the playing one in the filtered channels, else the playlist's.
+    QCoro::Task<> _selectNeighbourChannel(bool forward);
+    // Seams of other concerns that a live selection and a finished episode call.
+    virtual void _recordRecentLiveChannel(const Channel &channel);
+    virtual void _startNextEpisodeCountdownIfEligible();
+
+    // --- Automatic retry. ---
+    void _evaluateAutomaticRetry(const PlaybackError &error, ChannelPtr channel);
+    // Ends the countdown; refreshes the playback notifier when there was one, never the listeners.
+    void _cancelRetryTimer();
+    void _onRetryCountdownTick();
+    // A reopen of `channel` keeping the playback token: from the beginning, live unless a movie is active.
+    PlaybackRequest _retryRequest(ChannelPtr channel) const;
+
+    // --- Preferred tracks. ---
+    // Runs right after the current event, and only while the playback token is the one it was queued under.
+    void _queueTrackSelection(MediaTrackInfo track, bool audio);
 
     // --- View modes. ---
     // The common part of returning to the player; false when nothing plays, then nothing changed.
@@ -556,6 +623,8 @@ protected:
     int64_t m_trackPreferencesToken = -1;
     bool m_audioPreferenceApplied = false;
     bool m_subtitlePreferenceApplied = false;
+    ChannelPtr m_retryChannel;   // the channel the running countdown reopens
+    int64_t m_retryTokenId = -1; // the playback token it was scheduled under
 
     // Movie and series details.
     VodItemPtr m_selectedMovie;

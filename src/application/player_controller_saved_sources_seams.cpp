@@ -8,10 +8,6 @@ QCoro::Task<bool> PlayerController::refreshCurrentSource(bool) {
     co_return false;
 }
 
-QCoro::Task<> PlayerController::stopPlayback() {
-    co_return;
-}
-
 QCoro::Task<> PlayerController::_loadAndActivateUserActivityForSource(QString) {
     co_return;
 }

@@ -12,8 +12,6 @@ bool PlayerController::isUpNextPromptVisible() const {
 
 void PlayerController::_invalidateContinueWatchingCache() {}
 
-void PlayerController::_applyPreferencesToActiveTracks(bool, bool) {}
-
 void PlayerController::_triggerCastPhotoEnrichmentForActiveDetails() {}
 
 QCoro::Task<> PlayerController::_restoreRememberedSourcesOnLaunch(bool) {

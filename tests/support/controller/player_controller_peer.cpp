@@ -141,4 +141,16 @@ QCoro::Task<> PlayerControllerPeer::_loadAndActivateUserActivityForSource(QStrin
     co_await PlayerController::_loadAndActivateUserActivityForSource(std::move(sourceId));
 }
 
+void PlayerControllerPeer::_recordRecentLiveChannel(const Channel &channel) {
+    seams.enterNow(QStringLiteral("_recordRecentLiveChannel"),
+                   QStringLiteral("_recordRecentLiveChannel(%1)").arg(channel.id()));
+    PlayerController::_recordRecentLiveChannel(channel);
+}
+
+void PlayerControllerPeer::_startNextEpisodeCountdownIfEligible() {
+    seams.enterNow(QStringLiteral("_startNextEpisodeCountdownIfEligible"),
+                   QStringLiteral("_startNextEpisodeCountdownIfEligible"));
+    PlayerController::_startNextEpisodeCountdownIfEligible();
+}
+
 } // namespace nimbral::testing

@@ -143,6 +143,16 @@ public:
     QCoro::Task<> _loadAndActivateUserActivityForSource(QString sourceId) override;
     // What refreshCurrentSource answers instead of the controller's own.
     std::optional<bool> refreshResult;
+    // Live playback, automatic retry and preferred tracks.
+    using PlayerController::_cancelRetryTimer;
+    using PlayerController::_evaluateAutomaticRetry;
+    using PlayerController::m_audioPreferenceApplied;
+    using PlayerController::m_filteredChannels;
+    using PlayerController::m_playbackPreferences;
+    using PlayerController::m_subtitlePreferenceApplied;
+    using PlayerController::m_trackPreferencesToken;
+    void _recordRecentLiveChannel(const Channel &channel) override;
+    void _startNextEpisodeCountdownIfEligible() override;
 };
 
 } // namespace nimbral::testing
