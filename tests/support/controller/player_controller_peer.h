@@ -104,6 +104,21 @@ public:
     QSet<QString> restrictedItemIds;
     // What getCachedScheduleForChannel answers, by channel id.
     std::map<QString, ChannelEpgSchedulePtr> cachedSchedules;
+
+    // Parental control and user activity.
+    using PlayerController::_loadAndActivateUserActivityForSource;
+    using PlayerController::_persistActiveUserActivity;
+    using PlayerController::_recordRecentLiveChannel;
+    using PlayerController::_writeUserActivityToStorage;
+    using PlayerController::m_epgCacheBySource;
+    using PlayerController::m_favoriteSeriesIds;
+    using PlayerController::m_playbackPreferences;
+    using PlayerController::m_savedSourceRecords;
+    using PlayerController::m_selectedLiveCategoryId;
+    using PlayerController::m_selectedMovieCategoryId;
+    using PlayerController::m_selectedSeriesCategoryId;
+    using PlayerController::m_selectedTvGuideCategoryId;
+    using PlayerController::m_userActivityBySource;
 };
 
 } // namespace nimbral::testing
