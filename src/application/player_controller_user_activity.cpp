@@ -156,7 +156,8 @@ QCoro::Task<> PlayerController::_persistActiveUserActivity(std::optional<QString
 }
 
 bool PlayerController::_keepsUserActivityFile(const QString &sourceId) const {
-    if (!sourceId.startsWith(u"src_")) return false;
+    // The default session never has a file, even should a saved record claim its id.
+    if (!sourceId.startsWith(u"src_") || sourceId == defaultSessionSourceId()) return false;
     for (const SavedSourceRecord &record : m_savedSourceRecords) {
         if (record.sourceId() == sourceId) return record.rememberOnDevice();
     }
