@@ -5,6 +5,7 @@
 #include "application/import_options.h"
 #include "application/import_source_descriptor.h"
 #include "application/locale_notifier.h"
+#include "application/parental_restriction_snapshot.h"
 #include "application/playback_notifier.h"
 #include "core/async/operation_token.h"
 #include "core/async/shared_task.h"
@@ -91,8 +92,9 @@ public:
     // and, with `restoreAndSync`, starts the companion sync without awaiting it. Engine failures end it.
     QCoro::Task<> initialize(bool restoreAndSync);
     // Notifies and writes the vault file and the key/value copy even when nothing changed; fails when the
-    // vault write fails (the key/value copy is then not written).
-    QCoro::Task<> updatePlaybackPreferences(PlaybackPreferences preferences);
+    // vault write fails (the key/value copy is then not written). While parental control is active and the
+    // session locked, a change of its enabled flag, PIN or adult blocking is refused: false, nothing changed.
+    QCoro::Task<bool> updatePlaybackPreferences(PlaybackPreferences preferences);
     // An unsupported code does nothing.
     QCoro::Task<> setUiLanguage(QString code);
     void setDiagnosticsEnabled(bool enabled);
@@ -202,12 +204,44 @@ public:
     QCoro::Task<> setPosterSize(CatalogPosterSize size);
     void openHome();
 
-    // --- Parental control (stand-ins until parental control lands: never active, nothing locked). ---
+    // --- Parental control. ---
+    // The section's name, ":", then the id unchanged; the TV guide shares the key of live TV.
+    static QString categoryLockKey(ContentSection section, QStringView categoryId);
+    bool isParentalSessionUnlocked() const { return m_isParentalSessionUnlocked; }
+    // Enabled with a PIN verifier stored; enabled without one behaves as off.
     virtual bool isParentalControlActive() const;
+    // The category tests do not depend on the session; built-in ids and virtual categories never lock.
+    bool isCategoryManuallyLocked(ContentSection section, const QString &categoryId) const;
+    // The name comes from the document's category of that id in the section, else it is the id itself.
     virtual bool isCategoryLockedById(ContentSection section, const QString &categoryId) const;
+    bool isCategoryLocked(ContentSection section, const PlaylistCategory &category) const;
+    // Locked, and the session not unlocked: the PIN is asked for before the category opens.
+    bool isCategoryAccessRestricted(ContentSection section, const PlaylistCategory &category) const;
+    // Only while active and locked.
     virtual bool isChannelRestricted(const Channel &channel) const;
     virtual bool isMovieRestricted(const VodItem &movie) const;
     virtual bool isSeriesRestricted(const SeriesItem &series) const;
+    // The same rule as a value, for work off the UI thread.
+    ParentalRestrictionSnapshot parentalRestrictionSnapshot() const;
+    // A copy: later changes do not show in it.
+    IdSet lockedCategoryKeys() const { return m_lockedCategoryKeys; }
+
+    // PINs are trimmed and must be 4 to 8 digits. A wrong PIN or a bad new one gives false and changes
+    // nothing. The three that save the preferences fail when the vault write fails, the change made by then.
+    // Enabling is refused (false) while active and locked, so it cannot replace a PIN unchecked; it always
+    // turns adult blocking on and leaves the session locked.
+    QCoro::Task<bool> enableParentalControl(QString pin);
+    QCoro::Task<bool> changeParentalPin(QString currentPin, QString newPin);
+    QCoro::Task<bool> disableParentalControl(QString pin);
+    // Synchronous: one key derivation.
+    bool verifyParentalPin(QStringView pin) const;
+    bool verifyAndUnlockParentalSession(QStringView pin);
+    void lockParentalSession();
+    // Through updatePlaybackPreferences: a new value is refused while active and locked.
+    QCoro::Task<bool> setParentalBlockAdultCategories(bool block);
+    // Adds or removes a manual lock and persists the activity (never fails). False, with nothing changed,
+    // for a built-in id and while active and locked.
+    QCoro::Task<bool> toggleCategoryLock(ContentSection section, QString categoryId);
 
     // --- Favourites, recent channels and user activity. ---
     int userActivityRevision() const { return m_userActivityRevision; }
@@ -219,6 +253,13 @@ public:
     // The document's channels for the recent ids, in that order; ids it lacks are skipped.
     ChannelList recentChannels() const;
     const OrderedMap<QString, SourceUserActivity> &userActivityBySource() const { return m_userActivityBySource; }
+    // Each adds the id at the end or removes it, then persists without waiting; ids of items the document
+    // lacks stay in the set.
+    void toggleFavorite(const Channel &channel);
+    void toggleFavoriteMovie(const VodItem &movie);
+    void toggleFavoriteSeries(const SeriesItem &series);
+    bool isFavoriteMovie(const QString &movieId) const { return m_favoriteMovieIds.contains(movieId); }
+    bool isFavoriteSeries(const QString &seriesId) const { return m_favoriteSeriesIds.contains(seriesId); }
 
     // --- Live playback. ---
     const PlaybackSnapshot &currentSnapshot() const { return m_currentSnapshot; }
@@ -353,6 +394,8 @@ protected:
     void _writePreferenceIgnoringFailure(const QString &key, const QString &value);
     // The vault's preferences file (its failure reaches the caller), then the key/value copy.
     QCoro::Task<> _savePlaybackPreferences(PlaybackPreferences preferences);
+    // updatePlaybackPreferences without the parental guard, for the PIN operations.
+    QCoro::Task<> _applyPlaybackPreferences(PlaybackPreferences preferences);
     // activeSourceId, or "src_default_session" without an active source.
     QString _activeSourceKey() const;
 
@@ -410,8 +453,6 @@ protected:
     QCoro::Task<bool> _isImportSaveOver(QString sourceId, std::shared_ptr<OperationToken> token);
     // Both details pages closed and both details caches emptied.
     void _closeDetailsAndEmptyTheirCaches();
-    // Seam of the user activity concern (stand-in: nothing changes).
-    virtual QCoro::Task<> _loadAndActivateUserActivityForSource(QString sourceId);
 
     // --- Applying a loaded playlist. ---
     // Shows the document, resets or keeps the navigation, recomputes every list and notifies once.
@@ -459,10 +500,36 @@ protected:
     // The guide channel's load, started without waiting.
     void _startLoadEpgForChannel(ChannelPtr channel);
 
+    // --- Parental control. ---
+    // `parentalPin` holds a verifier: no other reading of the field counts as a configured PIN.
+    bool _hasParentalPinVerifier() const;
+    ParentalRestrictionRule _parentalRule() const;
+    // Active and locked, and `preferences` would change the enabled flag, the PIN or adult blocking.
+    bool _refusesParentalPreferenceChange(const PlaybackPreferences &preferences) const;
+    // Locks the session, applies the preferences unguarded, recomputes and notifies.
+    QCoro::Task<> _switchParentalControl(PlaybackPreferences preferences);
+
     // --- Favourites, recent channels and user activity. ---
     SourceUserActivity _snapshotCurrentUserActivity(const QString &sourceId) const;
     // Replaces the working collections; recomputes, persists and notifies nothing.
     void _applyUserActivitySnapshot(const SourceUserActivity &activity);
+    // A live channel just selected goes first in the recent list (at most 30, no duplicates) and is
+    // persisted without waiting; the caller notifies.
+    virtual void _recordRecentLiveChannel(const Channel &channel);
+    // Refreshes the active source's map entry from the working state (or takes the target's entry) and
+    // writes it. Never fails.
+    QCoro::Task<> _persistActiveUserActivity(std::optional<QString> targetSourceId = std::nullopt);
+    void _startPersistActiveUserActivity();
+    // The vault file of a remembered saved source, then the two key/value keys. Never fails.
+    QCoro::Task<> _writeUserActivityToStorage(SourceUserActivity activity);
+    // Makes the source's map entry, else its vault file, the working state, and loads its guide cache once.
+    // An id the vault refuses raises ArgumentError.
+    virtual QCoro::Task<> _loadAndActivateUserActivityForSource(QString sourceId);
+    // A "src_" id with a saved record kept on the device: only those have an activity file.
+    bool _keepsUserActivityFile(const QString &sourceId) const;
+    // The key/value copy leaves out stream addresses and headers; for a source read from it, they come back
+    // from its activity file, once, into its map entry. Returns the file's resume points.
+    QCoro::Task<ContinueWatchingMap> _restoreStrippedStreamDetails(QString sourceId);
 
     // --- Live playback. ---
     void _onEngineSnapshot(const PlaybackSnapshot &snapshot);
@@ -478,8 +545,7 @@ protected:
     ChannelPtr _channelToStartWhenIdle() const;
     // Live only: the channel after (or before) the playing one in the filtered channels, else the playlist's.
     QCoro::Task<> _selectNeighbourChannel(bool forward);
-    // Seams of other concerns that a live selection and a finished episode call.
-    virtual void _recordRecentLiveChannel(const Channel &channel);
+    // Seam of movie and episode playback that a finished episode calls.
     virtual void _startNextEpisodeCountdownIfEligible();
 
     // --- Automatic retry. ---
@@ -601,6 +667,9 @@ protected:
 
     // Parental control.
     bool m_isParentalSessionUnlocked = false;
+    // The last PIN field tested for a verifier, since the filters ask once per item.
+    mutable QString m_verifierMemoText;
+    mutable bool m_verifierMemoHolds = false;
 
     // Favourites, recent channels and user activity: the working state of the active source.
     IdSet m_favoriteChannelIds;
@@ -612,6 +681,9 @@ protected:
     IdSet m_lockedCategoryKeys;
     OrderedMap<QString, SourceUserActivity> m_userActivityBySource;
     int m_userActivityRevision = 0;
+    // Sources whose map entry came from the key/value copy without stream addresses and headers and has not
+    // yet taken them back from its activity file.
+    IdSet m_sourcesWithStrippedStreamDetails;
 
     // Live playback, automatic retry and preferred tracks.
     PlaybackSnapshot m_currentSnapshot;

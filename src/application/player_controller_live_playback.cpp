@@ -107,8 +107,6 @@ ChannelPtr PlayerController::_channelToStartWhenIdle() const {
     return nullptr;
 }
 
-void PlayerController::_recordRecentLiveChannel(const Channel &) {}
-
 void PlayerController::_startNextEpisodeCountdownIfEligible() {}
 
 } // namespace nimbral

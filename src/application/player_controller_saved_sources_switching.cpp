@@ -10,14 +10,6 @@ namespace nimbral {
 
 namespace {
 
-template <typename Value> void eraseKey(OrderedMap<QString, Value> &map, const QString &key) {
-    if (!map.contains(key)) return;
-    OrderedMap<QString, Value> kept;
-    for (const auto &[entryKey, value] : map)
-        if (entryKey != key) kept.insertOrAssign(entryKey, value);
-    map = std::move(kept);
-}
-
 QCoro::Task<> discardResult(QCoro::Task<bool> task) {
     co_await task;
 }
@@ -139,10 +131,10 @@ QCoro::Task<> PlayerController::removeSource(QString sourceId) {
 
     std::erase_if(m_savedSourceRecords,
                   [&sourceId](const SavedSourceRecord &record) { return record.sourceId() == sourceId; });
-    eraseKey(m_secretsBySource, sourceId);
-    eraseKey(m_documentsBySource, sourceId);
-    eraseKey(m_userActivityBySource, sourceId);
-    eraseKey(m_epgCacheBySource, sourceId);
+    m_secretsBySource.erase(sourceId);
+    m_documentsBySource.erase(sourceId);
+    m_userActivityBySource.erase(sourceId);
+    m_epgCacheBySource.erase(sourceId);
     if (m_pendingM3uFallbackSourceId == sourceId) _clearPendingM3uFallback();
     if (namesSource(m_activeSourceDescriptor, sourceId)) {
         m_activeSourceDescriptor.reset();

@@ -26,26 +26,6 @@ QCoro::Task<bool> PlayerController::reloadCompanionAndPlaylists(bool) {
     co_return false;
 }
 
-bool PlayerController::isParentalControlActive() const {
-    return false;
-}
-
-bool PlayerController::isCategoryLockedById(ContentSection, const QString &) const {
-    return false;
-}
-
-bool PlayerController::isChannelRestricted(const Channel &) const {
-    return false;
-}
-
-bool PlayerController::isMovieRestricted(const VodItem &) const {
-    return false;
-}
-
-bool PlayerController::isSeriesRestricted(const SeriesItem &) const {
-    return false;
-}
-
 QCoro::Task<> PlayerController::_commitActiveVodProgress(bool, bool, bool) {
     co_return;
 }

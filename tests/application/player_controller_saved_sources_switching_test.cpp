@@ -68,7 +68,7 @@ TEST(PlayerControllerSavedSourceSwitching, SelectingTheShownSourceAgainReapplies
     EXPECT_FALSE(controller.isHomeOpen()); // the home state of the moment
     EXPECT_TRUE(controller.isShowingCachedLibrary());
     EXPECT_EQ(controller.loadedSourceId(), std::optional<QString>("src_a"));
-    EXPECT_EQ(rig.vault->script.calls(), QStringList{"saveIndex(src_a)"});
+    EXPECT_EQ(savedSourceVaultCalls(*rig.vault), QStringList{"saveIndex(src_a)"});
     ASSERT_TRUE(controller.activeSourceDescriptor());
     EXPECT_EQ(controller.activeSourceDescriptor()->url, std::optional<QString>(testing::kPlaylistUrl));
 }
@@ -104,7 +104,7 @@ TEST(PlayerControllerSavedSourceSwitching, SelectingAnotherSourceClearsTheOldCat
     EXPECT_TRUE(controller.isShowingCachedLibrary());
     EXPECT_EQ(controller.m_documentsBySource.find("src_b")->get(), controller.playlist().get());
     EXPECT_EQ(controller.activeXtreamCredentials(), std::optional<XtreamCredentials>(testing::xtreamAccount()));
-    EXPECT_EQ(rig.vault->script.calls(),
+    EXPECT_EQ(savedSourceVaultCalls(*rig.vault),
               (QStringList{"loadSecret(src_b)", "saveIndex(src_b)", "loadLibraryCache(src_b)"}));
 }
 
@@ -126,7 +126,7 @@ TEST(PlayerControllerSavedSourceSwitching, ASourceWithoutLibraryInMemoryOrVaultI
         controller.refreshResult = true;
         EXPECT_TRUE(runTask(controller.selectSavedSource("src_b")));
         EXPECT_EQ(controller.seams.callsOf("refreshCurrentSource"), QStringList{"refreshCurrentSource(false)"});
-        EXPECT_EQ(rig.vault->script.calls(), c.vaultCalls);
+        EXPECT_EQ(savedSourceVaultCalls(*rig.vault), c.vaultCalls);
         EXPECT_EQ(controller.activeSourceId(), std::optional<QString>("src_b"));
         EXPECT_EQ(controller.playlist(), nullptr);
     }
@@ -169,7 +169,7 @@ TEST(PlayerControllerSavedSourceSwitching, ASupersededSelectionReturnsFalseAndKe
     rig.vault->script.release("loadSecret");
     EXPECT_FALSE(runTask(std::move(selecting)));
     EXPECT_EQ(controller.activeSourceId(), std::optional<QString>("src_b"));
-    EXPECT_EQ(rig.vault->script.calls(), QStringList{"loadSecret(src_b)"});
+    EXPECT_EQ(savedSourceVaultCalls(*rig.vault), QStringList{"loadSecret(src_b)"});
     EXPECT_TRUE(controller.seams.callsOf("refreshCurrentSource").isEmpty());
 }
 
@@ -224,7 +224,7 @@ TEST(PlayerControllerSavedSourceSwitching, RemovingTheLastSourceLeavesTheEmptyIn
     EXPECT_EQ(shown.videoWidth(), std::nullopt);
     EXPECT_EQ(shown.volume(), 85.0);
 
-    EXPECT_EQ(rig.vault->script.calls(), (QStringList{"deleteSourceArtifacts(src_a)", "saveIndex()"}));
+    EXPECT_EQ(savedSourceVaultCalls(*rig.vault), (QStringList{"deleteSourceArtifacts(src_a)", "saveIndex()"}));
     const QStringList seams = controller.seams.calls();
     EXPECT_EQ(seams.first(), "cancelNextEpisodeCountdown");
     EXPECT_TRUE(seams.contains("stopPlayback"));
@@ -252,7 +252,7 @@ TEST(PlayerControllerSavedSourceSwitching, RemovingTheActiveSourceActivatesTheFi
     EXPECT_FALSE(controller.m_documentsBySource.contains("src_gone"));
     EXPECT_FALSE(controller.m_secretsBySource.contains("src_gone"));
     EXPECT_FALSE(controller.m_epgCacheBySource.contains("src_gone"));
-    EXPECT_EQ(rig.vault->script.calls(),
+    EXPECT_EQ(savedSourceVaultCalls(*rig.vault),
               (QStringList{"deleteSourceArtifacts(src_gone)", "saveIndex(src_first)", "saveIndex(src_first)"}));
 }
 
@@ -279,7 +279,7 @@ TEST(PlayerControllerSavedSourceSwitching, RemovingAnotherSourceLeavesTheShownOn
     EXPECT_EQ(controller.activeVodContext(), std::nullopt);
     EXPECT_FALSE(controller.userActivityBySource().contains("src_other"));
     EXPECT_EQ(controller.seams.calls(), QStringList{"cancelNextEpisodeCountdown"});
-    EXPECT_EQ(rig.vault->script.calls(), (QStringList{"deleteSourceArtifacts(src_other)", "saveIndex(src_shown)"}));
+    EXPECT_EQ(savedSourceVaultCalls(*rig.vault), (QStringList{"deleteSourceArtifacts(src_other)", "saveIndex(src_shown)"}));
     EXPECT_EQ(rig.notifications() - before, 1);
 }
 
@@ -299,7 +299,7 @@ TEST(PlayerControllerSavedSourceSwitching, RenamingTrimsTheNameAndFollowsItEvery
     }
     EXPECT_FALSE(runTask(controller.renameSource("src_unknown", "New")));
     EXPECT_EQ(controller.activeSourceRecord()->playlistName(), "Old");
-    EXPECT_TRUE(rig.vault->script.calls().isEmpty());
+    EXPECT_TRUE(savedSourceVaultCalls(*rig.vault).isEmpty());
     EXPECT_EQ(rig.notifications(), before);
 
     EXPECT_TRUE(runTask(controller.renameSource("src_a", "  New  ")));
@@ -310,7 +310,7 @@ TEST(PlayerControllerSavedSourceSwitching, RenamingTrimsTheNameAndFollowsItEvery
     EXPECT_EQ(controller.activeSourceDescriptor()->playlistName, std::optional<QString>("New"));
     EXPECT_EQ(controller.activeSourceDescriptor()->credentials,
               std::optional<XtreamCredentials>(testing::xtreamAccount()));
-    EXPECT_EQ(rig.vault->script.calls(), QStringList{"saveIndex(src_a)"});
+    EXPECT_EQ(savedSourceVaultCalls(*rig.vault), QStringList{"saveIndex(src_a)"});
     EXPECT_EQ(rig.notifications(), before + 1);
 }
 

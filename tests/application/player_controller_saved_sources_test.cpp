@@ -74,7 +74,7 @@ TEST(PlayerControllerSavedSources, AnImportWritesTheVaultInItsOrder) {
         QStringList expectedCalls;
         for (const QString &call : c.vaultCalls)
             expectedCalls.append(call.arg(id));
-        EXPECT_EQ(rig.vault->script.calls(), expectedCalls);
+        EXPECT_EQ(savedSourceVaultCalls(*rig.vault), expectedCalls);
         const PersistedVaultIndex index = runTask(rig.vault->storage().loadIndex());
         QStringList expectedIds;
         for (const QString &indexed : c.indexedIds)
@@ -124,7 +124,7 @@ TEST(PlayerControllerSavedSources, ASourceRemovedWhileItsImportSavesLeavesNothin
 
         EXPECT_FALSE(QFileInfo::exists(rig.vault->storage()._secretFileFor(id)));
         EXPECT_FALSE(QFileInfo::exists(rig.vault->storage()._cacheFileFor(id)));
-        EXPECT_EQ(rig.vault->script.calls().last(), "deleteSourceArtifacts(" + id + ")");
+        EXPECT_EQ(savedSourceVaultCalls(*rig.vault).last(), "deleteSourceArtifacts(" + id + ")");
         EXPECT_TRUE(controller.savedSources().empty());
         EXPECT_EQ(controller.playlist(), nullptr);
     }
@@ -285,13 +285,13 @@ TEST(PlayerControllerSavedSources, ASecretForEditingComesFromMemoryElseFromTheVa
 
     EXPECT_EQ(runTask(controller.getSourceSecretForEditing("src_memory"))->remoteM3uUrl(),
               std::optional<QString>(kPlaylistUrl));
-    EXPECT_TRUE(rig.vault->script.calls().isEmpty());
+    EXPECT_TRUE(savedSourceVaultCalls(*rig.vault).isEmpty());
     EXPECT_EQ(runTask(controller.getSourceSecretForEditing("src_disk"))->xtreamUsername(),
               std::optional<QString>("alice"));
     EXPECT_TRUE(controller.m_secretsBySource.contains("src_disk"));
     EXPECT_EQ(runTask(controller.getSourceSecretForEditing("src_none")), std::nullopt);
     EXPECT_FALSE(controller.m_secretsBySource.contains("src_none"));
-    EXPECT_EQ(rig.vault->script.calls(), (QStringList{"loadSecret(src_disk)", "loadSecret(src_none)"}));
+    EXPECT_EQ(savedSourceVaultCalls(*rig.vault), (QStringList{"loadSecret(src_disk)", "loadSecret(src_none)"}));
 }
 
 // ---------------------------------------------------------------- labels

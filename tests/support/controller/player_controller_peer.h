@@ -153,6 +153,16 @@ public:
     using PlayerController::m_trackPreferencesToken;
     void _recordRecentLiveChannel(const Channel &channel) override;
     void _startNextEpisodeCountdownIfEligible() override;
+    // Parental control and user activity.
+    using PlayerController::_loadAndActivateUserActivityForSource;
+    using PlayerController::_persistActiveUserActivity;
+    using PlayerController::_recordRecentLiveChannel;
+    using PlayerController::_writeUserActivityToStorage;
+    using PlayerController::m_favoriteSeriesIds;
+    using PlayerController::m_selectedLiveCategoryId;
+    using PlayerController::m_selectedMovieCategoryId;
+    using PlayerController::m_selectedSeriesCategoryId;
+    using PlayerController::m_selectedTvGuideCategoryId;
 };
 
 } // namespace nimbral::testing

@@ -1,6 +1,7 @@
 #include "support/controller/source_fixtures.h"
 
 #include "support/controller/document_builder.h"
+#include "support/controller/recording_source_vault.h"
 
 namespace nimbral::testing {
 
@@ -48,6 +49,14 @@ SavedSourceSecret savedSecret(const SavedSourceRecord &record, std::optional<QSt
     }
     fields.xmltvUrl = std::move(xmltvUrl);
     return SavedSourceSecret(std::move(fields));
+}
+
+QStringList savedSourceVaultCalls(const RecordingSourceVault &vault) {
+    QStringList calls = vault.script.calls();
+    calls.removeIf([](const QString &call) {
+        return call.startsWith(u"loadUserActivity(") || call.startsWith(u"loadEpgCache(");
+    });
+    return calls;
 }
 
 } // namespace nimbral::testing

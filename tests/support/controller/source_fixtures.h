@@ -6,6 +6,7 @@
 #include "domain/models/xtream_credentials.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // Saved sources, accounts and libraries for the import and saved-source tests. Addresses use reserved
@@ -30,5 +31,11 @@ SavedSourceRecord savedRecord(const QString &sourceId, SavedSourceKind kind, boo
                               const QString &name = QStringLiteral("Saved name"));
 // Its secret: the address for m3uUrl, the account for xtream, nothing else for m3uFile.
 SavedSourceSecret savedSecret(const SavedSourceRecord &record, std::optional<QString> xmltvUrl = std::nullopt);
+
+class RecordingSourceVault;
+
+// The vault calls of the saved-source operations themselves: the reads of the user activity switch they
+// trigger (activity file, guide cache) are that concern's and are checked with it.
+QStringList savedSourceVaultCalls(const RecordingSourceVault &vault);
 
 } // namespace nimbral::testing
