@@ -204,7 +204,23 @@ public:
     virtual QCoro::Task<> loadEpgForChannel(ChannelPtr channel, bool forceRefresh);
     // Memory only; never starts a load.
     virtual ChannelEpgSchedulePtr getCachedScheduleForChannel(const Channel &channel) const;
+    // Cancels the visible-row requests and empties the queue; does not notify. A cancelled request may
+    // finish inside the call.
     virtual void cancelAllVisibleEpgRequests();
+    bool isShowingStaleEpg() const { return m_isShowingStaleEpg; }
+    const std::optional<QString> &epgErrorMessage() const { return m_epgErrorMessage; }
+    const OrderedMap<QString, SourceEpgCacheSnapshotPtr> &epgCacheBySource() const { return m_epgCacheBySource; }
+    // The guide source of the active source, worked out again on every call: an XMLTV address wins over
+    // the provider's guide.
+    std::optional<QString> effectiveXmltvUrl() const;
+    QString activeEpgSourceTypeLabel() const;
+    std::optional<QString> sanitizedEffectiveXmltvLabel() const;
+    QString sanitizedActiveEpgSourceIdentifier() const;
+    std::optional<QString> activeProviderTimezone() const;
+    // The guide grid's rows on screen, top first. Queues provider requests for the first 20 rows without a
+    // fresh schedule, or loads a missing XMLTV feed through the guide channel.
+    void updateTvGuideVisibleChannels(const ChannelList &channels);
+    bool isChannelEpgLoading(const QString &channelId) const;
 
     // --- View modes. ---
     bool isTheaterMode() const { return m_isTheaterMode; }
@@ -287,6 +303,55 @@ protected:
     void _resetEpgStateInternal();
     // The guide channel's load, started without waiting.
     void _startLoadEpgForChannel(ChannelPtr channel);
+
+    static constexpr std::chrono::seconds kProviderScheduleTtl{1800};
+    static constexpr std::chrono::seconds kXmltvScheduleTtl{7200};
+    static constexpr std::size_t kMaxVisibleEpgRows = 20;
+    static constexpr std::size_t kMaxVisibleEpgRequests = 3;
+    static constexpr std::chrono::seconds kVisibleEpgFailureRest{60};
+    static constexpr std::chrono::seconds kEpgProgressTickInterval{30};
+
+    // Which channel a provider guide request asks for, and what the schedule records about the match.
+    struct ProviderGuideRequest {
+        ChannelPtr requestChannel;
+        std::optional<QString> matchedEpgChannelId;
+        EpgMatchMethod matchMethod = EpgMatchMethod::xtreamStreamId;
+    };
+
+    bool _providerGuideApplies() const;
+    ProviderGuideRequest _providerGuideRequestFor(const ChannelPtr &channel) const;
+    ChannelEpgSchedulePtr _buildProviderSchedule(const Channel &channel, const QString &sourceKey,
+                                                 const ProviderGuideRequest &request, EpgProgramListPtr programs) const;
+    // The schedule of a channel in a cached feed, also when nothing matched.
+    ChannelEpgSchedulePtr _buildXmltvSchedule(const Channel &channel, const QString &sourceKey,
+                                              const SourceEpgCacheSnapshot &record,
+                                              const std::optional<QString> &matchedEpgChannelId,
+                                              EpgMatchMethod matchMethod) const;
+    ChannelEpgSchedulePtr _buildNoGuideSourceSchedule(const Channel &channel, const QString &sourceKey) const;
+    // Stores a new record of the source with the schedule put under its channel; returns that record.
+    SourceEpgCacheSnapshotPtr _putScheduleInEpgCache(const QString &sourceKey, ChannelEpgSchedulePtr schedule);
+    // The programme on air at `now`, else the first one, else none.
+    static std::optional<EpgProgram> _programOnAirOrFirst(const ChannelEpgSchedule &schedule, const Instant &now);
+    // Shows a schedule that a load of the guide channel brought, clearing the load's flags, and notifies.
+    void _showLoadedGuideSchedule(ChannelEpgSchedulePtr schedule);
+    // Failures reach loadEpgForChannel.
+    QCoro::Task<> _loadChannelScheduleFromXtream(ChannelPtr channel, QString channelId, QString sourceKey,
+                                                 std::shared_ptr<OperationToken> token);
+    QCoro::Task<> _loadChannelScheduleFromXmltv(ChannelPtr channel, bool forceRefresh, QString channelId,
+                                                QString sourceKey, std::shared_ptr<OperationToken> token,
+                                                QString xmltvUrl);
+    static QString _formatEpgErrorMessage(const std::exception &failure);
+    // Saves remembered sources only; never fails.
+    QCoro::Task<> _persistEpgCacheForSource(SourceEpgCacheSnapshotPtr snapshot);
+    void _persistEpgCacheInBackground(SourceEpgCacheSnapshotPtr snapshot);
+    void _ensureEpgProgressTicker();
+    void _pumpVisibleEpgQueue();
+    QCoro::Task<> _fetchVisibleChannelEpgFromXtream(ChannelPtr channel, QString sourceKey,
+                                                    std::shared_ptr<OperationToken> token);
+    // Seams of the start-up restore (the saved source's own account) and of imports (a detected guide
+    // address only when it is an http or https one).
+    virtual std::optional<XtreamCredentials> _resolveActiveServerXtreamCredentials() const;
+    virtual std::optional<QString> _acceptedDetectedXmltvUrl(const PlaylistDocument &document) const;
 
     // --- Favourites, recent channels and user activity. ---
     SourceUserActivity _snapshotCurrentUserActivity(const QString &sourceId) const;
@@ -460,6 +525,7 @@ protected:
     OrderedMap<QString, std::shared_ptr<OperationToken>> m_visibleEpgInFlight;
     OrderedMap<QString, Instant> m_visibleEpgFailureAt;
     int64_t m_visibleEpgTokenCounter = 0;
+    bool m_isPumpingVisibleEpgQueue = false;
     std::optional<Instant> m_chosenTvGuideDate; // a local midnight
     int m_tvGuideJumpToNowRevision = 0;
     bool m_isEpgDiagnosticsExpanded = false;

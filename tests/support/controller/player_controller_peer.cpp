@@ -111,4 +111,9 @@ QCoro::Task<> PlayerControllerPeer::_loadLocalCompanionIdentityOnLaunch() {
     co_await PlayerController::_loadLocalCompanionIdentityOnLaunch();
 }
 
+std::optional<XtreamCredentials> PlayerControllerPeer::_resolveActiveServerXtreamCredentials() const {
+    if (resolvedServerCredentials) return resolvedServerCredentials;
+    return PlayerController::_resolveActiveServerXtreamCredentials();
+}
+
 } // namespace nimbral::testing

@@ -104,6 +104,26 @@ public:
     QSet<QString> restrictedItemIds;
     // What getCachedScheduleForChannel answers, by channel id.
     std::map<QString, ChannelEpgSchedulePtr> cachedSchedules;
+
+    // Guide schedules: the state the guide reads from other concerns, its own tables and its seams.
+    using PlayerController::_formatEpgErrorMessage;
+    using PlayerController::_persistEpgCacheForSource;
+    using PlayerController::m_activeXtreamCredentials;
+    using PlayerController::m_currentSnapshot;
+    using PlayerController::m_epgCacheBySource;
+    using PlayerController::m_epgErrorMessage;
+    using PlayerController::m_guideChannelSchedule;
+    using PlayerController::m_isShowingStaleEpg;
+    using PlayerController::m_pendingSourceDescriptor;
+    using PlayerController::m_savedSourceRecords;
+    using PlayerController::m_secretsBySource;
+    using PlayerController::m_selectedProgram;
+    using PlayerController::m_visibleEpgFailureAt;
+    using PlayerController::m_visibleEpgInFlight;
+    using PlayerController::m_visibleEpgQueue;
+    std::optional<XtreamCredentials> _resolveActiveServerXtreamCredentials() const override;
+    // What the saved source's credential resolver answers; unset: the controller's own answer.
+    std::optional<XtreamCredentials> resolvedServerCredentials;
 };
 
 } // namespace nimbral::testing
