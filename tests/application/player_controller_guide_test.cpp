@@ -6,7 +6,7 @@
 #include "infrastructure/epg/xmltv_parse_exception.h"
 #include "infrastructure/xtream/xtream_exception.h"
 #include "support/controller/controller_rig.h"
-#include "support/controller/guide_fixtures.h"
+#include "support/controller/guide_rig.h"
 #include "support/qstring_print.h"
 #include "support/run_task.h"
 
@@ -31,8 +31,9 @@ using testing::spinUntil;
 using testing::storedSchedule;
 using testing::xmltvFeed;
 
-const QString kDefaultKey = QStringLiteral("src_default_session");
-const QString kFeedAddress = QStringLiteral("https://guide.example.invalid/epg.xml");
+using testing::GuideSource;
+const QString kDefaultKey = testing::GuideRig::kDefaultKey;
+const QString kFeedAddress = testing::GuideRig::kFeedAddress;
 
 // Three channels: "a" with tvg id "a.b", "b" with tvg id "tvg.b", "c" with only a provider stream id.
 ChannelList threeChannels() {
@@ -41,67 +42,10 @@ ChannelList threeChannels() {
             guideChannel("c", std::nullopt, QStringLiteral("1234"))};
 }
 
-enum class GuideSource { none, provider, xmltv, both };
-
-// A controller showing the three channels with the given guide source; the guide is the shown section.
-struct GuideRig {
-    explicit GuideRig(GuideSource source = GuideSource::provider, QString sourceKey = kDefaultKey)
-        : controller(rig.build()) {
-        const bool provider = source == GuideSource::provider || source == GuideSource::both;
-        controller.m_playlist = guideDocument(GuideDocumentSpec{
-            .channels = threeChannels(),
-            .sourceType = provider ? PlaylistSourceType::xtreamCodes : PlaylistSourceType::remoteUrl,
-            .serverTimezone = QStringLiteral(" Europe/Berlin "),
-        });
-        if (provider) controller.m_activeXtreamCredentials = guideCredentials();
-        if (sourceKey != kDefaultKey) controller.m_activeSourceId = sourceKey;
-        if (source == GuideSource::xmltv || source == GuideSource::both)
-            controller.m_secretsBySource.insertOrAssign(
-                sourceKey, SavedSourceSecret({.sourceId = sourceKey, .xmltvUrl = " " + kFeedAddress + " "}));
-        controller.m_selectedSection = ContentSection::tvGuide;
-        controller.m_isHomeOpen = false;
-    }
-
-    ChannelPtr channel(const QString &id) const { return *controller.playlist()->channelsById().find(id); }
-    Instant now() const { return rig.clock->now(); }
-    void load(const QString &id, bool forceRefresh = false) {
-        testing::runTask(controller.loadEpgForChannel(channel(id), forceRefresh));
-    }
-    // Starts a load that may stay at its first wait.
-    void startLoad(const QString &id, bool forceRefresh = false) {
-        async::runDetached(controller.loadEpgForChannel(channel(id), forceRefresh), [](QString) {});
-    }
-    void cacheRecord(const QString &key, SourceEpgCacheSnapshot record) {
-        controller.m_epgCacheBySource.insertOrAssign(key, std::make_shared<const SourceEpgCacheSnapshot>(record));
-    }
-    // A feed fetched `age` ago in the cache of `key`, with 5 programmes for "a.b" and none for "tvg.b".
-    void cacheFeed(std::chrono::seconds age, const QString &key = kDefaultKey) {
-        const XmltvParsedFeed feed = xmltvFeed(now() - age, now() - 1h, {{"a.b", 5}, {"tvg.b", 0}});
-        cacheRecord(key, SourceEpgCacheSnapshot({key, feed.fetchedAtUtc, feed.channels, feed.programsByChannelId}));
-    }
-    void cacheSchedule(const QString &id, std::chrono::seconds age, int programs = 4) {
-        const SourceEpgCacheSnapshotPtr *current = controller.m_epgCacheBySource.find(controller._activeSourceKey());
-        auto schedules = std::make_shared<ChannelEpgScheduleMap>(current ? *(*current)->channelSchedulesByChannelId()
-                                                                         : ChannelEpgScheduleMap());
-        schedules->insertOrAssign(id, storedSchedule(controller._activeSourceKey(), id, now() - age,
-                                                     programsFrom(now() - 45min, programs, id + "-old-")));
-        const SourceEpgCacheSnapshot base =
-            current ? **current : SourceEpgCacheSnapshot::empty(controller._activeSourceKey());
-        cacheRecord(controller._activeSourceKey(), base.copyWith(schedules));
-    }
-    ChannelEpgSchedulePtr stored(const QString &id, const QString &key = kDefaultKey) const {
-        const SourceEpgCacheSnapshotPtr *record = controller.epgCacheBySource().find(key);
-        if (!record) return nullptr;
-        const ChannelEpgSchedulePtr *schedule = (*record)->channelSchedulesByChannelId()->find(id);
-        return schedule ? *schedule : nullptr;
-    }
-    void drain() {
-        rig.vault->script.releaseAll();
-        spinUntil([] { return async::runningDetachedTasks() == 0; });
-    }
-
-    ControllerRig rig;
-    PlayerControllerPeer &controller;
+// The three channels under the given guide source.
+struct GuideRig : testing::GuideRig {
+    explicit GuideRig(GuideSource source = GuideSource::provider, const QString &sourceKey = kDefaultKey)
+        : testing::GuideRig(source, sourceKey, threeChannels()) {}
 };
 
 std::exception_ptr providerFailure() {
@@ -577,6 +521,25 @@ TEST(PlayerControllerGuide, OnlyRememberedSourcesHaveTheirGuideSaved) {
         EXPECT_EQ(guide.rig.vault->script.callsOf("saveEpgCache"), c.expectedSaves);
         EXPECT_EQ(guide.rig.logger.entries().size(), logged);
         ASSERT_NE(guide.stored("a", c.sourceKey), nullptr);
+    }
+}
+
+TEST(PlayerControllerGuide, AReloadedFeedIsWrittenOnceTogetherWithTheChannelsSchedule) {
+    for (const bool guideChannelChanges : {false, true}) {
+        SCOPED_TRACE(guideChannelChanges);
+        GuideRig guide(GuideSource::xmltv, "src_a");
+        guide.controller.m_savedSourceRecords = {savedSource("src_a", true)};
+        guide.rig.xmltv->feeds.push(xmltvFeed(guide.now(), guide.now(), {{"a.b", 2}, {"tvg.b", 1}}));
+        guide.rig.xmltv->script.hold("loadFromUrlOrPath");
+        guide.startLoad("a");
+        if (guideChannelChanges) guide.controller.m_guideChannel = guide.channel("b");
+        guide.rig.xmltv->script.release("loadFromUrlOrPath");
+        guide.drain();
+
+        EXPECT_EQ(guide.rig.vault->script.callsOf("saveEpgCache"), QStringList{"saveEpgCache(src_a)"});
+        const SourceEpgCacheSnapshot saved = testing::runTask(guide.rig.vault->storage().loadEpgCache("src_a"));
+        EXPECT_EQ(saved.xmltvProgramsByChannelId()->size(), 2u);
+        EXPECT_EQ(saved.channelSchedulesByChannelId()->contains("a"), !guideChannelChanges);
     }
 }
 
