@@ -28,6 +28,7 @@
 #include "domain/models/source_epg_cache_snapshot.h"
 #include "domain/models/source_user_activity.h"
 #include "domain/models/vod_details.h"
+#include "domain/models/xmltv_channel_match_result.h"
 #include "domain/models/xtream_credentials.h"
 #include "domain/models/xtream_stream_format.h"
 #include "domain/playback/playback_engine.h"
@@ -328,6 +329,10 @@ protected:
                                               const std::optional<QString> &matchedEpgChannelId,
                                               EpgMatchMethod matchMethod) const;
     ChannelEpgSchedulePtr _buildNoGuideSourceSchedule(const Channel &channel, const QString &sourceKey) const;
+    // The match of a channel in a cached feed, remembered while the feed, the channel's tvg id and its
+    // mapping stay the same: a tvg id the feed lacks costs a scan of the whole feed.
+    XmltvChannelMatchResult _matchChannelInCachedFeed(const SourceEpgCacheSnapshot &record,
+                                                      const Channel &channel) const;
     // Stores a new record of the source with the schedule put under its channel; returns that record.
     SourceEpgCacheSnapshotPtr _putScheduleInEpgCache(const QString &sourceKey, ChannelEpgSchedulePtr schedule);
     // The programme on air at `now`, else the first one, else none.
@@ -526,6 +531,18 @@ protected:
     OrderedMap<QString, Instant> m_visibleEpgFailureAt;
     int64_t m_visibleEpgTokenCounter = 0;
     bool m_isPumpingVisibleEpgQueue = false;
+    struct XmltvMatchMemo {
+        struct Entry {
+            std::optional<QString> tvgId;
+            std::optional<QString> mapping;
+            XmltvChannelMatchResult match;
+        };
+        // Weak: a replaced feed is freed, not kept for the memo.
+        std::weak_ptr<const XmltvChannelMap> channels;
+        std::weak_ptr<const EpgProgramsByChannelId> programs;
+        OrderedMap<QString, Entry> byChannelId;
+    };
+    mutable XmltvMatchMemo m_xmltvMatchMemo;
     std::optional<Instant> m_chosenTvGuideDate; // a local midnight
     int m_tvGuideJumpToNowRevision = 0;
     bool m_isEpgDiagnosticsExpanded = false;

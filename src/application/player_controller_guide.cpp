@@ -106,10 +106,25 @@ ChannelEpgSchedulePtr PlayerController::getCachedScheduleForChannel(const Channe
     if (const ChannelEpgSchedulePtr *stored = (*record)->channelSchedulesByChannelId()->find(channel.id()))
         return *stored;
     if (!(*record)->hasXmltvFeed()) return nullptr;
-    const XmltvChannelMatchResult match = XmltvParser::matchChannel(
-        *(*record)->xmltvChannels(), channel, m_manualEpgMappings, *(*record)->xmltvProgramsByChannelId());
+    const XmltvChannelMatchResult match = _matchChannelInCachedFeed(**record, channel);
     if (!match.epgChannelId || match.epgChannelId->isEmpty()) return nullptr;
     return _buildXmltvSchedule(channel, sourceKey, **record, match.epgChannelId, match.method);
+}
+
+XmltvChannelMatchResult PlayerController::_matchChannelInCachedFeed(const SourceEpgCacheSnapshot &record,
+                                                                    const Channel &channel) const {
+    XmltvMatchMemo &memo = m_xmltvMatchMemo;
+    if (memo.channels.lock() != record.xmltvChannels() || memo.programs.lock() != record.xmltvProgramsByChannelId())
+        memo = XmltvMatchMemo{record.xmltvChannels(), record.xmltvProgramsByChannelId(), {}};
+    const QString *mapped = m_manualEpgMappings.find(channel.id());
+    const std::optional<QString> mapping = mapped ? std::optional<QString>(*mapped) : std::nullopt;
+    if (const XmltvMatchMemo::Entry *known = memo.byChannelId.find(channel.id());
+        known && known->tvgId == channel.tvgId() && known->mapping == mapping)
+        return known->match;
+    XmltvChannelMatchResult match = XmltvParser::matchChannel(*record.xmltvChannels(), channel, m_manualEpgMappings,
+                                                              *record.xmltvProgramsByChannelId());
+    memo.byChannelId.insertOrAssign(channel.id(), {channel.tvgId(), mapping, match});
+    return match;
 }
 
 PlayerController::ProviderGuideRequest PlayerController::_providerGuideRequestFor(const ChannelPtr &channel) const {

@@ -207,7 +207,12 @@ TEST(PlayerControllerGuide, ASchedulesFreshnessDependsOnTheGuideSource) {
 TEST(PlayerControllerGuide, TheCachedLookupReadsMemoryOnly) {
     GuideRig guide(GuideSource::xmltv);
     EXPECT_EQ(guide.controller.getCachedScheduleForChannel(*guide.channel("a")), nullptr);
+    const XmltvParsedFeed other = xmltvFeed(guide.now(), guide.now(), {{"other", 1}});
+    guide.cacheRecord(kDefaultKey, SourceEpgCacheSnapshot(
+                                       {kDefaultKey, other.fetchedAtUtc, other.channels, other.programsByChannelId}));
+    EXPECT_EQ(guide.controller.getCachedScheduleForChannel(*guide.channel("a")), nullptr);
 
+    // Another feed, another answer for the same channel.
     guide.cacheFeed(10s);
     const ChannelEpgSchedulePtr matched = guide.controller.getCachedScheduleForChannel(*guide.channel("a"));
     ASSERT_NE(matched, nullptr);
@@ -215,6 +220,8 @@ TEST(PlayerControllerGuide, TheCachedLookupReadsMemoryOnly) {
     EXPECT_EQ(matched->fetchedAtUtc(), guide.now() - 10s);
     EXPECT_EQ(matched->matchMethod(), EpgMatchMethod::tvgIdExact);
     EXPECT_EQ(guide.stored("a"), nullptr) << "a schedule built from the feed is not stored";
+    // A channel of the same id with a tvg id the feed lacks, as a new document may bring.
+    EXPECT_EQ(guide.controller.getCachedScheduleForChannel(*guideChannel("a", QStringLiteral("missing"))), nullptr);
     // A guide channel with neither tvg id nor mapping matches nothing.
     EXPECT_EQ(guide.controller.getCachedScheduleForChannel(*guide.channel("c")), nullptr);
     // A mapping leads to the mapped guide channel.
