@@ -14,17 +14,12 @@
 //   rowsWithoutGuideFirstLook   the same, each rebuild the first since the feed came: every row scans the
 //                               feed's two lists (later rebuilds reuse the matches)
 
+#include "controller_bench_rig.h"
 #include "xmltv_guide_generator.h"
 
-#include "application/player_controller.h"
-#include "core/logging/safe_logger.h"
 #include "infrastructure/epg/xmltv_parser.h"
-#include "infrastructure/playlist/m3u_parser.h"
-#include "infrastructure/playlist/playlist_loader.h"
-#include "infrastructure/storage/source_vault_storage.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -38,28 +33,6 @@ using namespace nimbral;
 constexpr int kChannels = 2000;
 constexpr int kRowsPerRebuild = 40;
 constexpr int kFirstRow = 1000;
-
-// The controller only subscribes to the engine here; nothing plays.
-class SilentEngine final : public PlaybackEngine {
-public:
-    QCoro::Task<> initialize() override { co_return; }
-    QCoro::Task<> open(PlaybackRequest) override { co_return; }
-    QCoro::Task<> play() override { co_return; }
-    QCoro::Task<> pause() override { co_return; }
-    QCoro::Task<> togglePlayPause() override { co_return; }
-    QCoro::Task<> stop() override { co_return; }
-    QCoro::Task<> seek(std::chrono::microseconds) override { co_return; }
-    QCoro::Task<> setVolume(double) override { co_return; }
-    QCoro::Task<> setMuted(bool) override { co_return; }
-    QCoro::Task<> toggleMute() override { co_return; }
-    QCoro::Task<> selectAudioTrack(MediaTrackInfo) override { co_return; }
-    QCoro::Task<> selectSubtitleTrack(MediaTrackInfo) override { co_return; }
-    QCoro::Task<> setSubtitleFontSize(double) override { co_return; }
-    QCoro::Task<> setHardwareAccelerationEnabled(bool) override { co_return; }
-    void setDiagnosticsSamplingEnabled(bool) override {}
-    bool diagnosticsSamplingEnabled() const override { return false; }
-    std::shared_ptr<VideoOutput> videoController() const override { return nullptr; }
-};
 
 QString feedChannelId(int number) {
     return QStringLiteral("ch%1.example.invalid").arg(number, 4, 10, QLatin1Char('0'));
@@ -103,16 +76,7 @@ public:
     }
 };
 
-struct Rig {
-    QTemporaryDir root;
-    SafeLogger logger{std::nullopt, false};
-    SilentEngine engine;
-    M3uParser parser;
-    PlaylistLoader loader{parser, logger};
-    SourceVaultStorage vault{logger, root.path() + "/vault",
-                             std::make_shared<const DataProtector>(root.path() + "/vault.key")};
-    BenchController controller{logger, engine, loader, vault};
-};
+using Rig = bench::ControllerBenchRig<BenchController>;
 
 const XmltvParsedFeed &feed() {
     static const XmltvParsedFeed parsed = [] {
