@@ -7,14 +7,6 @@
 
 namespace nimbral {
 
-namespace {
-
-bool containsId(const QStringList &ids, const QString &id) {
-    return ids.contains(id);
-}
-
-} // namespace
-
 bool PlayerController::isChannelEpgLoading(const QString &channelId) const {
     if (m_visibleEpgInFlight.contains(channelId)) return true;
     return m_isLoadingEpg && m_guideChannel && m_guideChannel->id() == channelId;
@@ -42,13 +34,13 @@ void PlayerController::updateTvGuideVisibleChannels(const ChannelList &channels)
     OrderedMap<QString, std::shared_ptr<OperationToken>> stillWanted;
     std::vector<std::shared_ptr<OperationToken>> scrolledAway;
     for (const auto &[channelId, token] : m_visibleEpgInFlight) {
-        if (containsId(keptIds, channelId))
+        if (keptIds.contains(channelId))
             stillWanted.insertOrAssign(channelId, token);
         else
             scrolledAway.push_back(token);
     }
     m_visibleEpgInFlight = std::move(stillWanted);
-    std::erase_if(m_visibleEpgQueue, [&](const ChannelPtr &queued) { return !containsId(visibleIds, queued->id()); });
+    std::erase_if(m_visibleEpgQueue, [&](const ChannelPtr &queued) { return !visibleIds.contains(queued->id()); });
     for (const std::shared_ptr<OperationToken> &token : scrolledAway)
         token->cancel();
 

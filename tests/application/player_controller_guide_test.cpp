@@ -288,6 +288,9 @@ TEST(PlayerControllerGuide, LoadedSchedulesDescribeWhereTheyCameFrom) {
         EXPECT_EQ(shown->providerTimezone(), QStringLiteral("Europe/Berlin"));
         EXPECT_EQ(shown->fetchedAtUtc(), c.source == GuideSource::provider ? guide.now() : guide.now() - 5s);
         EXPECT_EQ(guide.rig.notifications(), before + 2) << "once when loading starts, once with the result";
+        const bool fromProvider = c.source == GuideSource::provider;
+        EXPECT_EQ(guide.rig.xtream->script.count("fetchChannelEpg"), fromProvider ? 1 : 0);
+        EXPECT_EQ(guide.rig.xmltv->script.count("loadFromUrlOrPath"), fromProvider ? 0 : 1);
         EXPECT_FALSE(guide.controller.isLoadingEpg());
         EXPECT_EQ(guide.controller.selectedProgram().has_value(), c.programs > 0);
     }

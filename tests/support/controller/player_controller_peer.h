@@ -107,9 +107,7 @@ public:
 
     // Guide schedules: the state the guide reads from other concerns, its own tables and its seams.
     using PlayerController::_formatEpgErrorMessage;
-    using PlayerController::_persistEpgCacheForSource;
     using PlayerController::m_activeXtreamCredentials;
-    using PlayerController::m_currentSnapshot;
     using PlayerController::m_epgCacheBySource;
     using PlayerController::m_epgErrorMessage;
     using PlayerController::m_guideChannelSchedule;
