@@ -115,7 +115,6 @@ public:
     using PlayerController::m_pendingSourceDescriptor;
     using PlayerController::m_savedSourceRecords;
     using PlayerController::m_secretsBySource;
-    using PlayerController::m_selectedProgram;
     using PlayerController::m_visibleEpgFailureAt;
     using PlayerController::m_visibleEpgInFlight;
     using PlayerController::m_visibleEpgQueue;
