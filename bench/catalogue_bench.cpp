@@ -9,15 +9,9 @@
 //   moviesByRating     the movie list sorted by rating
 
 #include "catalogue_document_generator.h"
-
-#include "application/player_controller.h"
-#include "core/logging/safe_logger.h"
-#include "infrastructure/playlist/m3u_parser.h"
-#include "infrastructure/playlist/playlist_loader.h"
-#include "infrastructure/storage/source_vault_storage.h"
+#include "controller_bench_rig.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -25,28 +19,6 @@
 namespace {
 
 using namespace nimbral;
-
-// The controller only subscribes to the engine here; nothing plays.
-class SilentEngine final : public PlaybackEngine {
-public:
-    QCoro::Task<> initialize() override { co_return; }
-    QCoro::Task<> open(PlaybackRequest) override { co_return; }
-    QCoro::Task<> play() override { co_return; }
-    QCoro::Task<> pause() override { co_return; }
-    QCoro::Task<> togglePlayPause() override { co_return; }
-    QCoro::Task<> stop() override { co_return; }
-    QCoro::Task<> seek(std::chrono::microseconds) override { co_return; }
-    QCoro::Task<> setVolume(double) override { co_return; }
-    QCoro::Task<> setMuted(bool) override { co_return; }
-    QCoro::Task<> toggleMute() override { co_return; }
-    QCoro::Task<> selectAudioTrack(MediaTrackInfo) override { co_return; }
-    QCoro::Task<> selectSubtitleTrack(MediaTrackInfo) override { co_return; }
-    QCoro::Task<> setSubtitleFontSize(double) override { co_return; }
-    QCoro::Task<> setHardwareAccelerationEnabled(bool) override { co_return; }
-    void setDiagnosticsSamplingEnabled(bool) override {}
-    bool diagnosticsSamplingEnabled() const override { return false; }
-    std::shared_ptr<VideoOutput> videoController() const override { return nullptr; }
-};
 
 // The controller as the start-up builds it, with its movie list's recompute reachable.
 class BenchController final : public PlayerController {
@@ -58,16 +30,7 @@ public:
     }
 };
 
-struct Rig {
-    QTemporaryDir root;
-    SafeLogger logger{std::nullopt, false};
-    SilentEngine engine;
-    M3uParser parser;
-    PlaylistLoader loader{parser, logger};
-    SourceVaultStorage vault{logger, root.path() + "/vault",
-                             std::make_shared<const DataProtector>(root.path() + "/vault.key")};
-    BenchController controller{logger, engine, loader, vault};
-};
+using Rig = bench::ControllerBenchRig<BenchController>;
 
 const PlaylistDocumentPtr &document() {
     static const PlaylistDocumentPtr generated = bench::CatalogueDocumentGenerator().generate(bench::CatalogueSize{});

@@ -30,6 +30,7 @@
 #include "domain/models/source_epg_cache_snapshot.h"
 #include "domain/models/source_user_activity.h"
 #include "domain/models/vod_details.h"
+#include "domain/models/xmltv_channel_match_result.h"
 #include "domain/models/xtream_credentials.h"
 #include "domain/models/xtream_stream_format.h"
 #include "domain/playback/playback_engine.h"
@@ -329,7 +330,23 @@ public:
     virtual QCoro::Task<> loadEpgForChannel(ChannelPtr channel, bool forceRefresh);
     // Memory only; never starts a load.
     virtual ChannelEpgSchedulePtr getCachedScheduleForChannel(const Channel &channel) const;
+    // Cancels the visible-row requests and empties the queue; does not notify. A cancelled request may
+    // finish inside the call.
     virtual void cancelAllVisibleEpgRequests();
+    bool isShowingStaleEpg() const { return m_isShowingStaleEpg; }
+    const std::optional<QString> &epgErrorMessage() const { return m_epgErrorMessage; }
+    const OrderedMap<QString, SourceEpgCacheSnapshotPtr> &epgCacheBySource() const { return m_epgCacheBySource; }
+    // The guide source of the active source, worked out again on every call: an XMLTV address wins over
+    // the provider's guide.
+    std::optional<QString> effectiveXmltvUrl() const;
+    virtual QString activeEpgSourceTypeLabel() const;
+    std::optional<QString> sanitizedEffectiveXmltvLabel() const;
+    virtual QString sanitizedActiveEpgSourceIdentifier() const;
+    virtual std::optional<QString> activeProviderTimezone() const;
+    // The guide grid's rows on screen, top first. Queues provider requests for the first 20 rows without a
+    // fresh schedule, or loads a missing XMLTV feed through the guide channel.
+    void updateTvGuideVisibleChannels(const ChannelList &channels);
+    bool isChannelEpgLoading(const QString &channelId) const;
 
     // --- View modes: the flags only; the home screen moves the picture-in-picture window itself. ---
     bool isFullscreen() const { return m_isFullscreen; }
@@ -364,12 +381,8 @@ public:
     // The text a user hands to support: telemetry, guide diagnostics and the event log, with addresses,
     // tokens and registered credentials masked. Reads the clock once and changes nothing.
     QString buildRedactedDiagnosticsReport() const;
-    // Stand-ins for getters of other concerns that the report reads: guide navigation and channel
-    // schedules.
+    // Stand-in for the guide navigation's getter that the report reads.
     virtual ChannelPtr selectedGuideChannel() const;
-    virtual QString activeEpgSourceTypeLabel() const;
-    virtual QString sanitizedActiveEpgSourceIdentifier() const;
-    virtual std::optional<QString> activeProviderTimezone() const;
 
     // --- Companion. ---
     const CompanionDeviceState &companionState() const { return m_companionState; }
@@ -508,6 +521,56 @@ protected:
     bool _refusesParentalPreferenceChange(const PlaybackPreferences &preferences) const;
     // Locks the session, applies the preferences unguarded, recomputes and notifies.
     QCoro::Task<> _switchParentalControl(PlaybackPreferences preferences);
+    static constexpr std::chrono::seconds kProviderScheduleTtl{1800};
+    static constexpr std::chrono::seconds kXmltvScheduleTtl{7200};
+    static constexpr std::size_t kMaxVisibleEpgRows = 20;
+    static constexpr std::size_t kMaxVisibleEpgRequests = 3;
+    static constexpr std::chrono::seconds kVisibleEpgFailureRest{60};
+    static constexpr std::chrono::seconds kEpgProgressTickInterval{30};
+
+    // Which channel a provider guide request asks for, and what the schedule records about the match.
+    struct ProviderGuideRequest {
+        ChannelPtr requestChannel;
+        std::optional<QString> matchedEpgChannelId;
+        EpgMatchMethod matchMethod = EpgMatchMethod::xtreamStreamId;
+    };
+
+    bool _providerGuideApplies() const;
+    ProviderGuideRequest _providerGuideRequestFor(const ChannelPtr &channel) const;
+    ChannelEpgSchedulePtr _buildProviderSchedule(const Channel &channel, const QString &sourceKey,
+                                                 const ProviderGuideRequest &request, EpgProgramListPtr programs) const;
+    // The schedule of a channel in a cached feed, also when nothing matched.
+    ChannelEpgSchedulePtr _buildXmltvSchedule(const Channel &channel, const QString &sourceKey,
+                                              const SourceEpgCacheSnapshot &record,
+                                              const std::optional<QString> &matchedEpgChannelId,
+                                              EpgMatchMethod matchMethod) const;
+    ChannelEpgSchedulePtr _buildNoGuideSourceSchedule(const Channel &channel, const QString &sourceKey) const;
+    // The match of a channel in a cached feed, remembered while the feed, the channel's tvg id and its
+    // mapping stay the same: a tvg id the feed lacks costs a scan of the whole feed.
+    XmltvChannelMatchResult _matchChannelInCachedFeed(const SourceEpgCacheSnapshot &record,
+                                                      const Channel &channel) const;
+    // Stores a new record of the source with the schedule put under its channel; returns that record.
+    SourceEpgCacheSnapshotPtr _putScheduleInEpgCache(const QString &sourceKey, ChannelEpgSchedulePtr schedule);
+    // The programme on air at `now`, else the first one, else none.
+    static std::optional<EpgProgram> _programOnAirOrFirst(const ChannelEpgSchedule &schedule, const Instant &now);
+    // Shows a schedule that a load of the guide channel brought, clearing the load's flags, and notifies.
+    void _showLoadedGuideSchedule(ChannelEpgSchedulePtr schedule);
+    // Failures reach loadEpgForChannel.
+    QCoro::Task<> _loadChannelScheduleFromXtream(ChannelPtr channel, QString channelId, QString sourceKey,
+                                                 std::shared_ptr<OperationToken> token);
+    QCoro::Task<> _loadChannelScheduleFromXmltv(ChannelPtr channel, bool forceRefresh, QString channelId,
+                                                QString sourceKey, std::shared_ptr<OperationToken> token,
+                                                QString xmltvUrl);
+    static QString _formatEpgErrorMessage(const std::exception &failure);
+    // Saves remembered sources only; never fails.
+    QCoro::Task<> _persistEpgCacheForSource(SourceEpgCacheSnapshotPtr snapshot);
+    void _persistEpgCacheInBackground(SourceEpgCacheSnapshotPtr snapshot);
+    void _ensureEpgProgressTicker();
+    void _pumpVisibleEpgQueue();
+    QCoro::Task<> _fetchVisibleChannelEpgFromXtream(ChannelPtr channel, QString sourceKey,
+                                                    std::shared_ptr<OperationToken> token);
+    // Seam of the start-up restore (the saved source's own account).
+    virtual std::optional<XtreamCredentials> _resolveActiveServerXtreamCredentials() const;
 
     // --- Favourites, recent channels and user activity. ---
     SourceUserActivity _snapshotCurrentUserActivity(const QString &sourceId) const;
@@ -735,6 +798,19 @@ protected:
     OrderedMap<QString, std::shared_ptr<OperationToken>> m_visibleEpgInFlight;
     OrderedMap<QString, Instant> m_visibleEpgFailureAt;
     int64_t m_visibleEpgTokenCounter = 0;
+    bool m_isPumpingVisibleEpgQueue = false;
+    struct XmltvMatchMemo {
+        struct Entry {
+            std::optional<QString> tvgId;
+            std::optional<QString> mapping;
+            XmltvChannelMatchResult match;
+        };
+        // Weak: a replaced feed is freed, not kept for the memo.
+        std::weak_ptr<const XmltvChannelMap> channels;
+        std::weak_ptr<const EpgProgramsByChannelId> programs;
+        OrderedMap<QString, Entry> byChannelId;
+    };
+    mutable XmltvMatchMemo m_xmltvMatchMemo;
     std::optional<Instant> m_chosenTvGuideDate; // a local midnight
     int m_tvGuideJumpToNowRevision = 0;
     bool m_isEpgDiagnosticsExpanded = false;

@@ -34,14 +34,4 @@ void PlayerController::_startCastPhotoEnrichment(CastMemberList) {
     m_castPhotoTracker.cancelCurrent();
 }
 
-QCoro::Task<> PlayerController::loadEpgForChannel(ChannelPtr, bool) {
-    co_return;
-}
-
-ChannelEpgSchedulePtr PlayerController::getCachedScheduleForChannel(const Channel &) const {
-    return nullptr;
-}
-
-void PlayerController::cancelAllVisibleEpgRequests() {}
-
 } // namespace nimbral

@@ -196,6 +196,8 @@ TEST(PlayerControllerApplyPlaylist, ANewDocumentResetsTheNavigationAndShowsTheFi
         .channelId = "c7",
         .programs = std::make_shared<const EpgProgramList>(EpgProgramList{EpgProgram(airing)})});
     controller.seams.clearCalls();
+    // The guide load it starts notifies on its own; held here, so only the apply's notification counts.
+    controller.seams.hold("loadEpgForChannel");
     const int before = rig.notifications();
     controller._applyLoadedPlaylist(next, false, false, false);
 

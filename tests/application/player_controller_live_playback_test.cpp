@@ -47,8 +47,8 @@ TEST(PlayerControllerSelectChannel, ALiveChannelIsRecordedGuidedAndOpenedUnderAN
     EXPECT_EQ(rig.engine.openRequests[0].openTimeout(), microseconds(18s));
     EXPECT_EQ(controller.m_trackPreferencesToken, controller.m_playbackTracker.lastIssuedId());
     EXPECT_EQ(controller.m_playbackTracker.lastIssuedId(), 1);
-    // Once for the selection, once for the opening snapshot.
-    EXPECT_EQ(rig.notifications(), 2);
+    // The guide load announces itself, then the selection and the opening snapshot notify.
+    EXPECT_EQ(rig.notifications(), 3);
     EXPECT_EQ(controller.currentSnapshot().status(), PlaybackStatus::opening);
 
     runTask(controller.selectChannel(liveChannel("sport")));

@@ -153,4 +153,9 @@ void PlayerControllerPeer::_startNextEpisodeCountdownIfEligible() {
     PlayerController::_startNextEpisodeCountdownIfEligible();
 }
 
+std::optional<XtreamCredentials> PlayerControllerPeer::_resolveActiveServerXtreamCredentials() const {
+    if (resolvedServerCredentials) return resolvedServerCredentials;
+    return PlayerController::_resolveActiveServerXtreamCredentials();
+}
+
 } // namespace nimbral::testing

@@ -163,6 +163,17 @@ public:
     using PlayerController::m_selectedMovieCategoryId;
     using PlayerController::m_selectedSeriesCategoryId;
     using PlayerController::m_selectedTvGuideCategoryId;
+    // Guide schedules: the state the guide reads from other concerns, its own tables and its seams.
+    using PlayerController::_formatEpgErrorMessage;
+    using PlayerController::m_activeXtreamCredentials;
+    using PlayerController::m_isShowingStaleEpg;
+    using PlayerController::m_pendingSourceDescriptor;
+    using PlayerController::m_visibleEpgFailureAt;
+    using PlayerController::m_visibleEpgInFlight;
+    using PlayerController::m_visibleEpgQueue;
+    std::optional<XtreamCredentials> _resolveActiveServerXtreamCredentials() const override;
+    // What the saved source's credential resolver answers; unset: the controller's own answer.
+    std::optional<XtreamCredentials> resolvedServerCredentials;
 };
 
 } // namespace nimbral::testing

@@ -54,7 +54,8 @@ SavedSourceSecret savedSecret(const SavedSourceRecord &record, std::optional<QSt
 QStringList savedSourceVaultCalls(const RecordingSourceVault &vault) {
     QStringList calls = vault.script.calls();
     calls.removeIf([](const QString &call) {
-        return call.startsWith(u"loadUserActivity(") || call.startsWith(u"loadEpgCache(");
+        return call.startsWith(u"loadUserActivity(") || call.startsWith(u"loadEpgCache(") ||
+               call.startsWith(u"saveEpgCache(");
     });
     return calls;
 }

@@ -34,8 +34,8 @@ SavedSourceSecret savedSecret(const SavedSourceRecord &record, std::optional<QSt
 
 class RecordingSourceVault;
 
-// The vault calls of the saved-source operations themselves: the reads of the user activity switch they
-// trigger (activity file, guide cache) are that concern's and are checked with it.
+// The vault calls of the saved-source operations themselves: the user activity switch and the guide load
+// they trigger read and write their own files (activity, guide cache), checked with those concerns.
 QStringList savedSourceVaultCalls(const RecordingSourceVault &vault);
 
 } // namespace nimbral::testing
