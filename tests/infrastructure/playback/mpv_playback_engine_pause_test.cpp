@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <ostream>
-#include <string>
 
 namespace nimbral {
 namespace {
@@ -82,8 +81,9 @@ struct PauseMoment {
     bool key; // the play/pause key: toggles libmpv's pause, whose report moves the status
 };
 
+// The test's name in ctest.
 void PrintTo(const PauseMoment &moment, std::ostream *out) {
-    *out << moment.name;
+    *out << moment.id;
 }
 
 const PauseMoment kPauseMoments[] = {
@@ -101,6 +101,7 @@ class MpvEnginePauseMomentTest : public MpvEnginePauseTest, public ::testing::Wi
 
 TEST_P(MpvEnginePauseMomentTest, PauseInTheFirstMomentsOfAMovieHoldsUntilPlay) {
     const PauseMoment &c = GetParam();
+    SCOPED_TRACE(c.name);
     const ChannelPtr movie = makeChannel(server.url(QStringLiteral("/bars.ts")), {}, QStringLiteral("Movie"));
     auto pause = [&] { return c.key ? engine->togglePlayPause() : engine->pause(); };
     auto play = [&] { return c.key ? engine->togglePlayPause() : engine->play(); };
@@ -150,8 +151,7 @@ TEST_P(MpvEnginePauseMomentTest, PauseInTheFirstMomentsOfAMovieHoldsUntilPlay) {
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Moments, MpvEnginePauseMomentTest, ::testing::ValuesIn(kPauseMoments),
-                         [](const ::testing::TestParamInfo<PauseMoment> &info) { return std::string(info.param.id); });
+INSTANTIATE_TEST_SUITE_P(Moments, MpvEnginePauseMomentTest, ::testing::ValuesIn(kPauseMoments));
 
 TEST_F(MpvEnginePauseTest, PauseWhileOpeningHoldsAndPlayShowsTheRealState) {
     struct Case {
