@@ -206,6 +206,7 @@ void MpvCore::dispatch(const mpv_event &event) {
         return;
     }
     case MPV_EVENT_FILE_LOADED: emit fileLoaded(); return;
+    case MPV_EVENT_PLAYBACK_RESTART: emit playbackRestarted(); return;
     case MPV_EVENT_END_FILE: {
         const auto *end = static_cast<const mpv_event_end_file *>(event.data);
         const MpvFileEnd info{end->playlist_entry_id, toReason(end->reason), end->error, end->playlist_insert_id,

@@ -75,6 +75,8 @@ signals:
     void logMessage(const QString &level, const QString &module, const QString &text);
     void fileStarted(qint64 entryId);
     void fileLoaded();
+    // libmpv has (re)started playback: after a load, and after each seek.
+    void playbackRestarted();
     void fileEnded(const nimbral::MpvFileEnd &end);
 
 private:

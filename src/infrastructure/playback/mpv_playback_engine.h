@@ -115,9 +115,11 @@ private:
     void _onLogMessage(const QString &level, const QString &module, const QString &text);
     void _onFileStarted(qint64 entryId);
     void _onFileLoaded();
+    void _onPlaybackRestarted();
     void _onFileEnded(const MpvFileEnd &end);
     void _onPlaying(bool playing);
-    void _onBuffering(bool buffering);
+    // `loading`: the stream has not begun to play yet, so waiting is no stall.
+    void _onBuffering(bool buffering, bool loading = false);
     // Paused for the engine: asked to pause, or libmpv holds a started stream paused.
     bool _isPaused() const;
     // When the pause is over: reads libmpv's buffering state and publishes playing or buffering.
@@ -174,10 +176,11 @@ private:
     std::optional<int64_t> m_playerWidth;
     std::optional<int64_t> m_playerHeight;
     int64_t m_currentEntryId = 0;
-    bool m_fileActive = false; // between libmpv's start and end of m_currentEntryId
-    WaitList m_fileEnds;       // stops waiting for the file they ended
-    WaitList m_renderWaits;    // loads held back until the video item's render context exists
-    WaitList m_initialization; // opens that came while the player was being set up
+    bool m_fileActive = false;      // between libmpv's start and end of m_currentEntryId
+    bool m_playerRestarted = false; // libmpv has begun to play m_currentEntryId
+    WaitList m_fileEnds;            // stops waiting for the file they ended
+    WaitList m_renderWaits;         // loads held back until the video item's render context exists
+    WaitList m_initialization;      // opens that came while the player was being set up
     bool m_initializing = false;
     std::shared_ptr<LoadWait> m_loadWait;
 };

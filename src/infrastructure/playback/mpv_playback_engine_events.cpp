@@ -58,6 +58,7 @@ void MpvPlaybackEngine::_bindPlayerStreams() {
     connect(m_player.get(), &MpvCore::logMessage, this, &MpvPlaybackEngine::_onLogMessage);
     connect(m_player.get(), &MpvCore::fileStarted, this, &MpvPlaybackEngine::_onFileStarted);
     connect(m_player.get(), &MpvCore::fileLoaded, this, &MpvPlaybackEngine::_onFileLoaded);
+    connect(m_player.get(), &MpvCore::playbackRestarted, this, &MpvPlaybackEngine::_onPlaybackRestarted);
     connect(m_player.get(), &MpvCore::fileEnded, this, &MpvPlaybackEngine::_onFileEnded);
     for (const char *name : {"pause", "paused-for-cache", "core-idle", "cache-buffering-state", "time-pos", "duration",
                              "demuxer-cache-time", "video-params", "track-list", "eof-reached"}) {
@@ -127,12 +128,17 @@ void MpvPlaybackEngine::_onLogMessage(const QString &level, const QString &modul
 void MpvPlaybackEngine::_onFileStarted(qint64 entryId) {
     m_currentEntryId = entryId;
     m_fileActive = true;
+    m_playerRestarted = false;
     _onBuffering(true);
 }
 
 void MpvPlaybackEngine::_onFileLoaded() {
     if (m_loadWait && m_loadWait->entryId == m_currentEntryId) _finishLoadWait();
     if (!m_playerPaused) _onPlaying(true);
+}
+
+void MpvPlaybackEngine::_onPlaybackRestarted() {
+    m_playerRestarted = true;
 }
 
 void MpvPlaybackEngine::_onFileEnded(const MpvFileEnd &end) {
@@ -299,14 +305,16 @@ QCoro::Task<> MpvPlaybackEngine::_publishResumedState(int64_t generation) {
         _onPlaying(true);
         co_return;
     }
-    // A stream that has not shown anything yet is still loading.
-    const bool buffering = !m_hasStarted || waitingForCache || coreIdle;
+    // A stream that has not shown anything yet, or that libmpv has not begun to play (a pause while
+    // opening holds it before its first frames play), is still loading.
+    const bool loading = !m_hasStarted || !m_playerRestarted;
+    const bool buffering = loading || waitingForCache || coreIdle;
     const PlaybackStatus shown = buffering ? PlaybackStatus::buffering : PlaybackStatus::playing;
     if (m_currentSnapshot.status() == shown && m_currentSnapshot.isBuffering() == buffering) co_return;
-    _onBuffering(buffering);
+    _onBuffering(buffering, loading);
 }
 
-void MpvPlaybackEngine::_onBuffering(bool buffering) {
+void MpvPlaybackEngine::_onBuffering(bool buffering, bool loading) {
     const PlaybackStatus status = m_currentSnapshot.status();
     if (status == PlaybackStatus::idle || status == PlaybackStatus::error || status == PlaybackStatus::retrying) return;
     if (!buffering && !m_hasStarted) return;
@@ -320,7 +328,7 @@ void MpvPlaybackEngine::_onBuffering(bool buffering) {
     if (!buffering) next = paused ? PlaybackStatus::paused : PlaybackStatus::playing;
 
     int64_t events = m_currentSnapshot.bufferingEvents();
-    if (buffering && !m_currentSnapshot.isBuffering() && m_hasStarted) {
+    if (buffering && !m_currentSnapshot.isBuffering() && m_hasStarted && !loading) {
         ++events;
         _logInfo(QStringLiteral("Stream buffering event #") + QString::number(events) + QStringLiteral(" on \"") +
                  _channelNameOrStream() + QStringLiteral("\" (buffered=") +

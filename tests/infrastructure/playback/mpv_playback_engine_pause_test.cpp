@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <optional>
+#include <ostream>
 
 namespace nimbral {
 namespace {
@@ -68,75 +70,88 @@ protected:
     }
 };
 
-TEST_F(MpvEnginePauseTest, PauseInTheFirstMomentsOfAMovieHoldsUntilPlay) {
-    enum class Moment { playing, frame };
-    struct Case {
-        const char *name;
-        Moment moment;
-        std::optional<std::chrono::milliseconds> delay; // none: inside the snapshot's delivery
-        bool key; // the play/pause key: toggles libmpv's pause, whose report moves the status
-    };
-    const Case cases[] = {
-        {"in the first playing snapshot", Moment::playing, std::nullopt, false},
-        {"in the first snapshot with a frame", Moment::frame, std::nullopt, false},
-        {"0 ms after the first playing snapshot", Moment::playing, 0ms, false},
-        {"10 ms after the first playing snapshot", Moment::playing, 10ms, false},
-        {"50 ms after the first playing snapshot", Moment::playing, 50ms, false},
-        {"200 ms after the first playing snapshot", Moment::playing, 200ms, false},
-        {"the play/pause key in the first playing snapshot", Moment::playing, std::nullopt, true},
-    };
-    const ChannelPtr movie = makeChannel(server.url(QStringLiteral("/bars.ts")), {}, QStringLiteral("Movie"));
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        auto pause = [&] { return c.key ? engine->togglePlayPause() : engine->pause(); };
-        auto play = [&] { return c.key ? engine->togglePlayPause() : engine->play(); };
-        QStringList failures;
-        // A broken engine fails many rounds; three are enough to show how.
-        for (int round = 1; round <= kRoundsPerMoment && failures.size() < 3; ++round) {
-            const QString prefix = QStringLiteral("round %1: ").arg(round);
-            QObject roundScope; // a delayed pause still pending dies with the round
-            std::optional<QCoro::Task<>> pausing;
-            bool opening = false;
-            bool reached = false;
-            auto watch = engine->snapshots().subscribe([&](const PlaybackSnapshot &s) {
-                opening = opening || s.status() == PlaybackStatus::opening;
-                const bool moment =
-                    c.moment == Moment::playing ? s.status() == PlaybackStatus::playing : s.videoWidth().has_value();
-                if (!opening || reached || !moment) return;
-                reached = true;
-                if (!c.delay) {
-                    pausing.emplace(pause());
-                    return;
-                }
-                QTimer::singleShot(*c.delay, &roundScope, [&] { pausing.emplace(pause()); });
-            });
-            const std::size_t from = recorder.size();
-            runTask(engine->open(PlaybackRequest(movie, false)), kPlaybackLimit);
-            if (!spinUntil([&] { return pausing.has_value(); }, kPlaybackLimit)) {
-                failures.append(prefix + QStringLiteral("the moment never came; last: ") + describe(recorder.last()));
-                continue;
-            }
-            runTask(std::move(*pausing), kPlaybackLimit);
-            if (!settlePause()) failures.append(prefix + QStringLiteral("libmpv never held the pause"));
-            if (const QString broken = brokenPause(recorder, from, 0); !broken.isEmpty()) {
-                failures.append(prefix + broken);
-                continue;
-            }
+// A pause in the first moments of a movie; each moment is a test of its own, so that the moments' rounds
+// can run side by side.
+struct PauseMoment {
+    enum class Trigger { playing, frame };
+    const char *id;
+    const char *name;
+    Trigger trigger;
+    std::optional<std::chrono::milliseconds> delay; // none: inside the snapshot's delivery
+    bool key; // the play/pause key: toggles libmpv's pause, whose report moves the status
+};
 
-            const std::size_t resumed = recorder.size();
-            runTask(play());
-            if (!waitForStatus(PlaybackStatus::playing)) {
-                failures.append(prefix + QStringLiteral("play never came back; last: ") + describe(recorder.last()));
-            } else if (recorder.any(
-                           [](const PlaybackSnapshot &s) { return s.isBuffering() || s.bufferingEvents() > 0; },
-                           resumed)) {
-                // The whole clip is in the cache, so nothing may wait for it.
-                failures.append(prefix + QStringLiteral("buffering after play"));
-            }
-        }
-        EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
-    }
+// The test's name in ctest.
+void PrintTo(const PauseMoment &moment, std::ostream *out) {
+    *out << moment.id;
 }
+
+const PauseMoment kPauseMoments[] = {
+    {"FirstPlayingSnapshot", "in the first playing snapshot", PauseMoment::Trigger::playing, std::nullopt, false},
+    {"FirstFrame", "in the first snapshot with a frame", PauseMoment::Trigger::frame, std::nullopt, false},
+    {"After0ms", "0 ms after the first playing snapshot", PauseMoment::Trigger::playing, 0ms, false},
+    {"After10ms", "10 ms after the first playing snapshot", PauseMoment::Trigger::playing, 10ms, false},
+    {"After50ms", "50 ms after the first playing snapshot", PauseMoment::Trigger::playing, 50ms, false},
+    {"After200ms", "200 ms after the first playing snapshot", PauseMoment::Trigger::playing, 200ms, false},
+    {"KeyInFirstPlayingSnapshot", "the play/pause key in the first playing snapshot", PauseMoment::Trigger::playing,
+     std::nullopt, true},
+};
+
+class MpvEnginePauseMomentTest : public MpvEnginePauseTest, public ::testing::WithParamInterface<PauseMoment> {};
+
+TEST_P(MpvEnginePauseMomentTest, PauseInTheFirstMomentsOfAMovieHoldsUntilPlay) {
+    const PauseMoment &c = GetParam();
+    SCOPED_TRACE(c.name);
+    const ChannelPtr movie = makeChannel(server.url(QStringLiteral("/bars.ts")), {}, QStringLiteral("Movie"));
+    auto pause = [&] { return c.key ? engine->togglePlayPause() : engine->pause(); };
+    auto play = [&] { return c.key ? engine->togglePlayPause() : engine->play(); };
+    QStringList failures;
+    // A broken engine fails many rounds; three are enough to show how.
+    for (int round = 1; round <= kRoundsPerMoment && failures.size() < 3; ++round) {
+        const QString prefix = QStringLiteral("round %1: ").arg(round);
+        QObject roundScope; // a delayed pause still pending dies with the round
+        std::optional<QCoro::Task<>> pausing;
+        bool opening = false;
+        bool reached = false;
+        auto watch = engine->snapshots().subscribe([&](const PlaybackSnapshot &s) {
+            opening = opening || s.status() == PlaybackStatus::opening;
+            const bool moment = c.trigger == PauseMoment::Trigger::playing ? s.status() == PlaybackStatus::playing
+                                                                           : s.videoWidth().has_value();
+            if (!opening || reached || !moment) return;
+            reached = true;
+            if (!c.delay) {
+                pausing.emplace(pause());
+                return;
+            }
+            QTimer::singleShot(*c.delay, &roundScope, [&] { pausing.emplace(pause()); });
+        });
+        const std::size_t from = recorder.size();
+        runTask(engine->open(PlaybackRequest(movie, false)), kPlaybackLimit);
+        if (!spinUntil([&] { return pausing.has_value(); }, kPlaybackLimit)) {
+            failures.append(prefix + QStringLiteral("the moment never came; last: ") + describe(recorder.last()));
+            continue;
+        }
+        runTask(std::move(*pausing), kPlaybackLimit);
+        if (!settlePause()) failures.append(prefix + QStringLiteral("libmpv never held the pause"));
+        if (const QString broken = brokenPause(recorder, from, 0); !broken.isEmpty()) {
+            failures.append(prefix + broken);
+            continue;
+        }
+
+        const std::size_t resumed = recorder.size();
+        runTask(play());
+        if (!waitForStatus(PlaybackStatus::playing)) {
+            failures.append(prefix + QStringLiteral("play never came back; last: ") + describe(recorder.last()));
+        } else if (recorder.any([](const PlaybackSnapshot &s) { return s.isBuffering() || s.bufferingEvents() > 0; },
+                                resumed)) {
+            // The whole clip is in the cache, so nothing may wait for it.
+            failures.append(prefix + QStringLiteral("buffering after play"));
+        }
+    }
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, MpvEnginePauseMomentTest, ::testing::ValuesIn(kPauseMoments));
 
 TEST_F(MpvEnginePauseTest, PauseWhileOpeningHoldsAndPlayShowsTheRealState) {
     struct Case {

@@ -47,9 +47,10 @@ TEST_F(MpvPlaybackEngineTest, ValidStreamGoesFromOpeningToPlayingWithSizeAndTrac
     const ChannelPtr channel = makeChannel(server.url(QStringLiteral("/bars.ts")));
     runTask(engine->open(liveRequest(channel)), kPlaybackLimit);
     ASSERT_TRUE(waitForPlaying(channel));
+    // The size and the tracks are reported apart, and either may come after playing.
     ASSERT_TRUE(spinUntil(
         [&] {
-            return !recorder.last().audioTracks().isEmpty() &&
+            return recorder.last().videoWidth().has_value() && !recorder.last().audioTracks().isEmpty() &&
                    recorder.last().audioTracks().first().id() != QStringLiteral("auto");
         },
         kPlaybackLimit));
@@ -112,7 +113,9 @@ TEST_F(MpvPlaybackEngineTest, OnlyNonLiveRequestsResumeAtTheirPosition) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = QStringLiteral("/resume%1.ts").arg(++row);
-        server.route(path, streamResponse());
+        // Without byte ranges libmpv could seek only in what it has read, which under load may not
+        // yet reach the resume point.
+        server.route(path, seekableStream());
         const ChannelPtr channel = makeChannel(server.url(path));
         const std::size_t from = recorder.size();
         runTask(engine->open(PlaybackRequest(channel, c.isLive, 2s)), kPlaybackLimit);
@@ -159,7 +162,8 @@ TEST_F(MpvPlaybackEngineTest, AddressWithoutSchemeStopsThePreviousStreamAndIsNot
     EXPECT_TRUE(rejected.audioTracks().isEmpty());
     EXPECT_FALSE(rejected.videoWidth().has_value());
     EXPECT_EQ(server.requests().size(), requestsBefore);
-    EXPECT_EQ(testing::readMpvFlag(*engine, "idle-active"), true); // the stream that played was stopped
+    // The stream that played was stopped; libmpv goes idle just after it reports the end of the file.
+    EXPECT_TRUE(spinUntil([&] { return testing::readMpvFlag(*engine, "idle-active") == true; }, kPlaybackLimit));
     EXPECT_TRUE(
         hasLogLine(logger, QStringLiteral("Rejected invalid stream URL for \"Broken\": stream.invalid/live.ts")));
 }
