@@ -4,14 +4,6 @@
 
 namespace nimbral {
 
-void PlayerController::cancelNextEpisodeCountdown() {}
-
-bool PlayerController::isUpNextPromptVisible() const {
-    return false;
-}
-
-void PlayerController::_invalidateContinueWatchingCache() {}
-
 void PlayerController::_applyPreferencesToActiveTracks(bool, bool) {}
 
 void PlayerController::_triggerCastPhotoEnrichmentForActiveDetails() {}
@@ -46,10 +38,6 @@ bool PlayerController::isMovieRestricted(const VodItem &) const {
 
 bool PlayerController::isSeriesRestricted(const SeriesItem &) const {
     return false;
-}
-
-QCoro::Task<> PlayerController::_commitActiveVodProgress(bool, bool, bool) {
-    co_return;
 }
 
 void PlayerController::_startCastPhotoEnrichment(CastMemberList) {

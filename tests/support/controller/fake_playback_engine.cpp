@@ -27,7 +27,10 @@ QCoro::Task<> FakePlaybackEngine::initialize() {
 
 QCoro::Task<> FakePlaybackEngine::open(PlaybackRequest request) {
     const ChannelPtr channel = request.channel();
-    co_await script.enter(QStringLiteral("open"), QStringLiteral("open(%1)").arg(channel ? channel->id() : QString()));
+    openRequests.push_back(request);
+    // Built outside the await: GCC 12 destroys a conditional's temporary in a co_await operand twice.
+    const QString callText = QStringLiteral("open(%1)").arg(channel ? channel->id() : QString());
+    co_await script.enter(QStringLiteral("open"), callText);
     PlaybackSnapshot::Changes opening;
     opening.status = PlaybackStatus::opening;
     opening.activeChannel = channel;
@@ -37,6 +40,10 @@ QCoro::Task<> FakePlaybackEngine::open(PlaybackRequest request) {
     opening.duration = PlaybackSnapshot::Duration::zero();
     opening.clearError = true;
     opening.clearResolution = true;
+    opening.audioTracks = QList<MediaTrackInfo>();
+    opening.clearSelectedAudio = true;
+    opening.subtitleTracks = QList<MediaTrackInfo>();
+    opening.clearSelectedSubtitle = true;
     publishChange(opening);
 }
 

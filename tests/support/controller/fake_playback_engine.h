@@ -4,6 +4,7 @@
 #include "support/call_script.h"
 
 #include <QString>
+#include <vector>
 
 namespace nimbral::testing {
 
@@ -46,6 +47,10 @@ private:
     double m_subtitleFontSize = 24.0;
     bool m_hardwareAccelerationEnabled = true;
     bool m_diagnosticsSamplingEnabled = false;
+
+public:
+    // Every request given to open, in order.
+    std::vector<PlaybackRequest> openRequests;
 };
 
 } // namespace nimbral::testing
