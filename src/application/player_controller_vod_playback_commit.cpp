@@ -105,7 +105,8 @@ QCoro::Task<> PlayerController::_storeCommittedEntry(QString sourceId, ContinueW
     const SourceUserActivity *stored = m_userActivityBySource.find(sourceId);
     const SourceUserActivity activity = stored ? *stored : SourceUserActivity::empty(sourceId);
     ContinueWatchingMap entries = activity.continueWatching();
-    entries.insertOrAssign(entry.contentKey(), std::move(entry));
+    const QString key = entry.contentKey(); // a copy: the entry is moved in the same call
+    entries.insertOrAssign(key, std::move(entry));
     SourceUserActivity updated = activity.copyWith(std::move(entries));
     m_userActivityBySource.insertOrAssign(sourceId, updated);
     if (write) co_await _writeUserActivityToStorage(std::move(updated));
