@@ -391,7 +391,7 @@ protected:
     std::optional<SeriesDetails> _seriesDetailsForNextEpisode(const SeriesItemPtr &series) const;
     std::optional<SeriesEpisode> _nextEpisodeAfter(const SeriesItemPtr &series, const SeriesEpisode &episode) const;
     virtual void _startNextEpisodeCountdownIfEligible();
-    void _onNextEpisodeCountdownTick(const QString &episodeId, int64_t playbackCounter);
+    void _onNextEpisodeCountdownTick(const QString &seriesId, const QString &episodeId, int64_t playbackCounter);
     // Started without waiting; a failure is logged.
     void _startDetached(QCoro::Task<> task, const QString &failureContext);
 

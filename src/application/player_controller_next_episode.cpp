@@ -129,19 +129,23 @@ void PlayerController::_startNextEpisodeCountdownIfEligible() {
     if (!m_activeVodContext || !m_activeVodContext->episode || !m_activeVodContext->series) return;
     if (!nextEpisodeForActivePlayback()) return;
 
+    const QString seriesId = m_activeVodContext->series->id();
     const QString episodeId = m_activeVodContext->episode->id();
     const int64_t playbackCounter = m_playbackTracker.lastIssuedId();
     m_nextEpisodeCountdown = kCountdownStart;
     m_nextEpisodeCountdownTimer = m_timers->createTimer(QStringLiteral("nextEpisodeCountdown"));
-    m_nextEpisodeCountdownTimer->start(kCountdownTick, true, [this, episodeId, playbackCounter] {
-        _onNextEpisodeCountdownTick(episodeId, playbackCounter);
+    m_nextEpisodeCountdownTimer->start(kCountdownTick, true, [this, seriesId, episodeId, playbackCounter] {
+        _onNextEpisodeCountdownTick(seriesId, episodeId, playbackCounter);
     });
     emit changed();
 }
 
-// The user may have started other playback since the countdown began, so every tick checks again.
-void PlayerController::_onNextEpisodeCountdownTick(const QString &episodeId, int64_t playbackCounter) {
+// The user may have started other playback since the countdown began, so every tick checks again. Episode
+// ids are only unique within a series, so the series is checked too.
+void PlayerController::_onNextEpisodeCountdownTick(const QString &seriesId, const QString &episodeId,
+                                                   int64_t playbackCounter) {
     const bool samePlayback = m_playbackTracker.lastIssuedId() == playbackCounter && m_activeVodContext &&
+                              m_activeVodContext->series && m_activeVodContext->series->id() == seriesId &&
                               m_activeVodContext->episode && m_activeVodContext->episode->id() == episodeId;
     if (m_isAdvancingToNextEpisode || !samePlayback || !m_playbackPreferences.autoPlayNextEpisode() ||
         !m_nextEpisodeCountdown || !nextEpisodeForActivePlayback()) {

@@ -51,6 +51,9 @@ QCoro::Task<> PlayerController::_playVodItem(ActiveVodPlaybackContext next, bool
         isEpisode ? next.episode->toPlayableChannel(next.series->name()) : next.movie->toPlayableChannel());
     const ContentSection section = isEpisode ? ContentSection::series : ContentSection::movies;
 
+    // Picking the guarded episode by hand lifts the guard, also when it only brings up the player.
+    if (isEpisode && m_lastAdvancedFromEpisodeId == next.episode->id()) m_lastAdvancedFromEpisodeId.reset();
+
     const ChannelPtr &playing = m_currentSnapshot.activeChannel();
     if (!fromBeginning && m_activeVodContext && isSameItem(*m_activeVodContext, next) && playing &&
         playing->id() == channel->id() && isOn(m_currentSnapshot.status())) {
@@ -63,12 +66,9 @@ QCoro::Task<> PlayerController::_playVodItem(ActiveVodPlaybackContext next, bool
     if (alive.expired()) co_return;
     cancelNextEpisodeCountdown();
     if (changeView) _openDedicatedPlaybackFor(section);
-    if (isEpisode) {
-        if (!m_seriesDetailsCache.contains(next.series->id())) {
-            // The fill is best effort: the next-episode logic works without it for playlist series.
-            async::runDetached(_ensureSeriesDetailsLoadedInBackground(next.series), [](QString) {});
-        }
-        if (m_lastAdvancedFromEpisodeId == next.episode->id()) m_lastAdvancedFromEpisodeId.reset();
+    if (isEpisode && !m_seriesDetailsCache.contains(next.series->id())) {
+        // The fill is best effort: the next-episode logic works without it for playlist series.
+        async::runDetached(_ensureSeriesDetailsLoadedInBackground(next.series), [](QString) {});
     }
 
     const QString key = next.contentKey();

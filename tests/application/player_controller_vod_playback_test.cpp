@@ -351,22 +351,30 @@ TEST(PlayerControllerVodPlayback, AnEpisodeChangesTheViewUnlessAskedToKeepItAndL
         const char *name;
         bool preserveViewMode;
         QString guard;
+        bool alreadyPlaying;
         bool dedicatedAfter;
         std::optional<QString> guardAfter;
     };
     const Case cases[] = {
-        {"view changes", false, QStringLiteral("e9"), true, QStringLiteral("e9")},
-        {"view kept", true, QStringLiteral("e9"), false, QStringLiteral("e9")},
-        {"its own guard lifts", true, QStringLiteral("e1"), false, std::nullopt},
+        {"view changes", false, QStringLiteral("e9"), false, true, QStringLiteral("e9")},
+        {"view kept", true, QStringLiteral("e9"), false, false, QStringLiteral("e9")},
+        {"its own guard lifts", true, QStringLiteral("e1"), false, false, std::nullopt},
+        {"its own guard lifts while it plays", true, QStringLiteral("e1"), true, false, std::nullopt},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ControllerRig rig;
         PlayerControllerPeer &controller = rig.build();
+        const SeriesItemPtr series = testing::showSeries(QStringLiteral("s1"));
+        const SeriesEpisode episode = testing::seriesEpisode(QStringLiteral("e1"), 1, 1);
+        if (c.alreadyPlaying) {
+            runTask(controller.selectEpisode(series, episode, false, true));
+            showPlayback(controller, QStringLiteral("series_ep_e1"), PlaybackStatus::playing, 600, 1200);
+        }
+        const std::size_t opensBefore = rig.engine.openRequests.size();
         controller.m_lastAdvancedFromEpisodeId = c.guard;
-        runTask(controller.selectEpisode(testing::showSeries(QStringLiteral("s1")),
-                                         testing::seriesEpisode(QStringLiteral("e1"), 1, 1), false,
-                                         c.preserveViewMode));
+        runTask(controller.selectEpisode(series, episode, false, c.preserveViewMode));
+        EXPECT_EQ(rig.engine.openRequests.size() - opensBefore, c.alreadyPlaying ? 0u : 1u);
         EXPECT_EQ(controller.isDedicatedPlaybackOpen(), c.dedicatedAfter);
         EXPECT_EQ(controller.isHomeOpen(), !c.dedicatedAfter);
         if (c.dedicatedAfter) {

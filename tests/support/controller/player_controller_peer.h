@@ -130,6 +130,7 @@ public:
     using PlayerController::m_isAdvancingToNextEpisode;
     using PlayerController::m_lastAdvancedFromEpisodeId;
     using PlayerController::m_pendingSourceDescriptor;
+    using PlayerController::m_playbackTracker;
     using PlayerController::m_selectedSeriesDetails;
     using PlayerController::m_seriesDetailsCache;
     using PlayerController::m_userActivityBySource;
