@@ -1,6 +1,5 @@
 #include "application/player_controller.h"
 
-#include "core/async/run_detached.h"
 #include "support/controller/controller_rig.h"
 #include "support/controller/document_builder.h"
 #include "support/controller/vod_fixtures.h"
@@ -22,6 +21,7 @@ using testing::movieEntry;
 using testing::PlayerControllerPeer;
 using testing::runTask;
 using testing::showPlayback;
+using testing::XtreamAccount;
 
 Instant at(int64_t seconds) {
     return Instant::fromMillis(1'760'000'000'000 + seconds * 1000, false);
@@ -36,10 +36,6 @@ QStringList keysOf(const ContinueWatchingList &entries) {
     for (const ContinueWatchingEntry &entry : entries)
         keys.append(entry.contentKey());
     return keys;
-}
-
-void settleDetachedWork() {
-    ASSERT_TRUE(testing::spinUntil([] { return async::runningDetachedTasks() == 0; }));
 }
 
 TEST(PlayerControllerContinueWatching, TheListsShowNewestFirstOnlyWhatTheCatalogueStillHas) {
@@ -178,12 +174,10 @@ TEST(PlayerControllerContinueWatching, RemovingThePlayingItemsEntryBringsItBackA
     EXPECT_EQ(rig.vault->script.count(QStringLiteral("saveUserActivity")), 3);
 }
 
-enum class Account { none, active, pending };
-
 struct ReplayCase {
     const char *name;
     ContinueWatchingEntry entry;
-    Account account;
+    XtreamAccount account;
     bool stripped;
     QString opened;      // the address the engine gets
     QString storedAfter; // the address the next resume point stores
@@ -211,17 +205,18 @@ TEST(PlayerControllerContinueWatching, ReplayWithoutTheCatalogueRebuildsProvider
     const QString episodeAddress = QStringLiteral("http://h:8080/series/a%20b/p%40ss/e7.mkv");
     const QString ownAddress = QStringLiteral("http://cdn.example/film.mp4");
     const ReplayCase cases[] = {
-        {"provider movie, active account", providerMovieEntry(), Account::active, false, movieAddress, QString()},
-        {"provider movie, pending account", providerMovieEntry(), Account::pending, false, movieAddress, QString()},
-        {"provider movie, no account", providerMovieEntry(), Account::none, false, QString(), QString()},
-        {"provider movie of a source whose addresses are lost", providerMovieEntry(), Account::active, true, QString(),
+        {"provider movie, active account", providerMovieEntry(), XtreamAccount::active, false, movieAddress, QString()},
+        {"provider movie, pending account", providerMovieEntry(), XtreamAccount::pending, false, movieAddress,
          QString()},
-        {"provider episode without series id", providerEpisodeEntry(std::nullopt), Account::active, false,
+        {"provider movie, no account", providerMovieEntry(), XtreamAccount::none, false, QString(), QString()},
+        {"provider movie of a source whose addresses are lost", providerMovieEntry(), XtreamAccount::active, true,
+         QString(), QString()},
+        {"provider episode without series id", providerEpisodeEntry(std::nullopt), XtreamAccount::active, false,
          episodeAddress, QString(), true},
-        {"provider episode", providerEpisodeEntry(QStringLiteral("xtream_series_9")), Account::active, false,
+        {"provider episode", providerEpisodeEntry(QStringLiteral("xtream_series_9")), XtreamAccount::active, false,
          episodeAddress, QString()},
         {"playlist movie with its own address", movieEntry(QStringLiteral("m1"), 754, at(1), ownAddress),
-         Account::active, false, ownAddress, ownAddress},
+         XtreamAccount::active, false, ownAddress, ownAddress},
     };
     for (const ReplayCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -229,13 +224,7 @@ TEST(PlayerControllerContinueWatching, ReplayWithoutTheCatalogueRebuildsProvider
         PlayerControllerPeer &controller = rig.build();
         const XtreamCredentials account{QStringLiteral(" http://h:8080/ "), QStringLiteral("a b"),
                                         QStringLiteral("p@ss")};
-        if (c.account == Account::active) controller.m_activeXtreamCredentials = account;
-        if (c.account == Account::pending) {
-            ImportSourceDescriptor pending;
-            pending.kind = ImportSourceKind::xtream;
-            pending.credentials = account;
-            controller.m_pendingSourceDescriptor = pending;
-        }
+        testing::arrangeXtreamAccount(controller, c.account, account);
         if (c.stripped) controller.sourcesWithStrippedStreamDetails.insert(PlayerController::defaultSessionSourceId());
         put(controller, c.entry);
 
@@ -345,7 +334,7 @@ TEST(PlayerControllerContinueWatching, ReplayPrefersTheCataloguesItemsAndTheCach
             XtreamCredentials{QStringLiteral("http://h"), QStringLiteral("u"), QStringLiteral("p")};
         c.arrange(controller);
         runTask(controller.resumeContinueWatching(c.entry));
-        settleDetachedWork();
+        ASSERT_TRUE(testing::settleDetachedWork());
         ASSERT_EQ(rig.engine.openRequests.size(), 1u);
         EXPECT_EQ(rig.engine.openRequests.back().channel()->streamUrl(), c.opened);
         showPlayback(controller, rig.engine.openRequests.back().channel()->id(), PlaybackStatus::paused, 300, 6000);

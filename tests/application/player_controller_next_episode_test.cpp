@@ -1,6 +1,5 @@
 #include "application/player_controller.h"
 
-#include "core/async/run_detached.h"
 #include "support/controller/controller_rig.h"
 #include "support/controller/vod_fixtures.h"
 #include "support/qstring_print.h"
@@ -24,22 +23,6 @@ using testing::showSeries;
 
 const QString kCountdownTimer = QStringLiteral("nextEpisodeCountdown");
 
-void settleDetachedWork() {
-    ASSERT_TRUE(testing::spinUntil([] { return async::runningDetachedTasks() == 0; }));
-}
-
-SeriesEpisode episodeWithPoster(const QString &id, int64_t season, int64_t number, std::optional<QString> poster,
-                                const QString &title = {}) {
-    SeriesEpisode::Fields fields;
-    fields.id = id;
-    fields.seasonNumber = season;
-    fields.episodeNumber = number;
-    fields.title = title.isEmpty() ? QStringLiteral("Episode ") + id : title;
-    fields.streamUrl = QStringLiteral("http://127.0.0.1:9/series/") + id + QStringLiteral(".mkv");
-    fields.posterUrl = std::move(poster);
-    return SeriesEpisode(std::move(fields));
-}
-
 // Playlist series "s1": e1 (S1E1), e2 (S1E2), e3 (S2E1).
 SeriesItemPtr threeEpisodeSeries() {
     return showSeries(QStringLiteral("s1"),
@@ -56,7 +39,7 @@ SeriesEpisode episodeOf(const SeriesItem &series, const QString &id) {
 PlayerControllerPeer &playEpisode(ControllerRig &rig, const SeriesItemPtr &series, const QString &episodeId) {
     PlayerControllerPeer &controller = rig.build();
     runTask(controller.selectEpisode(series, episodeOf(*series, episodeId)));
-    settleDetachedWork();
+    EXPECT_TRUE(testing::settleDetachedWork());
     return controller;
 }
 
@@ -199,7 +182,7 @@ TEST(PlayerControllerNextEpisode, TheCountdownShowsEightToOneThenPlaysTheNextEpi
     EXPECT_EQ(opensOf(rig, QStringLiteral("series_ep_e2")), 0);
 
     ASSERT_TRUE(rig.timers->fire(kCountdownTimer));
-    settleDetachedWork();
+    ASSERT_TRUE(testing::settleDetachedWork());
     EXPECT_EQ(opensOf(rig, QStringLiteral("series_ep_e2")), 1);
     EXPECT_EQ(rig.engine.openRequests.back().initialPosition(), std::nullopt);
     EXPECT_EQ(controller.activeVodContext()->episode->id(), QStringLiteral("e2"));
@@ -251,7 +234,7 @@ TEST(PlayerControllerNextEpisode, TheCountdownEndsWithoutPlayingWhenPlaybackMove
         EXPECT_EQ(controller.nextEpisodeCountdown().has_value(), !c.endsAtOnce);
         for (int tick = 0; tick < 8; ++tick)
             rig.timers->fire(kCountdownTimer);
-        settleDetachedWork();
+        ASSERT_TRUE(testing::settleDetachedWork());
 
         EXPECT_FALSE(controller.nextEpisodeCountdown().has_value());
         EXPECT_FALSE(rig.timers->isActive(kCountdownTimer));
@@ -437,9 +420,9 @@ TEST(PlayerControllerNextEpisode, TheNextEpisodesLabelAndThumbnail) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ControllerRig rig;
-        const SeriesEpisode first = episodeWithPoster(QStringLiteral("e1"), 1, 1, std::nullopt);
-        const SeriesEpisode second = episodeWithPoster(QStringLiteral("e2"), 1, 2, c.nextPoster,
-                                                       QStringLiteral("Show s1 - S01E02 - Second Wind"));
+        const SeriesEpisode first = seriesEpisode(QStringLiteral("e1"), 1, 1);
+        const SeriesEpisode second =
+            seriesEpisode(QStringLiteral("e2"), 1, 2, QStringLiteral("Show s1 - S01E02 - Second Wind"), c.nextPoster);
         const SeriesItemPtr series = showSeries(QStringLiteral("s1"), {first, second});
         PlayerControllerPeer &controller = playEpisode(rig, series, QStringLiteral("e1"));
         if (c.cachedDetails)

@@ -1,6 +1,5 @@
 #include "application/player_controller.h"
 
-#include "core/async/run_detached.h"
 #include "support/controller/controller_rig.h"
 #include "support/controller/document_builder.h"
 #include "support/controller/vod_fixtures.h"
@@ -20,15 +19,11 @@ using testing::PlayerControllerPeer;
 using testing::rememberSources;
 using testing::runTask;
 using testing::showPlayback;
-using testing::spinUntil;
 using testing::vodMovie;
+using testing::XtreamAccount;
 
 int writesOf(const ControllerRig &rig, const QString &sourceId) {
     return static_cast<int>(rig.vault->script.calls().count(QStringLiteral("saveUserActivity(%1)").arg(sourceId)));
-}
-
-void settleDetachedWork() {
-    ASSERT_TRUE(spinUntil([] { return async::runningDetachedTasks() == 0; }));
 }
 
 std::optional<int64_t> storedPosition(const PlayerController &controller, const QString &movieId) {
@@ -296,7 +291,7 @@ TEST(PlayerControllerVodPlayback, FromTheBeginningRestartsAtZeroAndDeletesTheRes
     showPlayback(controller, QStringLiteral("movie_m1"), PlaybackStatus::playing, 300, 6000);
 
     runTask(controller.selectMovie(movie, true));
-    settleDetachedWork();
+    ASSERT_TRUE(testing::settleDetachedWork());
 
     EXPECT_EQ(rig.engine.openRequests.back().initialPosition(), std::nullopt);
     EXPECT_FALSE(controller.getMovieProgress(QStringLiteral("m1")).has_value());
@@ -387,21 +382,20 @@ TEST(PlayerControllerVodPlayback, AnEpisodeChangesTheViewUnlessAskedToKeepItAndL
 }
 
 TEST(PlayerControllerVodPlayback, PlayingAnEpisodeFillsTheSeriesDetailsCacheInTheBackground) {
-    enum class Account { none, active, pending };
     struct Case {
         const char *name;
         bool provider;
-        Account account;
+        XtreamAccount account;
         bool fetchFails;
         bool cached;
         int fetches;
     };
     const Case cases[] = {
-        {"playlist series: built", false, Account::none, false, true, 0},
-        {"provider series, active account", true, Account::active, false, true, 1},
-        {"provider series, pending account", true, Account::pending, false, true, 1},
-        {"provider series, no account", true, Account::none, false, false, 0},
-        {"provider series, failed fetch ignored", true, Account::active, true, false, 1},
+        {"playlist series: built", false, XtreamAccount::none, false, true, 0},
+        {"provider series, active account", true, XtreamAccount::active, false, true, 1},
+        {"provider series, pending account", true, XtreamAccount::pending, false, true, 1},
+        {"provider series, no account", true, XtreamAccount::none, false, false, 0},
+        {"provider series, failed fetch ignored", true, XtreamAccount::active, true, false, 1},
     };
     const XtreamCredentials account{QStringLiteral("http://127.0.0.1:9"), QStringLiteral("u"), QStringLiteral("p")};
     for (const Case &c : cases) {
@@ -415,24 +409,18 @@ TEST(PlayerControllerVodPlayback, PlayingAnEpisodeFillsTheSeriesDetailsCacheInTh
         else
             rig.xtream->seriesDetails.push(testing::detailsWithSeasons(series, {}));
         PlayerControllerPeer &controller = rig.build();
-        if (c.account == Account::active) controller.m_activeXtreamCredentials = account;
-        if (c.account == Account::pending) {
-            ImportSourceDescriptor pending;
-            pending.kind = ImportSourceKind::xtream;
-            pending.credentials = account;
-            controller.m_pendingSourceDescriptor = pending;
-        }
+        testing::arrangeXtreamAccount(controller, c.account, account);
 
         runTask(controller.selectEpisode(series, testing::seriesEpisode(QStringLiteral("e1"), 1, 1)));
-        settleDetachedWork();
+        ASSERT_TRUE(testing::settleDetachedWork());
         EXPECT_EQ(controller.m_seriesDetailsCache.contains(QStringLiteral("s1")), c.cached);
         EXPECT_EQ(rig.xtream->script.count(QStringLiteral("fetchSeriesDetails")), c.fetches);
 
         // A series already in the cache is not fetched or built again.
         runTask(controller.selectEpisode(series, testing::seriesEpisode(QStringLiteral("e2"), 1, 2)));
-        settleDetachedWork();
+        ASSERT_TRUE(testing::settleDetachedWork());
         EXPECT_EQ(rig.xtream->script.count(QStringLiteral("fetchSeriesDetails")),
-                  c.fetches + (c.provider && !c.cached && c.account != Account::none ? 1 : 0));
+                  c.fetches + (c.provider && !c.cached && c.account != XtreamAccount::none ? 1 : 0));
     }
 }
 
@@ -476,7 +464,7 @@ TEST(PlayerControllerVodPlayback, EarlierCallersCommitTheResumePointAsTheyLeaveO
         controller.seams.clearCalls();
 
         runTask(c.act(controller));
-        settleDetachedWork();
+        ASSERT_TRUE(testing::settleDetachedWork());
 
         EXPECT_EQ(controller.seams.callsOf(QStringLiteral("_commitActiveVodProgress")), QStringList{c.commit});
         EXPECT_EQ(storedPosition(controller, QStringLiteral("m1")), 321);

@@ -1,7 +1,9 @@
 #include "support/controller/vod_fixtures.h"
 
+#include "core/async/run_detached.h"
 #include "domain/models/saved_source_record.h"
 #include "domain/models/series_season.h"
+#include "support/run_task.h"
 
 namespace nimbral::testing {
 
@@ -19,7 +21,7 @@ VodItemPtr vodMovie(const QString &id, bool provider) {
 }
 
 SeriesEpisode seriesEpisode(const QString &id, std::optional<int64_t> season, std::optional<int64_t> number,
-                            const QString &title) {
+                            const QString &title, std::optional<QString> posterUrl) {
     SeriesEpisode::Fields fields;
     fields.id = id;
     fields.seasonNumber = season;
@@ -27,6 +29,7 @@ SeriesEpisode seriesEpisode(const QString &id, std::optional<int64_t> season, st
     fields.title = title.isEmpty() ? QStringLiteral("Episode ") + id : title;
     fields.streamUrl = QStringLiteral("http://127.0.0.1:9/series/") + id + QStringLiteral(".mkv");
     fields.containerExtension = QStringLiteral("mkv");
+    fields.posterUrl = std::move(posterUrl);
     return SeriesEpisode(std::move(fields));
 }
 
@@ -60,6 +63,10 @@ SeriesDetails detailsWithSeasons(const SeriesItemPtr &series,
     return SeriesDetails(std::move(fields));
 }
 
+bool settleDetachedWork() {
+    return spinUntil([] { return async::runningDetachedTasks() == 0; });
+}
+
 void showPlayback(PlayerControllerPeer &controller, const QString &channelId, PlaybackStatus status,
                   int64_t positionSeconds, int64_t durationSeconds) {
     Channel::Fields channel;
@@ -82,6 +89,16 @@ void rememberSources(PlayerControllerPeer &controller, const QString &active, co
         fields.playlistName = QStringLiteral("Source ") + id;
         fields.rememberOnDevice = true;
         controller.m_savedSourceRecords.push_back(SavedSourceRecord(std::move(fields)));
+    }
+}
+
+void arrangeXtreamAccount(PlayerControllerPeer &controller, XtreamAccount where, const XtreamCredentials &account) {
+    if (where == XtreamAccount::active) controller.m_activeXtreamCredentials = account;
+    if (where == XtreamAccount::pending) {
+        ImportSourceDescriptor pending;
+        pending.kind = ImportSourceKind::xtream;
+        pending.credentials = account;
+        controller.m_pendingSourceDescriptor = pending;
     }
 }
 
