@@ -9,4 +9,9 @@ QString ActiveVodPlaybackContext::contentKey() const {
     return ContinueWatchingEntry::episodeKey(series ? series->id() : QString(), episode ? episode->id() : QString());
 }
 
+QString ActiveVodPlaybackContext::playableChannelId() const {
+    if (kind == ContinueWatchingKind::movie) return movie ? movie->playableChannelId() : QString();
+    return episode ? episode->playableChannelId() : QString();
+}
+
 } // namespace nimbral

@@ -28,6 +28,9 @@ struct ActiveVodPlaybackContext {
 
     // "movie:" + movie id, or "episode:" + series id + ":" + episode id.
     QString contentKey() const;
+    // The id of the channel the movie or episode is played as (empty without one); snapshots are matched
+    // by it, never by the content key.
+    QString playableChannelId() const;
 };
 
 } // namespace nimbral

@@ -4,9 +4,43 @@
 
 namespace nimbral {
 
+// ----- The rule.
+
+bool ParentalRestrictionRule::isCategoryManuallyLocked(ContentSection section, QStringView categoryId) const {
+    if (ParentalRestrictionSnapshot::isBuiltInCategoryId(categoryId)) return false;
+    return m_lockedCategoryKeys.contains(ParentalRestrictionSnapshot::categoryLockKey(section, categoryId));
+}
+
+bool ParentalRestrictionRule::locksCategory(ContentSection section, QStringView categoryId,
+                                            QStringView categoryName) const {
+    if (ParentalRestrictionSnapshot::isBuiltInCategoryId(categoryId)) return false;
+    if (isCategoryManuallyLocked(section, categoryId)) return true;
+    return m_blockAdultCategories && ParentalControlPolicy::isAdultText(categoryName);
+}
+
+bool ParentalRestrictionRule::isChannelRestricted(const Channel &channel) const {
+    return isItemRestricted(ContentSection::liveTv, channel.group(), channel.name());
+}
+
+bool ParentalRestrictionRule::isMovieRestricted(const VodItem &movie) const {
+    return isItemRestricted(ContentSection::movies, movie.category(), movie.name());
+}
+
+bool ParentalRestrictionRule::isSeriesRestricted(const SeriesItem &series) const {
+    return isItemRestricted(ContentSection::series, series.category(), series.name());
+}
+
+bool ParentalRestrictionRule::isItemRestricted(ContentSection section, QStringView category, QStringView name) const {
+    if (!m_restricts) return false;
+    if (isCategoryManuallyLocked(section, category)) return true;
+    return m_blockAdultCategories &&
+           (ParentalControlPolicy::isAdultText(category) || ParentalControlPolicy::isAdultText(name));
+}
+
+// ----- The snapshot.
+
 bool ParentalRestrictionSnapshot::isCategoryManuallyLocked(ContentSection section, QStringView categoryId) const {
-    if (isBuiltInCategoryId(categoryId)) return false;
-    return m_fields.lockedCategoryKeys.contains(categoryLockKey(section, categoryId));
+    return rule().isCategoryManuallyLocked(section, categoryId);
 }
 
 QStringList ParentalRestrictionSnapshot::manuallyLockedCategoryIds(ContentSection section) const {
@@ -21,23 +55,15 @@ QStringList ParentalRestrictionSnapshot::manuallyLockedCategoryIds(ContentSectio
 }
 
 bool ParentalRestrictionSnapshot::isChannelRestricted(const Channel &channel) const {
-    return isItemRestricted(ContentSection::liveTv, channel.group(), channel.name());
+    return rule().isChannelRestricted(channel);
 }
 
 bool ParentalRestrictionSnapshot::isMovieRestricted(const VodItem &movie) const {
-    return isItemRestricted(ContentSection::movies, movie.category(), movie.name());
+    return rule().isMovieRestricted(movie);
 }
 
 bool ParentalRestrictionSnapshot::isSeriesRestricted(const SeriesItem &series) const {
-    return isItemRestricted(ContentSection::series, series.category(), series.name());
-}
-
-bool ParentalRestrictionSnapshot::isItemRestricted(ContentSection section, QStringView category,
-                                                   QStringView name) const {
-    if (!restricts()) return false;
-    if (isCategoryManuallyLocked(section, category)) return true;
-    return m_fields.blockAdultCategories &&
-           (ParentalControlPolicy::isAdultText(category) || ParentalControlPolicy::isAdultText(name));
+    return rule().isSeriesRestricted(series);
 }
 
 bool ParentalRestrictionSnapshot::hidesSameAs(const ParentalRestrictionSnapshot &other) const {

@@ -12,9 +12,39 @@
 
 namespace nimbral {
 
-// What parental control hides, frozen as a value: the controller takes one on the UI thread and hands it to
-// work that runs elsewhere (the global search scans on a worker). The three item tests give the controller's
-// answers for the moment the snapshot was taken.
+// What parental control hides, over state it borrows: the controller answers through it from its own fields
+// and a snapshot from its copies, so the two can never hide different items.
+class ParentalRestrictionRule {
+public:
+    // `lockedCategoryKeys` must outlive the rule.
+    ParentalRestrictionRule(bool restricts, bool blockAdultCategories, const IdSet &lockedCategoryKeys)
+        : m_restricts(restricts), m_blockAdultCategories(blockAdultCategories),
+          m_lockedCategoryKeys(lockedCategoryKeys) {}
+
+    // Active and locked: only then is any item hidden.
+    bool restricts() const { return m_restricts; }
+
+    // Whatever the session: the id is not built-in and its key is in the locked set.
+    bool isCategoryManuallyLocked(ContentSection section, QStringView categoryId) const;
+    // A category by its id and name, whatever the session: manually locked, or named as adult content while
+    // adult blocking is on. Built-in ids never lock.
+    bool locksCategory(ContentSection section, QStringView categoryId, QStringView categoryName) const;
+
+    bool isChannelRestricted(const Channel &channel) const;
+    bool isMovieRestricted(const VodItem &movie) const;
+    bool isSeriesRestricted(const SeriesItem &series) const;
+
+private:
+    bool isItemRestricted(ContentSection section, QStringView category, QStringView name) const;
+
+    bool m_restricts;
+    bool m_blockAdultCategories;
+    const IdSet &m_lockedCategoryKeys;
+};
+
+// The rule frozen as a value: the controller takes one on the UI thread and hands it to work that runs
+// elsewhere (the global search scans on a worker). The three item tests give the controller's answers for
+// the moment the snapshot was taken.
 class ParentalRestrictionSnapshot {
 public:
     struct Fields {
@@ -53,7 +83,9 @@ public:
     static bool isBuiltInCategoryId(QStringView categoryId);
 
 private:
-    bool isItemRestricted(ContentSection section, QStringView category, QStringView name) const;
+    ParentalRestrictionRule rule() const {
+        return ParentalRestrictionRule(restricts(), m_fields.blockAdultCategories, m_fields.lockedCategoryKeys);
+    }
 
     Fields m_fields;
 };

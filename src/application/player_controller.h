@@ -3,8 +3,10 @@
 #include "application/active_vod_playback_context.h"
 #include "application/continue_watching_rules.h"
 #include "application/controller_dependencies.h"
+#include "application/import_options.h"
 #include "application/import_source_descriptor.h"
 #include "application/locale_notifier.h"
+#include "application/parental_restriction_snapshot.h"
 #include "application/playback_notifier.h"
 #include "core/async/operation_token.h"
 #include "core/async/shared_task.h"
@@ -33,6 +35,7 @@
 #include "domain/models/xtream_stream_format.h"
 #include "domain/playback/playback_engine.h"
 #include "infrastructure/playback/retry_policy.h"
+#include "infrastructure/xtream/xtream_connect_result.h"
 
 #include <QCoro/QCoroTask>
 #include <QLocale>
@@ -90,8 +93,9 @@ public:
     // and, with `restoreAndSync`, starts the companion sync without awaiting it. Engine failures end it.
     QCoro::Task<> initialize(bool restoreAndSync);
     // Notifies and writes the vault file and the key/value copy even when nothing changed; fails when the
-    // vault write fails (the key/value copy is then not written).
-    QCoro::Task<> updatePlaybackPreferences(PlaybackPreferences preferences);
+    // vault write fails (the key/value copy is then not written). While parental control is active and the
+    // session locked, a change of its enabled flag, PIN or adult blocking is refused: false, nothing changed.
+    QCoro::Task<bool> updatePlaybackPreferences(PlaybackPreferences preferences);
     // An unsupported code does nothing.
     QCoro::Task<> setUiLanguage(QString code);
     void setDiagnosticsEnabled(bool enabled);
@@ -116,6 +120,45 @@ public:
     bool isShowingCachedLibrary() const { return m_isShowingCachedLibrary; }
     bool isSyncingCatalogFromServer() const { return m_isSyncingCatalogFromServer; }
     const std::optional<QString> &lastXtreamServerUrl() const { return m_lastXtreamServerUrl; }
+    const std::optional<QString> &lastXtreamUsername() const { return m_lastXtreamUsername; }
+    XtreamStreamFormat lastXtreamStreamFormat() const { return m_lastXtreamStreamFormat; }
+    bool isBackgroundRefreshing() const { return m_isBackgroundRefreshing; }
+    const std::optional<QString> &backgroundRefreshError() const { return m_backgroundRefreshError; }
+    // The address that may still be imported as a plain playlist after its Xtream validation failed.
+    const std::optional<QString> &pendingM3uFallbackUrl() const { return m_pendingM3uFallbackUrl; }
+    const std::optional<QString> &pendingM3uFallbackSourceId() const { return m_pendingM3uFallbackSourceId; }
+    const std::optional<ImportSourceDescriptor> &activeSourceDescriptor() const { return m_activeSourceDescriptor; }
+    const std::optional<ImportSourceDescriptor> &pendingSourceDescriptor() const { return m_pendingSourceDescriptor; }
+    const std::optional<XtreamCredentials> &activeXtreamCredentials() const { return m_activeXtreamCredentials; }
+
+    // The imports supersede the running one and never throw: a failure becomes the error state. True (or a
+    // successful result) when the document was applied.
+    QCoro::Task<bool> loadPlaylistFromUrl(QString url, UrlImportOptions options = {});
+    QCoro::Task<bool> loadPlaylistFromFile(QString path, FileImportOptions options = {});
+    QCoro::Task<XtreamConnectResult> connectXtreamCodes(XtreamCredentials credentials,
+                                                        XtreamConnectOptions options = {});
+    // Notifies only when a foreground import was loading.
+    void cancelPlaylistLoad();
+    // Runs the pending import again, else the active source's; false with neither.
+    QCoro::Task<bool> retryLastImport();
+    // Notifies only when there was an error to clear.
+    void clearPlaylistError();
+
+    // Saved sources. Selecting, removing and renaming pass a vault failure on, after their in-memory changes.
+    // A new list on every call.
+    std::vector<SavedSourceRecord> savedSources() const { return m_savedSourceRecords; }
+    std::optional<SavedSourceRecord> activeSourceRecord() const;
+    std::optional<QString> activeServerHostLabel() const;
+    QString activeServerDisplayName() const;
+    // True when a document was applied, or the result of the re-import a source without library needs.
+    QCoro::Task<bool> selectSavedSource(QString sourceId);
+    QCoro::Task<> removeSource(QString sourceId);
+    // False for a blank name or an unknown id.
+    QCoro::Task<bool> renameSource(QString sourceId, QString name);
+    QCoro::Task<std::optional<SavedSourceSecret>> getSourceSecretForEditing(QString sourceId);
+
+    // Seam of a concern built elsewhere (stand-in: nothing to refresh).
+    virtual QCoro::Task<bool> refreshCurrentSource(bool silentBackground = false);
 
     // --- Applying a loaded playlist (the harness's entry points). ---
     // Cancels the running import and shows the document.
@@ -162,12 +205,44 @@ public:
     QCoro::Task<> setPosterSize(CatalogPosterSize size);
     void openHome();
 
-    // --- Parental control (stand-ins until parental control lands: never active, nothing locked). ---
+    // --- Parental control. ---
+    // The section's name, ":", then the id unchanged; the TV guide shares the key of live TV.
+    static QString categoryLockKey(ContentSection section, QStringView categoryId);
+    bool isParentalSessionUnlocked() const { return m_isParentalSessionUnlocked; }
+    // Enabled with a PIN verifier stored; enabled without one behaves as off.
     virtual bool isParentalControlActive() const;
+    // The category tests do not depend on the session; built-in ids and virtual categories never lock.
+    bool isCategoryManuallyLocked(ContentSection section, const QString &categoryId) const;
+    // The name comes from the document's category of that id in the section, else it is the id itself.
     virtual bool isCategoryLockedById(ContentSection section, const QString &categoryId) const;
+    bool isCategoryLocked(ContentSection section, const PlaylistCategory &category) const;
+    // Locked, and the session not unlocked: the PIN is asked for before the category opens.
+    bool isCategoryAccessRestricted(ContentSection section, const PlaylistCategory &category) const;
+    // Only while active and locked.
     virtual bool isChannelRestricted(const Channel &channel) const;
     virtual bool isMovieRestricted(const VodItem &movie) const;
     virtual bool isSeriesRestricted(const SeriesItem &series) const;
+    // The same rule as a value, for work off the UI thread.
+    ParentalRestrictionSnapshot parentalRestrictionSnapshot() const;
+    // A copy: later changes do not show in it.
+    IdSet lockedCategoryKeys() const { return m_lockedCategoryKeys; }
+
+    // PINs are trimmed and must be 4 to 8 digits. A wrong PIN or a bad new one gives false and changes
+    // nothing. The three that save the preferences fail when the vault write fails, the change made by then.
+    // Enabling is refused (false) while active and locked, so it cannot replace a PIN unchecked; it always
+    // turns adult blocking on and leaves the session locked.
+    QCoro::Task<bool> enableParentalControl(QString pin);
+    QCoro::Task<bool> changeParentalPin(QString currentPin, QString newPin);
+    QCoro::Task<bool> disableParentalControl(QString pin);
+    // Synchronous: one key derivation.
+    bool verifyParentalPin(QStringView pin) const;
+    bool verifyAndUnlockParentalSession(QStringView pin);
+    void lockParentalSession();
+    // Through updatePlaybackPreferences: a new value is refused while active and locked.
+    QCoro::Task<bool> setParentalBlockAdultCategories(bool block);
+    // Adds or removes a manual lock and persists the activity (never fails). False, with nothing changed,
+    // for a built-in id and while active and locked.
+    QCoro::Task<bool> toggleCategoryLock(ContentSection section, QString categoryId);
 
     // --- Favourites, recent channels and user activity. ---
     int userActivityRevision() const { return m_userActivityRevision; }
@@ -179,6 +254,13 @@ public:
     // The document's channels for the recent ids, in that order; ids it lacks are skipped.
     ChannelList recentChannels() const;
     const OrderedMap<QString, SourceUserActivity> &userActivityBySource() const { return m_userActivityBySource; }
+    // Each adds the id at the end or removes it, then persists without waiting; ids of items the document
+    // lacks stay in the set.
+    void toggleFavorite(const Channel &channel);
+    void toggleFavoriteMovie(const VodItem &movie);
+    void toggleFavoriteSeries(const SeriesItem &series);
+    bool isFavoriteMovie(const QString &movieId) const { return m_favoriteMovieIds.contains(movieId); }
+    bool isFavoriteSeries(const QString &seriesId) const { return m_favoriteSeriesIds.contains(seriesId); }
 
     // --- Live playback. ---
     const PlaybackSnapshot &currentSnapshot() const { return m_currentSnapshot; }
@@ -186,11 +268,48 @@ public:
     PlaybackSnapshot playback() const;
     bool autoRetryEnabled() const { return m_autoRetryEnabled; }
     const ChannelPtr &lastLiveChannel() const { return m_lastLiveChannel; }
-    // Stand-in until live playback lands: a live channel commits and ends the movie or episode, then the
-    // engine opens the channel under a new playback token.
-    virtual QCoro::Task<> selectChannel(ChannelPtr channel,
-                                        std::optional<std::chrono::microseconds> initialPosition = std::nullopt,
-                                        bool isVodOrEpisode = false);
+    static constexpr std::chrono::seconds kSkipStep{10};
+
+    // Plays a channel. Movies and episodes come with their context already set and `isVodOrEpisode`; a
+    // live channel that is already on is only recorded again. Playback failures arrive as error snapshots;
+    // only a failed progress commit of the movie being left reaches the caller.
+    QCoro::Task<> selectChannel(ChannelPtr channel,
+                                std::optional<std::chrono::microseconds> initialPosition = std::nullopt,
+                                bool isVodOrEpisode = false);
+    // Plays a typed-in address as a live channel (see directStreamChannel).
+    QCoro::Task<> openDirectStreamUrl(QString address, std::optional<QString> customTitle = std::nullopt,
+                                      QString group = QStringLiteral("Direct Stream Test"));
+    // Commits the movie being played (its failure reaches the caller and stops here), clears the movie
+    // and picture-in-picture state and the retry count, then stops the engine.
+    virtual QCoro::Task<> stopPlayback();
+    // An error retries by hand; a movie pauses or resumes; a live stream is started when nothing plays
+    // and resumed when paused, never paused from here.
+    QCoro::Task<> togglePlayPause();
+    // Movies and episodes only; clamped to the known duration.
+    QCoro::Task<> seek(std::chrono::microseconds position);
+    QCoro::Task<> seekRelative(std::chrono::microseconds delta);
+    QCoro::Task<> skipForward(std::chrono::microseconds step = kSkipStep);
+    QCoro::Task<> skipBackward(std::chrono::microseconds step = kSkipStep);
+    // Live only: through the filtered channels (else the playlist's), wrapping at both ends.
+    QCoro::Task<> nextChannel();
+    QCoro::Task<> previousChannel();
+    // The engine's volume, then the stored preference (whose failure is ignored).
+    QCoro::Task<> setVolume(double volume);
+    QCoro::Task<> adjustVolumeBy(double delta);
+    QCoro::Task<> toggleMute();
+    QCoro::Task<> selectAudioTrack(MediaTrackInfo track);
+    QCoro::Task<> selectSubtitleTrack(MediaTrackInfo track);
+    // Drops the next-episode and retry countdowns and pauses a stream that plays or is about to.
+    QCoro::Task<> pauseMainPlaybackForTrailer();
+    // The playing channel's trimmed address after stopping playback; none, and playback untouched, without one.
+    QCoro::Task<std::optional<QString>> stopAndExtractActiveStreamUrl();
+
+    // --- Automatic retry. ---
+    // Reopens the playing channel at once with a fresh count; nothing without a channel.
+    QCoro::Task<> retryCurrentChannel();
+    // The count stays; listeners are told either way.
+    void cancelPendingRetry();
+    void setAutoRetryEnabled(bool enabled);
 
     // --- Movies, series and continue watching. ---
     int continueWatchingRevision() const { return m_continueWatchingRevision; }
@@ -276,16 +395,13 @@ public:
     // fails (the key/value copy is then not written).
     QCoro::Task<> savePipWindowBounds(QRectF bounds);
     QCoro::Task<> resetSavedPipWindowBounds();
-    // Stand-in until live playback lands: stops the engine.
-    virtual QCoro::Task<> stopPlayback();
 
     // --- Diagnostics. ---
     // The text a user hands to support: telemetry, guide diagnostics and the event log, with addresses,
     // tokens and registered credentials masked. Reads the clock once and changes nothing.
     QString buildRedactedDiagnosticsReport() const;
-    // Stand-ins for getters of other concerns that the report reads: saved sources, guide navigation
-    // and channel schedules.
-    virtual std::optional<SavedSourceRecord> activeSourceRecord() const;
+    // Stand-ins for getters of other concerns that the report reads: guide navigation and channel
+    // schedules.
     virtual ChannelPtr selectedGuideChannel() const;
     virtual QString activeEpgSourceTypeLabel() const;
     virtual QString sanitizedActiveEpgSourceIdentifier() const;
@@ -314,6 +430,8 @@ protected:
     void _writePreferenceIgnoringFailure(const QString &key, const QString &value);
     // The vault's preferences file (its failure reaches the caller), then the key/value copy.
     QCoro::Task<> _savePlaybackPreferences(PlaybackPreferences preferences);
+    // updatePlaybackPreferences without the parental guard, for the PIN operations.
+    QCoro::Task<> _applyPlaybackPreferences(PlaybackPreferences preferences);
     // activeSourceId, or "src_default_session" without an active source.
     QString _activeSourceKey() const;
 
@@ -322,6 +440,55 @@ protected:
     std::shared_ptr<OperationToken> _beginImportOperation();
     void _setPlaylistLoading(ImportPhase phase, QString message);
     void _setPlaylistError(QString title, QString message);
+    void _handleImportOrRefreshFailure(QString title, QString message, bool silentBackground);
+    QCoro::Task<bool> _executeSourceDescriptor(ImportSourceDescriptor descriptor, bool openHomeOnSuccess,
+                                               bool silentBackground);
+    void _clearPendingM3uFallback();
+    // `options` as the address import got them, with the name trimmed; its guide address is not used.
+    QCoro::Task<bool> _importAutoDetectedXtreamFromM3uUrl(QString url, ExtractedXtreamFromUrl extraction,
+                                                          UrlImportOptions options);
+    // The document's detected guide address, trimmed, when it is a valid http or https address; playlists
+    // choose it, so a local path or "file:" address never becomes a source's guide.
+    static std::optional<QString> _acceptedDetectedXmltvUrl(const PlaylistDocument &document);
+    // One import from announcement to applied document; the entry points turn its end into their results.
+    struct ImportCourse;
+    struct ImportOutcome;
+    QCoro::Task<ImportOutcome> _runImportCourse(ImportCourse course);
+    // Clears the background-refresh flag of an import that ended early, unless a newer import owns it now.
+    void _endBackgroundRefreshUnlessSuperseded(const std::shared_ptr<OperationToken> &token);
+    bool _isSupersededByNewerImport(const std::shared_ptr<OperationToken> &token) const;
+    // The M3U imports' result and error state for how their course ended.
+    bool _playlistImportResult(const ImportOutcome &outcome, const QString &otherFailureTitle, bool silentBackground);
+    // lastXtreamServerUrl (the host summary), lastXtreamUsername and lastXtreamStreamFormat.
+    void _rememberLastXtreamAccount(const XtreamCredentials &credentials);
+    // The caller's id, else the saved source's, else a new one.
+    QString _importSourceId(const std::optional<QString> &given, const std::optional<QString> &saved) const;
+    // The saved source and its guide address that a finished import records.
+    std::pair<SavedSourceRecord, SavedSourceSecret>
+    _importedSourceRecordAndSecret(const ImportCourse &course, const ImportSourceDescriptor &resolved,
+                                   const PlaylistDocument &document) const;
+
+    // --- Saved sources. ---
+    // Makes the imported source the active saved one and writes it to the vault (secret, library cache,
+    // index; or deletion and index when not remembered). Ends quietly when superseded; a vault failure
+    // reaches the caller.
+    QCoro::Task<> _recordAndPersistSource(PlaylistDocumentPtr document, ImportProgress onPhase,
+                                          SavedSourceRecord record, SavedSourceSecret secret, bool silentBackground,
+                                          std::shared_ptr<OperationToken> token);
+    std::optional<Instant> _existingCreatedAt(const QString &sourceId) const;
+    // Saved sources an import belongs to; portal-synced sources never match an address or account.
+    std::optional<QString> _findExistingSourceIdForUrl(const QString &address) const;
+    std::optional<QString> _findExistingSourceIdForFile(const QString &path) const;
+    std::optional<QString> _findExistingSourceIdForXtream(const XtreamCredentials &credentials) const;
+    // Without the path, address or credentials the kind needs, nothing changes.
+    void _hydrateActiveDescriptorFromRecordAndSecret(const SavedSourceRecord &record, const SavedSourceSecret &secret);
+    // Null without one; good until the list changes, so never held across a wait.
+    const SavedSourceRecord *_savedSourceRecord(const QString &sourceId) const;
+    // After a vault write of an import: true when the import is over, because it was superseded or its
+    // source was removed meanwhile (whose files are then deleted again).
+    QCoro::Task<bool> _isImportSaveOver(QString sourceId, std::shared_ptr<OperationToken> token);
+    // Both details pages closed and both details caches emptied.
+    void _closeDetailsAndEmptyTheirCaches();
     // Stand-in until restore and details land: the active account only.
     virtual std::optional<XtreamCredentials> _resolveActiveServerXtreamCredentials() const;
 
@@ -390,7 +557,6 @@ protected:
     // Details for the next-episode logic: the cache, the open series page, or built for a playlist series.
     std::optional<SeriesDetails> _seriesDetailsForNextEpisode(const SeriesItemPtr &series) const;
     std::optional<SeriesEpisode> _nextEpisodeAfter(const SeriesItemPtr &series, const SeriesEpisode &episode) const;
-    virtual void _startNextEpisodeCountdownIfEligible();
     void _onNextEpisodeCountdownTick(const QString &seriesId, const QString &episodeId, int64_t playbackCounter);
     // Started without waiting; a failure is logged.
     void _startDetached(QCoro::Task<> task, const QString &failureContext);
@@ -401,20 +567,67 @@ protected:
     // The guide channel's load, started without waiting.
     void _startLoadEpgForChannel(ChannelPtr channel);
 
+    // --- Parental control. ---
+    // `parentalPin` holds a verifier: no other reading of the field counts as a configured PIN.
+    bool _hasParentalPinVerifier() const;
+    ParentalRestrictionRule _parentalRule() const;
+    // Active and locked, and `preferences` would change the enabled flag, the PIN or adult blocking.
+    bool _refusesParentalPreferenceChange(const PlaybackPreferences &preferences) const;
+    // Locks the session, applies the preferences unguarded, recomputes and notifies.
+    QCoro::Task<> _switchParentalControl(PlaybackPreferences preferences);
+
     // --- Favourites, recent channels and user activity. ---
     SourceUserActivity _snapshotCurrentUserActivity(const QString &sourceId) const;
     // Replaces the working collections; recomputes, persists and notifies nothing.
     void _applyUserActivitySnapshot(const SourceUserActivity &activity);
-    // Stand-ins until user activity lands: refresh the active source's map entry (or take the target's) and
-    // write it; write one activity; whether a source's resume points lost their addresses for good. The
-    // writes never fail.
-    virtual QCoro::Task<> _persistActiveUserActivity(std::optional<QString> targetSourceId = std::nullopt);
-    virtual QCoro::Task<> _writeUserActivityToStorage(SourceUserActivity activity);
+    // A live channel just selected goes first in the recent list (at most 30, no duplicates) and is
+    // persisted without waiting; the caller notifies.
+    virtual void _recordRecentLiveChannel(const Channel &channel);
+    // Refreshes the active source's map entry from the working state (or takes the target's entry) and
+    // writes it. Never fails.
+    QCoro::Task<> _persistActiveUserActivity(std::optional<QString> targetSourceId = std::nullopt);
+    void _startPersistActiveUserActivity();
+    // The vault file of a remembered saved source, then the two key/value keys. Never fails.
+    QCoro::Task<> _writeUserActivityToStorage(SourceUserActivity activity);
+    // Makes the source's map entry, else its vault file, the working state, and loads its guide cache once.
+    // An id the vault refuses raises ArgumentError.
+    virtual QCoro::Task<> _loadAndActivateUserActivityForSource(QString sourceId);
+    // A "src_" id with a saved record kept on the device: only those have an activity file.
+    bool _keepsUserActivityFile(const QString &sourceId) const;
+    // The key/value copy leaves out stream addresses and headers; for a source read from it, they come back
+    // from its activity file, once, into its map entry. Returns the file's resume points.
+    QCoro::Task<ContinueWatchingMap> _restoreStrippedStreamDetails(QString sourceId);
+    // Whether a source's resume points lost their addresses for good.
     virtual bool _hasStrippedStreamDetails(const QString &sourceId) const;
 
     // --- Live playback. ---
     void _onEngineSnapshot(const PlaybackSnapshot &snapshot);
     void _syncPlaybackNotifier();
+    // The movie or episode side of the intake: position, duration and the commits a status change asks for.
+    void _takeInVodProgress(PlaybackStatus previousStatus);
+    // The retry side of the intake: a stream that really plays resets the count, a new error is judged.
+    void _takeInRetryState(PlaybackStatus previousStatus);
+    // Started without waiting; a failure is logged.
+    void _commitActiveVodProgressInBackground(bool force, bool playbackEnded);
+    // The live channel to start when nothing plays: the last one, the guide's, the first filtered, the
+    // playlist's first; null when there is none.
+    ChannelPtr _channelToStartWhenIdle() const;
+    // Live only: the channel after (or before) the playing one in the filtered channels, else the playlist's.
+    QCoro::Task<> _selectNeighbourChannel(bool forward);
+    // Seam of movie and episode playback that a finished episode calls.
+    virtual void _startNextEpisodeCountdownIfEligible();
+
+    // --- Automatic retry. ---
+    void _evaluateAutomaticRetry(const PlaybackError &error, ChannelPtr channel);
+    // Ends the countdown; refreshes the playback notifier when there was one, never the listeners.
+    void _cancelRetryTimer();
+    void _onRetryCountdownTick();
+    // A reopen of `channel` keeping the playback token: from the beginning, live unless a movie is active.
+    PlaybackRequest _retryRequest(ChannelPtr channel) const;
+
+    // --- Preferred tracks. ---
+    // Runs right after the current event, and only while the playback token is the one it was queued under.
+    void _queueTrackSelection(MediaTrackInfo track, bool audio);
 
     // --- View modes. ---
     // The common part of returning to the player; false when nothing plays, then nothing changed.
@@ -523,6 +736,9 @@ protected:
 
     // Parental control.
     bool m_isParentalSessionUnlocked = false;
+    // The last PIN field tested for a verifier, since the filters ask once per item.
+    mutable QString m_verifierMemoText;
+    mutable bool m_verifierMemoHolds = false;
 
     // Favourites, recent channels and user activity: the working state of the active source.
     IdSet m_favoriteChannelIds;
@@ -534,6 +750,9 @@ protected:
     IdSet m_lockedCategoryKeys;
     OrderedMap<QString, SourceUserActivity> m_userActivityBySource;
     int m_userActivityRevision = 0;
+    // Sources whose map entry came from the key/value copy without stream addresses and headers and has not
+    // yet taken them back from its activity file.
+    IdSet m_sourcesWithStrippedStreamDetails;
 
     // Live playback, automatic retry and preferred tracks.
     PlaybackSnapshot m_currentSnapshot;
@@ -545,6 +764,8 @@ protected:
     int64_t m_trackPreferencesToken = -1;
     bool m_audioPreferenceApplied = false;
     bool m_subtitlePreferenceApplied = false;
+    ChannelPtr m_retryChannel;   // the channel the running countdown reopens
+    int64_t m_retryTokenId = -1; // the playback token it was scheduled under
 
     // Movie and series details.
     VodItemPtr m_selectedMovie;

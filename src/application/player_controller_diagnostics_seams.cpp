@@ -1,16 +1,9 @@
-// Stand-ins for getters that the diagnostics report reads and other concerns build: saved sources, guide
-// navigation and channel schedules replace them. The guide stand-ins answer as for a source without any
+// Stand-ins for getters that the diagnostics report reads and other concerns build: guide navigation and
+// channel schedules replace them. The guide stand-ins answer as for a source without any
 // guide.
 #include "application/player_controller.h"
 
 namespace nimbral {
-
-std::optional<SavedSourceRecord> PlayerController::activeSourceRecord() const {
-    if (!m_activeSourceId) return std::nullopt;
-    for (const SavedSourceRecord &record : m_savedSourceRecords)
-        if (record.sourceId() == *m_activeSourceId) return record;
-    return std::nullopt;
-}
 
 ChannelPtr PlayerController::selectedGuideChannel() const {
     if (m_guideChannel) return m_guideChannel;

@@ -86,6 +86,8 @@ void PlayerController::_loadUserActivitiesFromPreferences() {
                 if (!member.value().is_object()) continue;
                 const QString sourceId = json::keyText(member.key());
                 m_userActivityBySource.insertOrAssign(sourceId, SourceUserActivity::fromJson(member.value(), sourceId));
+                // This copy holds no stream addresses or headers; the activity file gives them back.
+                m_sourcesWithStrippedStreamDetails.insert(sourceId);
             }
         }
     }
@@ -131,7 +133,13 @@ void PlayerController::_writePreferenceIgnoringFailure(const QString &key, const
     }
 }
 
-QCoro::Task<> PlayerController::updatePlaybackPreferences(PlaybackPreferences preferences) {
+QCoro::Task<bool> PlayerController::updatePlaybackPreferences(PlaybackPreferences preferences) {
+    if (_refusesParentalPreferenceChange(preferences)) co_return false;
+    co_await _applyPlaybackPreferences(std::move(preferences));
+    co_return true;
+}
+
+QCoro::Task<> PlayerController::_applyPlaybackPreferences(PlaybackPreferences preferences) {
     const std::weak_ptr<bool> alive = m_alive;
     // Replaced before the first wait, so a call made meanwhile compares against these values.
     const PlaybackPreferences previous = m_playbackPreferences;

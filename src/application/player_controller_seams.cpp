@@ -4,8 +4,6 @@
 
 namespace nimbral {
 
-void PlayerController::_applyPreferencesToActiveTracks(bool, bool) {}
-
 void PlayerController::_triggerCastPhotoEnrichmentForActiveDetails() {}
 
 QCoro::Task<> PlayerController::_restoreRememberedSourcesOnLaunch(bool) {
@@ -18,26 +16,6 @@ QCoro::Task<> PlayerController::_loadLocalCompanionIdentityOnLaunch() {
 
 QCoro::Task<bool> PlayerController::reloadCompanionAndPlaylists(bool) {
     co_return false;
-}
-
-bool PlayerController::isParentalControlActive() const {
-    return false;
-}
-
-bool PlayerController::isCategoryLockedById(ContentSection, const QString &) const {
-    return false;
-}
-
-bool PlayerController::isChannelRestricted(const Channel &) const {
-    return false;
-}
-
-bool PlayerController::isMovieRestricted(const VodItem &) const {
-    return false;
-}
-
-bool PlayerController::isSeriesRestricted(const SeriesItem &) const {
-    return false;
 }
 
 void PlayerController::_startCastPhotoEnrichment(CastMemberList) {

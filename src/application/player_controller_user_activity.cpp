@@ -1,6 +1,103 @@
 #include "application/player_controller.h"
+#include "application/preference_keys.h"
+#include "core/async/run_detached.h"
+#include "core/json/json.h"
+#include "core/logging/safe_logger.h"
 
 namespace nimbral {
+
+namespace {
+
+void toggleId(IdSet &ids, const QString &id) {
+    if (!ids.erase(id)) ids.insert(id);
+}
+
+// The key/value copy lies in a plain file, so resume points keep their place there but not the stream
+// address and headers, which may carry tokens and cookies; the protected activity file keeps those.
+SourceUserActivity withoutStreamDetails(const SourceUserActivity &activity) {
+    ContinueWatchingMap stripped;
+    stripped.reserve(activity.continueWatching().size());
+    for (const auto &[key, entry] : activity.continueWatching()) {
+        ContinueWatchingEntry::Fields fields = entry.fields();
+        fields.streamUrl.clear();
+        fields.httpHeaders = {};
+        stripped.insertOrAssign(key, ContinueWatchingEntry(std::move(fields)));
+    }
+    return activity.copyWith(std::move(stripped));
+}
+
+// Entries with an empty stream address take address and headers from the stored entry of the same key.
+ContinueWatchingMap withStreamDetailsFrom(const ContinueWatchingMap &entries, const ContinueWatchingMap &stored) {
+    ContinueWatchingMap merged;
+    merged.reserve(entries.size());
+    for (const auto &[key, entry] : entries) {
+        const ContinueWatchingEntry *source = entry.streamUrl().isEmpty() ? stored.find(key) : nullptr;
+        if (!source) {
+            merged.insertOrAssign(key, entry);
+            continue;
+        }
+        ContinueWatchingEntry::Fields fields = entry.fields();
+        fields.streamUrl = source->streamUrl();
+        fields.httpHeaders = source->httpHeaders();
+        merged.insertOrAssign(key, ContinueWatchingEntry(std::move(fields)));
+    }
+    return merged;
+}
+
+// The active source's favourite channels, then every source's activity; the first failure ends it.
+void writeActivityPreferences(KeyValueStore &store, const IdSet &favoriteChannelIds,
+                              const OrderedMap<QString, SourceUserActivity> &bySource) {
+    try {
+        const std::vector<QString> &favorites = favoriteChannelIds.keys();
+        store.setStringList(preference_keys::favoriteChannelIds, QStringList(favorites.begin(), favorites.end()));
+        json::Json object = json::Json::object();
+        for (const auto &[sourceId, activity] : bySource)
+            object[json::keyOf(sourceId)] = withoutStreamDetails(activity).toJson();
+        store.setString(preference_keys::userActivityBySource, QString::fromUtf8(json::dump(object)));
+    } catch (const KeyValueStoreError &) {
+        // The next persist writes the whole map again.
+    }
+}
+
+} // namespace
+
+// ----- Favourites and recent channels.
+
+void PlayerController::toggleFavorite(const Channel &channel) {
+    toggleId(m_favoriteChannelIds, channel.id());
+    ++m_userActivityRevision;
+    _startPersistActiveUserActivity();
+    _recomputeLiveCategoriesAndChannels();
+    emit changed();
+}
+
+void PlayerController::toggleFavoriteMovie(const VodItem &movie) {
+    toggleId(m_favoriteMovieIds, movie.id());
+    ++m_userActivityRevision;
+    _startPersistActiveUserActivity();
+    _recomputeMovieCategoriesAndMovies();
+    emit changed();
+}
+
+void PlayerController::toggleFavoriteSeries(const SeriesItem &series) {
+    toggleId(m_favoriteSeriesIds, series.id());
+    ++m_userActivityRevision;
+    _startPersistActiveUserActivity();
+    _recomputeSeriesCategoriesAndSeries();
+    emit changed();
+}
+
+void PlayerController::_recordRecentLiveChannel(const Channel &channel) {
+    // Without channels to check against (no document, or none in it), any channel counts.
+    if (m_playlist && !m_playlist->channels().empty() && !m_playlist->channelsById().contains(channel.id())) return;
+    if (!m_recentChannelIds.isEmpty() && m_recentChannelIds.front() == channel.id()) return;
+    m_recentChannelIds.removeAll(channel.id());
+    m_recentChannelIds.prepend(channel.id());
+    if (m_recentChannelIds.size() > SourceUserActivity::kMaxRecentChannels)
+        m_recentChannelIds.resize(SourceUserActivity::kMaxRecentChannels);
+    _startPersistActiveUserActivity();
+    _recomputeLiveCategoriesAndChannels();
+}
 
 ChannelList PlayerController::recentChannels() const {
     ChannelList channels;
@@ -11,6 +108,8 @@ ChannelList PlayerController::recentChannels() const {
     }
     return channels;
 }
+
+// ----- Snapshots.
 
 SourceUserActivity PlayerController::_snapshotCurrentUserActivity(const QString &sourceId) const {
     SourceUserActivity::Fields fields;
@@ -35,6 +134,95 @@ void PlayerController::_applyUserActivitySnapshot(const SourceUserActivity &acti
     _invalidateContinueWatchingCache();
     m_manualEpgMappings = activity.manualEpgMappings();
     m_lockedCategoryKeys = activity.lockedCategoryKeys();
+}
+
+// ----- Persisting.
+
+void PlayerController::_startPersistActiveUserActivity() {
+    async::runDetached(_persistActiveUserActivity(), [&logger = m_logger](QString failure) {
+        logger.warning(QString::fromUtf8(kLogTag), QStringLiteral("Saving the user activity failed: ") + failure);
+    });
+}
+
+QCoro::Task<> PlayerController::_persistActiveUserActivity(std::optional<QString> targetSourceId) {
+    const QString activeKey = _activeSourceKey();
+    const QString target = targetSourceId.value_or(activeKey);
+    if (target == activeKey) {
+        m_userActivityBySource.insertOrAssign(target, _snapshotCurrentUserActivity(target));
+    } else if (!m_userActivityBySource.contains(target)) {
+        co_return; // callers pass the active source or one the map holds
+    }
+    co_await _writeUserActivityToStorage(*m_userActivityBySource.find(target));
+}
+
+bool PlayerController::_keepsUserActivityFile(const QString &sourceId) const {
+    // The default session never has a file, even should a saved record claim its id.
+    if (!sourceId.startsWith(u"src_") || sourceId == defaultSessionSourceId()) return false;
+    for (const SavedSourceRecord &record : m_savedSourceRecords) {
+        if (record.sourceId() == sourceId) return record.rememberOnDevice();
+    }
+    return false;
+}
+
+QCoro::Task<> PlayerController::_writeUserActivityToStorage(SourceUserActivity activity) {
+    const std::weak_ptr<bool> alive = m_alive;
+    const QString sourceId = activity.sourceId();
+    if (_keepsUserActivityFile(sourceId)) {
+        try {
+            // Saving the stripped entries as they are would wipe the addresses the file still holds.
+            if (m_sourcesWithStrippedStreamDetails.contains(sourceId)) {
+                const ContinueWatchingMap stored = co_await _restoreStrippedStreamDetails(sourceId);
+                if (alive.expired()) co_return;
+                activity = activity.copyWith(withStreamDetailsFrom(activity.continueWatching(), stored));
+                if (sourceId == _activeSourceKey()) {
+                    m_continueWatchingByKey = withStreamDetailsFrom(m_continueWatchingByKey, stored);
+                    _invalidateContinueWatchingCache();
+                }
+            }
+            co_await m_vault->saveUserActivity(activity);
+        } catch (const std::exception &failure) {
+            if (alive.expired()) co_return;
+            m_logger.warning(QString::fromUtf8(kLogTag), QStringLiteral("Could not save user activity for ") +
+                                                             sourceId + QStringLiteral(": ") +
+                                                             QString::fromUtf8(failure.what()));
+        }
+        if (alive.expired()) co_return;
+    }
+    writeActivityPreferences(*m_keyValueStore, m_favoriteChannelIds, m_userActivityBySource);
+}
+
+QCoro::Task<ContinueWatchingMap> PlayerController::_restoreStrippedStreamDetails(QString sourceId) {
+    const std::weak_ptr<bool> alive = m_alive;
+    const SourceUserActivity stored = co_await m_vault->loadUserActivity(sourceId);
+    if (alive.expired()) co_return ContinueWatchingMap();
+    if (const SourceUserActivity *entry = m_userActivityBySource.find(sourceId)) {
+        m_userActivityBySource.insertOrAssign(
+            sourceId, entry->copyWith(withStreamDetailsFrom(entry->continueWatching(), stored.continueWatching())));
+    }
+    m_sourcesWithStrippedStreamDetails.erase(sourceId);
+    co_return stored.continueWatching();
+}
+
+// ----- Activating a source.
+
+QCoro::Task<> PlayerController::_loadAndActivateUserActivityForSource(QString sourceId) {
+    const std::weak_ptr<bool> alive = m_alive;
+    if (!m_userActivityBySource.contains(sourceId)) {
+        SourceUserActivity loaded = co_await m_vault->loadUserActivity(sourceId);
+        if (alive.expired()) co_return;
+        m_userActivityBySource.insertOrAssign(sourceId, std::move(loaded));
+        m_sourcesWithStrippedStreamDetails.erase(sourceId);
+    } else if (m_sourcesWithStrippedStreamDetails.contains(sourceId) && _keepsUserActivityFile(sourceId)) {
+        co_await _restoreStrippedStreamDetails(sourceId);
+        if (alive.expired()) co_return;
+    }
+    if (const SourceUserActivity *activity = m_userActivityBySource.find(sourceId))
+        _applyUserActivitySnapshot(SourceUserActivity(*activity));
+
+    if (m_epgCacheBySource.contains(sourceId) || !sourceId.startsWith(u"src_")) co_return;
+    SourceEpgCacheSnapshot cache = co_await m_vault->loadEpgCache(sourceId);
+    if (alive.expired() || m_epgCacheBySource.contains(sourceId)) co_return;
+    m_epgCacheBySource.insertOrAssign(sourceId, std::make_shared<const SourceEpgCacheSnapshot>(std::move(cache)));
 }
 
 } // namespace nimbral

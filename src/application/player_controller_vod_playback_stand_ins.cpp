@@ -6,23 +6,6 @@
 
 namespace nimbral {
 
-// Stand-in until live playback lands.
-QCoro::Task<> PlayerController::selectChannel(ChannelPtr channel,
-                                              std::optional<std::chrono::microseconds> initialPosition,
-                                              bool isVodOrEpisode) {
-    const std::weak_ptr<bool> alive = m_alive;
-    cancelNextEpisodeCountdown();
-    if (!isVodOrEpisode) {
-        co_await _commitActiveVodProgress(true, false, false);
-        if (alive.expired()) co_return;
-        m_activeVodContext.reset();
-        m_lastLiveChannel = channel;
-    }
-    m_playbackTracker.beginNext();
-    emit changed();
-    co_await m_engine.open(PlaybackRequest(std::move(channel), !isVodOrEpisode, initialPosition));
-}
-
 // Stand-in until restore and details land.
 std::optional<XtreamCredentials> PlayerController::_resolveActiveServerXtreamCredentials() const {
     return m_activeXtreamCredentials;
@@ -44,27 +27,8 @@ void PlayerController::_putSeriesDetailsCacheWithoutEviction(const QString &seri
     m_seriesDetailsCache.insertOrAssign(seriesId, std::move(details));
 }
 
-// Stand-in until user activity lands.
-QCoro::Task<> PlayerController::_persistActiveUserActivity(std::optional<QString> targetSourceId) {
-    const QString target = targetSourceId.value_or(_activeSourceKey());
-    if (target == _activeSourceKey())
-        m_userActivityBySource.insertOrAssign(target, _snapshotCurrentUserActivity(target));
-    const SourceUserActivity *activity = m_userActivityBySource.find(target);
-    if (!activity) co_return;
-    co_await _writeUserActivityToStorage(*activity);
-}
-
-// Stand-in until user activity lands: the vault file only, its failure swallowed.
-QCoro::Task<> PlayerController::_writeUserActivityToStorage(SourceUserActivity activity) {
-    try {
-        co_await m_vault->saveUserActivity(std::move(activity));
-    } catch (const std::exception &) {
-    }
-}
-
-// Stand-in until user activity lands.
-bool PlayerController::_hasStrippedStreamDetails(const QString &) const {
-    return false;
+bool PlayerController::_hasStrippedStreamDetails(const QString &sourceId) const {
+    return m_sourcesWithStrippedStreamDetails.contains(sourceId);
 }
 
 } // namespace nimbral

@@ -449,7 +449,7 @@ TEST(PlayerControllerUpdatePreferences, ACallDuringAnothersWaitComparesWithItsVa
     ControllerRig rig;
     PlayerControllerPeer &controller = rig.build();
     rig.engine.script.hold("setHardwareAccelerationEnabled");
-    QCoro::Task<> first =
+    QCoro::Task<bool> first =
         controller.updatePlaybackPreferences(preferencesWith([](auto &f) { f.hardwareAccelerationEnabled = false; }));
     ASSERT_EQ(rig.engine.script.waiting("setHardwareAccelerationEnabled"), 1);
 

@@ -1,9 +1,16 @@
 #include "application/player_controller.h"
+#include "application/preference_keys.h"
 
+#include "core/async/run_detached.h"
 #include "support/controller/controller_rig.h"
+#include "support/controller/document_builder.h"
 #include "support/qstring_print.h"
+#include "support/run_task.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
 
 namespace nimbral {
 namespace {
@@ -112,6 +119,133 @@ TEST(PlayerControllerUserActivity, ASnapshotIsACopyThatLaterChangesDoNotReach) {
     // Applying replaced every working collection, the locks and mappings included.
     EXPECT_EQ(controller._snapshotCurrentUserActivity("src_c").toJson(), SourceUserActivity::empty("src_c").toJson());
     EXPECT_EQ(controller.userActivityRevision(), 2);
+}
+
+// ---------------------------------------------------------------- favourites
+
+int64_t favoritesCount(const PlaylistCategoryList &categories) {
+    for (const PlaylistCategoryPtr &category : categories) {
+        if (category->id() == u"__favorites__") return category->itemCount();
+    }
+    return -1;
+}
+
+TEST(PlayerControllerUserActivity, TogglingAFavouriteTwiceLeavesTheSetAsItWasButCountsAndWritesTwice) {
+    struct Case {
+        const char *name;
+        std::function<void(PlayerController &, const PlaylistDocument &)> toggle;
+        std::function<IdSet(const PlayerController &)> favorites;
+        std::function<PlaylistCategoryListPtr(const PlayerController &)> categories;
+    };
+    const Case cases[] = {
+        {"channel", [](auto &c, auto &d) { c.toggleFavorite(**d.channelsById().find("c2")); },
+         [](auto &c) { return c.favoriteChannelIds(); }, [](auto &c) { return c.liveCategories(); }},
+        {"movie", [](auto &c, auto &d) { c.toggleFavoriteMovie(**d.moviesById().find("c2")); },
+         [](auto &c) { return c.favoriteMovieIds(); }, [](auto &c) { return c.movieCategories(); }},
+        {"series", [](auto &c, auto &d) { c.toggleFavoriteSeries(**d.seriesById().find("c2")); },
+         [](auto &c) { return c.favoriteSeriesIds(); }, [](auto &c) { return c.seriesCategories(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SourceUserActivity::Fields stored;
+        stored.sourceId = PlayerController::defaultSessionSourceId();
+        stored.favoriteChannelIds = stored.favoriteMovieIds = stored.favoriteSeriesIds = {"gone"};
+        ControllerRig rig;
+        PlayerControllerPeer &controller = rig.buildWithStartUpActivity(SourceUserActivity(std::move(stored)));
+        const PlaylistDocumentPtr document =
+            testing::DocumentBuilder().channel("c2", "News").movie("c2", "Drama").series("c2", "Drama").build();
+        controller.applyPlaylistDocument(document, false);
+        const int revision = controller.userActivityRevision();
+        const int notifications = rig.notifications();
+        const IdSet takenBefore = c.favorites(controller);
+
+        c.toggle(controller, *document);
+        // Ids of items the document lacks stay; only those it has are counted.
+        EXPECT_EQ(c.favorites(controller).keys(), (std::vector<QString>{"gone", "c2"}));
+        EXPECT_EQ(favoritesCount(*c.categories(controller)), 1);
+        EXPECT_EQ(takenBefore.keys(), std::vector<QString>{"gone"});
+        c.toggle(controller, *document);
+        EXPECT_EQ(c.favorites(controller).keys(), std::vector<QString>{"gone"});
+        EXPECT_EQ(favoritesCount(*c.categories(controller)), 0);
+
+        EXPECT_EQ(controller.userActivityRevision(), revision + 2);
+        EXPECT_EQ(rig.notifications(), notifications + 2);
+        ASSERT_TRUE(testing::spinUntil([] { return async::runningDetachedTasks() == 0; }));
+        EXPECT_EQ(rig.store->writes().count(preference_keys::userActivityBySource), 2);
+    }
+}
+
+TEST(PlayerControllerUserActivity, FavouriteMembershipFollowsTheToggles) {
+    ControllerRig rig;
+    PlayerControllerPeer &controller = rig.build();
+    const VodItem movie(VodItem::Fields{.id = "m1"});
+    const SeriesItem series(SeriesItem::Fields{.id = "s1"});
+    controller.toggleFavoriteMovie(movie);
+    controller.toggleFavoriteSeries(series);
+    EXPECT_TRUE(controller.isFavoriteMovie("m1"));
+    EXPECT_FALSE(controller.isFavoriteMovie("s1"));
+    EXPECT_TRUE(controller.isFavoriteSeries("s1"));
+    controller.toggleFavoriteMovie(movie);
+    EXPECT_FALSE(controller.isFavoriteMovie("m1"));
+}
+
+// ---------------------------------------------------------------- recent channels
+
+TEST(PlayerControllerUserActivity, RecordingARecentChannelPutsItFirstOnce) {
+    struct Case {
+        const char *name;
+        std::optional<PlaylistDocumentPtr> document;
+        QStringList recent;
+        const char *channel;
+        QStringList expected;
+    };
+    const PlaylistDocumentPtr abc = documentWithChannels({"a", "b", "c"});
+    const Case cases[] = {
+        {"the first one", abc, {}, "b", {"b"}},
+        {"already the most recent", abc, {"b", "a"}, "b", {"b", "a"}},
+        {"moved to the front, not repeated", abc, {"a", "b", "c"}, "c", {"c", "a", "b"}},
+        {"not in the document", abc, {"a"}, "zz", {"a"}},
+        {"no document", std::nullopt, {"a"}, "zz", {"zz", "a"}},
+        {"a document without channels", testing::DocumentBuilder().movie("m1", "Drama").build(), {}, "zz", {"zz"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ControllerRig rig;
+        PlayerControllerPeer &controller = rig.build();
+        if (c.document) controller.applyPlaylistDocument(*c.document, false);
+        controller.m_recentChannelIds = c.recent;
+        const PlaylistCategoryListPtr categoriesBefore = controller.liveCategories();
+        const int notifications = rig.notifications();
+
+        controller._recordRecentLiveChannel(Channel(Channel::Fields{.id = QString::fromUtf8(c.channel)}));
+        EXPECT_EQ(controller.recentChannelIds(), c.expected);
+        const bool recorded = c.expected != c.recent;
+        EXPECT_EQ(rig.store->writes().contains(preference_keys::userActivityBySource), recorded);
+        EXPECT_EQ(controller.liveCategories() != categoriesBefore, recorded); // recomputed
+        EXPECT_EQ(rig.notifications(), notifications);                        // the caller notifies
+    }
+}
+
+TEST(PlayerControllerUserActivity, TheRecentListKeepsThirtyChannels) {
+    ControllerRig rig;
+    PlayerControllerPeer &controller = rig.build();
+    for (int i = 1; i <= 31; ++i)
+        controller._recordRecentLiveChannel(Channel(Channel::Fields{.id = QStringLiteral("ch%1").arg(i)}));
+    ASSERT_EQ(controller.recentChannelIds().size(), 30);
+    EXPECT_EQ(controller.recentChannelIds().front(), u"ch31");
+    EXPECT_EQ(controller.recentChannelIds().back(), u"ch2");
+}
+
+TEST(PlayerControllerUserActivity, ARecentChannelDroppedByARefreshComesBackWithIt) {
+    ControllerRig rig;
+    PlayerControllerPeer &controller = rig.build();
+    controller.applyPlaylistDocument(documentWithChannels({"a", "b", "c"}), false);
+    controller.m_recentChannelIds = {"c", "b", "a"};
+    controller.applyPlaylistDocument(documentWithChannels({"a", "c"}), false);
+    EXPECT_EQ(idsOf(controller.recentChannels()), QStringList({"c", "a"}));
+    EXPECT_EQ(controller.recentChannelIds(), QStringList({"c", "b", "a"}));
+    controller.applyPlaylistDocument(documentWithChannels({"a", "b", "c"}), false);
+    EXPECT_EQ(idsOf(controller.recentChannels()), QStringList({"c", "b", "a"}));
 }
 
 } // namespace

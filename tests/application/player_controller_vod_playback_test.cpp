@@ -468,7 +468,9 @@ TEST(PlayerControllerVodPlayback, EarlierCallersCommitTheResumePointAsTheyLeaveO
 
         EXPECT_EQ(controller.seams.callsOf(QStringLiteral("_commitActiveVodProgress")), QStringList{c.commit});
         EXPECT_EQ(storedPosition(controller, QStringLiteral("m1")), 321);
-        EXPECT_EQ(writesOf(rig, QStringLiteral("src_a")), 1);
+        const SourceUserActivity written = runTask(rig.vault->storage().loadUserActivity(QStringLiteral("src_a")));
+        ASSERT_TRUE(written.continueWatching().contains(QStringLiteral("movie:m1")));
+        EXPECT_EQ(written.continueWatching().find(QStringLiteral("movie:m1"))->positionSeconds(), 321);
     }
 }
 

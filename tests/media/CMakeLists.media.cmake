@@ -1,6 +1,6 @@
 # Playback test media: tiny lavfi clips made with the ffmpeg command line at build time, and the
-# NIMBRAL_TEST_MEDIA_DIR definition that points infrastructure_tests at them. Include this file from the
-# top-level CMakeLists.txt; it attaches itself to infrastructure_tests once every target exists.
+# NIMBRAL_TEST_MEDIA_DIR definition that points the engine's and the controller's tests at them. Include this
+# file from the top-level CMakeLists.txt; it attaches itself to those test programs once every target exists.
 find_program(NIMBRAL_FFMPEG ffmpeg REQUIRED)
 
 set(NIMBRAL_TEST_MEDIA_DIR "${CMAKE_BINARY_DIR}/test-media")
@@ -20,10 +20,12 @@ add_custom_command(
 add_custom_target(nimbral_test_media DEPENDS "${nimbral_test_stream}")
 
 function(nimbral_attach_test_media media_dir)
-  if(TARGET infrastructure_tests)
-    add_dependencies(infrastructure_tests nimbral_test_media)
-    target_compile_definitions(infrastructure_tests PRIVATE NIMBRAL_TEST_MEDIA_DIR="${media_dir}")
-  endif()
+  foreach(program infrastructure_tests application_tests)
+    if(TARGET ${program})
+      add_dependencies(${program} nimbral_test_media)
+      target_compile_definitions(${program} PRIVATE NIMBRAL_TEST_MEDIA_DIR="${media_dir}")
+    endif()
+  endforeach()
 endfunction()
 # Deferred to the end of the top-level directory, so the include may come before or after tests/.
 cmake_language(EVAL CODE

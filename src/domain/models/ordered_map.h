@@ -51,6 +51,17 @@ public:
     void reserve(std::size_t count) {
         if (count * 2 > m_slots.size()) grow(count);
     }
+    // Entry `removed` left the vector and every later one moved down a place. Re-placing the rest into
+    // cleared slots keeps every probe chain unbroken; removal costs a pass over the slots, like the vector's.
+    void remove(std::size_t removed) {
+        std::vector<Slot> old(m_slots.size());
+        old.swap(m_slots);
+        const auto gone = static_cast<uint32_t>(removed + 1);
+        for (const Slot &slot : old) {
+            if (slot.position == 0 || slot.position == gone) continue;
+            place(Slot{slot.tag, slot.position > gone ? slot.position - 1 : slot.position});
+        }
+    }
 
 private:
     struct Slot {
@@ -112,6 +123,14 @@ public:
         return found < 0 ? nullptr : &m_entries[static_cast<std::size_t>(found)].second;
     }
     bool contains(const K &key) const { return position(key, Hash{}(key)) >= 0; }
+    // False when the key was absent; the other entries keep their order.
+    bool erase(const K &key) {
+        const std::ptrdiff_t found = position(key, Hash{}(key));
+        if (found < 0) return false;
+        m_entries.erase(m_entries.begin() + found);
+        m_index.remove(static_cast<std::size_t>(found));
+        return true;
+    }
 
     std::size_t size() const { return m_entries.size(); }
     bool empty() const { return m_entries.empty(); }
@@ -153,6 +172,14 @@ public:
         return true;
     }
     bool contains(const K &key) const { return position(key, Hash{}(key)) >= 0; }
+    // False when the key was absent; the other keys keep their order.
+    bool erase(const K &key) {
+        const std::ptrdiff_t found = position(key, Hash{}(key));
+        if (found < 0) return false;
+        m_keys.erase(m_keys.begin() + found);
+        m_index.remove(static_cast<std::size_t>(found));
+        return true;
+    }
 
     std::size_t size() const { return m_keys.size(); }
     bool empty() const { return m_keys.empty(); }

@@ -5,12 +5,13 @@
 #include "domain/models/parental_control_policy.h"
 
 #include <QByteArray>
-#include <QCryptographicHash>
-#include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QStringList>
 #include <array>
 #include <optional>
+#include <stdexcept>
+
+#include <openssl/evp.h>
 
 namespace nimbral {
 
@@ -51,11 +52,6 @@ std::optional<Verifier> parseVerifier(QStringView storedForm) {
     return Verifier{static_cast<int>(*iterations), *salt, *key};
 }
 
-QByteArray deriveKey(QStringView pin, const QByteArray &salt, int iterations) {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, text::toUtf8(pin), salt, iterations,
-                                              kKeyBytes);
-}
-
 bool equalInConstantTime(const QByteArray &a, const QByteArray &b) {
     if (a.size() != b.size()) return false;
     unsigned char difference = 0;
@@ -67,11 +63,23 @@ bool equalInConstantTime(const QByteArray &a, const QByteArray &b) {
 
 } // namespace
 
+QByteArray ParentalPin::deriveKey(QStringView pin, const QByteArray &salt, int iterations) {
+    const QByteArray password = text::toUtf8(pin);
+    QByteArray key(kKeyBytes, Qt::Uninitialized);
+    const int derived = PKCS5_PBKDF2_HMAC(password.constData(), static_cast<int>(password.size()),
+                                          reinterpret_cast<const unsigned char *>(salt.constData()),
+                                          static_cast<int>(salt.size()), iterations, EVP_sha256(),
+                                          static_cast<int>(key.size()), reinterpret_cast<unsigned char *>(key.data()));
+    return derived == 1 ? key : QByteArray();
+}
+
 QString ParentalPin::hash(QStringView pin) {
     std::array<quint32, kSaltBytes / 4> words{};
     QRandomGenerator::system()->fillRange(words.data(), words.size());
     const QByteArray salt(reinterpret_cast<const char *>(words.data()), kSaltBytes);
     const QByteArray key = deriveKey(text::trim(pin), salt, kIterations);
+    // A verifier without its key would read as no PIN at all and silently switch the protection off.
+    if (key.isEmpty()) throw std::runtime_error("The PIN verifier could not be derived.");
     return kScheme.toString() + u'$' + QString::number(kIterations) + u'$' + QString::fromLatin1(salt.toBase64()) +
            u'$' + QString::fromLatin1(key.toBase64());
 }

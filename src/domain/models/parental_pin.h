@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 
@@ -15,8 +16,12 @@ public:
 
     static constexpr int kIterations = 100'000;
 
-    // A verifier of the trimmed PIN with a fresh salt from the system's secure random source.
+    // A verifier of the trimmed PIN with a fresh salt from the system's secure random source. Throws
+    // std::runtime_error in the unlikely case that the derivation fails.
     static QString hash(QStringView pin);
+    // The 32-byte PBKDF2-HMAC-SHA-256 key of the PIN's UTF-8 text as given (not trimmed); empty when the
+    // derivation fails. Synchronous: one derivation at kIterations stays well below 100 ms on one core.
+    static QByteArray deriveKey(QStringView pin, const QByteArray &salt, int iterations);
     // Whether the stored form is a well-formed verifier.
     static bool isHashed(QStringView storedForm);
     // A verifier, or plain digits of the PIN format.

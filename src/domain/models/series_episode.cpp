@@ -259,7 +259,7 @@ std::optional<QString> SeriesEpisode::resolveEpisodeThumbnailUrl(const std::opti
 
 Channel SeriesEpisode::toPlayableChannel(const QString &seriesName) const {
     return Channel({
-        .id = QStringLiteral("series_ep_") + m_id,
+        .id = playableChannelId(),
         .number = m_episodeNumber.value_or(0),
         .name = seriesName + QStringLiteral(" \u2014 ") + formatCleanDisplayLabel(),
         .streamUrl = m_streamUrl,

@@ -75,6 +75,7 @@ public:
                                                       const std::optional<QString> &seriesPosterUrl) const;
     // Channel id "series_ep_" + id, named "<series> — <label>", in the group "Series • <series>".
     Channel toPlayableChannel(const QString &seriesName) const;
+    QString playableChannelId() const { return QStringLiteral("series_ep_") + m_id; }
 
     // One image under any size, host or query: TMDB paths give "tmdb:<file>", others host + path, lower-cased.
     static std::optional<QString> normalizeArtworkAssetKey(const std::optional<QString> &url);

@@ -142,7 +142,7 @@ const HttpHeaders &VodItem::httpHeaders() const {
 
 Channel VodItem::toPlayableChannel() const {
     return Channel({
-        .id = QStringLiteral("movie_") + m_id,
+        .id = playableChannelId(),
         .number = m_number,
         .name = m_name,
         .streamUrl = m_streamUrl,

@@ -81,6 +81,7 @@ public:
 
     // Channel id "movie_" + id in the group "Movies • <category>"; the raw name, not the display title.
     Channel toPlayableChannel() const;
+    QString playableChannelId() const { return QStringLiteral("movie_") + m_id; }
 
 private:
     // Fields an M3U movie lacks, kept out of line so they cost a pointer when absent.

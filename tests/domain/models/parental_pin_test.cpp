@@ -3,6 +3,8 @@
 #include "domain/models/parental_control_policy.h"
 #include "support/qstring_print.h"
 
+#include <QCryptographicHash>
+#include <QPasswordDigestor>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -84,6 +86,42 @@ TEST(ParentalPinTest, PersistedFormHashesPlainDigitsAndDropsAnythingElse) {
     const QString hashedPlain = ParentalPin::persistedForm(u"4444");
     EXPECT_TRUE(ParentalPin::isHashed(hashedPlain));
     EXPECT_TRUE(ParentalPin::verify(hashedPlain, u"4444"));
+}
+
+// Verifiers stored before the derivation moved to libcrypto were made by Qt's PBKDF2; both must give the
+// same bytes, or those PINs would stop checking.
+TEST(ParentalPinTest, DerivesTheSameKeysAsQtsPbkdf2) {
+    struct Case {
+        const char16_t *pin;
+        QByteArray salt;
+        int iterations;
+    };
+    const Case cases[] = {
+        {u"1234", QByteArray::fromHex("000102030405060708090a0b0c0d0e0f"), 1},
+        {u"12345678", QByteArray::fromHex("ffffffffffffffffffffffffffffffff"), 2},
+        {u"0000", QByteArray("\0\0\0\0", 4), 1000},
+        {u"9876", QByteArray::fromHex("8d2a7f3b41c6e905a1b3c4d5e6f70812"), ParentalPin::kIterations},
+        {u"", QByteArray("salt"), 4096},
+        {u"p\u00e4ss \u4e2d", QByteArray("a longer salt than sixteen bytes"), 17}, // UTF-8, several bytes a unit
+    };
+    for (const Case &c : cases) {
+        const QString pin = QString::fromUtf16(c.pin);
+        SCOPED_TRACE(pin.toStdString() + " x" + std::to_string(c.iterations));
+        const QByteArray expected =
+            QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, pin.toUtf8(), c.salt, c.iterations, 32);
+        EXPECT_EQ(ParentalPin::deriveKey(pin, c.salt, c.iterations).toHex(), expected.toHex());
+    }
+}
+
+TEST(ParentalPinTest, AVerifierMadeWithQtsPbkdf2StillChecks) {
+    const QByteArray salt = QByteArray::fromHex("5f1e2d3c4b5a69788796a5b4c3d2e1f0");
+    const QByteArray key =
+        QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, "4821", salt, ParentalPin::kIterations, 32);
+    const QString stored = u"pbkdf2-sha256$%1$%2$%3"_qs.arg(ParentalPin::kIterations)
+                               .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(key.toBase64()));
+    ASSERT_TRUE(ParentalPin::isHashed(stored));
+    EXPECT_TRUE(ParentalPin::verify(stored, u" 4821 "));
+    EXPECT_FALSE(ParentalPin::verify(stored, u"4822"));
 }
 
 } // namespace

@@ -48,7 +48,11 @@ ControllerDependencies ControllerRig::dependencies() const {
 }
 
 PlayerControllerPeer &ControllerRig::build() {
-    m_controller = std::make_unique<PlayerControllerPeer>(logger, engine, dependencies());
+    return buildOn(engine);
+}
+
+PlayerControllerPeer &ControllerRig::buildOn(PlaybackEngine &otherEngine) {
+    m_controller = std::make_unique<PlayerControllerPeer>(logger, otherEngine, dependencies());
     m_controller->seams.journalTo(m_journal);
     QObject::connect(m_controller.get(), &PlayerController::changed, [this] { ++m_notifications; });
     QObject::connect(&m_controller->playbackNotifier(), &PlaybackNotifier::valueChanged,

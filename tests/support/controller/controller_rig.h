@@ -56,6 +56,10 @@ public:
     BuiltInSampleSettings sampleSettings;
     PlatformLocales platformLocales;
 
+    // Builds the controller on another engine (the real one, say); `engine` above then stays unused. The
+    // other engine must outlive the rig.
+    PlayerControllerPeer &buildOn(PlaybackEngine &otherEngine);
+
 private:
     std::vector<CallScript *> fakeScripts();
 

@@ -28,19 +28,22 @@ QCoro::Task<PlaylistDocumentPtr> FakePlaylistLoading::answer(QString operation, 
                                                              std::shared_ptr<OperationToken> token) {
     report(progress, onProgress);
     co_await script.enter(operation, operation + u'(' + argument + u')');
+    report(lateProgress, onProgress);
     throwIfCanceled(token);
     co_return results.take(operation);
 }
 
-QCoro::Task<PlaylistDocumentPtr> FakePlaylistLoading::loadFromUrl(QString input, std::optional<QString>,
+QCoro::Task<PlaylistDocumentPtr> FakePlaylistLoading::loadFromUrl(QString input, std::optional<QString> title,
                                                                   ImportProgress onProgress,
                                                                   std::shared_ptr<OperationToken> token) {
+    titles.push_back(std::move(title));
     return answer(QStringLiteral("loadFromUrl"), std::move(input), std::move(onProgress), std::move(token));
 }
 
-QCoro::Task<PlaylistDocumentPtr> FakePlaylistLoading::loadFromFile(QString path, std::optional<QString>,
+QCoro::Task<PlaylistDocumentPtr> FakePlaylistLoading::loadFromFile(QString path, std::optional<QString> title,
                                                                    ImportProgress onProgress,
                                                                    std::shared_ptr<OperationToken> token) {
+    titles.push_back(std::move(title));
     return answer(QStringLiteral("loadFromFile"), std::move(path), std::move(onProgress), std::move(token));
 }
 

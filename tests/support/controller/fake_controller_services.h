@@ -64,6 +64,11 @@ public:
     QCoro::Task<PlaylistDocumentPtr> loadFromFile(QString path, std::optional<QString> title, ImportProgress onProgress,
                                                   std::shared_ptr<OperationToken> token) override;
 
+    // Reported once a held call resumes, before it answers: progress of a load that may be superseded by then.
+    ProgressSteps lateProgress;
+    // The title each load was given, in order.
+    std::vector<std::optional<QString>> titles;
+
 private:
     QCoro::Task<PlaylistDocumentPtr> answer(QString operation, QString argument, ImportProgress onProgress,
                                             std::shared_ptr<OperationToken> token);

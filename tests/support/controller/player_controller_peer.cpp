@@ -127,4 +127,34 @@ bool PlayerControllerPeer::_hasStrippedStreamDetails(const QString &sourceId) co
     return sourcesWithStrippedStreamDetails.contains(sourceId) || PlayerController::_hasStrippedStreamDetails(sourceId);
 }
 
+QCoro::Task<bool> PlayerControllerPeer::refreshCurrentSource(bool silentBackground) {
+    co_await seams.enter(QStringLiteral("refreshCurrentSource"),
+                         QStringLiteral("refreshCurrentSource(%1)").arg(flag(silentBackground)));
+    if (refreshResult) co_return *refreshResult;
+    co_return co_await PlayerController::refreshCurrentSource(silentBackground);
+}
+
+QCoro::Task<> PlayerControllerPeer::stopPlayback() {
+    co_await seams.enter(QStringLiteral("stopPlayback"), QStringLiteral("stopPlayback"));
+    co_await PlayerController::stopPlayback();
+}
+
+QCoro::Task<> PlayerControllerPeer::_loadAndActivateUserActivityForSource(QString sourceId) {
+    co_await seams.enter(QStringLiteral("_loadAndActivateUserActivityForSource"),
+                         QStringLiteral("_loadAndActivateUserActivityForSource(%1)").arg(sourceId));
+    co_await PlayerController::_loadAndActivateUserActivityForSource(std::move(sourceId));
+}
+
+void PlayerControllerPeer::_recordRecentLiveChannel(const Channel &channel) {
+    seams.enterNow(QStringLiteral("_recordRecentLiveChannel"),
+                   QStringLiteral("_recordRecentLiveChannel(%1)").arg(channel.id()));
+    PlayerController::_recordRecentLiveChannel(channel);
+}
+
+void PlayerControllerPeer::_startNextEpisodeCountdownIfEligible() {
+    seams.enterNow(QStringLiteral("_startNextEpisodeCountdownIfEligible"),
+                   QStringLiteral("_startNextEpisodeCountdownIfEligible"));
+    PlayerController::_startNextEpisodeCountdownIfEligible();
+}
+
 } // namespace nimbral::testing

@@ -121,19 +121,58 @@ public:
     std::optional<QString> epgSourceTypeLabelAnswer;
     std::optional<QString> epgSourceIdentifierAnswer;
     std::optional<QString> providerTimezoneAnswer;
+    // Imports and saved sources.
+    using PlayerController::_acceptedDetectedXmltvUrl;
+    using PlayerController::_existingCreatedAt;
+    using PlayerController::_findExistingSourceIdForFile;
+    using PlayerController::_findExistingSourceIdForUrl;
+    using PlayerController::_findExistingSourceIdForXtream;
+    using PlayerController::_hydrateActiveDescriptorFromRecordAndSecret;
+    using PlayerController::m_documentsBySource;
+    using PlayerController::m_epgCacheBySource;
+    using PlayerController::m_isBackgroundRefreshing;
+    using PlayerController::m_isPlaylistLoading;
+    using PlayerController::m_loadedSourceId;
+    using PlayerController::m_pendingM3uFallbackSourceId;
+    using PlayerController::m_pendingM3uFallbackUrl;
+    using PlayerController::m_playbackTracker;
+    using PlayerController::m_secretsBySource;
+    using PlayerController::m_userActivityBySource;
+    QCoro::Task<bool> refreshCurrentSource(bool silentBackground) override;
+    QCoro::Task<> stopPlayback() override;
+    QCoro::Task<> _loadAndActivateUserActivityForSource(QString sourceId) override;
+    // What refreshCurrentSource answers instead of the controller's own.
+    std::optional<bool> refreshResult;
+    // Live playback, automatic retry and preferred tracks.
+    using PlayerController::_cancelRetryTimer;
+    using PlayerController::_evaluateAutomaticRetry;
+    using PlayerController::m_audioPreferenceApplied;
+    using PlayerController::m_filteredChannels;
+    using PlayerController::m_playbackPreferences;
+    using PlayerController::m_subtitlePreferenceApplied;
+    using PlayerController::m_trackPreferencesToken;
+    void _recordRecentLiveChannel(const Channel &channel) override;
+    void _startNextEpisodeCountdownIfEligible() override;
+    // Parental control and user activity.
+    using PlayerController::_loadAndActivateUserActivityForSource;
+    using PlayerController::_persistActiveUserActivity;
+    using PlayerController::_recordRecentLiveChannel;
+    using PlayerController::_writeUserActivityToStorage;
+    using PlayerController::m_favoriteSeriesIds;
+    using PlayerController::m_selectedLiveCategoryId;
+    using PlayerController::m_selectedMovieCategoryId;
+    using PlayerController::m_selectedSeriesCategoryId;
+    using PlayerController::m_selectedTvGuideCategoryId;
 
     // Movie and episode playback, continue watching and the next episode.
     using PlayerController::_commitActiveVodProgress;
-    using PlayerController::_startNextEpisodeCountdownIfEligible;
     using PlayerController::m_activeXtreamCredentials;
     using PlayerController::m_currentSnapshot;
     using PlayerController::m_isAdvancingToNextEpisode;
     using PlayerController::m_lastAdvancedFromEpisodeId;
     using PlayerController::m_pendingSourceDescriptor;
-    using PlayerController::m_playbackTracker;
     using PlayerController::m_selectedSeriesDetails;
     using PlayerController::m_seriesDetailsCache;
-    using PlayerController::m_userActivityBySource;
     bool _hasStrippedStreamDetails(const QString &sourceId) const override;
     // Sources whose resume points lost their addresses for good, as the user-activity concern would mark them.
     QSet<QString> sourcesWithStrippedStreamDetails;

@@ -1,0 +1,119 @@
+// The controller on the real engine: libmpv headless, the generated clip served on loopback, the engine's
+// and the controller's timers fired by hand.
+#include "application/player_controller.h"
+
+#include "infrastructure/playback/mpv_engine_fixture.h"
+#include "support/controller/controller_rig.h"
+#include "support/controller/playback_fixtures.h"
+#include "support/qstring_print.h"
+#include "support/run_task.h"
+
+#include <gtest/gtest.h>
+
+namespace nimbral {
+namespace {
+
+using namespace std::chrono_literals;
+using std::chrono::microseconds;
+using testing::ControllerRig;
+using testing::kPlaybackLimit;
+using testing::logMessages;
+using testing::makeChannel;
+using testing::PlayerControllerPeer;
+using testing::runTask;
+using testing::spinUntil;
+
+const QString kRetryTimer = QStringLiteral("retryTimer");
+
+class PlayerControllerOnEngineTest : public testing::MpvEngineFixture {
+protected:
+    void SetUp() override {
+        MpvEngineFixture::SetUp();
+        controllerRig = std::make_unique<ControllerRig>();
+        controller = &controllerRig->buildOn(*engine);
+    }
+    void TearDown() override {
+        controllerRig.reset();
+        MpvEngineFixture::TearDown();
+    }
+
+    bool waitForStatus(PlaybackStatus status) {
+        return spinUntil([&] { return controller->currentSnapshot().status() == status; }, kPlaybackLimit);
+    }
+
+    std::unique_ptr<ControllerRig> controllerRig;
+    PlayerControllerPeer *controller = nullptr;
+};
+
+TEST_F(PlayerControllerOnEngineTest, AChannelPlaysAndTheViewsHearOfIt) {
+    const ChannelPtr bars = makeChannel(server.url(QStringLiteral("/bars.ts")));
+    runTask(controller->selectChannel(bars), kPlaybackLimit);
+    ASSERT_TRUE(waitForStatus(PlaybackStatus::playing));
+
+    const PlaybackSnapshot shown = controller->playbackNotifier().value();
+    EXPECT_EQ(shown.status(), PlaybackStatus::playing);
+    EXPECT_EQ(shown.activeChannel(), bars);
+    EXPECT_TRUE(shown.isLiveStream());
+    EXPECT_EQ(shown.retryAttempt(), 0);
+    EXPECT_EQ(shown.nextRetryIn(), std::nullopt);
+    // Selection, opening and playing at least.
+    EXPECT_GE(controllerRig->notifications(), 3);
+    EXPECT_EQ(controller->lastLiveChannel(), bars);
+    EXPECT_FALSE(controllerRig->timers->isActive(kRetryTimer));
+}
+
+TEST_F(PlayerControllerOnEngineTest, AMissingStreamIsRetriedAfterTwoSeconds) {
+    const ChannelPtr missing = makeChannel(server.url(QStringLiteral("/missing.ts")), {}, QStringLiteral("Missing"));
+    runTask(controller->selectChannel(missing), kPlaybackLimit);
+    ASSERT_TRUE(spinUntil([&] { return controller->playback().retryAttempt() == 1; }, kPlaybackLimit));
+
+    const PlaybackSnapshot shown = controller->playbackNotifier().value();
+    EXPECT_EQ(shown.status(), PlaybackStatus::error);
+    ASSERT_TRUE(shown.error());
+    EXPECT_EQ(shown.error()->title(), u"Stream Server Rejected or Unavailable");
+    EXPECT_EQ(shown.retryAttempt(), 1);
+    EXPECT_EQ(shown.maxRetries(), 3);
+    EXPECT_EQ(shown.nextRetryIn(), microseconds(2s));
+    EXPECT_TRUE(controllerRig->timers->isActive(kRetryTimer));
+    EXPECT_EQ(logMessages(controllerRig->logger, "RetryPolicy"),
+              QStringList({"Scheduling bounded retry 1/3 for \"Missing\" in 2s."}));
+
+    // The countdown's end asks the server again, and the second refusal waits 4 s.
+    controllerRig->timers->fire(kRetryTimer);
+    controllerRig->timers->fire(kRetryTimer);
+    ASSERT_TRUE(spinUntil([&] { return controller->playback().retryAttempt() == 2; }, kPlaybackLimit));
+    EXPECT_EQ(controller->playback().nextRetryIn(), microseconds(4s));
+    qsizetype asked = 0;
+    for (const auto &request : server.requests())
+        asked += request.target == "/missing.ts" ? 1 : 0;
+    EXPECT_GE(asked, 2);
+}
+
+TEST_F(PlayerControllerOnEngineTest, AnAddressWithoutSchemeIsRejectedAndOnlyRetriedByHand) {
+    const QString typed = server.url(QStringLiteral("/bars.ts")).mid(QStringLiteral("http://").size());
+    runTask(controller->openDirectStreamUrl(typed, QString("Typed")), kPlaybackLimit);
+    ASSERT_TRUE(waitForStatus(PlaybackStatus::error));
+
+    const PlaybackSnapshot shown = controller->playback();
+    ASSERT_TRUE(shown.error());
+    EXPECT_EQ(shown.error()->title(), u"Invalid Stream URL");
+    EXPECT_FALSE(shown.error()->isRetryable());
+    EXPECT_EQ(shown.retryAttempt(), 0);
+    EXPECT_EQ(shown.nextRetryIn(), std::nullopt);
+    EXPECT_FALSE(controllerRig->timers->isActive(kRetryTimer));
+    EXPECT_EQ(logMessages(controllerRig->logger, "RetryPolicy"),
+              QStringList({"Reached retry limit (0/3) or non-recoverable error for \"Typed\". Stopping automatic "
+                           "retries."}));
+    const std::size_t rejectionsBefore = testing::countLogLines(logger, QStringLiteral("Rejected invalid stream URL"));
+    EXPECT_EQ(rejectionsBefore, 1u);
+
+    runTask(controller->retryCurrentChannel(), kPlaybackLimit);
+    EXPECT_EQ(testing::countLogLines(logger, QStringLiteral("Rejected invalid stream URL")), 2u);
+    EXPECT_EQ(logMessages(controllerRig->logger, "RetryPolicy").last(), u"Manual retry triggered for \"Typed\".");
+    EXPECT_EQ(controller->currentSnapshot().status(), PlaybackStatus::error);
+    EXPECT_FALSE(controllerRig->timers->isActive(kRetryTimer));
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+} // namespace
+} // namespace nimbral

@@ -1,0 +1,318 @@
+#include "application/player_controller.h"
+
+#include "core/async/run_detached.h"
+#include "support/controller/controller_rig.h"
+#include "support/controller/document_builder.h"
+#include "support/controller/source_fixtures.h"
+#include "support/qstring_print.h"
+#include "support/run_task.h"
+
+#include <gtest/gtest.h>
+
+namespace nimbral {
+namespace {
+
+using testing::ControllerRig;
+using testing::DocumentBuilder;
+using testing::libraryDocument;
+using testing::PlayerControllerPeer;
+using testing::runTask;
+using testing::savedRecord;
+using testing::savedSecret;
+
+// A saved source whose library is already in memory.
+void placeLoadedSource(PlayerControllerPeer &controller, const SavedSourceRecord &record,
+                       const PlaylistDocumentPtr &document) {
+    controller.m_savedSourceRecords.push_back(record);
+    controller.m_secretsBySource.insertOrAssign(record.sourceId(), savedSecret(record));
+    controller.m_documentsBySource.insertOrAssign(record.sourceId(), document);
+}
+
+// Shows the source as an import would have left it.
+void showSource(PlayerControllerPeer &controller, const QString &sourceId) {
+    controller.m_activeSourceId = sourceId;
+    controller._applyLoadedPlaylist(*controller.m_documentsBySource.find(sourceId), false, false, false);
+}
+
+ChannelPtr playingChannel() {
+    return libraryDocument()->channels().front();
+}
+
+// ---------------------------------------------------------------- selecting
+
+TEST(PlayerControllerSavedSourceSwitching, SelectingAnUnknownSourceBeginsNothing) {
+    ControllerRig rig;
+    PlayerControllerPeer &controller = rig.build();
+    const int64_t importsBefore = controller.m_importTracker.lastIssuedId();
+    EXPECT_FALSE(runTask(controller.selectSavedSource("src_unknown")));
+    EXPECT_EQ(controller.m_importTracker.lastIssuedId(), importsBefore);
+    EXPECT_TRUE(rig.journal().isEmpty());
+    EXPECT_EQ(rig.notifications(), 0);
+}
+
+TEST(PlayerControllerSavedSourceSwitching, SelectingTheShownSourceAgainReappliesItWithTheNavigationReset) {
+    ControllerRig rig;
+    PlayerControllerPeer &controller = rig.build();
+    const SavedSourceRecord record = savedRecord("src_a", SavedSourceKind::m3uUrl, true, "Evening");
+    placeLoadedSource(controller, record, libraryDocument());
+    showSource(controller, "src_a");
+    controller.selectCategory("News");
+    controller.setSearchQuery("c");
+    rig.vault->script.clearCalls();
+
+    EXPECT_TRUE(runTask(controller.selectSavedSource("src_a")));
+    EXPECT_EQ(controller.playlist()->title(), "Evening");
+    EXPECT_EQ(controller.playlist()->channels().size(), 3u);
+    EXPECT_EQ(controller.selectedLiveCategoryId(), "__all__");
+    EXPECT_EQ(controller.liveSearchQuery(), "");
+    EXPECT_FALSE(controller.isHomeOpen()); // the home state of the moment
+    EXPECT_TRUE(controller.isShowingCachedLibrary());
+    EXPECT_EQ(controller.loadedSourceId(), std::optional<QString>("src_a"));
+    EXPECT_EQ(savedSourceVaultCalls(*rig.vault), QStringList{"saveIndex(src_a)"});
+    ASSERT_TRUE(controller.activeSourceDescriptor());
+    EXPECT_EQ(controller.activeSourceDescriptor()->url, std::optional<QString>(testing::kPlaylistUrl));
+}
+
+TEST(PlayerControllerSavedSourceSwitching, SelectingAnotherSourceClearsTheOldCatalogueAtOnceAndShowsItsLibraryCache) {
+    ControllerRig rig;
+    PlayerControllerPeer &controller = rig.build();
+    placeLoadedSource(controller, savedRecord("src_a", SavedSourceKind::m3uUrl), libraryDocument());
+    showSource(controller, "src_a");
+    controller.m_favoriteChannelIds = {"c1"};
+    const SavedSourceRecord other = savedRecord("src_b", SavedSourceKind::xtream, true, "Family TV");
+    controller.m_savedSourceRecords.push_back(other);
+    runTask(rig.vault->storage().saveSecret(savedSecret(other)));
+    runTask(rig.vault->storage().saveLibraryCache(
+        DocumentBuilder().sourceType(PlaylistSourceType::xtreamCodes).title("Stale").channel("x1", "News").build(),
+        "src_b"));
+    rig.vault->script.clearCalls();
+    rig.vault->script.hold("loadLibraryCache");
+
+    QCoro::Task<bool> selecting = controller.selectSavedSource("src_b");
+    ASSERT_TRUE(testing::spinUntil([&] { return rig.vault->script.waiting("loadLibraryCache") == 1; }));
+    EXPECT_EQ(controller.playlist(), nullptr);
+    EXPECT_EQ(controller.loadedSourceId(), std::nullopt);
+    EXPECT_TRUE(controller.isRestoringSource());
+    EXPECT_EQ(controller.activeSourceId(), std::optional<QString>("src_b"));
+    EXPECT_EQ(controller.userActivityBySource().find("src_a")->favoriteChannelIds(), (IdSet{"c1"}));
+    rig.vault->script.release("loadLibraryCache");
+    EXPECT_TRUE(runTask(std::move(selecting)));
+
+    EXPECT_FALSE(controller.isRestoringSource());
+    EXPECT_EQ(controller.playlist()->title(), "Family TV");
+    EXPECT_EQ(testing::idsOf(controller.playlist()->channels()), QStringList{"x1"});
+    EXPECT_TRUE(controller.isShowingCachedLibrary());
+    EXPECT_EQ(controller.m_documentsBySource.find("src_b")->get(), controller.playlist().get());
+    EXPECT_EQ(controller.activeXtreamCredentials(), std::optional<XtreamCredentials>(testing::xtreamAccount()));
+    EXPECT_EQ(savedSourceVaultCalls(*rig.vault),
+              (QStringList{"loadSecret(src_b)", "saveIndex(src_b)", "loadLibraryCache(src_b)"}));
+}
+
+TEST(PlayerControllerSavedSourceSwitching, ASourceWithoutLibraryInMemoryOrVaultIsImportedAgain) {
+    struct Case {
+        const char *name;
+        bool remember;
+        QStringList vaultCalls;
+    };
+    const Case cases[] = {
+        {"remembered, without cache file", true, {"loadSecret(src_b)", "saveIndex(src_b)", "loadLibraryCache(src_b)"}},
+        {"not remembered: nothing is read", false, {"saveIndex(src_b)"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ControllerRig rig;
+        PlayerControllerPeer &controller = rig.build();
+        controller.m_savedSourceRecords.push_back(savedRecord("src_b", SavedSourceKind::m3uUrl, c.remember));
+        controller.refreshResult = true;
+        EXPECT_TRUE(runTask(controller.selectSavedSource("src_b")));
+        EXPECT_EQ(controller.seams.callsOf("refreshCurrentSource"), QStringList{"refreshCurrentSource(false)"});
+        EXPECT_EQ(savedSourceVaultCalls(*rig.vault), c.vaultCalls);
+        EXPECT_EQ(controller.activeSourceId(), std::optional<QString>("src_b"));
+        EXPECT_EQ(controller.playlist(), nullptr);
+    }
+}
+
+TEST(PlayerControllerSavedSourceSwitching, APartialXtreamLibraryIsRefreshedQuietlyAfterItShows) {
+    struct Case {
+        const char *name;
+        SavedSourceKind kind;
+        bool partial;
+        bool refreshed;
+    };
+    const Case cases[] = {
+        {"Xtream with a failed section", SavedSourceKind::xtream, true, true},
+        {"Xtream complete", SavedSourceKind::xtream, false, false},
+        {"M3U with a failed section", SavedSourceKind::m3uUrl, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ControllerRig rig;
+        PlayerControllerPeer &controller = rig.build();
+        DocumentBuilder library = DocumentBuilder().channel("c1", "News");
+        if (c.partial) library.sectionError(ContentSection::movies, "Movies timed out");
+        placeLoadedSource(controller, savedRecord("src_b", c.kind), library.build());
+        EXPECT_TRUE(runTask(controller.selectSavedSource("src_b")));
+        ASSERT_TRUE(testing::spinUntil([] { return async::runningDetachedTasks() == 0; }));
+        EXPECT_EQ(controller.seams.callsOf("refreshCurrentSource"),
+                  c.refreshed ? QStringList{"refreshCurrentSource(true)"} : QStringList{});
+        EXPECT_EQ(controller.playlist()->channels().size(), 1u);
+    }
+}
+
+TEST(PlayerControllerSavedSourceSwitching, ASupersededSelectionReturnsFalseAndKeepsWhatItChanged) {
+    ControllerRig rig;
+    PlayerControllerPeer &controller = rig.build();
+    controller.m_savedSourceRecords.push_back(savedRecord("src_b", SavedSourceKind::m3uUrl));
+    rig.vault->script.hold("loadSecret");
+    QCoro::Task<bool> selecting = controller.selectSavedSource("src_b");
+    controller.cancelPlaylistLoad();
+    rig.vault->script.release("loadSecret");
+    EXPECT_FALSE(runTask(std::move(selecting)));
+    EXPECT_EQ(controller.activeSourceId(), std::optional<QString>("src_b"));
+    EXPECT_EQ(savedSourceVaultCalls(*rig.vault), QStringList{"loadSecret(src_b)"});
+    EXPECT_TRUE(controller.seams.callsOf("refreshCurrentSource").isEmpty());
+}
+
+// ---------------------------------------------------------------- removing
+
+TEST(PlayerControllerSavedSourceSwitching, RemovingTheLastSourceLeavesTheEmptyInstallation) {
+    ControllerRig rig;
+    PlayerControllerPeer &controller = rig.build();
+    placeLoadedSource(controller, savedRecord("src_a", SavedSourceKind::m3uUrl), libraryDocument());
+    showSource(controller, "src_a");
+    controller.m_favoriteChannelIds = {"c1"};
+    controller.m_recentChannelIds = {"c2"};
+    controller.m_lockedCategoryKeys = {"liveTv:News"};
+    controller.m_isTheaterMode = true;
+    controller.selectSection(ContentSection::movies);
+    controller.setSearchQuery("drama");
+    rig.engine.publish(PlaybackSnapshot().copyWith({.status = PlaybackStatus::playing,
+                                                    .activeChannel = playingChannel(),
+                                                    .sanitizedStreamUrl = "http://tv.example.test/c1.ts",
+                                                    .position = std::chrono::seconds(5),
+                                                    .videoWidth = 1280,
+                                                    .videoHeight = 720}));
+    const std::shared_ptr<OperationToken> playback = controller.m_playbackTracker.beginNext();
+    const std::shared_ptr<OperationToken> completion = controller.m_catalogSyncTracker.beginNext();
+    rig.vault->script.clearCalls();
+    controller.seams.clearCalls();
+    const int before = rig.notifications();
+
+    runTask(controller.removeSource("src_a"));
+    EXPECT_TRUE(controller.savedSources().empty());
+    EXPECT_EQ(controller.activeSourceId(), std::nullopt);
+    EXPECT_EQ(controller.loadedSourceId(), std::nullopt);
+    EXPECT_EQ(controller.playlist(), nullptr);
+    EXPECT_EQ(controller.activeSourceDescriptor(), std::nullopt);
+    EXPECT_TRUE(controller.isHomeOpen());
+    EXPECT_EQ(controller.importPhase(), ImportPhase::idle);
+    EXPECT_EQ(controller.movieSearchQuery(), "");
+    EXPECT_TRUE(controller.favoriteChannelIds().empty());
+    EXPECT_TRUE(controller.recentChannelIds().isEmpty());
+    EXPECT_EQ(controller.m_lockedCategoryKeys, (IdSet{"liveTv:News"}));
+    EXPECT_TRUE(controller.filteredChannels()->empty());
+    EXPECT_FALSE(controller.isTheaterMode());
+    EXPECT_EQ(controller.guideChannel(), nullptr);
+    EXPECT_TRUE(playback->isCanceled());
+    EXPECT_TRUE(completion->isCanceled());
+
+    const PlaybackSnapshot shown = controller.playbackNotifier().value();
+    EXPECT_EQ(shown.status(), PlaybackStatus::idle);
+    EXPECT_EQ(shown.activeChannel(), nullptr);
+    EXPECT_EQ(shown.sanitizedStreamUrl(), "");
+    EXPECT_EQ(shown.position(), std::chrono::microseconds(0));
+    EXPECT_EQ(shown.videoWidth(), std::nullopt);
+    EXPECT_EQ(shown.volume(), 85.0);
+
+    EXPECT_EQ(savedSourceVaultCalls(*rig.vault), (QStringList{"deleteSourceArtifacts(src_a)", "saveIndex()"}));
+    const QStringList seams = controller.seams.calls();
+    EXPECT_EQ(seams.first(), "cancelNextEpisodeCountdown");
+    EXPECT_TRUE(seams.contains("stopPlayback"));
+    EXPECT_TRUE(seams.contains("_invalidateContinueWatchingCache"));
+    EXPECT_EQ(seams.count("cancelAllVisibleEpgRequests"), 2); // the seven cancels, then the guide reset
+    // Stopping playback notifies of the idle player; the removal itself notifies once.
+    EXPECT_EQ(rig.notifications() - before, 2);
+}
+
+TEST(PlayerControllerSavedSourceSwitching, RemovingTheActiveSourceActivatesTheFirstRemainingOne) {
+    ControllerRig rig;
+    PlayerControllerPeer &controller = rig.build();
+    const PlaylistDocumentPtr first = DocumentBuilder().title("First").channel("f1", "News").build();
+    placeLoadedSource(controller, savedRecord("src_first", SavedSourceKind::m3uUrl, true, "First"), first);
+    placeLoadedSource(controller, savedRecord("src_gone", SavedSourceKind::m3uUrl), libraryDocument());
+    showSource(controller, "src_gone");
+    controller.m_epgCacheBySource.insertOrAssign(
+        "src_gone", std::make_shared<const SourceEpgCacheSnapshot>(SourceEpgCacheSnapshot::empty("src_gone")));
+    rig.vault->script.clearCalls();
+
+    runTask(controller.removeSource("src_gone"));
+    EXPECT_EQ(controller.activeSourceId(), std::optional<QString>("src_first"));
+    EXPECT_EQ(controller.playlist()->title(), "First");
+    EXPECT_EQ(controller.savedSources().size(), 1u);
+    EXPECT_FALSE(controller.m_documentsBySource.contains("src_gone"));
+    EXPECT_FALSE(controller.m_secretsBySource.contains("src_gone"));
+    EXPECT_FALSE(controller.m_epgCacheBySource.contains("src_gone"));
+    EXPECT_EQ(savedSourceVaultCalls(*rig.vault),
+              (QStringList{"deleteSourceArtifacts(src_gone)", "saveIndex(src_first)", "saveIndex(src_first)"}));
+}
+
+TEST(PlayerControllerSavedSourceSwitching, RemovingAnotherSourceLeavesTheShownOneAndPlaybackAlone) {
+    ControllerRig rig;
+    PlayerControllerPeer &controller = rig.build();
+    placeLoadedSource(controller, savedRecord("src_shown", SavedSourceKind::m3uUrl), libraryDocument());
+    placeLoadedSource(controller, savedRecord("src_other", SavedSourceKind::xtream), libraryDocument());
+    controller.m_userActivityBySource.insertOrAssign("src_other", SourceUserActivity::empty("src_other"));
+    showSource(controller, "src_shown");
+    // The other source's recognised address is still on offer as a plain playlist.
+    controller.m_pendingM3uFallbackUrl = testing::kGetPhpUrl;
+    controller.m_pendingM3uFallbackSourceId = "src_other";
+    controller.m_activeVodContext = ActiveVodPlaybackContext{.sourceId = "src_other"};
+    rig.vault->script.clearCalls();
+    controller.seams.clearCalls();
+    const int before = rig.notifications();
+
+    runTask(controller.removeSource("src_other"));
+    EXPECT_EQ(controller.activeSourceId(), std::optional<QString>("src_shown"));
+    EXPECT_NE(controller.playlist(), nullptr);
+    EXPECT_EQ(controller.pendingM3uFallbackUrl(), std::nullopt);
+    EXPECT_EQ(controller.pendingM3uFallbackSourceId(), std::nullopt);
+    EXPECT_EQ(controller.activeVodContext(), std::nullopt);
+    EXPECT_FALSE(controller.userActivityBySource().contains("src_other"));
+    EXPECT_EQ(controller.seams.calls(), QStringList{"cancelNextEpisodeCountdown"});
+    EXPECT_EQ(savedSourceVaultCalls(*rig.vault), (QStringList{"deleteSourceArtifacts(src_other)", "saveIndex(src_shown)"}));
+    EXPECT_EQ(rig.notifications() - before, 1);
+}
+
+// ---------------------------------------------------------------- renaming
+
+TEST(PlayerControllerSavedSourceSwitching, RenamingTrimsTheNameAndFollowsItEverywhere) {
+    ControllerRig rig;
+    PlayerControllerPeer &controller = rig.build();
+    const SavedSourceRecord record = savedRecord("src_a", SavedSourceKind::xtream, true, "Old");
+    placeLoadedSource(controller, record, libraryDocument(PlaylistSourceType::xtreamCodes, "Old"));
+    showSource(controller, "src_a");
+    controller._hydrateActiveDescriptorFromRecordAndSecret(record, savedSecret(record));
+    const int before = rig.notifications();
+
+    for (const QString &refused : {QString("   "), QString()}) {
+        EXPECT_FALSE(runTask(controller.renameSource("src_a", refused)));
+    }
+    EXPECT_FALSE(runTask(controller.renameSource("src_unknown", "New")));
+    EXPECT_EQ(controller.activeSourceRecord()->playlistName(), "Old");
+    EXPECT_TRUE(savedSourceVaultCalls(*rig.vault).isEmpty());
+    EXPECT_EQ(rig.notifications(), before);
+
+    EXPECT_TRUE(runTask(controller.renameSource("src_a", "  New  ")));
+    EXPECT_EQ(controller.activeSourceRecord()->playlistName(), "New");
+    EXPECT_EQ(controller.activeSourceRecord()->lastRefreshAt(), record.lastRefreshAt());
+    EXPECT_EQ(controller.playlist()->title(), "New");
+    EXPECT_EQ(controller.m_documentsBySource.find("src_a")->get(), controller.playlist().get());
+    EXPECT_EQ(controller.activeSourceDescriptor()->playlistName, std::optional<QString>("New"));
+    EXPECT_EQ(controller.activeSourceDescriptor()->credentials,
+              std::optional<XtreamCredentials>(testing::xtreamAccount()));
+    EXPECT_EQ(savedSourceVaultCalls(*rig.vault), QStringList{"saveIndex(src_a)"});
+    EXPECT_EQ(rig.notifications(), before + 1);
+}
+
+} // namespace
+} // namespace nimbral
