@@ -24,6 +24,11 @@ std::optional<QString> nonEmpty(const QString &text) {
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
+bool hasItem(const ActiveVodPlaybackContext &context) {
+    if (context.kind == ContinueWatchingKind::movie) return context.movie != nullptr;
+    return context.series && context.episode;
+}
+
 // Provider items store no address: it would carry the account's credentials; replay rebuilds it.
 ContinueWatchingEntry entryFor(const ActiveVodPlaybackContext &context, int64_t positionSeconds,
                                int64_t durationSeconds, Instant updatedAt) {
@@ -63,7 +68,8 @@ ContinueWatchingEntry entryFor(const ActiveVodPlaybackContext &context, int64_t 
 } // namespace
 
 QCoro::Task<> PlayerController::_commitActiveVodProgress(bool force, bool notify, bool playbackEnded) {
-    if (!m_activeVodContext) co_return;
+    // A context without its item has nothing to store.
+    if (!m_activeVodContext || !hasItem(*m_activeVodContext)) co_return;
     const std::weak_ptr<bool> alive = m_alive;
     ActiveVodPlaybackContext &context = *m_activeVodContext;
     if (m_currentSnapshot.position() > std::chrono::microseconds(0)) context.position = m_currentSnapshot.position();

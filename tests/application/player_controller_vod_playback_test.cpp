@@ -156,6 +156,23 @@ TEST(PlayerControllerVodPlayback, ACommitTellsListenersOnlyWhenAskedAndOnlyWhenI
     }
 }
 
+TEST(PlayerControllerVodPlayback, AContextWithoutItsItemStoresNothing) {
+    for (const ContinueWatchingKind kind : {ContinueWatchingKind::movie, ContinueWatchingKind::episode}) {
+        SCOPED_TRACE(enumName(kind).toStdString());
+        ControllerRig rig;
+        PlayerControllerPeer &controller = rig.build();
+        ActiveVodPlaybackContext context;
+        context.sourceId = PlayerController::defaultSessionSourceId();
+        context.kind = kind;
+        context.series = testing::showSeries(QStringLiteral("s1")); // an episode context still lacks its episode
+        controller.m_activeVodContext = context;
+        showPlayback(controller, QStringLiteral("movie_m1"), PlaybackStatus::paused, 300, 6000);
+        runTask(controller._commitActiveVodProgress(true, true, false));
+        EXPECT_TRUE(controller.m_continueWatchingByKey.empty());
+        EXPECT_EQ(rig.vault->script.count(QStringLiteral("saveUserActivity")), 0);
+    }
+}
+
 TEST(PlayerControllerVodPlayback, TheSixtyFirstItemEvictsTheOldestAndOnAFrozenClockTheOneJustAdded) {
     struct Case {
         const char *name;
@@ -468,7 +485,9 @@ TEST(PlayerControllerVodPlayback, EarlierCallersCommitTheResumePointAsTheyLeaveO
 
         EXPECT_EQ(controller.seams.callsOf(QStringLiteral("_commitActiveVodProgress")), QStringList{c.commit});
         EXPECT_EQ(storedPosition(controller, QStringLiteral("m1")), 321);
-        EXPECT_EQ(writesOf(rig, QStringLiteral("src_a")), 1);
+        const SourceUserActivity written = runTask(rig.vault->storage().loadUserActivity(QStringLiteral("src_a")));
+        ASSERT_TRUE(written.continueWatching().contains(QStringLiteral("movie:m1")));
+        EXPECT_EQ(written.continueWatching().find(QStringLiteral("movie:m1"))->positionSeconds(), 321);
     }
 }
 
