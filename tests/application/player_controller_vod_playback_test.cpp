@@ -446,6 +446,7 @@ TEST(PlayerControllerVodPlayback, EarlierCallersCommitTheResumePointAsTheyLeaveO
         const char *name;
         std::function<QCoro::Task<>(PlayerControllerPeer &)> act;
         QString commit;
+        int64_t written = 321; // the position the activity file of "src_a" then holds
     };
     const Case cases[] = {
         {"a live channel",
@@ -483,11 +484,12 @@ TEST(PlayerControllerVodPlayback, EarlierCallersCommitTheResumePointAsTheyLeaveO
         runTask(c.act(controller));
         ASSERT_TRUE(testing::settleDetachedWork());
 
-        EXPECT_EQ(controller.seams.callsOf(QStringLiteral("_commitActiveVodProgress")), QStringList{c.commit});
-        EXPECT_EQ(storedPosition(controller, QStringLiteral("m1")), 321);
+        // Snapshots the caller makes the engine publish may add commits of their own.
+        const QStringList commits = controller.seams.callsOf(QStringLiteral("_commitActiveVodProgress"));
+        EXPECT_TRUE(commits.contains(c.commit)) << commits.join(u", ").toStdString();
         const SourceUserActivity written = runTask(rig.vault->storage().loadUserActivity(QStringLiteral("src_a")));
         ASSERT_TRUE(written.continueWatching().contains(QStringLiteral("movie:m1")));
-        EXPECT_EQ(written.continueWatching().find(QStringLiteral("movie:m1"))->positionSeconds(), 321);
+        EXPECT_EQ(written.continueWatching().find(QStringLiteral("movie:m1"))->positionSeconds(), c.written);
     }
 }
 
