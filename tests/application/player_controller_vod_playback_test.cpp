@@ -156,6 +156,23 @@ TEST(PlayerControllerVodPlayback, ACommitTellsListenersOnlyWhenAskedAndOnlyWhenI
     }
 }
 
+TEST(PlayerControllerVodPlayback, AContextWithoutItsItemStoresNothing) {
+    for (const ContinueWatchingKind kind : {ContinueWatchingKind::movie, ContinueWatchingKind::episode}) {
+        SCOPED_TRACE(enumName(kind).toStdString());
+        ControllerRig rig;
+        PlayerControllerPeer &controller = rig.build();
+        ActiveVodPlaybackContext context;
+        context.sourceId = PlayerController::defaultSessionSourceId();
+        context.kind = kind;
+        context.series = testing::showSeries(QStringLiteral("s1")); // an episode context still lacks its episode
+        controller.m_activeVodContext = context;
+        showPlayback(controller, QStringLiteral("movie_m1"), PlaybackStatus::paused, 300, 6000);
+        runTask(controller._commitActiveVodProgress(true, true, false));
+        EXPECT_TRUE(controller.m_continueWatchingByKey.empty());
+        EXPECT_EQ(rig.vault->script.count(QStringLiteral("saveUserActivity")), 0);
+    }
+}
+
 TEST(PlayerControllerVodPlayback, TheSixtyFirstItemEvictsTheOldestAndOnAFrozenClockTheOneJustAdded) {
     struct Case {
         const char *name;
@@ -429,6 +446,7 @@ TEST(PlayerControllerVodPlayback, EarlierCallersCommitTheResumePointAsTheyLeaveO
         const char *name;
         std::function<QCoro::Task<>(PlayerControllerPeer &)> act;
         QString commit;
+        int64_t written = 321; // the position the activity file of "src_a" then holds
     };
     const Case cases[] = {
         {"a live channel",
@@ -453,6 +471,17 @@ TEST(PlayerControllerVodPlayback, EarlierCallersCommitTheResumePointAsTheyLeaveO
          QStringLiteral("_commitActiveVodProgress(true, false, false)")},
         {"leaving the dedicated player", [](PlayerControllerPeer &c) { return c.exitDedicatedPlayback(); },
          QStringLiteral("_commitActiveVodProgress(true, true, false)")},
+        {"stopping playback", [](PlayerControllerPeer &c) { return c.stopPlayback(); },
+         QStringLiteral("_commitActiveVodProgress(true, false, false)")},
+        {"pausing while it plays", [](PlayerControllerPeer &c) { return c.togglePlayPause(); },
+         QStringLiteral("_commitActiveVodProgress(true, false, false)")},
+        {"switching to another saved source",
+         [](PlayerControllerPeer &c) -> QCoro::Task<> { co_await c.selectSavedSource(QStringLiteral("src_b")); },
+         QStringLiteral("_commitActiveVodProgress(true, false, false)")},
+        {"seeking", [](PlayerControllerPeer &c) { return c.seek(std::chrono::seconds(400)); },
+         QStringLiteral("_commitActiveVodProgress(true, true, false)"), 400},
+        {"pausing for a trailer", [](PlayerControllerPeer &c) { return c.pauseMainPlaybackForTrailer(); },
+         QStringLiteral("_commitActiveVodProgress(true, true, false)")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -466,11 +495,12 @@ TEST(PlayerControllerVodPlayback, EarlierCallersCommitTheResumePointAsTheyLeaveO
         runTask(c.act(controller));
         ASSERT_TRUE(testing::settleDetachedWork());
 
-        EXPECT_EQ(controller.seams.callsOf(QStringLiteral("_commitActiveVodProgress")), QStringList{c.commit});
-        EXPECT_EQ(storedPosition(controller, QStringLiteral("m1")), 321);
+        // Snapshots the caller makes the engine publish may add commits of their own.
+        const QStringList commits = controller.seams.callsOf(QStringLiteral("_commitActiveVodProgress"));
+        EXPECT_TRUE(commits.contains(c.commit)) << commits.join(u", ").toStdString();
         const SourceUserActivity written = runTask(rig.vault->storage().loadUserActivity(QStringLiteral("src_a")));
         ASSERT_TRUE(written.continueWatching().contains(QStringLiteral("movie:m1")));
-        EXPECT_EQ(written.continueWatching().find(QStringLiteral("movie:m1"))->positionSeconds(), 321);
+        EXPECT_EQ(written.continueWatching().find(QStringLiteral("movie:m1"))->positionSeconds(), c.written);
     }
 }
 
