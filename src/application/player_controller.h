@@ -1,6 +1,7 @@
 #pragma once
 
 #include "application/active_vod_playback_context.h"
+#include "application/continue_watching_rules.h"
 #include "application/controller_dependencies.h"
 #include "application/import_options.h"
 #include "application/import_source_descriptor.h"
@@ -316,8 +317,43 @@ public:
     const std::optional<ActiveVodPlaybackContext> &activeVodContext() const { return m_activeVodContext; }
     const VodItemPtr &selectedMovie() const { return m_selectedMovie; }
     const SeriesItemPtr &selectedSeries() const { return m_selectedSeries; }
-    virtual void cancelNextEpisodeCountdown();
+    // Both commit the item being left, then open the dedicated player and play through selectChannel, at the
+    // stored resume point when it is 5 s or more in. The item already playing only brings up the player,
+    // unless `fromBeginning`, which also deletes its resume point. A failed commit or open reaches the caller.
+    QCoro::Task<> selectMovie(VodItemPtr movie, bool fromBeginning = false, bool resumeIfAvailable = true);
+    QCoro::Task<> selectEpisode(SeriesItemPtr series, SeriesEpisode episode, bool fromBeginning = false,
+                                bool preserveViewMode = false, bool resumeIfAvailable = true);
+    // Resume points of the active source whose items the loaded catalogue still has (all of them without a
+    // catalogue of movies or series), newest first. One list object per revision and document.
+    ContinueWatchingListPtr continueWatchingEntries() const;
+    ContinueWatchingListPtr continueWatchingEpisodes() const;
+    // The working map's entries, whether or not the catalogue has the item.
+    std::optional<ContinueWatchingEntry> getMovieProgress(const QString &movieId) const;
+    std::optional<ContinueWatchingEntry> getEpisodeProgress(const QString &seriesId, const QString &episodeId) const;
+    std::optional<ContinueWatchingEntry> getLatestEpisodeProgressForSeries(const QString &seriesId) const;
+    // Never fails: the activity write swallows its failures.
+    QCoro::Task<> removeContinueWatching(QString contentKey);
+    // Play the entry's item from the catalogue, else rebuilt from the entry; a provider address is rebuilt
+    // from the active account. Failures are those of selectMovie and selectEpisode.
+    QCoro::Task<> resumeContinueWatching(ContinueWatchingEntry entry);
+    QCoro::Task<> playFromBeginningContinueWatching(ContinueWatchingEntry entry);
+
+    // The episode after the playing one in its series' seasons; none without details of a provider series.
+    std::optional<SeriesEpisode> nextEpisodeForActivePlayback() const;
+    std::optional<QString> nextEpisodeDisplayLabelForActivePlayback() const;
+    std::optional<QString> nextEpisodeThumbnailForActivePlayback() const;
+    // During the last 30 s of an episode that has a next one, until dismissed or the countdown runs.
     virtual bool isUpNextPromptVisible() const;
+    bool isNextEpisodeCountdownActive() const;
+    // Whole seconds left, 8 down to 1; none while no countdown runs.
+    const std::optional<std::chrono::microseconds> &nextEpisodeCountdown() const { return m_nextEpisodeCountdown; }
+    bool isAdvancingToNextEpisode() const { return m_isAdvancingToNextEpisode; }
+    void dismissUpNextPrompt();
+    // Notifies only when a countdown was running.
+    virtual void cancelNextEpisodeCountdown();
+    // Plays the next episode from its beginning, once per episode advanced from; with an expected id, only
+    // while that episode is the one playing. A failed selectEpisode reaches the caller.
+    QCoro::Task<> playNextEpisode(std::optional<QString> expectedCurrentEpisodeId = std::nullopt);
 
     // --- Programme guide. ---
     int tvGuideJumpToNowRevision() const { return m_tvGuideJumpToNowRevision; }
@@ -503,9 +539,38 @@ protected:
     void _closeSelectedSeriesInternal();
     // Enriches the cast's photos when the preference allows; the previous enrichment ends either way.
     virtual void _startCastPhotoEnrichment(CastMemberList castMembers);
+    // Stand-ins until restore and details land: a playlist series' details, and the insert of the background
+    // fills, which leaves trimming to the next regular insert.
+    virtual SeriesDetails _buildM3uSeriesDetails(const SeriesItemPtr &series) const;
+    virtual void _putSeriesDetailsCacheWithoutEviction(const QString &seriesId, SeriesDetails details);
 
     // --- Movie and episode playback. ---
+    // Stores the playing item's position as its resume point, or removes the point of a finished item.
+    // Counters and maps change before the first wait, so an overlapping commit sees them. Fails only when
+    // the controller's own writes do.
     virtual QCoro::Task<> _commitActiveVodProgress(bool force, bool notify, bool playbackEnded);
+    // The common course of selectMovie and selectEpisode; `next` holds the item, the rest is filled here.
+    QCoro::Task<> _playVodItem(ActiveVodPlaybackContext next, bool fromBeginning, bool changeView,
+                               bool resumeIfAvailable);
+    // The view change of playing a movie or episode: the dedicated player, returning to `section`.
+    void _openDedicatedPlaybackFor(ContentSection section);
+    // Fills the series-details cache for the next-episode logic; never fails, never cancelled.
+    QCoro::Task<> _ensureSeriesDetailsLoadedInBackground(SeriesItemPtr series);
+    // A committed entry into the working map of the active source, else into the stored activity of the
+    // source the playback began in; `write` also writes that activity.
+    QCoro::Task<> _storeCommittedEntry(QString sourceId, ContinueWatchingEntry entry, bool write);
+    // Removes and writes; true when there was an entry.
+    QCoro::Task<bool> _removeFinishedEntry(QString sourceId, QString contentKey);
+    QCoro::Task<> _replayContinueWatching(ContinueWatchingEntry entry, bool fromBeginning);
+    // The entry's own address, else one rebuilt from the active or pending account; blank without an
+    // account, and for a source whose stored addresses could not be restored.
+    QString _resolveContinueWatchingStreamUrl(const ContinueWatchingEntry &entry) const;
+    // Details for the next-episode logic: the cache, the open series page, or built for a playlist series.
+    std::optional<SeriesDetails> _seriesDetailsForNextEpisode(const SeriesItemPtr &series) const;
+    std::optional<SeriesEpisode> _nextEpisodeAfter(const SeriesItemPtr &series, const SeriesEpisode &episode) const;
+    void _onNextEpisodeCountdownTick(const QString &seriesId, const QString &episodeId, int64_t playbackCounter);
+    // Started without waiting; a failure is logged.
+    void _startDetached(QCoro::Task<> task, const QString &failureContext);
 
     // --- Programme guide. ---
     // Drops the guide state of the shown document without notifying; guide caches and mappings stay.
@@ -593,6 +658,8 @@ protected:
     // The key/value copy leaves out stream addresses and headers; for a source read from it, they come back
     // from its activity file, once, into its map entry. Returns the file's resume points.
     QCoro::Task<ContinueWatchingMap> _restoreStrippedStreamDetails(QString sourceId);
+    // Whether a source's resume points lost their addresses for good.
+    virtual bool _hasStrippedStreamDetails(const QString &sourceId) const;
 
     // --- Live playback. ---
     void _onEngineSnapshot(const PlaybackSnapshot &snapshot);
@@ -777,11 +844,12 @@ protected:
     // Movie and episode playback, continue watching and the next episode.
     std::optional<ActiveVodPlaybackContext> m_activeVodContext;
     int m_continueWatchingRevision = 0;
-    std::optional<std::vector<ContinueWatchingEntry>> m_cachedContinueWatchingEntries;
-    std::optional<std::vector<ContinueWatchingEntry>> m_cachedContinueWatchingEpisodes;
-    std::optional<OrderedMap<QString, ContinueWatchingEntry>> m_cachedLatestEpisodeBySeries;
-    int m_cachedContinueWatchingRevision = -1;
-    PlaylistDocumentPtr m_cachedContinueWatchingDocument;
+    // Memos of the continue-watching queries, null when dropped; the latest-episode map ignores the document.
+    mutable ContinueWatchingListPtr m_cachedContinueWatchingEntries;
+    mutable ContinueWatchingListPtr m_cachedContinueWatchingEpisodes;
+    mutable std::shared_ptr<const ContinueWatchingMap> m_cachedLatestEpisodeBySeries;
+    mutable int m_cachedContinueWatchingRevision = -1;
+    mutable PlaylistDocumentPtr m_cachedContinueWatchingDocument;
     std::optional<std::chrono::microseconds> m_nextEpisodeCountdown;
     bool m_isAdvancingToNextEpisode = false;
     std::optional<QString> m_lastAdvancedFromEpisodeId;

@@ -301,10 +301,4 @@ void PlayerController::_startLoadEpgForChannel(ChannelPtr channel) {
     });
 }
 
-// ----- Seams.
-
-std::optional<XtreamCredentials> PlayerController::_resolveActiveServerXtreamCredentials() const {
-    return std::nullopt;
-}
-
 } // namespace nimbral

@@ -107,6 +107,4 @@ ChannelPtr PlayerController::_channelToStartWhenIdle() const {
     return nullptr;
 }
 
-void PlayerController::_startNextEpisodeCountdownIfEligible() {}
-
 } // namespace nimbral

@@ -4,14 +4,6 @@
 
 namespace nimbral {
 
-void PlayerController::cancelNextEpisodeCountdown() {}
-
-bool PlayerController::isUpNextPromptVisible() const {
-    return false;
-}
-
-void PlayerController::_invalidateContinueWatchingCache() {}
-
 void PlayerController::_triggerCastPhotoEnrichmentForActiveDetails() {}
 
 QCoro::Task<> PlayerController::_restoreRememberedSourcesOnLaunch(bool) {
@@ -24,10 +16,6 @@ QCoro::Task<> PlayerController::_loadLocalCompanionIdentityOnLaunch() {
 
 QCoro::Task<bool> PlayerController::reloadCompanionAndPlaylists(bool) {
     co_return false;
-}
-
-QCoro::Task<> PlayerController::_commitActiveVodProgress(bool, bool, bool) {
-    co_return;
 }
 
 void PlayerController::_startCastPhotoEnrichment(CastMemberList) {

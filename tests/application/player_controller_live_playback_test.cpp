@@ -276,7 +276,9 @@ TEST(PlayerControllerSnapshotIntake, MovieAndEpisodeProgressFollowsTheirOwnChann
         EXPECT_EQ(controller.seams.callsOf("_commitActiveVodProgress"), c.commits);
         EXPECT_EQ(controller.seams.count("_startNextEpisodeCountdownIfEligible"), c.countdowns);
         if (c.countdowns > 0) {
-            EXPECT_EQ(without(rig.journal(), kTrackSeam).last(), u"_startNextEpisodeCountdownIfEligible");
+            const QStringList journal = without(rig.journal(), kTrackSeam);
+            EXPECT_GT(journal.lastIndexOf(QStringLiteral("_startNextEpisodeCountdownIfEligible")),
+                      journal.lastIndexOf(QStringLiteral("_commitActiveVodProgress(true, false, true)")));
         }
         ASSERT_TRUE(controller.activeVodContext().has_value());
         EXPECT_EQ(controller.activeVodContext()->position, c.storedPosition);

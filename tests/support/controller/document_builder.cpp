@@ -101,6 +101,11 @@ DocumentBuilder &DocumentBuilder::series(const QString &id, const QString &categ
     return *this;
 }
 
+DocumentBuilder &DocumentBuilder::seriesItem(SeriesItemPtr series) {
+    m_series.push_back(std::move(series));
+    return *this;
+}
+
 DocumentBuilder &DocumentBuilder::liveCategories(const QStringList &ids) {
     m_liveCategories = ids;
     return *this;

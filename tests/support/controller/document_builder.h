@@ -30,6 +30,9 @@ public:
 
     PlaylistDocumentPtr build() const;
 
+    // A series made elsewhere (with playlist episodes, say), taken as it is.
+    DocumentBuilder &seriesItem(SeriesItemPtr series);
+
 private:
     QString m_title = QStringLiteral("Test playlist");
     PlaylistSourceType m_sourceType = PlaylistSourceType::remoteUrl;

@@ -66,7 +66,7 @@ void PlayerControllerPeer::cancelNextEpisodeCountdown() {
 }
 
 bool PlayerControllerPeer::isUpNextPromptVisible() const {
-    return upNextPromptVisible;
+    return upNextPromptVisible.value_or(PlayerController::isUpNextPromptVisible());
 }
 
 QCoro::Task<bool> PlayerControllerPeer::reloadCompanionAndPlaylists(bool skipUnchangedProviderRefetch) {
@@ -121,6 +121,10 @@ QString PlayerControllerPeer::sanitizedActiveEpgSourceIdentifier() const {
 
 std::optional<QString> PlayerControllerPeer::activeProviderTimezone() const {
     return providerTimezoneAnswer ? providerTimezoneAnswer : PlayerController::activeProviderTimezone();
+}
+
+bool PlayerControllerPeer::_hasStrippedStreamDetails(const QString &sourceId) const {
+    return sourcesWithStrippedStreamDetails.contains(sourceId) || PlayerController::_hasStrippedStreamDetails(sourceId);
 }
 
 QCoro::Task<bool> PlayerControllerPeer::refreshCurrentSource(bool silentBackground) {

@@ -96,8 +96,8 @@ public:
     QCoro::Task<> _restoreRememberedSourcesOnLaunch(bool networkAllowed) override;
     QCoro::Task<> _loadLocalCompanionIdentityOnLaunch() override;
 
-    // What isUpNextPromptVisible answers, so tests can move the prompt.
-    bool upNextPromptVisible = false;
+    // What isUpNextPromptVisible answers, so tests can move the prompt (the controller's own answer while unset).
+    std::optional<bool> upNextPromptVisible;
     // Scripted parental answers: active control, locked "<section name>:<id>" keys and restricted item ids.
     std::optional<bool> parentalControlActive;
     QSet<QString> lockedCategories;
@@ -174,6 +174,17 @@ public:
     std::optional<XtreamCredentials> _resolveActiveServerXtreamCredentials() const override;
     // What the saved source's credential resolver answers; unset: the controller's own answer.
     std::optional<XtreamCredentials> resolvedServerCredentials;
+
+    // Movie and episode playback, continue watching and the next episode.
+    using PlayerController::_commitActiveVodProgress;
+    using PlayerController::m_currentSnapshot;
+    using PlayerController::m_isAdvancingToNextEpisode;
+    using PlayerController::m_lastAdvancedFromEpisodeId;
+    using PlayerController::m_selectedSeriesDetails;
+    using PlayerController::m_seriesDetailsCache;
+    bool _hasStrippedStreamDetails(const QString &sourceId) const override;
+    // Sources whose resume points lost their addresses for good, as the user-activity concern would mark them.
+    QSet<QString> sourcesWithStrippedStreamDetails;
 };
 
 } // namespace nimbral::testing
