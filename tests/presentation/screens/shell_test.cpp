@@ -77,7 +77,7 @@ protected:
         QObject::connect(
             window, &QQuickWindow::frameSwapped, window, [this] { ++framesSeen; }, Qt::QueuedConnection);
         window->requestActivate();
-        if (!QTest::qWaitForWindowActive(window)) ADD_FAILURE() << "the window did not become active";
+        if (!QTest::qWaitForWindowActive(window, 30000)) ADD_FAILURE() << "the window did not become active";
         if (!QTest::qWaitFor([&] { return framesSeen > 0; }, 10000)) ADD_FAILURE() << "the window showed no frame";
         return window;
     }

@@ -47,7 +47,8 @@ QQuickItem *QmlFixture::load(const QByteArray &qml, QSize size, const QVariantMa
     m_view->show();
     m_view->requestActivate();
     // Items take active focus only in the active window.
-    if (!QTest::qWaitForWindowActive(m_view.get())) ADD_FAILURE() << "the window did not become active";
+    // A loaded machine (parallel tests on two cores) can take seconds to activate a window.
+    if (!QTest::qWaitForWindowActive(m_view.get(), 30000)) ADD_FAILURE() << "the window did not become active";
     if (!waitForFrame()) ADD_FAILURE() << "the window showed no frame";
     return item;
 }
