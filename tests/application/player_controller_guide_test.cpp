@@ -23,7 +23,7 @@ using testing::ControllerRig;
 using testing::guideChannel;
 using testing::guideCredentials;
 using testing::guideDocument;
-using testing::GuideDocumentSpec;
+using testing::GuideDocumentShape;
 using testing::PlayerControllerPeer;
 using testing::programsFrom;
 using testing::savedSource;

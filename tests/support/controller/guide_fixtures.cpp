@@ -15,16 +15,16 @@ ChannelPtr guideChannel(const QString &id, std::optional<QString> tvgId, std::op
     return std::make_shared<const Channel>(std::move(fields));
 }
 
-PlaylistDocumentPtr guideDocument(GuideDocumentSpec spec) {
+PlaylistDocumentPtr guideDocument(GuideDocumentShape shape) {
     PlaylistDocument::Fields fields;
     fields.title = QStringLiteral("Guide playlist");
-    fields.sourceType = spec.sourceType;
-    fields.sanitizedSourceLabel = std::move(spec.sanitizedSourceLabel);
-    fields.channels = std::make_shared<const ChannelList>(std::move(spec.channels));
-    fields.detectedXmltvUrl = std::move(spec.detectedXmltvUrl);
-    if (spec.serverTimezone)
+    fields.sourceType = shape.sourceType;
+    fields.sanitizedSourceLabel = std::move(shape.sanitizedSourceLabel);
+    fields.channels = std::make_shared<const ChannelList>(std::move(shape.channels));
+    fields.detectedXmltvUrl = std::move(shape.detectedXmltvUrl);
+    if (shape.serverTimezone)
         fields.xtreamAccountInfo = XtreamAccountInfo(QStringLiteral("Active"), std::nullopt, true, std::nullopt,
-                                                     std::nullopt, false, {}, spec.serverTimezone);
+                                                     std::nullopt, false, {}, shape.serverTimezone);
     return std::make_shared<const PlaylistDocument>(std::move(fields));
 }
 

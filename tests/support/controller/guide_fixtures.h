@@ -22,14 +22,14 @@ namespace nimbral::testing {
 ChannelPtr guideChannel(const QString &id, std::optional<QString> tvgId = std::nullopt,
                         std::optional<QString> streamId = std::nullopt);
 
-struct GuideDocumentSpec {
+struct GuideDocumentShape {
     ChannelList channels{};
     PlaylistSourceType sourceType = PlaylistSourceType::remoteUrl;
     std::optional<QString> detectedXmltvUrl{};
     std::optional<QString> serverTimezone{}; // gives the document Xtream account information
     QString sanitizedSourceLabel{};
 };
-PlaylistDocumentPtr guideDocument(GuideDocumentSpec spec);
+PlaylistDocumentPtr guideDocument(GuideDocumentShape shape);
 
 // `count` programmes of 30 minutes back to back from `firstStart`, ids "<prefix>1", "<prefix>2", ...
 EpgProgramListPtr programsFrom(const Instant &firstStart, int count, const QString &prefix = QStringLiteral("p"));

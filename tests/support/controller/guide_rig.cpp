@@ -9,7 +9,7 @@ using namespace std::chrono_literals;
 
 GuideRig::GuideRig(GuideSource source, const QString &sourceKey, ChannelList channels) : controller(rig.build()) {
     const bool provider = source == GuideSource::provider || source == GuideSource::both;
-    controller.m_playlist = guideDocument(GuideDocumentSpec{
+    controller.m_playlist = guideDocument(GuideDocumentShape{
         .channels = std::move(channels),
         .sourceType = provider ? PlaylistSourceType::xtreamCodes : PlaylistSourceType::remoteUrl,
         .serverTimezone = QStringLiteral(" Europe/Berlin "),
