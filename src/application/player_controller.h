@@ -114,6 +114,9 @@ public:
     bool isShowingCachedLibrary() const { return m_isShowingCachedLibrary; }
     bool isSyncingCatalogFromServer() const { return m_isSyncingCatalogFromServer; }
     const std::optional<QString> &lastXtreamServerUrl() const { return m_lastXtreamServerUrl; }
+    // Stand-ins until saved sources land: the record of the active id; the secret of a source.
+    virtual std::optional<SavedSourceRecord> activeSourceRecord() const;
+    virtual QCoro::Task<std::optional<SavedSourceSecret>> getSourceSecretForEditing(QString sourceId);
 
     // --- Applying a loaded playlist (the harness's entry points). ---
     // Cancels the running import and shows the document.
@@ -193,6 +196,27 @@ public:
     virtual void cancelNextEpisodeCountdown();
     virtual bool isUpNextPromptVisible() const;
 
+    // --- Movie and series details. ---
+    const std::optional<VodDetails> &selectedMovieDetails() const { return m_selectedMovieDetails; }
+    bool isLoadingMovieDetails() const { return m_isLoadingMovieDetails; }
+    const std::optional<QString> &movieDetailsError() const { return m_movieDetailsError; }
+    const std::optional<SeriesDetails> &selectedSeriesDetails() const { return m_selectedSeriesDetails; }
+    bool isLoadingSeriesDetails() const { return m_isLoadingSeriesDetails; }
+    const std::optional<QString> &seriesDetailsError() const { return m_seriesDetailsError; }
+    int selectedSeasonIndex() const { return m_selectedSeasonIndex; }
+    // Each completes when the page shows its details or its error; provider failures become the error text.
+    QCoro::Task<> openMovieDetails(VodItemPtr movie);
+    QCoro::Task<> selectSeries(SeriesItemPtr series);
+    // Fetch again, past the cache.
+    QCoro::Task<> retryLoadMovieDetails();
+    QCoro::Task<> retryLoadSeriesDetails();
+    void closeSelectedMovie();
+    void closeSelectedSeries();
+    // An index out of range, or the one shown, does nothing.
+    void selectSeasonIndex(int index);
+    // The member's own photo, else (with cast photos on) one the lookup already found.
+    std::optional<QString> resolveCastMemberPhotoUrl(const CastMember &member) const;
+
     // --- Programme guide. ---
     int tvGuideJumpToNowRevision() const { return m_tvGuideJumpToNowRevision; }
     bool isEpgDiagnosticsExpanded() const { return m_isEpgDiagnosticsExpanded; }
@@ -241,6 +265,16 @@ protected:
     std::shared_ptr<OperationToken> _beginImportOperation();
     void _setPlaylistLoading(ImportPhase phase, QString message);
     void _setPlaylistError(QString title, QString message);
+    // Stand-ins until imports and saved sources land: run a descriptor's import again; make a saved source's
+    // record and secret the active descriptor.
+    virtual QCoro::Task<bool> _executeSourceDescriptor(ImportSourceDescriptor descriptor, bool openHomeOnSuccess,
+                                                       bool silentBackground);
+    virtual void _hydrateActiveDescriptorFromRecordAndSecret(const SavedSourceRecord &record,
+                                                             const SavedSourceSecret &secret);
+
+    // --- Start-up restore and catalogue completion. ---
+    // The account behind whatever is loaded, searched in a fixed order; stores nothing.
+    std::optional<XtreamCredentials> _resolveActiveServerXtreamCredentials() const;
 
     // --- Applying a loaded playlist. ---
     // Shows the document, resets or keeps the navigation, recomputes every list and notifies once.
@@ -278,6 +312,17 @@ protected:
     void _closeSelectedSeriesInternal();
     // Enriches the cast's photos when the preference allows; the previous enrichment ends either way.
     virtual void _startCastPhotoEnrichment(CastMemberList castMembers);
+    // Both caches keep the entry used longest ago first. The regular inserts leave at most 60 entries; the
+    // one without eviction serves background fills, and the next regular insert trims the cache back.
+    void _putMovieDetailsCache(const QString &movieId, VodDetails details);
+    void _putSeriesDetailsCache(const QString &seriesId, SeriesDetails details);
+    void _putSeriesDetailsCacheWithoutEviction(const QString &seriesId, SeriesDetails details);
+    // A playlist series' details: its episodes grouped into seasons.
+    static SeriesDetails _buildM3uSeriesDetails(const SeriesItemPtr &series);
+    // What a movie's catalogue entry can show without the provider.
+    static VodDetails _buildMovieDetailsFromItem(const VodItemPtr &movie, bool withBackdrop);
+    // The active server's account, else the pending import's.
+    std::optional<XtreamCredentials> _detailsFetchCredentials() const;
 
     // --- Movie and episode playback. ---
     virtual QCoro::Task<> _commitActiveVodProgress(bool force, bool notify, bool playbackEnded);
@@ -290,6 +335,8 @@ protected:
 
     // --- Favourites, recent channels and user activity. ---
     SourceUserActivity _snapshotCurrentUserActivity(const QString &sourceId) const;
+    // Stand-in until user activity lands: makes the source's stored activity the working state.
+    virtual QCoro::Task<> _loadAndActivateUserActivityForSource(QString sourceId);
     // Replaces the working collections; recomputes, persists and notifies nothing.
     void _applyUserActivitySnapshot(const SourceUserActivity &activity);
 

@@ -14,8 +14,6 @@ void PlayerController::_invalidateContinueWatchingCache() {}
 
 void PlayerController::_applyPreferencesToActiveTracks(bool, bool) {}
 
-void PlayerController::_triggerCastPhotoEnrichmentForActiveDetails() {}
-
 QCoro::Task<> PlayerController::_restoreRememberedSourcesOnLaunch(bool) {
     co_return;
 }
@@ -50,10 +48,6 @@ bool PlayerController::isSeriesRestricted(const SeriesItem &) const {
 
 QCoro::Task<> PlayerController::_commitActiveVodProgress(bool, bool, bool) {
     co_return;
-}
-
-void PlayerController::_startCastPhotoEnrichment(CastMemberList) {
-    m_castPhotoTracker.cancelCurrent();
 }
 
 QCoro::Task<> PlayerController::loadEpgForChannel(ChannelPtr, bool) {

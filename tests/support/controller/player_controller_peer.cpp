@@ -111,4 +111,38 @@ QCoro::Task<> PlayerControllerPeer::_loadLocalCompanionIdentityOnLaunch() {
     co_await PlayerController::_loadLocalCompanionIdentityOnLaunch();
 }
 
+QCoro::Task<std::optional<SavedSourceSecret>> PlayerControllerPeer::getSourceSecretForEditing(QString sourceId) {
+    co_await seams.enter(QStringLiteral("getSourceSecretForEditing"),
+                         QStringLiteral("getSourceSecretForEditing(%1)").arg(sourceId));
+    co_return co_await PlayerController::getSourceSecretForEditing(std::move(sourceId));
+}
+
+QCoro::Task<bool> PlayerControllerPeer::_executeSourceDescriptor(ImportSourceDescriptor descriptor,
+                                                                 bool openHomeOnSuccess, bool silentBackground) {
+    static const char *const kinds[] = {"localFile", "remoteUrl", "xtream"};
+    co_await seams.enter(QStringLiteral("_executeSourceDescriptor"),
+                         QStringLiteral("_executeSourceDescriptor(%1 %2, openHome=%3, silent=%4)")
+                             .arg(QString::fromLatin1(kinds[static_cast<int>(descriptor.kind)]),
+                                  descriptor.existingSourceId, flag(openHomeOnSuccess), flag(silentBackground)));
+    if (executeResult) co_return *executeResult;
+    co_return co_await PlayerController::_executeSourceDescriptor(std::move(descriptor), openHomeOnSuccess,
+                                                                  silentBackground);
+}
+
+void PlayerControllerPeer::_hydrateActiveDescriptorFromRecordAndSecret(const SavedSourceRecord &record,
+                                                                       const SavedSourceSecret &secret) {
+    seams.enterNow(QStringLiteral("_hydrateActiveDescriptorFromRecordAndSecret"),
+                   QStringLiteral("_hydrateActiveDescriptorFromRecordAndSecret(%1)").arg(record.sourceId()));
+    if (hydrate)
+        hydrate(*this, record, secret);
+    else
+        PlayerController::_hydrateActiveDescriptorFromRecordAndSecret(record, secret);
+}
+
+QCoro::Task<> PlayerControllerPeer::_loadAndActivateUserActivityForSource(QString sourceId) {
+    co_await seams.enter(QStringLiteral("_loadAndActivateUserActivityForSource"),
+                         QStringLiteral("_loadAndActivateUserActivityForSource(%1)").arg(sourceId));
+    co_await PlayerController::_loadAndActivateUserActivityForSource(std::move(sourceId));
+}
+
 } // namespace nimbral::testing

@@ -104,6 +104,39 @@ public:
     QSet<QString> restrictedItemIds;
     // What getCachedScheduleForChannel answers, by channel id.
     std::map<QString, ChannelEpgSchedulePtr> cachedSchedules;
+
+    // Details, restore and refresh: their internal operations and state.
+    using PlayerController::_buildM3uSeriesDetails;
+    using PlayerController::_putMovieDetailsCache;
+    using PlayerController::_putSeriesDetailsCache;
+    using PlayerController::_putSeriesDetailsCacheWithoutEviction;
+    using PlayerController::_resolveActiveServerXtreamCredentials;
+    using PlayerController::m_activeSourceDescriptor;
+    using PlayerController::m_activeXtreamCredentials;
+    using PlayerController::m_backgroundRefreshError;
+    using PlayerController::m_documentsBySource;
+    using PlayerController::m_isPlaylistLoading;
+    using PlayerController::m_isRestoringSource;
+    using PlayerController::m_lastXtreamStreamFormat;
+    using PlayerController::m_pendingSourceDescriptor;
+    using PlayerController::m_savedSourceRecords;
+    using PlayerController::m_secretsBySource;
+    using PlayerController::m_selectedSeriesDetails;
+    using PlayerController::m_seriesDetailsCache;
+
+    // Seams of saved sources, imports and user activity, recorded as "_executeSourceDescriptor(xtream src_a,
+    // openHome=true, silent=false)" and the like.
+    QCoro::Task<std::optional<SavedSourceSecret>> getSourceSecretForEditing(QString sourceId) override;
+    QCoro::Task<bool> _executeSourceDescriptor(ImportSourceDescriptor descriptor, bool openHomeOnSuccess,
+                                               bool silentBackground) override;
+    void _hydrateActiveDescriptorFromRecordAndSecret(const SavedSourceRecord &record,
+                                                     const SavedSourceSecret &secret) override;
+    QCoro::Task<> _loadAndActivateUserActivityForSource(QString sourceId) override;
+
+    // What _hydrateActiveDescriptorFromRecordAndSecret does instead of the controller's own version.
+    std::function<void(PlayerControllerPeer &, const SavedSourceRecord &, const SavedSourceSecret &)> hydrate;
+    // What _executeSourceDescriptor answers instead of the controller's own version.
+    std::optional<bool> executeResult;
 };
 
 } // namespace nimbral::testing
