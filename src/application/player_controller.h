@@ -118,6 +118,16 @@ public:
     virtual std::optional<SavedSourceRecord> activeSourceRecord() const;
     virtual QCoro::Task<std::optional<SavedSourceSecret>> getSourceSecretForEditing(QString sourceId);
 
+    // --- Start-up restore, refresh and catalogue completion. ---
+    const std::optional<QString> &catalogSyncMessage() const { return m_catalogSyncMessage; }
+    // A source is active and no foreground import is loading.
+    bool canRefresh() const;
+    // Runs the active (else the pending) source's import again; false when there is nothing to run.
+    virtual QCoro::Task<bool> refreshCurrentSource(bool silentBackground = false);
+    // Fetches the movies and series a live-only provider library lacks; true when it gained some. Without
+    // such a gap it refreshes the source instead (in the foreground when nothing is loaded).
+    QCoro::Task<bool> ensureActiveServerCatalogLoaded();
+
     // --- Applying a loaded playlist (the harness's entry points). ---
     // Cancels the running import and shows the document.
     void applyPlaylistDocument(PlaylistDocumentPtr document, bool openHome);
@@ -275,6 +285,10 @@ protected:
     // --- Start-up restore and catalogue completion. ---
     // The account behind whatever is loaded, searched in a fixed order; stores nothing.
     std::optional<XtreamCredentials> _resolveActiveServerXtreamCredentials() const;
+    // The restore's steps; their failures reach _restoreRememberedSourcesOnLaunch, which logs them.
+    QCoro::Task<> _restoreSelectedRememberedSource(bool networkAllowed);
+    // refreshCurrentSource without waiting for it.
+    void _startRefreshInBackground(bool silentBackground);
 
     // --- Applying a loaded playlist. ---
     // Shows the document, resets or keeps the navigation, recomputes every list and notifies once.

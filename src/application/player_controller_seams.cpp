@@ -14,10 +14,6 @@ void PlayerController::_invalidateContinueWatchingCache() {}
 
 void PlayerController::_applyPreferencesToActiveTracks(bool, bool) {}
 
-QCoro::Task<> PlayerController::_restoreRememberedSourcesOnLaunch(bool) {
-    co_return;
-}
-
 QCoro::Task<> PlayerController::_loadLocalCompanionIdentityOnLaunch() {
     co_return;
 }

@@ -117,6 +117,12 @@ QCoro::Task<std::optional<SavedSourceSecret>> PlayerControllerPeer::getSourceSec
     co_return co_await PlayerController::getSourceSecretForEditing(std::move(sourceId));
 }
 
+QCoro::Task<bool> PlayerControllerPeer::refreshCurrentSource(bool silentBackground) {
+    seams.enterNow(QStringLiteral("refreshCurrentSource"),
+                   QStringLiteral("refreshCurrentSource(silent=%1)").arg(flag(silentBackground)));
+    co_return co_await PlayerController::refreshCurrentSource(silentBackground);
+}
+
 QCoro::Task<bool> PlayerControllerPeer::_executeSourceDescriptor(ImportSourceDescriptor descriptor,
                                                                  bool openHomeOnSuccess, bool silentBackground) {
     static const char *const kinds[] = {"localFile", "remoteUrl", "xtream"};

@@ -127,6 +127,7 @@ public:
     // Seams of saved sources, imports and user activity, recorded as "_executeSourceDescriptor(xtream src_a,
     // openHome=true, silent=false)" and the like.
     QCoro::Task<std::optional<SavedSourceSecret>> getSourceSecretForEditing(QString sourceId) override;
+    QCoro::Task<bool> refreshCurrentSource(bool silentBackground = false) override;
     QCoro::Task<bool> _executeSourceDescriptor(ImportSourceDescriptor descriptor, bool openHomeOnSuccess,
                                                bool silentBackground) override;
     void _hydrateActiveDescriptorFromRecordAndSecret(const SavedSourceRecord &record,
