@@ -3,6 +3,7 @@
 #include "core/async/run_detached.h"
 #include "support/controller/controller_rig.h"
 #include "support/controller/document_builder.h"
+#include "support/controller/saved_source_fixtures.h"
 #include "support/qstring_print.h"
 #include "support/run_task.h"
 #include "support/test_files.h"
@@ -18,23 +19,12 @@ namespace {
 
 using testing::ControllerRig;
 using testing::DocumentBuilder;
+using testing::hydrateXtream;
 using testing::PlayerControllerPeer;
 using testing::runTask;
+using testing::savedRecord;
 using testing::spinUntil;
-
-SavedSourceRecord record(const QString &id, SavedSourceKind kind = SavedSourceKind::xtream,
-                         std::optional<QString> localFilePath = std::nullopt) {
-    return SavedSourceRecord({.sourceId = id,
-                              .playlistName = "Saved " + id,
-                              .kind = kind,
-                              .sanitizedOriginSummary = "127.0.0.1",
-                              .localFilePath = std::move(localFilePath)});
-}
-
-SavedSourceSecret xtreamSecret(const QString &id) {
-    return SavedSourceSecret(
-        {.sourceId = id, .xtreamServerUrl = "http://127.0.0.1:9", .xtreamUsername = "user", .xtreamPassword = "pass"});
-}
+using testing::xtreamSecret;
 
 // What the vault holds before start-up.
 struct StoredSources {
@@ -53,20 +43,6 @@ void store(ControllerRig &rig, const StoredSources &stored) {
         runTask(vault.saveLibraryCache(document, id));
 }
 
-// The saved-source activation as far as the restore relies on it: an Xtream record with usable credentials
-// becomes the active descriptor and account.
-void hydrateXtream(PlayerControllerPeer &controller, const SavedSourceRecord &saved, const SavedSourceSecret &secret) {
-    const std::optional<XtreamCredentials> credentials = secret.toXtreamCredentials(saved.preferredFormat());
-    if (!credentials) return;
-    ImportSourceDescriptor descriptor;
-    descriptor.kind = ImportSourceKind::xtream;
-    descriptor.existingSourceId = saved.sourceId();
-    descriptor.playlistName = saved.playlistName();
-    descriptor.credentials = credentials;
-    controller.m_activeSourceDescriptor = descriptor;
-    controller.m_activeXtreamCredentials = credentials;
-}
-
 PlayerControllerPeer &buildForRestore(ControllerRig &rig) {
     PlayerControllerPeer &controller = rig.build();
     controller.hydrate = hydrateXtream;
@@ -83,8 +59,9 @@ void restore(PlayerControllerPeer &controller, bool networkAllowed) {
 QStringList networkWork(const ControllerRig &rig) {
     QStringList calls;
     for (const QString &call : rig.journal())
-        if (call.startsWith("refreshCurrentSource") || call.startsWith("_executeSourceDescriptor") ||
-            call.startsWith("fetchMissingCatalogSections") || call.startsWith("connectAndLoadLibrary"))
+        if (call.startsWith("refreshCurrentSource") || call.startsWith("getSourceSecretForEditing") ||
+            call.startsWith("_executeSourceDescriptor") || call.startsWith("fetchMissingCatalogSections") ||
+            call.startsWith("connectAndLoadLibrary"))
             calls.append(call);
     return calls;
 }
@@ -124,7 +101,7 @@ TEST(PlayerControllerRestore, EachSituationOfTheChosenSourceHasItsOutcome) {
     };
     const StoredSources none;
     const auto source = [](std::vector<SavedSourceSecret> secrets, std::map<QString, PlaylistDocumentPtr> caches) {
-        return StoredSources{{record("src_a")}, "src_a", std::move(secrets), std::move(caches)};
+        return StoredSources{{savedRecord("src_a")}, "src_a", std::move(secrets), std::move(caches)};
     };
     const QStringList completion = {"fetchMissingCatalogSections(movies=true, series=true)"};
     const QStringList silentRefresh = {"refreshCurrentSource(silent=true)",
@@ -155,7 +132,7 @@ TEST(PlayerControllerRestore, EachSituationOfTheChosenSourceHasItsOutcome) {
          source({}, {{"src_a", liveOnlyXtreamLibrary()}}),
          true,
          true,
-         {"refreshCurrentSource(silent=true)"}},
+         {"refreshCurrentSource(silent=true)", "getSourceSecretForEditing(src_a)"}},
         {"no cache", source({xtreamSecret("src_a")}, {}), true, false, foregroundImport},
         {"no cache, offline", source({xtreamSecret("src_a")}, {}), false, false, {}},
     };
@@ -194,8 +171,10 @@ TEST(PlayerControllerRestore, EachSituationOfTheChosenSourceHasItsOutcome) {
 
 TEST(PlayerControllerRestore, ReadsTheChosenSourceAndItsFilesBeforeAnyNetworkWork) {
     ControllerRig rig;
-    store(rig,
-          {{record("src_a"), record("src_b")}, "src_b", {xtreamSecret("src_b")}, {{"src_b", liveOnlyXtreamLibrary()}}});
+    store(rig, {{savedRecord("src_a"), savedRecord("src_b")},
+                "src_b",
+                {xtreamSecret("src_b")},
+                {{"src_b", liveOnlyXtreamLibrary()}}});
     PlayerControllerPeer &controller = buildForRestore(rig);
     restore(controller, true);
 
@@ -224,34 +203,34 @@ TEST(PlayerControllerRestore, WhatTheVaultLacksOrCannotReadCountsAsMissing) {
     };
     const Case cases[] = {
         {"a selected id naming no record restores the first",
-         {{record("src_a"), record("src_b")}, "src_gone", {xtreamSecret("src_a")}, {}},
+         {{savedRecord("src_a"), savedRecord("src_b")}, "src_gone", {xtreamSecret("src_a")}, {}},
          [](ControllerRig &) {},
          "src_a",
          ImportSourceKind::xtream,
          {"refreshCurrentSource(silent=false)", "_executeSourceDescriptor(xtream src_a, openHome=true, silent=false)"}},
         {"no selected id restores the first",
-         {{record("src_a"), record("src_b")}, std::nullopt, {}, {}},
+         {{savedRecord("src_a"), savedRecord("src_b")}, std::nullopt, {}, {}},
          [](ControllerRig &) {},
          "src_a",
          std::nullopt,
-         {"refreshCurrentSource(silent=false)"}},
+         {"refreshCurrentSource(silent=false)", "getSourceSecretForEditing(src_a)"}},
         {"an unreadable secret",
-         {{record("src_a")}, "src_a", {xtreamSecret("src_a")}, {}},
+         {{savedRecord("src_a")}, "src_a", {xtreamSecret("src_a")}, {}},
          [](ControllerRig &rig) {
              testing::writeFileBytes(rig.vault->storage()._secretFileFor("src_a"), "not protected");
          },
          "src_a",
          std::nullopt,
-         {"refreshCurrentSource(silent=false)"}},
+         {"refreshCurrentSource(silent=false)", "getSourceSecretForEditing(src_a)"}},
         {"a playlist file without secret is found again by its path",
-         {{record("src_f", SavedSourceKind::m3uFile, "/music/list.m3u")}, "src_f", {}, {}},
+         {{savedRecord("src_f", SavedSourceKind::m3uFile, "/music/list.m3u")}, "src_f", {}, {}},
          [](ControllerRig &) {},
          "src_f",
          ImportSourceKind::localFile,
          {"refreshCurrentSource(silent=false)",
           "_executeSourceDescriptor(localFile src_f, openHome=true, silent=false)"}},
         {"an unreadable library cache",
-         {{record("src_a")}, "src_a", {xtreamSecret("src_a")}, {{"src_a", liveOnlyXtreamLibrary()}}},
+         {{savedRecord("src_a")}, "src_a", {xtreamSecret("src_a")}, {{"src_a", liveOnlyXtreamLibrary()}}},
          [](ControllerRig &rig) {
              testing::writeFileBytes(rig.vault->storage()._cacheFileFor("src_a"), "not protected");
          },
@@ -279,7 +258,7 @@ TEST(PlayerControllerRestore, WhatTheVaultLacksOrCannotReadCountsAsMissing) {
 
 TEST(PlayerControllerRestore, APlaylistFileDescriptorCarriesTheRecord) {
     ControllerRig rig;
-    store(rig, {{record("src_f", SavedSourceKind::m3uFile, "/music/list.m3u")}, "src_f", {}, {}});
+    store(rig, {{savedRecord("src_f", SavedSourceKind::m3uFile, "/music/list.m3u")}, "src_f", {}, {}});
     PlayerControllerPeer &controller = buildForRestore(rig);
     restore(controller, false);
     ASSERT_TRUE(controller.m_activeSourceDescriptor);
@@ -313,7 +292,7 @@ TEST(PlayerControllerRestore, AFailureIsLoggedRedactedAndStartUpGoesOn) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ControllerRig rig;
-        store(rig, {{record("src_a")}, "src_a", {xtreamSecret("src_a")}, {}});
+        store(rig, {{savedRecord("src_a")}, "src_a", {xtreamSecret("src_a")}, {}});
         PlayerControllerPeer &controller = buildForRestore(rig);
         c.fail(rig, controller);
         bool sawRestoring = false;
@@ -349,7 +328,7 @@ TEST(PlayerControllerRestore, AnImportOrRemovalWhileTheCacheLoadsEndsTheRestore)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ControllerRig rig;
-        store(rig, {{record("src_a")}, "src_a", {xtreamSecret("src_a")}, {{"src_a", liveOnlyXtreamLibrary()}}});
+        store(rig, {{savedRecord("src_a")}, "src_a", {xtreamSecret("src_a")}, {{"src_a", liveOnlyXtreamLibrary()}}});
         PlayerControllerPeer &controller = buildForRestore(rig);
         rig.vault->script.hold("loadLibraryCache");
         QCoro::Task<> restoring = controller._restoreRememberedSourcesOnLaunch(true);

@@ -114,6 +114,7 @@ QCoro::Task<> PlayerControllerPeer::_loadLocalCompanionIdentityOnLaunch() {
 QCoro::Task<std::optional<SavedSourceSecret>> PlayerControllerPeer::getSourceSecretForEditing(QString sourceId) {
     co_await seams.enter(QStringLiteral("getSourceSecretForEditing"),
                          QStringLiteral("getSourceSecretForEditing(%1)").arg(sourceId));
+    if (const auto found = secretsForEditing.find(sourceId); found != secretsForEditing.end()) co_return found->second;
     co_return co_await PlayerController::getSourceSecretForEditing(std::move(sourceId));
 }
 

@@ -138,6 +138,8 @@ public:
     std::function<void(PlayerControllerPeer &, const SavedSourceRecord &, const SavedSourceSecret &)> hydrate;
     // What _executeSourceDescriptor answers instead of the controller's own version.
     std::optional<bool> executeResult;
+    // What getSourceSecretForEditing answers, by source id, instead of the controller's own version.
+    std::map<QString, SavedSourceSecret> secretsForEditing;
 };
 
 } // namespace nimbral::testing
