@@ -270,6 +270,35 @@ TEST(PlayerControllerRestore, APlaylistFileDescriptorCarriesTheRecord) {
     EXPECT_EQ(controller.seams.count("_hydrateActiveDescriptorFromRecordAndSecret"), 0);
 }
 
+TEST(PlayerControllerRestore, StartUpShowsTheCacheWithoutWaitingForTheCompletion) {
+    ControllerRig rig;
+    store(rig, {{savedRecord("src_a")}, "src_a", {xtreamSecret("src_a")}, {{"src_a", liveOnlyXtreamLibrary()}}});
+    rig.xtream->completions.push(DocumentBuilder()
+                                     .sourceType(PlaylistSourceType::xtreamCodes)
+                                     .channel("c1", "News")
+                                     .channel("c2", "News")
+                                     .movie("m1", "Drama")
+                                     .series("s1", "Crime")
+                                     .build());
+    rig.xtream->script.hold("fetchMissingCatalogSections");
+    PlayerControllerPeer &controller = buildForRestore(rig);
+    runTask(controller.initialize(true));
+
+    ASSERT_NE(controller.playlist(), nullptr);
+    EXPECT_TRUE(controller.playlist()->movies().empty());
+    EXPECT_EQ(controller.filteredChannels()->size(), 2u);
+    EXPECT_TRUE(controller.isSyncingCatalogFromServer());
+    EXPECT_EQ(controller.catalogSyncMessage(), u"Syncing Movies & Series from http://127.0.0.1:9...");
+    EXPECT_EQ(controller.seams.count("reloadCompanionAndPlaylists"), 1);
+
+    rig.xtream->script.release("fetchMissingCatalogSections");
+    ASSERT_TRUE(spinUntil([] { return async::runningDetachedTasks() == 0; }));
+    EXPECT_FALSE(controller.isSyncingCatalogFromServer());
+    EXPECT_EQ(controller.filteredMovies()->size(), 1u);
+    EXPECT_TRUE(controller.isShowingCachedLibrary());
+    EXPECT_EQ(rig.vault->script.callsOf("saveLibraryCache"), QStringList{"saveLibraryCache(src_a)"});
+}
+
 // ---------------------------------------------------------------- failures and supersession
 
 TEST(PlayerControllerRestore, AFailureIsLoggedRedactedAndStartUpGoesOn) {
@@ -295,12 +324,13 @@ TEST(PlayerControllerRestore, AFailureIsLoggedRedactedAndStartUpGoesOn) {
         store(rig, {{savedRecord("src_a")}, "src_a", {xtreamSecret("src_a")}, {}});
         PlayerControllerPeer &controller = buildForRestore(rig);
         c.fail(rig, controller);
-        bool sawRestoring = false;
+        QList<bool> restoringAtEachNotification;
         QObject::connect(&controller, &PlayerController::changed,
-                         [&] { sawRestoring = sawRestoring || controller.isRestoringSource(); });
+                         [&] { restoringAtEachNotification.append(controller.isRestoringSource()); });
         runTask(controller.initialize(true));
 
-        EXPECT_EQ(sawRestoring, c.wasRestoring);
+        // Busy until the failure, which notifies once more.
+        EXPECT_EQ(restoringAtEachNotification, (c.wasRestoring ? QList<bool>{true, false} : QList<bool>{false}));
         EXPECT_FALSE(controller.isRestoringSource());
         EXPECT_TRUE(networkWork(rig).isEmpty());
         QStringList warnings;
