@@ -156,10 +156,18 @@ public:
     QCoro::Task<> removeSource(QString sourceId);
     // False for a blank name or an unknown id.
     QCoro::Task<bool> renameSource(QString sourceId, QString name);
-    QCoro::Task<std::optional<SavedSourceSecret>> getSourceSecretForEditing(QString sourceId);
+    virtual QCoro::Task<std::optional<SavedSourceSecret>> getSourceSecretForEditing(QString sourceId);
 
-    // Seam of a concern built elsewhere (stand-in: nothing to refresh).
+
+    // --- Start-up restore, refresh and catalogue completion. ---
+    const std::optional<QString> &catalogSyncMessage() const { return m_catalogSyncMessage; }
+    // A source is active and no foreground import is loading.
+    bool canRefresh() const;
+    // Runs the active (else the pending) source's import again; false when there is nothing to run.
     virtual QCoro::Task<bool> refreshCurrentSource(bool silentBackground = false);
+    // Fetches the movies and series a live-only provider library lacks; true when it gained some. Without
+    // such a gap it refreshes the source instead (in the foreground when nothing is loaded).
+    QCoro::Task<bool> ensureActiveServerCatalogLoaded();
 
     // --- Applying a loaded playlist (the harness's entry points). ---
     // Cancels the running import and shows the document.
@@ -355,6 +363,27 @@ public:
     // while that episode is the one playing. A failed selectEpisode reaches the caller.
     QCoro::Task<> playNextEpisode(std::optional<QString> expectedCurrentEpisodeId = std::nullopt);
 
+    // --- Movie and series details. ---
+    const std::optional<VodDetails> &selectedMovieDetails() const { return m_selectedMovieDetails; }
+    bool isLoadingMovieDetails() const { return m_isLoadingMovieDetails; }
+    const std::optional<QString> &movieDetailsError() const { return m_movieDetailsError; }
+    const std::optional<SeriesDetails> &selectedSeriesDetails() const { return m_selectedSeriesDetails; }
+    bool isLoadingSeriesDetails() const { return m_isLoadingSeriesDetails; }
+    const std::optional<QString> &seriesDetailsError() const { return m_seriesDetailsError; }
+    int selectedSeasonIndex() const { return m_selectedSeasonIndex; }
+    // Each completes when the page shows its details or its error; provider failures become the error text.
+    QCoro::Task<> openMovieDetails(VodItemPtr movie);
+    QCoro::Task<> selectSeries(SeriesItemPtr series);
+    // Fetch again, past the cache.
+    QCoro::Task<> retryLoadMovieDetails();
+    QCoro::Task<> retryLoadSeriesDetails();
+    void closeSelectedMovie();
+    void closeSelectedSeries();
+    // An index out of range, or the one shown, does nothing.
+    void selectSeasonIndex(int index);
+    // The member's own photo, else (with cast photos on) one the lookup already found.
+    std::optional<QString> resolveCastMemberPhotoUrl(const CastMember &member) const;
+
     // --- Programme guide. ---
     int tvGuideJumpToNowRevision() const { return m_tvGuideJumpToNowRevision; }
     bool isEpgDiagnosticsExpanded() const { return m_isEpgDiagnosticsExpanded; }
@@ -454,8 +483,8 @@ protected:
     void _setPlaylistLoading(ImportPhase phase, QString message);
     void _setPlaylistError(QString title, QString message);
     void _handleImportOrRefreshFailure(QString title, QString message, bool silentBackground);
-    QCoro::Task<bool> _executeSourceDescriptor(ImportSourceDescriptor descriptor, bool openHomeOnSuccess,
-                                               bool silentBackground);
+    virtual QCoro::Task<bool> _executeSourceDescriptor(ImportSourceDescriptor descriptor, bool openHomeOnSuccess,
+                                                       bool silentBackground);
     void _clearPendingM3uFallback();
     // `options` as the address import got them, with the name trimmed; its guide address is not used.
     QCoro::Task<bool> _importAutoDetectedXtreamFromM3uUrl(QString url, ExtractedXtreamFromUrl extraction,
@@ -494,7 +523,8 @@ protected:
     std::optional<QString> _findExistingSourceIdForFile(const QString &path) const;
     std::optional<QString> _findExistingSourceIdForXtream(const XtreamCredentials &credentials) const;
     // Without the path, address or credentials the kind needs, nothing changes.
-    void _hydrateActiveDescriptorFromRecordAndSecret(const SavedSourceRecord &record, const SavedSourceSecret &secret);
+    virtual void _hydrateActiveDescriptorFromRecordAndSecret(const SavedSourceRecord &record,
+                                                             const SavedSourceSecret &secret);
     // Null without one; good until the list changes, so never held across a wait.
     const SavedSourceRecord *_savedSourceRecord(const QString &sourceId) const;
     // After a vault write of an import: true when the import is over, because it was superseded or its
@@ -502,6 +532,14 @@ protected:
     QCoro::Task<bool> _isImportSaveOver(QString sourceId, std::shared_ptr<OperationToken> token);
     // Both details pages closed and both details caches emptied.
     void _closeDetailsAndEmptyTheirCaches();
+
+    // --- Start-up restore and catalogue completion. ---
+    // The account behind whatever is loaded, searched in a fixed order; stores nothing.
+    virtual std::optional<XtreamCredentials> _resolveActiveServerXtreamCredentials() const;
+    // The restore's steps; their failures reach _restoreRememberedSourcesOnLaunch, which logs them.
+    QCoro::Task<> _restoreSelectedRememberedSource(bool networkAllowed);
+    // refreshCurrentSource without waiting for it.
+    void _startRefreshInBackground(bool silentBackground);
 
     // --- Applying a loaded playlist. ---
     // Shows the document, resets or keeps the navigation, recomputes every list and notifies once.
@@ -539,10 +577,17 @@ protected:
     void _closeSelectedSeriesInternal();
     // Enriches the cast's photos when the preference allows; the previous enrichment ends either way.
     virtual void _startCastPhotoEnrichment(CastMemberList castMembers);
-    // Stand-ins until restore and details land: a playlist series' details, and the insert of the background
-    // fills, which leaves trimming to the next regular insert.
-    virtual SeriesDetails _buildM3uSeriesDetails(const SeriesItemPtr &series) const;
-    virtual void _putSeriesDetailsCacheWithoutEviction(const QString &seriesId, SeriesDetails details);
+    // Both caches keep the entry used longest ago first. The regular inserts leave at most 60 entries; the
+    // one without eviction serves background fills, and the next regular insert trims the cache back.
+    void _putMovieDetailsCache(const QString &movieId, VodDetails details);
+    void _putSeriesDetailsCache(const QString &seriesId, SeriesDetails details);
+    void _putSeriesDetailsCacheWithoutEviction(const QString &seriesId, SeriesDetails details);
+    // A playlist series' details: its episodes grouped into seasons.
+    static SeriesDetails _buildM3uSeriesDetails(const SeriesItemPtr &series);
+    // What a movie's catalogue entry can show without the provider.
+    static VodDetails _buildMovieDetailsFromItem(const VodItemPtr &movie, bool withBackdrop);
+    // The active server's account, else the pending import's.
+    std::optional<XtreamCredentials> _detailsFetchCredentials() const;
 
     // --- Movie and episode playback. ---
     // Stores the playing item's position as its resume point, or removes the point of a finished item.
@@ -634,8 +679,6 @@ protected:
     void _pumpVisibleEpgQueue();
     QCoro::Task<> _fetchVisibleChannelEpgFromXtream(ChannelPtr channel, QString sourceKey,
                                                     std::shared_ptr<OperationToken> token);
-    // Seam of the start-up restore (the saved source's own account).
-    virtual std::optional<XtreamCredentials> _resolveActiveServerXtreamCredentials() const;
 
     // --- Favourites, recent channels and user activity. ---
     SourceUserActivity _snapshotCurrentUserActivity(const QString &sourceId) const;
@@ -694,7 +737,7 @@ protected:
     // The common part of returning to the player; false when nothing plays, then nothing changed.
     bool _showPlayerOfActivePlayback();
 
-    // --- Seams: stand-ins until their concerns replace them. ---
+    // --- Steps tests observe (the companion identity load is a stand-in until the companion lands). ---
     virtual void _recomputeAllSections();
     virtual void _invalidateContinueWatchingCache();
     virtual void _applyPreferencesToActiveTracks(bool forceAudio, bool forceSubtitle);

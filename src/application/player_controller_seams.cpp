@@ -4,22 +4,12 @@
 
 namespace nimbral {
 
-void PlayerController::_triggerCastPhotoEnrichmentForActiveDetails() {}
-
-QCoro::Task<> PlayerController::_restoreRememberedSourcesOnLaunch(bool) {
-    co_return;
-}
-
 QCoro::Task<> PlayerController::_loadLocalCompanionIdentityOnLaunch() {
     co_return;
 }
 
 QCoro::Task<bool> PlayerController::reloadCompanionAndPlaylists(bool) {
     co_return false;
-}
-
-void PlayerController::_startCastPhotoEnrichment(CastMemberList) {
-    m_castPhotoTracker.cancelCurrent();
 }
 
 } // namespace nimbral

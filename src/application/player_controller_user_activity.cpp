@@ -225,4 +225,8 @@ QCoro::Task<> PlayerController::_loadAndActivateUserActivityForSource(QString so
     m_epgCacheBySource.insertOrAssign(sourceId, std::make_shared<const SourceEpgCacheSnapshot>(std::move(cache)));
 }
 
+bool PlayerController::_hasStrippedStreamDetails(const QString &sourceId) const {
+    return m_sourcesWithStrippedStreamDetails.contains(sourceId);
+}
+
 } // namespace nimbral

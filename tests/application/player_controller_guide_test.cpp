@@ -392,6 +392,8 @@ TEST(PlayerControllerGuide, TheProviderGuideTakesTheFirstCredentialsThereAre) {
         SCOPED_TRACE(c.name);
         GuideRig guide;
         guide.controller.m_activeXtreamCredentials.reset();
+        // Without an account the guide channel's own address must not yield one either.
+        guide.controller.resolvedServerCredentials = std::optional<XtreamCredentials>{};
         if (c.resolved) guide.controller.resolvedServerCredentials = guideCredentials();
         if (c.active) guide.controller.m_activeXtreamCredentials = guideCredentials();
         if (c.pending) {

@@ -60,6 +60,7 @@ TEST(PlayerControllerInitialize, RunsTheStartUpStepsInOrder) {
                                 "setSubtitleFontSize(31)",
                                 restoreAndSync ? "_restoreRememberedSourcesOnLaunch(true)"
                                                : "_restoreRememberedSourcesOnLaunch(false)",
+                                "loadIndex", // the restore finds no remembered source
                                 "_loadLocalCompanionIdentityOnLaunch"};
         if (restoreAndSync) expected.append("reloadCompanionAndPlaylists(true)");
         // The engine's volume snapshot passes the track-preference seam too; the order of the steps is the point.

@@ -125,7 +125,7 @@ TEST(PlayerControllerSavedSourceSwitching, ASourceWithoutLibraryInMemoryOrVaultI
         controller.m_savedSourceRecords.push_back(savedRecord("src_b", SavedSourceKind::m3uUrl, c.remember));
         controller.refreshResult = true;
         EXPECT_TRUE(runTask(controller.selectSavedSource("src_b")));
-        EXPECT_EQ(controller.seams.callsOf("refreshCurrentSource"), QStringList{"refreshCurrentSource(false)"});
+        EXPECT_EQ(controller.seams.callsOf("refreshCurrentSource"), QStringList{"refreshCurrentSource(silent=false)"});
         EXPECT_EQ(savedSourceVaultCalls(*rig.vault), c.vaultCalls);
         EXPECT_EQ(controller.activeSourceId(), std::optional<QString>("src_b"));
         EXPECT_EQ(controller.playlist(), nullptr);
@@ -151,10 +151,11 @@ TEST(PlayerControllerSavedSourceSwitching, APartialXtreamLibraryIsRefreshedQuiet
         DocumentBuilder library = DocumentBuilder().channel("c1", "News");
         if (c.partial) library.sectionError(ContentSection::movies, "Movies timed out");
         placeLoadedSource(controller, savedRecord("src_b", c.kind), library.build());
+        controller.refreshResult = false; // what the refresh then loads is its own concern
         EXPECT_TRUE(runTask(controller.selectSavedSource("src_b")));
         ASSERT_TRUE(testing::spinUntil([] { return async::runningDetachedTasks() == 0; }));
         EXPECT_EQ(controller.seams.callsOf("refreshCurrentSource"),
-                  c.refreshed ? QStringList{"refreshCurrentSource(true)"} : QStringList{});
+                  c.refreshed ? QStringList{"refreshCurrentSource(silent=true)"} : QStringList{});
         EXPECT_EQ(controller.playlist()->channels().size(), 1u);
     }
 }

@@ -118,6 +118,7 @@ QCoro::Task<XmltvParsedFeed> FakeXmltvFeedLoading::loadFromUrlOrPath(QString sou
 
 QCoro::Task<> FakeCastPhotoEnrichment::enrichDisplayedCast(CastMemberList members, std::function<void()> onPhotoFound,
                                                            std::shared_ptr<OperationToken> token) {
+    lastOnPhotoFound = onPhotoFound;
     co_await script.enter(QStringLiteral("enrichDisplayedCast"),
                           QStringLiteral("enrichDisplayedCast(%1 members)").arg(members.size()));
     for (const CastMember &member : members) {

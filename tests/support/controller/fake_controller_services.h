@@ -130,6 +130,8 @@ public:
     CallScript script;
     // Photos by member name: a lookup of a listed name makes its photo known and calls back.
     std::map<QString, QString> photos;
+    // The callback of the latest lookup, so a test can call it after the lookup was superseded.
+    std::function<void()> lastOnPhotoFound;
 
     QCoro::Task<> enrichDisplayedCast(CastMemberList members, std::function<void()> onPhotoFound,
                                       std::shared_ptr<OperationToken> token) override;

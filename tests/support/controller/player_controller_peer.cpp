@@ -129,7 +129,7 @@ bool PlayerControllerPeer::_hasStrippedStreamDetails(const QString &sourceId) co
 
 QCoro::Task<bool> PlayerControllerPeer::refreshCurrentSource(bool silentBackground) {
     co_await seams.enter(QStringLiteral("refreshCurrentSource"),
-                         QStringLiteral("refreshCurrentSource(%1)").arg(flag(silentBackground)));
+                         QStringLiteral("refreshCurrentSource(silent=%1)").arg(flag(silentBackground)));
     if (refreshResult) co_return *refreshResult;
     co_return co_await PlayerController::refreshCurrentSource(silentBackground);
 }
@@ -137,6 +137,35 @@ QCoro::Task<bool> PlayerControllerPeer::refreshCurrentSource(bool silentBackgrou
 QCoro::Task<> PlayerControllerPeer::stopPlayback() {
     co_await seams.enter(QStringLiteral("stopPlayback"), QStringLiteral("stopPlayback"));
     co_await PlayerController::stopPlayback();
+}
+
+QCoro::Task<std::optional<SavedSourceSecret>> PlayerControllerPeer::getSourceSecretForEditing(QString sourceId) {
+    co_await seams.enter(QStringLiteral("getSourceSecretForEditing"),
+                         QStringLiteral("getSourceSecretForEditing(%1)").arg(sourceId));
+    if (const auto found = secretsForEditing.find(sourceId); found != secretsForEditing.end()) co_return found->second;
+    co_return co_await PlayerController::getSourceSecretForEditing(std::move(sourceId));
+}
+
+QCoro::Task<bool> PlayerControllerPeer::_executeSourceDescriptor(ImportSourceDescriptor descriptor,
+                                                                 bool openHomeOnSuccess, bool silentBackground) {
+    static const char *const kinds[] = {"localFile", "remoteUrl", "xtream"};
+    co_await seams.enter(QStringLiteral("_executeSourceDescriptor"),
+                         QStringLiteral("_executeSourceDescriptor(%1 %2, openHome=%3, silent=%4)")
+                             .arg(QString::fromLatin1(kinds[static_cast<int>(descriptor.kind)]),
+                                  descriptor.existingSourceId, flag(openHomeOnSuccess), flag(silentBackground)));
+    if (executeResult) co_return *executeResult;
+    co_return co_await PlayerController::_executeSourceDescriptor(std::move(descriptor), openHomeOnSuccess,
+                                                                  silentBackground);
+}
+
+void PlayerControllerPeer::_hydrateActiveDescriptorFromRecordAndSecret(const SavedSourceRecord &record,
+                                                                       const SavedSourceSecret &secret) {
+    seams.enterNow(QStringLiteral("_hydrateActiveDescriptorFromRecordAndSecret"),
+                   QStringLiteral("_hydrateActiveDescriptorFromRecordAndSecret(%1)").arg(record.sourceId()));
+    if (hydrate)
+        hydrate(*this, record, secret);
+    else
+        PlayerController::_hydrateActiveDescriptorFromRecordAndSecret(record, secret);
 }
 
 QCoro::Task<> PlayerControllerPeer::_loadAndActivateUserActivityForSource(QString sourceId) {
@@ -158,7 +187,7 @@ void PlayerControllerPeer::_startNextEpisodeCountdownIfEligible() {
 }
 
 std::optional<XtreamCredentials> PlayerControllerPeer::_resolveActiveServerXtreamCredentials() const {
-    if (resolvedServerCredentials) return resolvedServerCredentials;
+    if (resolvedServerCredentials) return *resolvedServerCredentials;
     return PlayerController::_resolveActiveServerXtreamCredentials();
 }
 

@@ -172,8 +172,8 @@ public:
     using PlayerController::m_visibleEpgInFlight;
     using PlayerController::m_visibleEpgQueue;
     std::optional<XtreamCredentials> _resolveActiveServerXtreamCredentials() const override;
-    // What the saved source's credential resolver answers; unset: the controller's own answer.
-    std::optional<XtreamCredentials> resolvedServerCredentials;
+    // What the credential resolver answers, no account included; unset: the controller's own answer.
+    std::optional<std::optional<XtreamCredentials>> resolvedServerCredentials;
 
     // Movie and episode playback, continue watching and the next episode.
     using PlayerController::_commitActiveVodProgress;
@@ -185,6 +185,31 @@ public:
     bool _hasStrippedStreamDetails(const QString &sourceId) const override;
     // Sources whose resume points lost their addresses for good, as the user-activity concern would mark them.
     QSet<QString> sourcesWithStrippedStreamDetails;
+    // Details, restore and refresh: their internal operations and state.
+    using PlayerController::_buildM3uSeriesDetails;
+    using PlayerController::_putMovieDetailsCache;
+    using PlayerController::_putSeriesDetailsCache;
+    using PlayerController::_putSeriesDetailsCacheWithoutEviction;
+    using PlayerController::_resolveActiveServerXtreamCredentials;
+    using PlayerController::m_activeSourceDescriptor;
+    using PlayerController::m_backgroundRefreshError;
+    using PlayerController::m_isRestoringSource;
+    using PlayerController::m_lastXtreamStreamFormat;
+
+    // Seams of saved sources, imports and user activity, recorded as "_executeSourceDescriptor(xtream src_a,
+    // openHome=true, silent=false)" and the like.
+    QCoro::Task<std::optional<SavedSourceSecret>> getSourceSecretForEditing(QString sourceId) override;
+    QCoro::Task<bool> _executeSourceDescriptor(ImportSourceDescriptor descriptor, bool openHomeOnSuccess,
+                                               bool silentBackground) override;
+    void _hydrateActiveDescriptorFromRecordAndSecret(const SavedSourceRecord &record,
+                                                     const SavedSourceSecret &secret) override;
+
+    // What _hydrateActiveDescriptorFromRecordAndSecret does instead of the controller's own version.
+    std::function<void(PlayerControllerPeer &, const SavedSourceRecord &, const SavedSourceSecret &)> hydrate;
+    // What _executeSourceDescriptor answers instead of the controller's own version.
+    std::optional<bool> executeResult;
+    // What getSourceSecretForEditing answers, by source id, instead of the controller's own version.
+    std::map<QString, SavedSourceSecret> secretsForEditing;
 };
 
 } // namespace nimbral::testing

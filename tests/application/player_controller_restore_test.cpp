@@ -1,0 +1,382 @@
+#include "application/player_controller.h"
+
+#include "core/async/run_detached.h"
+#include "support/controller/controller_rig.h"
+#include "support/controller/document_builder.h"
+#include "support/controller/saved_source_fixtures.h"
+#include "support/qstring_print.h"
+#include "support/run_task.h"
+#include "support/test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <stdexcept>
+
+namespace nimbral {
+namespace {
+
+using testing::ControllerRig;
+using testing::DocumentBuilder;
+using testing::hydrateXtream;
+using testing::PlayerControllerPeer;
+using testing::runTask;
+using testing::savedRecord;
+using testing::spinUntil;
+using testing::xtreamSecret;
+
+// What the vault holds before start-up.
+struct StoredSources {
+    std::vector<SavedSourceRecord> records;
+    std::optional<QString> selectedId;
+    std::vector<SavedSourceSecret> secrets;
+    std::map<QString, PlaylistDocumentPtr> caches;
+};
+
+void store(ControllerRig &rig, const StoredSources &stored) {
+    SourceVaultStorage &vault = rig.vault->storage();
+    runTask(vault.saveIndex(stored.records, stored.selectedId));
+    for (const SavedSourceSecret &secret : stored.secrets)
+        runTask(vault.saveSecret(secret));
+    for (const auto &[id, document] : stored.caches)
+        runTask(vault.saveLibraryCache(document, id));
+}
+
+PlayerControllerPeer &buildForRestore(ControllerRig &rig) {
+    PlayerControllerPeer &controller = rig.build();
+    controller.hydrate = hydrateXtream;
+    controller.executeResult = true;
+    return controller;
+}
+
+void restore(PlayerControllerPeer &controller, bool networkAllowed) {
+    runTask(controller._restoreRememberedSourcesOnLaunch(networkAllowed));
+    ASSERT_TRUE(spinUntil([] { return async::runningDetachedTasks() == 0; }));
+}
+
+// The network work the restore started, in order.
+QStringList networkWork(const ControllerRig &rig) {
+    QStringList calls;
+    for (const QString &call : rig.journal())
+        if (call.startsWith("refreshCurrentSource") || call.startsWith("getSourceSecretForEditing") ||
+            call.startsWith("_executeSourceDescriptor") || call.startsWith("fetchMissingCatalogSections") ||
+            call.startsWith("connectAndLoadLibrary"))
+            calls.append(call);
+    return calls;
+}
+
+PlaylistDocumentPtr liveOnlyXtreamLibrary() {
+    return DocumentBuilder()
+        .sourceType(PlaylistSourceType::xtreamCodes)
+        .channel("c1", "News")
+        .channel("c2", "News")
+        .sectionError(ContentSection::movies, "Cached movie catalog was incomplete; refreshing from server...")
+        .sectionError(ContentSection::series, "Cached series catalog was incomplete; refreshing from server...")
+        .build();
+}
+
+// ---------------------------------------------------------------- outcomes
+
+TEST(PlayerControllerRestore, EachSituationOfTheChosenSourceHasItsOutcome) {
+    const PlaylistDocumentPtr whole = DocumentBuilder()
+                                          .sourceType(PlaylistSourceType::xtreamCodes)
+                                          .channel("c1", "News")
+                                          .movie("m1", "Drama")
+                                          .series("s1", "Crime")
+                                          .build();
+    const PlaylistDocumentPtr wholeWithGuideError = DocumentBuilder()
+                                                        .sourceType(PlaylistSourceType::xtreamCodes)
+                                                        .channel("c1", "News")
+                                                        .movie("m1", "Drama")
+                                                        .series("s1", "Crime")
+                                                        .sectionError(ContentSection::tvGuide, "Guide failed")
+                                                        .build();
+    struct Case {
+        const char *name;
+        StoredSources stored;
+        bool networkAllowed;
+        bool cacheShown;
+        QStringList expectedWork;
+    };
+    const StoredSources none;
+    const auto source = [](std::vector<SavedSourceSecret> secrets, std::map<QString, PlaylistDocumentPtr> caches) {
+        return StoredSources{{savedRecord("src_a")}, "src_a", std::move(secrets), std::move(caches)};
+    };
+    const QStringList completion = {"fetchMissingCatalogSections(movies=true, series=true)"};
+    const QStringList silentRefresh = {"refreshCurrentSource(silent=true)",
+                                       "_executeSourceDescriptor(xtream src_a, openHome=true, silent=true)"};
+    const QStringList foregroundImport = {"refreshCurrentSource(silent=false)",
+                                          "_executeSourceDescriptor(xtream src_a, openHome=true, silent=false)"};
+    const Case cases[] = {
+        {"no remembered source", none, true, false, {}},
+        {"no remembered source, offline", none, false, false, {}},
+        {"cache without section errors", source({xtreamSecret("src_a")}, {{"src_a", whole}}), true, true, {}},
+        {"cache without section errors, offline", source({xtreamSecret("src_a")}, {{"src_a", whole}}), false, true, {}},
+        {"live-only library with credentials", source({xtreamSecret("src_a")}, {{"src_a", liveOnlyXtreamLibrary()}}),
+         true, true, completion},
+        {"live-only library with credentials, offline",
+         source({xtreamSecret("src_a")}, {{"src_a", liveOnlyXtreamLibrary()}}),
+         false,
+         true,
+         {}},
+        {"a failed section of a whole library", source({xtreamSecret("src_a")}, {{"src_a", wholeWithGuideError}}), true,
+         true, silentRefresh},
+        {"a failed section of a whole library, offline",
+         source({xtreamSecret("src_a")}, {{"src_a", wholeWithGuideError}}),
+         false,
+         true,
+         {}},
+        // Without a secret there is no account, so the gap is left to a quiet refresh, which finds nothing to run.
+        {"live-only library without credentials",
+         source({}, {{"src_a", liveOnlyXtreamLibrary()}}),
+         true,
+         true,
+         {"refreshCurrentSource(silent=true)", "getSourceSecretForEditing(src_a)"}},
+        {"no cache", source({xtreamSecret("src_a")}, {}), true, false, foregroundImport},
+        {"no cache, offline", source({xtreamSecret("src_a")}, {}), false, false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ControllerRig rig;
+        store(rig, c.stored);
+        PlayerControllerPeer &controller = buildForRestore(rig);
+        QList<bool> restoringAtEachNotification;
+        QObject::connect(&controller, &PlayerController::changed,
+                         [&] { restoringAtEachNotification.append(controller.isRestoringSource()); });
+        restore(controller, c.networkAllowed);
+
+        EXPECT_EQ(networkWork(rig), c.expectedWork);
+        EXPECT_FALSE(controller.isRestoringSource());
+        EXPECT_EQ(controller.isShowingCachedLibrary(), c.cacheShown);
+        EXPECT_EQ(controller.playlist() != nullptr, c.cacheShown);
+        if (c.stored.records.empty()) {
+            EXPECT_EQ(controller.activeSourceId(), std::nullopt);
+            EXPECT_TRUE(restoringAtEachNotification.isEmpty());
+            continue;
+        }
+        // Busy from the start, and the last notification leaves nothing busy behind.
+        ASSERT_GE(restoringAtEachNotification.size(), 2);
+        EXPECT_TRUE(restoringAtEachNotification.front());
+        EXPECT_FALSE(restoringAtEachNotification.back());
+        EXPECT_EQ(controller.activeSourceId(), u"src_a");
+        EXPECT_EQ(controller.m_savedSourceRecords.size(), 1u);
+        if (c.cacheShown) {
+            EXPECT_EQ(controller.playlist()->title(), u"Saved src_a");
+            EXPECT_EQ(*controller.m_documentsBySource.find("src_a"), controller.playlist());
+            EXPECT_TRUE(controller.isHomeOpen());
+        }
+    }
+}
+
+TEST(PlayerControllerRestore, ReadsTheChosenSourceAndItsFilesBeforeAnyNetworkWork) {
+    ControllerRig rig;
+    store(rig, {{savedRecord("src_a"), savedRecord("src_b")},
+                "src_b",
+                {xtreamSecret("src_b")},
+                {{"src_b", liveOnlyXtreamLibrary()}}});
+    PlayerControllerPeer &controller = buildForRestore(rig);
+    restore(controller, true);
+
+    // The recomputes and the seam's own entry are not the point here.
+    const QStringList ignored = {"_restoreRememberedSourcesOnLaunch(true)", "_recomputeAllSections",
+                                 "cancelAllVisibleEpgRequests", "_invalidateContinueWatchingCache"};
+    QStringList steps;
+    for (const QString &call : rig.journal())
+        if (!ignored.contains(call)) steps.append(call);
+    EXPECT_EQ(steps, (QStringList{"loadIndex", "_loadAndActivateUserActivityForSource(src_b)",
+                                  "loadUserActivity(src_b)", "loadEpgCache(src_b)", "loadSecret(src_b)",
+                                  "_hydrateActiveDescriptorFromRecordAndSecret(src_b)", "loadLibraryCache(src_b)",
+                                  "fetchMissingCatalogSections(movies=true, series=true)"}));
+    EXPECT_EQ(controller.activeSourceId(), u"src_b");
+    ASSERT_TRUE(controller.m_secretsBySource.find("src_b"));
+    EXPECT_EQ(controller.m_secretsBySource.find("src_b")->xtreamPassword(), u"pass");
+}
+
+TEST(PlayerControllerRestore, WhatTheVaultLacksOrCannotReadCountsAsMissing) {
+    struct Case {
+        const char *name;
+        StoredSources stored;
+        std::function<void(ControllerRig &)> damage;
+        QString expectedActive;
+        std::optional<ImportSourceKind> expectedDescriptor;
+        QStringList expectedWork;
+    };
+    const Case cases[] = {
+        {"a selected id naming no record restores the first",
+         {{savedRecord("src_a"), savedRecord("src_b")}, "src_gone", {xtreamSecret("src_a")}, {}},
+         [](ControllerRig &) {},
+         "src_a",
+         ImportSourceKind::xtream,
+         {"refreshCurrentSource(silent=false)", "_executeSourceDescriptor(xtream src_a, openHome=true, silent=false)"}},
+        {"no selected id restores the first",
+         {{savedRecord("src_a"), savedRecord("src_b")}, std::nullopt, {}, {}},
+         [](ControllerRig &) {},
+         "src_a",
+         std::nullopt,
+         {"refreshCurrentSource(silent=false)", "getSourceSecretForEditing(src_a)"}},
+        {"an unreadable secret",
+         {{savedRecord("src_a")}, "src_a", {xtreamSecret("src_a")}, {}},
+         [](ControllerRig &rig) {
+             testing::writeFileBytes(rig.vault->storage()._secretFileFor("src_a"), "not protected");
+         },
+         "src_a",
+         std::nullopt,
+         {"refreshCurrentSource(silent=false)", "getSourceSecretForEditing(src_a)"}},
+        {"a playlist file without secret is found again by its path",
+         {{savedRecord("src_f", SavedSourceKind::m3uFile, "/music/list.m3u")}, "src_f", {}, {}},
+         [](ControllerRig &) {},
+         "src_f",
+         ImportSourceKind::localFile,
+         {"refreshCurrentSource(silent=false)",
+          "_executeSourceDescriptor(localFile src_f, openHome=true, silent=false)"}},
+        {"an unreadable library cache",
+         {{savedRecord("src_a")}, "src_a", {xtreamSecret("src_a")}, {{"src_a", liveOnlyXtreamLibrary()}}},
+         [](ControllerRig &rig) {
+             testing::writeFileBytes(rig.vault->storage()._cacheFileFor("src_a"), "not protected");
+         },
+         "src_a",
+         ImportSourceKind::xtream,
+         {"refreshCurrentSource(silent=false)", "_executeSourceDescriptor(xtream src_a, openHome=true, silent=false)"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ControllerRig rig;
+        store(rig, c.stored);
+        c.damage(rig);
+        PlayerControllerPeer &controller = buildForRestore(rig);
+        restore(controller, true);
+
+        EXPECT_EQ(controller.activeSourceId(), c.expectedActive);
+        EXPECT_EQ(controller.playlist(), nullptr);
+        EXPECT_EQ(controller.m_activeSourceDescriptor ? std::optional(controller.m_activeSourceDescriptor->kind)
+                                                      : std::nullopt,
+                  c.expectedDescriptor);
+        EXPECT_EQ(networkWork(rig), c.expectedWork);
+        EXPECT_FALSE(controller.isRestoringSource());
+    }
+}
+
+TEST(PlayerControllerRestore, APlaylistFileDescriptorCarriesTheRecord) {
+    ControllerRig rig;
+    store(rig, {{savedRecord("src_f", SavedSourceKind::m3uFile, "/music/list.m3u")}, "src_f", {}, {}});
+    PlayerControllerPeer &controller = buildForRestore(rig);
+    restore(controller, false);
+    ASSERT_TRUE(controller.m_activeSourceDescriptor);
+    const ImportSourceDescriptor &descriptor = *controller.m_activeSourceDescriptor;
+    EXPECT_EQ(descriptor.existingSourceId, u"src_f");
+    EXPECT_EQ(descriptor.playlistName, u"Saved src_f");
+    EXPECT_TRUE(descriptor.rememberOnDevice);
+    EXPECT_EQ(descriptor.filePath, u"/music/list.m3u");
+    EXPECT_EQ(controller.seams.count("_hydrateActiveDescriptorFromRecordAndSecret"), 0);
+}
+
+TEST(PlayerControllerRestore, StartUpShowsTheCacheWithoutWaitingForTheCompletion) {
+    ControllerRig rig;
+    store(rig, {{savedRecord("src_a")}, "src_a", {xtreamSecret("src_a")}, {{"src_a", liveOnlyXtreamLibrary()}}});
+    rig.xtream->completions.push(DocumentBuilder()
+                                     .sourceType(PlaylistSourceType::xtreamCodes)
+                                     .channel("c1", "News")
+                                     .channel("c2", "News")
+                                     .movie("m1", "Drama")
+                                     .series("s1", "Crime")
+                                     .build());
+    rig.xtream->script.hold("fetchMissingCatalogSections");
+    PlayerControllerPeer &controller = buildForRestore(rig);
+    runTask(controller.initialize(true));
+
+    ASSERT_NE(controller.playlist(), nullptr);
+    EXPECT_TRUE(controller.playlist()->movies().empty());
+    EXPECT_EQ(controller.filteredChannels()->size(), 2u);
+    EXPECT_TRUE(controller.isSyncingCatalogFromServer());
+    EXPECT_EQ(controller.catalogSyncMessage(), u"Syncing Movies & Series from http://127.0.0.1:9...");
+    EXPECT_EQ(controller.seams.count("reloadCompanionAndPlaylists"), 1);
+
+    rig.xtream->script.release("fetchMissingCatalogSections");
+    ASSERT_TRUE(spinUntil([] { return async::runningDetachedTasks() == 0; }));
+    EXPECT_FALSE(controller.isSyncingCatalogFromServer());
+    EXPECT_EQ(controller.filteredMovies()->size(), 1u);
+    EXPECT_TRUE(controller.isShowingCachedLibrary());
+    EXPECT_EQ(rig.vault->script.callsOf("saveLibraryCache"), QStringList{"saveLibraryCache(src_a)"});
+}
+
+// ---------------------------------------------------------------- failures and supersession
+
+TEST(PlayerControllerRestore, AFailureIsLoggedRedactedAndStartUpGoesOn) {
+    struct Case {
+        const char *name;
+        std::function<void(ControllerRig &, PlayerControllerPeer &)> fail;
+        bool wasRestoring;
+    };
+    const auto failure = [] {
+        return std::make_exception_ptr(std::runtime_error("GET http://h.test/live/someone/hidden/5.ts failed"));
+    };
+    const Case cases[] = {
+        {"reading the index", [&](ControllerRig &rig, auto &) { rig.vault->script.failNext("loadIndex", failure()); },
+         false},
+        {"activating the source's activity",
+         [&](ControllerRig &, auto &c) { c.seams.failNext("_loadAndActivateUserActivityForSource", failure()); }, true},
+        {"reading the library cache",
+         [&](ControllerRig &rig, auto &) { rig.vault->script.failNext("loadLibraryCache", failure()); }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ControllerRig rig;
+        store(rig, {{savedRecord("src_a")}, "src_a", {xtreamSecret("src_a")}, {}});
+        PlayerControllerPeer &controller = buildForRestore(rig);
+        c.fail(rig, controller);
+        QList<bool> restoringAtEachNotification;
+        QObject::connect(&controller, &PlayerController::changed,
+                         [&] { restoringAtEachNotification.append(controller.isRestoringSource()); });
+        runTask(controller.initialize(true));
+
+        // Busy until the failure, which notifies once more.
+        EXPECT_EQ(restoringAtEachNotification, (c.wasRestoring ? QList<bool>{true, false} : QList<bool>{false}));
+        EXPECT_FALSE(controller.isRestoringSource());
+        EXPECT_TRUE(networkWork(rig).isEmpty());
+        QStringList warnings;
+        for (const SafeLogEntry &entry : rig.logger.entries())
+            if (entry.tag() == u"PlayerController" && entry.level() == LogLevel::warning)
+                warnings.append(entry.message());
+        EXPECT_EQ(warnings, QStringList{"Failed to restore remembered sources: GET "
+                                        "http://h.test/live/<redacted>/<redacted>/5.ts failed"});
+        EXPECT_EQ(controller.seams.count("_loadLocalCompanionIdentityOnLaunch"), 1);
+        EXPECT_EQ(controller.seams.count("reloadCompanionAndPlaylists"), 1);
+    }
+}
+
+TEST(PlayerControllerRestore, AnImportOrRemovalWhileTheCacheLoadsEndsTheRestore) {
+    struct Case {
+        const char *name;
+        std::function<void(PlayerControllerPeer &)> interrupt;
+    };
+    const Case cases[] = {
+        {"an import begins", [](auto &c) { c._beginImportOperation(); }},
+        {"a document is applied",
+         [](auto &c) { c.applyPlaylistDocument(DocumentBuilder().channel("x", "X").build(), false); }},
+        {"the source is removed", [](auto &c) { c.m_savedSourceRecords.clear(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ControllerRig rig;
+        store(rig, {{savedRecord("src_a")}, "src_a", {xtreamSecret("src_a")}, {{"src_a", liveOnlyXtreamLibrary()}}});
+        PlayerControllerPeer &controller = buildForRestore(rig);
+        rig.vault->script.hold("loadLibraryCache");
+        QCoro::Task<> restoring = controller._restoreRememberedSourcesOnLaunch(true);
+        ASSERT_TRUE(spinUntil([&] { return rig.vault->script.waiting("loadLibraryCache") == 1; }));
+        EXPECT_TRUE(controller.isRestoringSource());
+
+        c.interrupt(controller);
+        const PlaylistDocumentPtr before = controller.playlist();
+        rig.vault->script.release("loadLibraryCache");
+        runTask(std::move(restoring));
+        EXPECT_FALSE(controller.isRestoringSource());
+        EXPECT_EQ(controller.playlist(), before);
+        EXPECT_FALSE(controller.m_documentsBySource.contains("src_a"));
+        EXPECT_FALSE(controller.isShowingCachedLibrary());
+        EXPECT_TRUE(networkWork(rig).isEmpty());
+    }
+}
+
+} // namespace
+} // namespace nimbral
