@@ -158,7 +158,6 @@ public:
     QCoro::Task<bool> renameSource(QString sourceId, QString name);
     virtual QCoro::Task<std::optional<SavedSourceSecret>> getSourceSecretForEditing(QString sourceId);
 
-
     // --- Start-up restore, refresh and catalogue completion. ---
     const std::optional<QString> &catalogSyncMessage() const { return m_catalogSyncMessage; }
     // A source is active and no foreground import is loading.
