@@ -27,6 +27,15 @@ const Zone kZones[] = {
     {"XST5XDT,M3.2.0/0,M11.1.0/1", 2025, 3, 9},
 };
 
+// Runs `check` once per zone, under that zone's rules.
+template <typename Check> void inEachZone(Check check) {
+    for (const Zone &zone : kZones) {
+        SCOPED_TRACE(zone.tz);
+        ScopedTimeZone tz(zone.tz);
+        check(zone);
+    }
+}
+
 // A guide over one channel, its clock at local noon of the zone's change day ("today"), and helpers for
 // days counted from today.
 struct DatesRig : testing::GuideRig {
@@ -82,9 +91,7 @@ struct DatesRig : testing::GuideRig {
 };
 
 TEST(PlayerControllerGuideDates, NothingKnownGivesTodayAlone) {
-    for (const Zone &zone : kZones) {
-        SCOPED_TRACE(zone.tz);
-        ScopedTimeZone tz(zone.tz);
+    inEachZone([](const Zone &zone) {
         DatesRig guide(zone);
         EXPECT_EQ(guide.shown(), guide.days({0}));
         EXPECT_EQ(guide.selected(), guide.day(0).toIso());
@@ -93,13 +100,11 @@ TEST(PlayerControllerGuideDates, NothingKnownGivesTodayAlone) {
         guide.controller.selectPreviousTvGuideDate();
         guide.controller.selectNextTvGuideDate();
         EXPECT_EQ(guide.rig.notifications(), 0);
-    }
+    });
 }
 
 TEST(PlayerControllerGuideDates, YesterdayEveningToTomorrowMorningGivesThreeDaysAndBackStopsAtYesterday) {
-    for (const Zone &zone : kZones) {
-        SCOPED_TRACE(zone.tz);
-        ScopedTimeZone tz(zone.tz);
+    inEachZone([](const Zone &zone) {
         DatesRig guide(zone);
         // Yesterday's programme only in the shown schedule, the rest only in the cache: both count.
         guide.controller.m_guideChannelSchedule = testing::storedSchedule(
@@ -121,26 +126,22 @@ TEST(PlayerControllerGuideDates, YesterdayEveningToTomorrowMorningGivesThreeDays
         guide.controller.selectPreviousTvGuideDate();
         EXPECT_EQ(guide.rig.notifications(), 1);
         EXPECT_EQ(guide.selected(), guide.day(-1).toIso());
-    }
+    });
 }
 
 TEST(PlayerControllerGuideDates, DaysOnlyAfterTodayShowTheFirstOfThem) {
-    for (const Zone &zone : kZones) {
-        SCOPED_TRACE(zone.tz);
-        ScopedTimeZone tz(zone.tz);
+    inEachZone([](const Zone &zone) {
         DatesRig guide(zone);
         guide.cacheDays({3, 2});
         EXPECT_EQ(guide.shown(), guide.days({2, 3}));
         EXPECT_EQ(guide.selected(), guide.day(2).toIso());
         EXPECT_FALSE(guide.controller.canSelectPreviousTvGuideDate());
         EXPECT_TRUE(guide.controller.canSelectNextTvGuideDate());
-    }
+    });
 }
 
 TEST(PlayerControllerGuideDates, AProgrammeEndingAtLocalMidnightAddsNoDay) {
-    for (const Zone &zone : kZones) {
-        SCOPED_TRACE(zone.tz);
-        ScopedTimeZone tz(zone.tz);
+    inEachZone([](const Zone &zone) {
         struct Case {
             int startDay;
             int endMidnight;
@@ -152,13 +153,11 @@ TEST(PlayerControllerGuideDates, AProgrammeEndingAtLocalMidnightAddsNoDay) {
             guide.cachePrograms({{guide.at(c.startDay, 22), guide.day(c.endMidnight)}});
             EXPECT_EQ(guide.shown(), guide.days({c.startDay}));
         }
-    }
+    });
 }
 
 TEST(PlayerControllerGuideDates, MovingWalksTheAvailableDaysOnly) {
-    for (const Zone &zone : kZones) {
-        SCOPED_TRACE(zone.tz);
-        ScopedTimeZone tz(zone.tz);
+    inEachZone([](const Zone &zone) {
         DatesRig guide(zone);
         ASSERT_EQ(guide.day(0).fields().weekday, 7);
         guide.cacheDays({1, 3}); // Monday and Wednesday
@@ -170,13 +169,11 @@ TEST(PlayerControllerGuideDates, MovingWalksTheAvailableDaysOnly) {
         EXPECT_FALSE(guide.controller.canSelectNextTvGuideDate());
         guide.controller.selectNextTvGuideDate();
         EXPECT_EQ(guide.rig.notifications(), 1);
-    }
+    });
 }
 
 TEST(PlayerControllerGuideDates, OnlyAnotherAvailableDayIsSelectedAndNotified) {
-    for (const Zone &zone : kZones) {
-        SCOPED_TRACE(zone.tz);
-        ScopedTimeZone tz(zone.tz);
+    inEachZone([](const Zone &zone) {
         DatesRig guide(zone);
         guide.cacheDays({0, 1});
 
@@ -190,14 +187,12 @@ TEST(PlayerControllerGuideDates, OnlyAnotherAvailableDayIsSelectedAndNotified) {
         EXPECT_EQ(guide.rig.notifications(), 1);
         EXPECT_EQ(guide.controller.m_chosenTvGuideDate, guide.day(1));
         EXPECT_EQ(guide.selected(), guide.day(1).toIso());
-    }
+    });
 }
 
 TEST(PlayerControllerGuideDates, JumpingToNowShowsTodayAndTheProgrammeOnAirWhenThereIsOne) {
     using namespace std::chrono_literals;
-    for (const Zone &zone : kZones) {
-        SCOPED_TRACE(zone.tz);
-        ScopedTimeZone tz(zone.tz);
+    inEachZone([](const Zone &zone) {
         DatesRig guide(zone);
         const EpgProgram picked = DatesRig::program("picked", guide.at(1, 10), guide.at(1, 11));
         const EpgProgram onAir = DatesRig::program("on-air", guide.now() - 10min, guide.now() + 20min);
@@ -220,14 +215,12 @@ TEST(PlayerControllerGuideDates, JumpingToNowShowsTodayAndTheProgrammeOnAirWhenT
         EXPECT_EQ(guide.controller.selectedProgram()->id(), u"picked");
         EXPECT_EQ(guide.controller.tvGuideJumpToNowRevision(), 2);
         EXPECT_EQ(guide.rig.notifications(), 2);
-    }
+    });
 }
 
 TEST(PlayerControllerGuideDates, WithoutAChosenDayTheShownDayFollowsTheClockPastMidnight) {
     using namespace std::chrono_literals;
-    for (const Zone &zone : kZones) {
-        SCOPED_TRACE(zone.tz);
-        ScopedTimeZone tz(zone.tz);
+    inEachZone([](const Zone &zone) {
         DatesRig empty(zone);
         empty.rig.clock->set(empty.at(-1, 23) + 30min);
         EXPECT_EQ(empty.shown(), empty.days({-1}));
@@ -240,13 +233,11 @@ TEST(PlayerControllerGuideDates, WithoutAChosenDayTheShownDayFollowsTheClockPast
         EXPECT_EQ(guide.selected(), guide.day(-1).toIso());
         guide.rig.clock->advance(1h);
         EXPECT_EQ(guide.selected(), guide.day(0).toIso());
-    }
+    });
 }
 
 TEST(PlayerControllerGuideDates, AChosenDayThatIsGoneFallsBackAndIsShownAgainWhenBack) {
-    for (const Zone &zone : kZones) {
-        SCOPED_TRACE(zone.tz);
-        ScopedTimeZone tz(zone.tz);
+    inEachZone([](const Zone &zone) {
         DatesRig guide(zone);
         guide.cacheDays({0, 1, 2});
         const SourceEpgCacheSnapshotPtr threeDays = *guide.controller.epgCacheBySource().find(DatesRig::kDefaultKey);
@@ -260,7 +251,7 @@ TEST(PlayerControllerGuideDates, AChosenDayThatIsGoneFallsBackAndIsShownAgainWhe
 
         guide.cacheRecord(DatesRig::kDefaultKey, *threeDays);
         EXPECT_EQ(guide.selected(), guide.day(2).toIso());
-    }
+    });
 }
 
 } // namespace
