@@ -412,6 +412,60 @@ public:
     void updateTvGuideVisibleChannels(const ChannelList &channels);
     bool isChannelEpgLoading(const QString &channelId) const;
 
+    // Guide days: local midnights, ascending, never empty (today alone while no programme is known). The
+    // same list object comes back while the source's cache record, the shown schedule and the date stay.
+    using TvGuideDateList = std::vector<Instant>;
+    using TvGuideDateListPtr = std::shared_ptr<const TvGuideDateList>;
+    TvGuideDateListPtr availableTvGuideDates() const;
+    // The chosen day while it is available, else today when available, else the first day.
+    Instant selectedTvGuideDate() const;
+    bool canSelectPreviousTvGuideDate() const;
+    bool canSelectNextTvGuideDate() const;
+    // Takes the date's year, month and day; a day without programmes, or the day shown, does nothing.
+    void selectTvGuideDate(const Instant &date);
+    void selectPreviousTvGuideDate();
+    void selectNextTvGuideDate();
+    // Always raises tvGuideJumpToNowRevision and notifies, even when nothing else changed.
+    void jumpTvGuideToNow();
+    void selectTvGuideChannel(ChannelPtr channel);
+    void selectGuideProgram(EpgProgram program);
+    // Shows a cached schedule of the channel at once, else starts its load.
+    void selectTvGuideChannelAndProgram(ChannelPtr channel, EpgProgram program);
+    // Without a channel: the one playing live, else the guide channel, else the document's first.
+    void openTvGuideForChannel(ChannelPtr channel = nullptr);
+    // Switches to live TV; a channel already on (neither idle nor in error) keeps its stream, any other
+    // is played through selectChannel, whose failures reach the caller.
+    QCoro::Task<> watchChannelFromTvGuide(ChannelPtr channel);
+    // A forced load of the selected guide channel, rest after a failed row request ignored.
+    QCoro::Task<> refreshSelectedChannelEpg();
+    // The guide channel, else the live channel playing; null while a movie or episode plays.
+    ChannelPtr selectedGuideChannel() const;
+    std::optional<EpgProgram> selectedGuideProgram() const;
+    std::optional<EpgProgram> nowPlayingProgram() const;
+    std::optional<EpgProgram> nextProgram() const;
+    // The playing live channel's schedule from memory; null while a movie or episode plays.
+    ChannelEpgSchedulePtr activeChannelSchedule() const;
+    std::optional<EpgProgram> activeChannelNowPlayingProgram() const;
+    std::optional<EpgProgram> activeChannelNextProgram() const;
+    void toggleEpgDiagnostics();
+    // Opens the panel; notifies only when it was closed.
+    void setEpgDiagnosticsExpanded();
+
+    // The XMLTV address of the active source, kept in its secret; blank or none clears it. Empties the
+    // source's guide cache and reloads the selected guide channel from the feed: false when that ended with
+    // an error message. A failed vault save reaches the caller before any guide state changes.
+    QCoro::Task<bool> configureXmltvUrl(std::optional<QString> address);
+    bool hasXmltvConfigured() const;
+    // The cached feed's channels plus the playlist's tvg ids it lacks, by lower-cased name.
+    std::vector<XmltvChannelDescriptor> availableXmltvChannels() const;
+    // A copy.
+    ManualEpgMappings manualEpgMappings() const { return m_manualEpgMappings; }
+    // A blank id clears the mapping. Either drops the channel's cached schedule, saves the activity, and
+    // reloads the selected guide channel or notifies.
+    QCoro::Task<> setManualEpgChannelMapping(ChannelPtr channel, QString guideChannelId);
+    // Without a mapping nothing happens.
+    QCoro::Task<> clearManualEpgChannelMapping(ChannelPtr channel);
+
     // --- View modes: the flags only; the home screen moves the picture-in-picture window itself. ---
     bool isFullscreen() const { return m_isFullscreen; }
     bool isTheaterMode() const { return m_isTheaterMode; }
@@ -445,8 +499,6 @@ public:
     // The text a user hands to support: telemetry, guide diagnostics and the event log, with addresses,
     // tokens and registered credentials masked. Reads the clock once and changes nothing.
     QString buildRedactedDiagnosticsReport() const;
-    // Stand-in for the guide navigation's getter that the report reads.
-    virtual ChannelPtr selectedGuideChannel() const;
 
     // --- Companion. ---
     const CompanionDeviceState &companionState() const { return m_companionState; }
@@ -621,6 +673,11 @@ protected:
     void _resetEpgStateInternal();
     // The guide channel's load, started without waiting.
     void _startLoadEpgForChannel(ChannelPtr channel);
+    // Drops the stored schedule of the channel from the source's cache and, when shown, from the guide;
+    // neither saves nor notifies.
+    void _invalidateCachedChannelSchedule(const QString &channelId);
+    // What a set or cleared manual mapping does after the table changed.
+    QCoro::Task<> _applyManualEpgMappingChange(ChannelPtr channel);
 
     // --- Parental control. ---
     // `parentalPin` holds a verifier: no other reading of the field counts as a configured PIN.
@@ -927,10 +984,10 @@ protected:
     struct TvGuideDatesMemo {
         SourceEpgCacheSnapshotPtr cache;
         ChannelEpgSchedulePtr schedule;
-        int todayKey = 0;
-        std::vector<Instant> dates;
+        int64_t todayKey = 0;
+        TvGuideDateListPtr dates;
     };
-    std::optional<TvGuideDatesMemo> m_tvGuideDatesMemo;
+    mutable std::optional<TvGuideDatesMemo> m_tvGuideDatesMemo;
 
     // Companion registration, pairing and cloud-playlist sync.
     std::optional<CompanionDeviceIdentity> m_companionIdentity;

@@ -144,6 +144,12 @@ QCoro::Task<> PlayerController::removeSource(QString sourceId) {
     if (m_activeVodContext && m_activeVodContext->sourceId == sourceId) m_activeVodContext.reset();
 
     cancelNextEpisodeCountdown();
+    if (affectsActive) {
+        // A guide answer arriving while the files go would still see this source active and store itself
+        // under the removed key.
+        m_channelEpgTracker.cancelCurrent();
+        cancelAllVisibleEpgRequests();
+    }
     co_await m_vault->deleteSourceArtifacts(sourceId);
     if (alive.expired()) co_return;
 

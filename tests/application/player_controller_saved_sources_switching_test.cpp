@@ -230,7 +230,8 @@ TEST(PlayerControllerSavedSourceSwitching, RemovingTheLastSourceLeavesTheEmptyIn
     EXPECT_EQ(seams.first(), "cancelNextEpisodeCountdown");
     EXPECT_TRUE(seams.contains("stopPlayback"));
     EXPECT_TRUE(seams.contains("_invalidateContinueWatchingCache"));
-    EXPECT_EQ(seams.count("cancelAllVisibleEpgRequests"), 2); // the seven cancels, then the guide reset
+    // Before the files go, with the seven cancels, then the guide reset.
+    EXPECT_EQ(seams.count("cancelAllVisibleEpgRequests"), 3);
     // Stopping playback notifies of the idle player; the removal itself notifies once.
     EXPECT_EQ(rig.notifications() - before, 2);
 }
