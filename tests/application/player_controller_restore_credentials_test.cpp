@@ -45,16 +45,16 @@ SavedSourceSecret secretWith(std::optional<QString> username, std::optional<QStr
     return SavedSourceSecret({.sourceId = "src_a",
                               .xtreamServerUrl = "http://127.0.0.1:9",
                               .xtreamUsername = std::move(username),
-                              .xtreamPassword = "pass",
+                              .xtreamPassword = "pw_loopback9",
                               .remoteM3uUrl = std::move(m3uUrl)});
 }
 
 QString getPhp(const QString &user) {
-    return "http://127.0.0.1:9/get.php?username=" + user + "&password=pass&type=m3u_plus&output=ts";
+    return "http://127.0.0.1:9/get.php?username=" + user + "&password=pw_loopback9&type=m3u_plus&output=ts";
 }
 
 QString streamOf(const QString &user) {
-    return "http://127.0.0.1:9/live/" + user + "/pass/101.ts";
+    return "http://127.0.0.1:9/live/" + user + "/pw_loopback9/101.ts";
 }
 
 TEST(PlayerControllerCredentials, TheFirstPlaceThatNamesAnAccountWins) {
@@ -74,58 +74,58 @@ TEST(PlayerControllerCredentials, TheFirstPlaceThatNamesAnAccountWins) {
             }
             c.m_lastXtreamStreamFormat = XtreamStreamFormat::mpegTs;
             c.m_secretsBySource.insertOrAssign("src_a", secret);
-            c.m_activeSourceDescriptor = descriptorWith(loopbackCredentials("descriptor"), std::nullopt);
+            c.m_activeSourceDescriptor = descriptorWith(loopbackCredentials("u_descriptor"), std::nullopt);
         };
     };
     const Case cases[] = {
         {"the active account before everything",
          [&](auto &c) {
-             withSecret(secretWith("secret", std::nullopt), true)(c);
-             c.m_activeXtreamCredentials = loopbackCredentials("active");
+             withSecret(secretWith("u_secret", std::nullopt), true)(c);
+             c.m_activeXtreamCredentials = loopbackCredentials("u_active");
          },
-         "active"},
-        {"the saved secret, in the active record's format", withSecret(secretWith("secret", std::nullopt), true),
-         "secret", XtreamStreamFormat::hls},
+         "u_active"},
+        {"the saved secret, in the active record's format", withSecret(secretWith("u_secret", std::nullopt), true),
+         "u_secret", XtreamStreamFormat::hls},
         {"the saved secret without a record, in the last used format",
          [&](auto &c) {
-             withSecret(secretWith("secret", std::nullopt), false)(c);
+             withSecret(secretWith("u_secret", std::nullopt), false)(c);
              c.m_lastXtreamStreamFormat = XtreamStreamFormat::hls;
          },
-         "secret", XtreamStreamFormat::hls},
-        {"the secret's playlist address", withSecret(secretWith(std::nullopt, getPhp("inurl")), true), "inurl"},
+         "u_secret", XtreamStreamFormat::hls},
+        {"the secret's playlist address", withSecret(secretWith(std::nullopt, getPhp("u_inurl")), true), "u_inurl"},
         {"a secret naming no account falls through to the descriptor",
-         withSecret(secretWith(std::nullopt, "http://127.0.0.1:9/list.m3u"), true), "descriptor"},
+         withSecret(secretWith(std::nullopt, "http://127.0.0.1:9/list.m3u"), true), "u_descriptor"},
         {"the secret of another source is not read",
          [&](auto &c) {
-             withSecret(secretWith("secret", std::nullopt), true)(c);
+             withSecret(secretWith("u_secret", std::nullopt), true)(c);
              c.m_activeSourceId = "src_b";
          },
-         "descriptor"},
+         "u_descriptor"},
         {"the pending descriptor's address",
-         [](auto &c) { c.m_pendingSourceDescriptor = descriptorWith(std::nullopt, getPhp("pending")); }, "pending"},
+         [](auto &c) { c.m_pendingSourceDescriptor = descriptorWith(std::nullopt, getPhp("u_pending")); }, "u_pending"},
         {"the active descriptor before the pending one",
          [](auto &c) {
              c.m_activeSourceDescriptor = descriptorWith(std::nullopt, "http://127.0.0.1:9/list.m3u");
-             c.m_pendingSourceDescriptor = descriptorWith(loopbackCredentials("pending"), std::nullopt);
+             c.m_pendingSourceDescriptor = descriptorWith(loopbackCredentials("u_pending"), std::nullopt);
          },
          std::nullopt},
         {"a stream address among the first five channels",
          [](auto &c) {
              c.m_playlist =
                  channelsWithAddresses({"http://127.0.0.1:9/a.ts", "http://127.0.0.1:9/b.ts", "http://127.0.0.1:9/c.ts",
-                                        "http://127.0.0.1:9/d.ts", streamOf("fifth"), streamOf("sixth")});
+                                        "http://127.0.0.1:9/d.ts", streamOf("u_fifth"), streamOf("u_sixth")});
          },
-         "fifth"},
+         "u_fifth"},
         {"only the sixth channel names one",
          [](auto &c) {
              c.m_playlist =
                  channelsWithAddresses({"http://127.0.0.1:9/a.ts", "http://127.0.0.1:9/b.ts", "http://127.0.0.1:9/c.ts",
-                                        "http://127.0.0.1:9/d.ts", "http://127.0.0.1:9/e.ts", streamOf("sixth")});
+                                        "http://127.0.0.1:9/d.ts", "http://127.0.0.1:9/e.ts", streamOf("u_sixth")});
          },
          std::nullopt},
         {"the synthetic benchmark is never searched",
          [](auto &c) {
-             c.m_playlist = channelsWithAddresses({streamOf("bench")}, PlaylistSourceType::syntheticBenchmark);
+             c.m_playlist = channelsWithAddresses({streamOf("u_bench")}, PlaylistSourceType::syntheticBenchmark);
          },
          std::nullopt},
         {"nothing", [](auto &) {}, std::nullopt},
@@ -139,10 +139,10 @@ TEST(PlayerControllerCredentials, TheFirstPlaceThatNamesAnAccountWins) {
         EXPECT_EQ(found ? std::optional(found->username) : std::nullopt, c.expectedUser);
         if (found) {
             EXPECT_EQ(found->preferredFormat, c.expectedFormat);
-            EXPECT_EQ(found->password, u"pass");
+            EXPECT_EQ(found->password, u"pw_loopback9");
         }
         // Nothing found is kept.
-        if (c.expectedUser != u"active") {
+        if (c.expectedUser != u"u_active") {
             EXPECT_EQ(controller.m_activeXtreamCredentials, std::nullopt);
         }
     }

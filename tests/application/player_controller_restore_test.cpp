@@ -190,7 +190,7 @@ TEST(PlayerControllerRestore, ReadsTheChosenSourceAndItsFilesBeforeAnyNetworkWor
                                   "fetchMissingCatalogSections(movies=true, series=true)"}));
     EXPECT_EQ(controller.activeSourceId(), u"src_b");
     ASSERT_TRUE(controller.m_secretsBySource.find("src_b"));
-    EXPECT_EQ(controller.m_secretsBySource.find("src_b")->xtreamPassword(), u"pass");
+    EXPECT_EQ(controller.m_secretsBySource.find("src_b")->xtreamPassword(), u"pw_loopback9");
 }
 
 TEST(PlayerControllerRestore, WhatTheVaultLacksOrCannotReadCountsAsMissing) {

@@ -5,7 +5,7 @@
 namespace nimbral::testing {
 
 XtreamCredentials loopbackCredentials(const QString &username) {
-    return {QStringLiteral("http://127.0.0.1:9"), username, QStringLiteral("pass"), XtreamStreamFormat::mpegTs};
+    return {QStringLiteral("http://127.0.0.1:9"), username, QStringLiteral("pw_loopback9"), XtreamStreamFormat::mpegTs};
 }
 
 SavedSourceRecord savedRecord(const QString &id, SavedSourceKind kind, std::optional<QString> localFilePath,
