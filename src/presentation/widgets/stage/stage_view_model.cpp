@@ -277,13 +277,14 @@ void StageViewModel::reportOverlayMetrics(double transportBarHeight, double topB
         Qt::QueuedConnection);
 }
 
-QPointF StageViewModel::placeCard(double stageWidth, double stageHeight, double transportBarHeight,
-                                  double topBannerHeight, double cardX, double cardWidth, double cardHeight) const {
+QPointF StageViewModel::placeCard(double stageWidth, double stageHeight, bool controlsShown, bool subtitlesActive,
+                                  double subtitleClearance, double transportBarHeight, double topBannerHeight,
+                                  double cardX, double cardWidth, double cardHeight) const {
     const geo::StackMetrics metrics{geo::stageWidth(stageWidth),
                                     geo::stageHeight(stageHeight),
-                                    m_flags.controlsShown,
-                                    m_flags.subtitlesActive,
-                                    m_layout.subtitleClearance,
+                                    controlsShown,
+                                    subtitlesActive,
+                                    subtitleClearance,
                                     transportBarHeight,
                                     topBannerHeight};
     const auto placed = geo::placeCards(metrics, {{cardX, cardWidth, cardHeight}});

@@ -67,9 +67,11 @@ public:
     Q_INVOKABLE void setTextScale(double scale);
     // Heights of the banner and bar after a layout; a real change recomputes once after the frame.
     Q_INVOKABLE void reportOverlayMetrics(double transportBarHeight, double topBannerHeight);
-    // A card's final place, from this layout's measured bar and banner and the card as laid out.
-    Q_INVOKABLE QPointF placeCard(double stageWidth, double stageHeight, double transportBarHeight,
-                                  double topBannerHeight, double cardX, double cardWidth, double cardHeight) const;
+    // A card's final place, from this layout's measured bar and banner and the card as laid out. The
+    // flags and the clearance come in as arguments so that a QML binding follows them.
+    Q_INVOKABLE QPointF placeCard(double stageWidth, double stageHeight, bool controlsShown, bool subtitlesActive,
+                                  double subtitleClearance, double transportBarHeight, double topBannerHeight,
+                                  double cardX, double cardWidth, double cardHeight) const;
 
     // Pointer input on the stage and on its video surface.
     Q_INVOKABLE void pointerEntered();

@@ -1,12 +1,9 @@
 #include "presentation/widgets/stage/stage_view_model.h"
 
-#include "presentation/screens/home_screen_state.h"
-#include "presentation/theme/l10n_bridge.h"
-#include "presentation/widgets/stage/stage_host.h"
+#include "stage_rig.h"
 #include "support/controller/controller_rig.h"
 #include "support/controller/guide_fixtures.h"
 #include "support/controller/playback_fixtures.h"
-#include "support/manual_timer_source.h"
 #include "support/qstring_print.h"
 
 #include <QCoreApplication>
@@ -22,34 +19,14 @@ using testing::liveChannel;
 using testing::movieContext;
 using testing::playedChannelOf;
 using testing::snapshotOf;
+using testing::StageRig;
 
 const QString kPositionTimer = QString::fromLatin1(StageViewModel::kPositionTimerName);
 const QString kAutoHideTimer = QString::fromLatin1(ControlsVisibility::kTimerName);
 
-// The stage's view model over a controller on fakes, with its own manual timers.
-struct StageRig {
-    StageRig() : controller(rig.build()) {}
-
-    StageViewModel &build() {
-        vm = std::make_unique<StageViewModel>(controller, home, l10n, host, timers, rig.clock,
-                                              [this](ChannelPtr channel) { guideOpenedFor.push_back(channel); });
-        return *vm;
-    }
-    // Lets the queued recomputes run.
-    void settle() { QCoreApplication::processEvents(); }
-
-    ControllerRig rig;
-    testing::PlayerControllerPeer &controller;
-    HomeScreenState home;
-    L10nBridge l10n{QLocale(QLocale::English)};
-    NullStageHost host;
-    testing::ManualTimerSource timers;
-    std::vector<ChannelPtr> guideOpenedFor;
-    std::unique_ptr<StageViewModel> vm;
-};
-
 TEST(StageViewModelTest, PositionTicksNotifyOnlyThePositionGroupAtMostEvery100Ms) {
     StageRig stage;
+    stage.rig.build();
     const ChannelPtr news = liveChannel("news");
     stage.rig.engine.publish(snapshotOf(news, PlaybackStatus::playing));
     StageViewModel &vm = stage.build();
@@ -92,8 +69,9 @@ TEST(StageViewModelTest, ChannelSwitchingFollowsPlaybackKindAndAvailableChannels
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         StageRig stage;
-        if (c.lastLive) stage.controller.m_lastLiveChannel = liveChannel("news");
-        if (c.movie) stage.controller.m_activeVodContext = movieContext();
+        stage.rig.build();
+        if (c.lastLive) stage.controller().m_lastLiveChannel = liveChannel("news");
+        if (c.movie) stage.controller().m_activeVodContext = movieContext();
         StageViewModel &vm = stage.build();
         EXPECT_EQ(vm.flags().canSwitchChannels, c.expected);
     }
@@ -121,11 +99,12 @@ TEST(StageViewModelTest, BackLabelByReturnTargetOnlyInTheDedicatedView) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         StageRig stage;
+        stage.rig.build();
         stage.l10n.setLocale(QLocale(QString::fromLatin1(c.language)));
-        stage.controller.m_isDedicatedPlaybackOpen = c.dedicated;
-        stage.controller.m_isDesktopPipMode = c.pip;
-        stage.controller.m_dedicatedPlaybackReturnsToHome = c.home;
-        stage.controller.m_dedicatedPlaybackReturnSection = c.section;
+        stage.controller().m_isDedicatedPlaybackOpen = c.dedicated;
+        stage.controller().m_isDesktopPipMode = c.pip;
+        stage.controller().m_dedicatedPlaybackReturnsToHome = c.home;
+        stage.controller().m_dedicatedPlaybackReturnSection = c.section;
         StageViewModel &vm = stage.build();
         EXPECT_EQ(vm.flags().hasBackToLibrary, c.label != nullptr);
         EXPECT_EQ(vm.texts().backToLibraryLabel, c.label ? QString::fromUtf16(c.label) : QString());
@@ -136,13 +115,14 @@ TEST(StageViewModelTest, BackLabelByReturnTargetOnlyInTheDedicatedView) {
 
 TEST(StageViewModelTest, ProgrammesAndTheGuideOpenerFollowThePlaybackKind) {
     StageRig stage;
+    stage.rig.build();
     const Instant now = stage.rig.clock->now();
     const ChannelPtr news = liveChannel("news");
     const ChannelPtr sport = liveChannel("sport");
-    stage.controller.cachedSchedules["sport"] =
+    stage.controller().cachedSchedules["sport"] =
         testing::storedSchedule(QStringLiteral("src_default_session"), QStringLiteral("sport"), now,
                                 testing::programsFrom(now - 10min, 2, QStringLiteral("sport-")));
-    stage.controller.m_guideChannel = sport;
+    stage.controller().m_guideChannel = sport;
     stage.rig.engine.publish(snapshotOf(news, PlaybackStatus::playing));
     StageViewModel &vm = stage.build();
 
@@ -154,15 +134,15 @@ TEST(StageViewModelTest, ProgrammesAndTheGuideOpenerFollowThePlaybackKind) {
     ASSERT_EQ(stage.guideOpenedFor.size(), 1u);
     EXPECT_EQ(stage.guideOpenedFor[0], news);
 
-    stage.controller.cachedSchedules["news"] =
+    stage.controller().cachedSchedules["news"] =
         testing::storedSchedule(QStringLiteral("src_default_session"), QStringLiteral("news"), now,
                                 testing::programsFrom(now - 5min, 1, QStringLiteral("news-")));
-    emit stage.controller.changed();
+    emit stage.controller().changed();
     stage.settle();
     EXPECT_EQ(vm.texts().nowProgramTitle, u"Programme news-1");
     EXPECT_EQ(vm.texts().nextProgramTitle, u"Programme sport-2");
 
-    stage.controller.m_activeVodContext = movieContext();
+    stage.controller().m_activeVodContext = movieContext();
     stage.rig.engine.publish(
         snapshotOf(playedChannelOf(movieContext()), PlaybackStatus::playing, {.isLiveStream = false}));
     stage.settle();
@@ -177,6 +157,7 @@ TEST(StageViewModelTest, ProgrammesAndTheGuideOpenerFollowThePlaybackKind) {
 
 TEST(StageViewModelTest, HiddenControlsStayHiddenThroughPositionTicksAndReturnWithAnInteraction) {
     StageRig stage;
+    stage.rig.build();
     const ChannelPtr news = liveChannel("news");
     stage.rig.engine.publish(snapshotOf(news, PlaybackStatus::playing));
     StageViewModel &vm = stage.build();
@@ -201,7 +182,8 @@ TEST(StageViewModelTest, HiddenControlsStayHiddenThroughPositionTicksAndReturnWi
 
 TEST(StageViewModelTest, BottomOffsetFollowsTheMeasuredBarAfterOneDeferredRecompute) {
     StageRig stage;
-    stage.controller.m_activeVodContext = movieContext();
+    stage.rig.build();
+    stage.controller().m_activeVodContext = movieContext();
     stage.rig.engine.publish(
         snapshotOf(playedChannelOf(movieContext()), PlaybackStatus::paused, {.isLiveStream = false}));
     StageViewModel &vm = stage.build();
