@@ -37,6 +37,8 @@ MpvPlayerConfig::NamedValues MpvPlayerConfig::creationOptions(const QString &vid
         {QStringLiteral("load-scripts"), QStringLiteral("no")},
         // The stage's subtitle look: white on a translucent black box, centred, clear of the edges. Colours
         // are #AARRGGBB; the size follows the playback preferences through setSubtitleFontSize.
+        // Letterbox bars in the stage's own colour.
+        {QStringLiteral("background"), QStringLiteral("#FF05070A")},
         {QStringLiteral("sub-font"), QStringLiteral("Inter")},
         {QStringLiteral("sub-color"), QStringLiteral("#FFFFFFFF")},
         {QStringLiteral("sub-back-color"), QStringLiteral("#AA000000")},

@@ -351,11 +351,12 @@ TEST_F(MpvPlaybackEngineTest, SubtitleSizeIsClampedAndScaledForLibmpv) {
     }
 }
 
-TEST_F(MpvPlaybackEngineTest, SubtitlesAreWhiteOnATranslucentBoxCentredInInter) {
+TEST_F(MpvPlaybackEngineTest, StageLookOfLetterboxAndSubtitles) {
     runTask(engine->initialize());
     const std::pair<const char *, const char *> expected[] = {
-        {"sub-font", "Inter"},     {"sub-color", "#FFFFFFFF"}, {"sub-back-color", "#AA000000"},
-        {"sub-align-x", "center"}, {"sub-margin-x", "16"},     {"sub-margin-y", "24"},
+        {"background", "#FF05070A"},     {"sub-font", "Inter"},     {"sub-color", "#FFFFFFFF"},
+        {"sub-back-color", "#AA000000"}, {"sub-align-x", "center"}, {"sub-margin-x", "16"},
+        {"sub-margin-y", "24"},
     };
     for (const auto &[name, value] : expected) {
         SCOPED_TRACE(name);

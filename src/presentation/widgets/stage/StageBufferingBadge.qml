@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic as Basic
 import Nimbral
 
 // A small badge in the top corner at the end of the reading direction; it takes no input.
@@ -28,12 +27,20 @@ Item {
             anchors.centerIn: parent
             spacing: 8
 
-            Basic.BusyIndicator {
+            GlyphItem {
                 anchors.verticalCenter: parent.verticalCenter
-                implicitWidth: 16
-                implicitHeight: 16
-                palette.dark: Theme.warning
-                running: layer.visible
+                width: 16
+                height: 16
+                glyph: GlyphItem.Renew
+                color: Theme.warning
+
+                RotationAnimator on rotation {
+                    from: 0
+                    to: 360
+                    duration: 1000
+                    loops: Animation.Infinite
+                    running: layer.visible
+                }
             }
             AppText {
                 objectName: "stage_buffering_text"

@@ -13,6 +13,9 @@ Item {
     property Component countdownCard: null
 
     objectName: "video_stage"
+    // The layers never reach past the stage, but a card taller than a small stage must not spill over
+    // the panes beside it.
+    clip: true
 
     Rectangle {
         anchors.fill: parent

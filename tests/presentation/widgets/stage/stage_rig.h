@@ -35,16 +35,20 @@ public:
 };
 
 // The stage's view model over a controller on fakes, with its own manual timers. Without a language bridge
-// of the caller's it reads English from its own.
+// of the caller's it reads the given language (English by default) from its own.
 struct StageRig {
-    explicit StageRig(L10nBridge *bridge = nullptr)
-        : l10n(bridge ? *bridge : *(ownL10n = std::make_unique<L10nBridge>(QLocale(QLocale::English)))) {}
+    explicit StageRig(L10nBridge *bridge = nullptr) : StageRig(bridge, QLocale(QLocale::English)) {}
+    explicit StageRig(const QLocale &locale) : StageRig(nullptr, locale) {}
+    StageRig(L10nBridge *bridge, const QLocale &locale)
+        : l10n(bridge ? *bridge : *(ownL10n = std::make_unique<L10nBridge>(locale))) {}
 
     // The controller on the rig's fake engine, or on another one.
     PlayerControllerPeer &controller() { return rig.controller(); }
 
-    StageViewModel &build() {
-        vm = std::make_unique<StageViewModel>(rig.controller(), home, l10n, host, timers, rig.clock,
+    // On the rig's manual timers, or on others.
+    StageViewModel &build() { return build(timers); }
+    StageViewModel &build(PlaybackTimerSource &timerSource) {
+        vm = std::make_unique<StageViewModel>(rig.controller(), home, l10n, host, timerSource, rig.clock,
                                               [this](ChannelPtr channel) { guideOpenedFor.push_back(channel); });
         return *vm;
     }
