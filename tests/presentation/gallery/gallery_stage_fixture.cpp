@@ -2,6 +2,7 @@
 
 #include "core/async/run_detached.h"
 #include "infrastructure/playback/mpv_playback_engine.h"
+#include "infrastructure/playback/playback_test_support.h"
 #include "l10n/app_localizations.h"
 #include "presentation/widgets/stage/stage_rig.h"
 #include "support/controller/document_builder.h"
@@ -9,7 +10,6 @@
 #include "support/loopback_http_server.h"
 #include "support/run_task.h"
 
-#include <QFile>
 #include <QObject>
 #include <QVariantList>
 #include <memory>
@@ -20,14 +20,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::StageRig;
-
-QByteArray testClip() {
-#ifdef NIMBRAL_TEST_MEDIA_DIR
-    QFile file(QStringLiteral(NIMBRAL_TEST_MEDIA_DIR "/bars_h264_aac.ts"));
-    if (file.open(QIODevice::ReadOnly)) return file.readAll();
-#endif
-    return {};
-}
 
 ChannelPtr galleryChannel(const QString &id, const QString &name, const QString &url = {}) {
     Channel::Fields fields;
@@ -113,7 +105,7 @@ QVariantMap videoStagePage(const AppLocalizations &l10n) {
     // The clip plays on the real engine once the window gives it a render context.
     testing::ScriptedResponse clip;
     clip.headers = {{"Content-Type", "video/mp2t"}};
-    clip.body = testClip();
+    clip.body = testing::testStreamBytes();
     owner->server.route(QStringLiteral("/bars.ts"), clip);
     MpvPlaybackEngineSettings settings;
     settings.videoOutput = QStringLiteral("libmpv");

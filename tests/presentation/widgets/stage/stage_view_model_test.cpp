@@ -4,7 +4,9 @@
 #include "support/controller/controller_rig.h"
 #include "support/controller/guide_fixtures.h"
 #include "support/controller/playback_fixtures.h"
+#include "support/controller/vod_fixtures.h"
 #include "support/qstring_print.h"
+#include "support/run_task.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -18,6 +20,7 @@ using testing::ControllerRig;
 using testing::liveChannel;
 using testing::movieContext;
 using testing::playedChannelOf;
+using testing::runTask;
 using testing::snapshotOf;
 using testing::StageRig;
 
@@ -201,6 +204,33 @@ TEST(StageViewModelTest, BottomOffsetFollowsTheMeasuredBarAfterOneDeferredRecomp
     vm.reportOverlayMetrics(150.4, 48.3);
     stage.settle();
     EXPECT_EQ(layout.count(), 1);
+}
+
+TEST(StageViewModelTest, TheCursorHidesOnlyWithTheControlsWhilePlayingWithNoCard) {
+    StageRig stage;
+    testing::PlayerControllerPeer &controller = stage.rig.build();
+    const SeriesItemPtr series =
+        testing::showSeries(QStringLiteral("s1"), {testing::seriesEpisode(QStringLiteral("e1"), 1, 1),
+                                                   testing::seriesEpisode(QStringLiteral("e2"), 1, 2)});
+    runTask(controller.selectEpisode(series, series->m3uEpisodes().front()));
+    ASSERT_TRUE(testing::settleDetachedWork());
+    const ChannelPtr episode = controller.currentSnapshot().activeChannel();
+    stage.rig.engine.publish(snapshotOf(episode, PlaybackStatus::playing, {.isLiveStream = false}));
+    StageViewModel &vm = stage.build();
+    ASSERT_TRUE(stage.timers.fire(kAutoHideTimer));
+    EXPECT_TRUE(vm.flags().cursorHidden);
+
+    controller.upNextPromptVisible = true; // a card is up
+    emit controller.changed();
+    stage.settle();
+    ASSERT_TRUE(vm.flags().upNextShown);
+    EXPECT_FALSE(vm.flags().controlsShown);
+    EXPECT_FALSE(vm.flags().cursorHidden);
+
+    controller.upNextPromptVisible = false;
+    stage.rig.engine.publish(snapshotOf(episode, PlaybackStatus::paused, {.isLiveStream = false}));
+    EXPECT_TRUE(vm.flags().controlsShown); // paused pins them
+    EXPECT_FALSE(vm.flags().cursorHidden);
 }
 
 } // namespace
