@@ -85,10 +85,15 @@ QVariantMap videoStagePage(const AppLocalizations &l10n) {
         testing::snapshotOf(galleryChannel("c2", QStringLiteral("Nimbral News HD")), PlaybackStatus::opening));
     stages << QVariant::fromValue(&opening.build());
 
+    // A movie buffering in the dedicated player, whose banner leads with the way back.
     StageRig &buffering = addStage(*owner, locale);
-    buffering.rig.build();
-    buffering.rig.engine.publish(testing::snapshotOf(galleryChannel("c3", QStringLiteral("Sport Extra")),
-                                                     PlaybackStatus::buffering, {.bufferPercentage = 37.6}));
+    testing::PlayerControllerPeer &movie = buffering.rig.build();
+    movie.m_activeVodContext = testing::movieContext();
+    movie.m_isDedicatedPlaybackOpen = true;
+    movie.m_dedicatedPlaybackReturnSection = ContentSection::movies;
+    buffering.rig.engine.publish(testing::snapshotOf(galleryChannel("c3", QStringLiteral("Night Train")),
+                                                     PlaybackStatus::buffering,
+                                                     {.isLiveStream = false, .bufferPercentage = 37.6}));
     stages << QVariant::fromValue(&buffering.build());
 
     StageRig &failed = addStage(*owner, locale);

@@ -35,7 +35,7 @@ Item {
                                             + (resolution.visible ? resolution.width + spacing : 0)
                                             + (exitFullscreen.visible ? exitFullscreen.width + spacing : 0)
 
-        TextButton {
+        OutlinedButton {
             id: back
             objectName: "stage_back_to_library_button"
             anchors.verticalCenter: parent.verticalCenter
@@ -43,12 +43,14 @@ Item {
             glyph: GlyphItem.ArrowBack
             glyphMirrored: L10n.isRtl
             text: banner.status.backLabel
-            hoverShown: hovered
+            topPadding: 6
+            bottomPadding: 6
             background: Rectangle {
-                radius: 8
-                color: Qt.rgba(Theme.raised.r, Theme.raised.g, Theme.raised.b, 0.85)
-                border.width: 1
-                border.color: Theme.outline
+                radius: back.metrics.radius
+                color: back.hovered || back.visualFocus ? back.colors.background
+                                                        : Qt.rgba(Theme.raised.r, Theme.raised.g, Theme.raised.b, 0.85)
+                border.width: back.colors.sideWidth
+                border.color: back.colors.side
             }
             onClicked: banner.statusModel.backToLibrary()
         }

@@ -233,5 +233,17 @@ TEST(StageViewModelTest, TheCursorHidesOnlyWithTheControlsWhilePlayingWithNoCard
     EXPECT_FALSE(vm.flags().cursorHidden);
 }
 
+TEST(StageViewModelTest, ALanguageChangeRecomputesTheTexts) {
+    StageRig stage;
+    stage.rig.build();
+    stage.rig.engine.publish(snapshotOf(liveChannel("news"), PlaybackStatus::playing));
+    StageViewModel &vm = stage.build();
+    EXPECT_EQ(vm.statusModel()->state().pillText, u"PLAYING");
+    stage.l10n.setLocale(QLocale(QLocale::German));
+    stage.settle();
+    EXPECT_NE(vm.statusModel()->state().pillText, u"PLAYING");
+    EXPECT_FALSE(vm.statusModel()->state().pillText.isEmpty());
+}
+
 } // namespace
 } // namespace nimbral
