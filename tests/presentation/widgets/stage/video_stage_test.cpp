@@ -149,6 +149,28 @@ TEST_F(VideoStageTest, DoubleClickOnTheVideoTogglesFullscreenOrLeavesPictureInPi
     EXPECT_EQ(stage.host.calls, QStringList{QStringLiteral("restoreFromMiniOrPip")});
 }
 
+TEST_F(VideoStageTest, APanOnTheVideoDragsOnlyThePictureInPictureWindow) {
+    StageRig &stage = makeStage();
+    testing::PlayerControllerPeer &controller = stage.rig.build();
+    stage.rig.engine.publish(snapshotOf(liveChannel("news"), PlaybackStatus::playing));
+    ASSERT_TRUE(loadStage(stage));
+    auto pan = [&] {
+        QTest::mousePress(&view(), Qt::LeftButton, Qt::NoModifier, QPoint(600, 300));
+        for (int step = 1; step <= 10; ++step)
+            QTest::mouseMove(&view(), QPoint(600 + 8 * step, 300 + 4 * step), 5);
+        QTest::mouseRelease(&view(), Qt::LeftButton, Qt::NoModifier, QPoint(680, 340));
+    };
+    pan();
+    EXPECT_FALSE(stage.host.calls.contains(QStringLiteral("startWindowDrag")));
+
+    controller.m_isDesktopPipMode = true;
+    emit controller.changed();
+    StageRig::settle();
+    ASSERT_TRUE(waitForFrame());
+    pan();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stage.host.calls.contains(QStringLiteral("startWindowDrag")); }));
+}
+
 TEST_F(VideoStageTest, InArabicTheBannerRowMirrorsButDetailsAndResolutionStayLeftToRight) {
     services().l10n().setLocale(QLocale(QLocale::Arabic));
     StageRig &stage = makeStage();
