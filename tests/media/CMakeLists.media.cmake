@@ -20,7 +20,7 @@ add_custom_command(
 add_custom_target(nimbral_test_media DEPENDS "${nimbral_test_stream}")
 
 function(nimbral_attach_test_media media_dir)
-  foreach(program infrastructure_tests application_tests)
+  foreach(program infrastructure_tests application_tests ui_gallery)
     if(TARGET ${program})
       add_dependencies(${program} nimbral_test_media)
       target_compile_definitions(${program} PRIVATE NIMBRAL_TEST_MEDIA_DIR="${media_dir}")

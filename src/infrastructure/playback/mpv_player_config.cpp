@@ -35,6 +35,16 @@ MpvPlayerConfig::NamedValues MpvPlayerConfig::creationOptions(const QString &vid
         // No helper processes and no user scripts inside the player.
         {QStringLiteral("ytdl"), QStringLiteral("no")},
         {QStringLiteral("load-scripts"), QStringLiteral("no")},
+        // The stage's subtitle look: white on a translucent black box, centred, clear of the edges. Colours
+        // are #AARRGGBB; the size follows the playback preferences through setSubtitleFontSize.
+        // Letterbox bars in the stage's own colour.
+        {QStringLiteral("background"), QStringLiteral("#FF05070A")},
+        {QStringLiteral("sub-font"), QStringLiteral("Inter")},
+        {QStringLiteral("sub-color"), QStringLiteral("#FFFFFFFF")},
+        {QStringLiteral("sub-back-color"), QStringLiteral("#AA000000")},
+        {QStringLiteral("sub-align-x"), QStringLiteral("center")},
+        {QStringLiteral("sub-margin-x"), QStringLiteral("16")},
+        {QStringLiteral("sub-margin-y"), QStringLiteral("24")},
     };
     if (!audioOutput.isEmpty()) options.append({QStringLiteral("ao"), audioOutput});
     return options;

@@ -351,6 +351,19 @@ TEST_F(MpvPlaybackEngineTest, SubtitleSizeIsClampedAndScaledForLibmpv) {
     }
 }
 
+TEST_F(MpvPlaybackEngineTest, StageLookOfLetterboxAndSubtitles) {
+    runTask(engine->initialize());
+    const std::pair<const char *, const char *> expected[] = {
+        {"background", "#FF05070A"},     {"sub-font", "Inter"},     {"sub-color", "#FFFFFFFF"},
+        {"sub-back-color", "#AA000000"}, {"sub-align-x", "center"}, {"sub-margin-x", "16"},
+        {"sub-margin-y", "24"},
+    };
+    for (const auto &[name, value] : expected) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(testing::readMpvString(*engine, name), QString::fromLatin1(value));
+    }
+}
+
 TEST_F(MpvPlaybackEngineTest, TelemetrySampleOfAReplacedStreamWritesNothing) {
     engine->setDiagnosticsSamplingEnabled(true);
     const ChannelPtr channel = makeChannel(server.url(QStringLiteral("/bars.ts")));

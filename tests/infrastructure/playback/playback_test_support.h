@@ -107,6 +107,16 @@ inline std::optional<bool> readMpvFlag(const MpvPlaybackEngine &engine, const ch
     return value != 0;
 }
 
+inline std::optional<QString> readMpvString(const MpvPlaybackEngine &engine, const char *name) {
+    const auto output = std::dynamic_pointer_cast<MpvVideoOutput>(engine.videoController());
+    if (!output) return std::nullopt;
+    char *value = mpv_get_property_string(output->core().get(), name);
+    if (!value) return std::nullopt;
+    const QString text = QString::fromUtf8(value);
+    mpv_free(value);
+    return text;
+}
+
 // Lets detached engine work finish before the engine goes away.
 inline bool drainDetachedTasks() {
     return spinUntil([] { return async::runningDetachedTasks() == 0; }, std::chrono::seconds(10));

@@ -1,5 +1,7 @@
 #include "gallery_pages.h"
 
+#include "gallery_stage_fixture.h"
+
 #include "l10n/app_localizations.h"
 #include "presentation/screens/home_screen_state.h"
 #include "presentation/theme/theme_enums.h"
@@ -54,6 +56,7 @@ const std::vector<GalleryPage> &galleryPages() {
     static const std::vector<GalleryPage> pages = {
         {QStringLiteral("theme"), QSize(1280, 720), themePage},
         {QStringLiteral("empty_window"), QSize(1280, 800), emptyWindowPage, true},
+        {QStringLiteral("video_stage"), QSize(1280, 800), videoStagePage},
     };
     return pages;
 }

@@ -21,9 +21,11 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QTest>
 #include <QTimer>
 #include <clocale>
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 namespace nimbral {
@@ -66,11 +68,13 @@ int render(const GalleryPage &page, const QString &language, const QString &outp
     }
     QGuiApplication::setLayoutDirection(services->l10n().isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
 
+    // What the page's values hang on goes after the window.
+    const QVariantMap fixture = page.fixture(services->l10n().localizations());
+    const std::unique_ptr<QObject> owner(fixture.value(QStringLiteral("owner")).value<QObject *>());
     QQuickView view;
     QmlServices::prepareEngine(*view.engine());
     QQmlComponent component(view.engine(), page.url());
-    QObject *object =
-        component.createWithInitialProperties({{"fixture", page.fixture(services->l10n().localizations())}});
+    QObject *object = component.createWithInitialProperties({{"fixture", fixture}});
     auto *root = qobject_cast<QQuickItem *>(object);
     if (!root) {
         delete object;
@@ -81,6 +85,12 @@ int render(const GalleryPage &page, const QString &language, const QString &outp
     view.resize(page.size);
     view.show();
     if (!waitForFrames(view, 3)) return fail(QStringLiteral("the window showed no frame"));
+    // A page with a "settled" property (video that has to start, say) is grabbed once it is true.
+    if (root->property("settled").isValid()) {
+        if (!QTest::qWaitFor([&] { return root->property("settled").toBool(); }, 30000))
+            return fail(QStringLiteral("page %1 did not settle").arg(page.name));
+        if (!waitForFrames(view, 3)) return fail(QStringLiteral("the window showed no frame"));
+    }
 
     QImage image = view.grabWindow();
     testing::keepGlDriversLoaded();

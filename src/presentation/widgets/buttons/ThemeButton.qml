@@ -11,6 +11,8 @@ T.AbstractButton {
     property int kind: ButtonKind.Outlined
     property int glyph: GlyphItem.None
     property real glyphSize: 18
+    // Direction glyphs (a back arrow) turn round in a right-to-left UI.
+    property bool glyphMirrored: false
     // The state as drawn; a gallery or a menu can show a state that pointer and focus do not give.
     property bool hoverShown: hovered
     property bool focusShown: visualFocus
@@ -51,6 +53,10 @@ T.AbstractButton {
                 height: control.glyphSize
                 glyph: control.glyph
                 color: control.colors.foreground
+                transform: Scale {
+                    xScale: control.glyphMirrored ? -1 : 1
+                    origin.x: control.glyphSize / 2
+                }
             }
             AppText {
                 anchors.verticalCenter: parent.verticalCenter

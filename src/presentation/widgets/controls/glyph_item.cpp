@@ -51,6 +51,73 @@ void GlyphItem::paint(QPainter *painter) {
         path.moveTo(14.5, 14.5);
         path.lineTo(20, 20);
         break;
+    case Glyph::LiveTv:
+    case Glyph::TvOff:
+        path.addRoundedRect(QRectF(3, 7, 18, 13), 2, 2);
+        path.moveTo(8, 3);
+        path.lineTo(12, 7);
+        path.lineTo(16, 3);
+        if (m_glyph == Glyph::TvOff) {
+            path.moveTo(3, 3);
+            path.lineTo(21, 21);
+        }
+        break;
+    case Glyph::ErrorMark:
+        path.addEllipse(QPointF(12, 12), 9, 9);
+        path.moveTo(12, 7.5);
+        path.lineTo(12, 13);
+        path.moveTo(12, 16.4);
+        path.lineTo(12, 16.6);
+        break;
+    case Glyph::InfoMark:
+        path.addEllipse(QPointF(12, 12), 9, 9);
+        path.moveTo(12, 7.4);
+        path.lineTo(12, 7.6);
+        path.moveTo(12, 11);
+        path.lineTo(12, 16.5);
+        break;
+    case Glyph::Renew:
+        path.arcMoveTo(QRectF(4.5, 4.5, 15, 15), 60);
+        path.arcTo(QRectF(4.5, 4.5, 15, 15), 60, 290);
+        path.moveTo(15.5, 2.5);
+        path.lineTo(15.75, 5.5);
+        path.lineTo(12.5, 6.5);
+        break;
+    case Glyph::Pause:
+        path.moveTo(9, 6);
+        path.lineTo(9, 18);
+        path.moveTo(15, 6);
+        path.lineTo(15, 18);
+        break;
+    case Glyph::SkipNext:
+        path.moveTo(6, 6);
+        path.lineTo(14, 12);
+        path.lineTo(6, 18);
+        path.closeSubpath();
+        path.moveTo(18, 6);
+        path.lineTo(18, 18);
+        break;
+    case Glyph::ArrowBack:
+        path.moveTo(19, 12);
+        path.lineTo(5, 12);
+        path.moveTo(11, 6);
+        path.lineTo(5, 12);
+        path.lineTo(11, 18);
+        break;
+    case Glyph::FullscreenExit:
+        path.moveTo(4, 9);
+        path.lineTo(9, 9);
+        path.lineTo(9, 4);
+        path.moveTo(15, 4);
+        path.lineTo(15, 9);
+        path.lineTo(20, 9);
+        path.moveTo(4, 15);
+        path.lineTo(9, 15);
+        path.lineTo(9, 20);
+        path.moveTo(15, 20);
+        path.lineTo(15, 15);
+        path.lineTo(20, 15);
+        break;
     case Glyph::None: break;
     }
     painter->drawPath(path);

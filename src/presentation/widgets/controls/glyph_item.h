@@ -14,7 +14,21 @@ class GlyphItem : public QQuickPaintedItem {
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
 
 public:
-    enum class Glyph { None, Check, Cross, Search };
+    enum class Glyph {
+        None,
+        Check,
+        Cross,
+        Search,
+        LiveTv,
+        TvOff,
+        ErrorMark,
+        InfoMark,
+        Renew,
+        Pause,
+        SkipNext,
+        ArrowBack,
+        FullscreenExit,
+    };
     Q_ENUM(Glyph)
 
     explicit GlyphItem(QQuickItem *parent = nullptr);

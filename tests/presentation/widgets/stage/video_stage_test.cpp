@@ -1,0 +1,240 @@
+#include "presentation/widgets/stage/stage_view_model.h"
+
+#include "infrastructure/playback/mpv_playback_engine.h"
+#include "presentation/nimbral_qml_fixture.h"
+#include "stage_rig.h"
+#include "support/controller/playback_fixtures.h"
+#include "support/controller/vod_fixtures.h"
+#include "support/run_task.h"
+
+#include <QPointer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace nimbral {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::liveChannel;
+using testing::runTask;
+using testing::snapshotOf;
+using testing::StageRig;
+
+const QString kAutoHideTimer = QString::fromLatin1(ControlsVisibility::kTimerName);
+
+// The stage with fixed-size stand-ins in the bar and card slots, inside a focus scope that the home
+// screen's state knows as the stage scope, beside a text field that can hold the focus.
+const QByteArray kStagePage = R"(
+Item {
+    id: page
+    required property StageViewModel stageModel
+    LayoutMirroring.enabled: L10n.isRtl
+    LayoutMirroring.childrenInherit: true
+
+    FocusScope {
+        id: scope
+        objectName: "stage_scope"
+        anchors.fill: parent
+        VideoStage {
+            anchors.fill: parent
+            model: page.stageModel
+            transportBar: Component { Rectangle { implicitHeight: 111; color: "#203040" } }
+            upNextCard: Component { Rectangle { implicitWidth: 600; implicitHeight: 150; color: "#405060" } }
+            countdownCard: Component { Rectangle { implicitWidth: 600; implicitHeight: 150; color: "#506070" } }
+        }
+    }
+    TextInput {
+        objectName: "field"
+        width: 100
+        height: 20
+        focus: true
+    }
+}
+)";
+
+class VideoStageTest : public testing::NimbralQmlFixture {
+protected:
+    // The window goes first, then the stage and the engine, then the language bridge the stage reads.
+    void TearDown() override {
+        testing::QmlFixture::TearDown();
+        m_stage.reset();
+        m_engine.reset();
+        NimbralQmlFixture::TearDown();
+    }
+
+    StageRig &makeStage() {
+        m_stage = std::make_unique<StageRig>(&services().l10n());
+        return *m_stage;
+    }
+
+    QQuickItem *loadStage(StageRig &stage, QSize size = QSize(1280, 720)) {
+        StageViewModel &vm = stage.vm ? *stage.vm : stage.build();
+        QQuickItem *root =
+            load("import QtQuick\nimport Nimbral\n" + kStagePage, size, {{"stageModel", QVariant::fromValue(&vm)}});
+        if (root) stage.home.registerStageScope(item("stage_scope"));
+        waitForFrame();
+        return root;
+    }
+
+    void click(const QString &objectName) {
+        QQuickItem *target = item(objectName);
+        ASSERT_TRUE(target) << objectName.toStdString();
+        ASSERT_TRUE(target->isVisible()) << objectName.toStdString();
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+
+    SafeLogger m_logger{std::nullopt, false};
+    std::unique_ptr<MpvPlaybackEngine> m_engine;
+    std::unique_ptr<StageRig> m_stage;
+};
+
+TEST_F(VideoStageTest, CardsSitAboveTheBarOrTheBottomEdgeAsTheGeometrySays) {
+    StageRig &stage = makeStage();
+    testing::PlayerControllerPeer &controller = stage.rig.build();
+    const SeriesItemPtr series =
+        testing::showSeries(QStringLiteral("s1"), {testing::seriesEpisode(QStringLiteral("e1"), 1, 1),
+                                                   testing::seriesEpisode(QStringLiteral("e2"), 1, 2)});
+    runTask(controller.selectEpisode(series, series->m3uEpisodes().front()));
+    ASSERT_TRUE(testing::settleDetachedWork());
+    stage.rig.engine.publish(
+        snapshotOf(controller.currentSnapshot().activeChannel(), PlaybackStatus::playing, {.isLiveStream = false}));
+    controller.upNextPromptVisible = true;
+    ASSERT_TRUE(loadStage(stage));
+    ASSERT_TRUE(stage.vm->flags().upNextShown);
+
+    QQuickItem *card = item("up_next_positioned_container");
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->height() == 150; }));
+    EXPECT_DOUBLE_EQ(card->x(), 340);                  // centred: 16 + (1248 − 600) / 2
+    EXPECT_DOUBLE_EQ(card->y() + 150, 720 - 111 - 18); // 18 above the bar
+    EXPECT_DOUBLE_EQ(stage.vm->measuredHeights().transportBar, 111);
+    EXPECT_DOUBLE_EQ(stage.vm->layout().bottomOffset, 129);
+
+    ASSERT_TRUE(stage.timers.fire(kAutoHideTimer));
+    ASSERT_FALSE(stage.vm->flags().controlsShown);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return card->y() + 150 == 720 - 32; })) << card->y(); // 32 above the edge
+    EXPECT_FALSE(item("stage_transport_bar_container")->isEnabled());
+    EXPECT_FALSE(item("stage_top_banner")->isEnabled());
+}
+
+TEST_F(VideoStageTest, APressReachesTheButtonAndGivesTheStageTheFocus) {
+    StageRig &stage = makeStage();
+    stage.rig.build();
+    stage.rig.engine.publish(snapshotOf(liveChannel("news"), PlaybackStatus::error));
+    ASSERT_TRUE(loadStage(stage));
+    ASSERT_TRUE(item("field")->hasActiveFocus());
+
+    click(QStringLiteral("stage_dismiss_error_button"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stage.rig.engine.script.count("stop") == 1; }));
+    EXPECT_TRUE(item("stage_scope")->hasActiveFocus());
+    EXPECT_FALSE(item("field")->hasActiveFocus());
+}
+
+TEST_F(VideoStageTest, DoubleClickOnTheVideoTogglesFullscreenOrLeavesPictureInPicture) {
+    StageRig &stage = makeStage();
+    testing::PlayerControllerPeer &controller = stage.rig.build();
+    stage.rig.engine.publish(snapshotOf(liveChannel("news"), PlaybackStatus::playing));
+    ASSERT_TRUE(loadStage(stage));
+
+    QTest::mouseDClick(&view(), Qt::LeftButton, Qt::NoModifier, QPoint(640, 300));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stage.host.calls.contains(QStringLiteral("toggleFullscreen")); }));
+
+    controller.m_isDesktopPipMode = true;
+    emit controller.changed();
+    StageRig::settle();
+    stage.host.calls.clear();
+    QTest::mouseDClick(&view(), Qt::LeftButton, Qt::NoModifier, QPoint(640, 300));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !stage.host.calls.isEmpty(); }));
+    EXPECT_EQ(stage.host.calls, QStringList{QStringLiteral("restoreFromMiniOrPip")});
+}
+
+TEST_F(VideoStageTest, APanOnTheVideoDragsOnlyThePictureInPictureWindow) {
+    StageRig &stage = makeStage();
+    testing::PlayerControllerPeer &controller = stage.rig.build();
+    stage.rig.engine.publish(snapshotOf(liveChannel("news"), PlaybackStatus::playing));
+    ASSERT_TRUE(loadStage(stage));
+    auto pan = [&] {
+        QTest::mousePress(&view(), Qt::LeftButton, Qt::NoModifier, QPoint(600, 300));
+        for (int step = 1; step <= 10; ++step)
+            QTest::mouseMove(&view(), QPoint(600 + 8 * step, 300 + 4 * step), 5);
+        QTest::mouseRelease(&view(), Qt::LeftButton, Qt::NoModifier, QPoint(680, 340));
+    };
+    pan();
+    EXPECT_FALSE(stage.host.calls.contains(QStringLiteral("startWindowDrag")));
+
+    controller.m_isDesktopPipMode = true;
+    emit controller.changed();
+    StageRig::settle();
+    ASSERT_TRUE(waitForFrame());
+    pan();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stage.host.calls.contains(QStringLiteral("startWindowDrag")); }));
+}
+
+TEST_F(VideoStageTest, InArabicTheBannerRowMirrorsButDetailsAndResolutionStayLeftToRight) {
+    services().l10n().setLocale(QLocale(QLocale::Arabic));
+    StageRig &stage = makeStage();
+    stage.rig.build();
+    stage.rig.engine.publish(
+        snapshotOf(liveChannel("news"), PlaybackStatus::error,
+                   {.videoWidth = 1280,
+                    .videoHeight = 720,
+                    .error = PlaybackError(QStringLiteral("Stream Unavailable"), QStringLiteral("Gone."),
+                                           QStringLiteral("HTTP 404 from 127.0.0.1"), true)}));
+    ASSERT_TRUE(loadStage(stage));
+
+    QQuickItem *pill = item("stage_status_pill");
+    QQuickItem *title = item("stage_banner_title");
+    ASSERT_TRUE(pill && title);
+    EXPECT_GT(pill->width(), 0);
+    EXPECT_GT(pill->x(), title->x()); // the row runs right to left
+    EXPECT_TRUE(title->property("text").toString().startsWith(QChar(0x200F)));
+    EXPECT_TRUE(item("stage_error_details_text")->property("text").toString().startsWith(QChar(0x200E)));
+    EXPECT_TRUE(item("stage_resolution_text")->property("text").toString().startsWith(QChar(0x200E)));
+    QQuickItem *badge = item("stage_resolution_badge");
+    EXPECT_FALSE(badge->property("LayoutMirroring.enabled").toBool());
+}
+
+TEST_F(VideoStageTest, WithoutAnOutputTheStageShowsTheLargestSixteenByNineViewport) {
+    StageRig &stage = makeStage();
+    stage.rig.build();
+    ASSERT_TRUE(loadStage(stage, QSize(1000, 700)));
+    QQuickItem *viewport = item("stage_video_aspect_viewport");
+    ASSERT_TRUE(viewport);
+    EXPECT_TRUE(viewport->isVisible());
+    EXPECT_DOUBLE_EQ(viewport->width(), 1000);
+    EXPECT_DOUBLE_EQ(viewport->height(), 562.5);
+    EXPECT_EQ(item("stage_video_item"), nullptr);
+    EXPECT_TRUE(item("stage_idle_slate")->isVisible());
+}
+
+TEST_F(VideoStageTest, TheVideoItemSurvivesSnapshotsAndASubtitleSizeChange) {
+    MpvPlaybackEngineSettings settings;
+    settings.videoOutput = QStringLiteral("libmpv");
+    settings.audioOutput = QStringLiteral("null");
+    settings.timers = std::make_shared<testing::ManualTimerSource>();
+    StageRig &stage = makeStage();
+    m_engine = std::make_unique<MpvPlaybackEngine>(m_logger, settings);
+    runTask(m_engine->setHardwareAccelerationEnabled(false));
+    runTask(m_engine->initialize(), 30s);
+    testing::PlayerControllerPeer &controller = stage.rig.buildOn(*m_engine);
+    ASSERT_TRUE(loadStage(stage));
+    QPointer<QQuickItem> video = item("stage_video_item");
+    ASSERT_TRUE(video);
+    EXPECT_FALSE(item("stage_video_aspect_viewport")->isVisible());
+
+    runTask(controller.setVolume(40));
+    runTask(controller.setVolume(60));
+    PlaybackPreferences::Changes bigger;
+    bigger.subtitleFontSize = 40.0;
+    runTask(controller.updatePlaybackPreferences(controller.playbackPreferences().copyWith(bigger)));
+    StageRig::settle();
+    EXPECT_DOUBLE_EQ(stage.vm->layout().subtitleFontSize, 40);
+    EXPECT_EQ(stage.vm->position().volume, 60);
+    EXPECT_TRUE(waitForFrame());
+    EXPECT_EQ(item("stage_video_item"), video.data());
+    EXPECT_TRUE(video);
+}
+
+} // namespace
+} // namespace nimbral
