@@ -54,25 +54,17 @@ QString backToLibraryLabelFor(const PlayerController &controller, const AppLocal
 
 // Reads the schedules the controller has in memory; the guide navigation's own now and next getters take
 // this place once they exist.
-StagePrograms stageProgramsAt(const PlayerController &controller, const Instant &now) {
+StagePrograms stageProgramsAt(const PlayerController &controller) {
     StagePrograms programs;
-    auto scheduleOf = [&](const ChannelPtr &channel) -> ChannelEpgSchedulePtr {
-        return channel ? controller.getCachedScheduleForChannel(*channel) : nullptr;
-    };
-    if (const ChannelEpgSchedulePtr playing = scheduleOf(controller.currentSnapshot().activeChannel())) {
-        programs.now = playing->nowPlayingAt(now);
-        programs.next = playing->nextProgramAt(now);
-    }
-    if (programs.now && programs.next) return programs;
-    if (const ChannelEpgSchedulePtr guide = scheduleOf(controller.selectedGuideChannel())) {
-        if (!programs.now) programs.now = guide->nowPlayingAt(now);
-        if (!programs.next) programs.next = guide->nextProgramAt(now);
-    }
+    programs.now = controller.activeChannelNowPlayingProgram();
+    if (!programs.now) programs.now = controller.nowPlayingProgram();
+    programs.next = controller.activeChannelNextProgram();
+    if (!programs.next) programs.next = controller.nextProgram();
     return programs;
 }
 
 StageInputs gatherStageInputs(const PlayerController &controller, const HomeScreenState &home, const StageHost &host,
-                              const Instant &now, const AppLocalizations &l10n) {
+                              const AppLocalizations &l10n) {
     StageInputs in;
     in.snapshot = controller.playbackNotifier().value();
     in.hasPlaylist = controller.playlist() != nullptr;
@@ -97,7 +89,7 @@ StageInputs gatherStageInputs(const PlayerController &controller, const HomeScre
                 static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(*left).count());
         in.hasPlayNextEpisode = controller.nextEpisodeForActivePlayback().has_value();
     } else {
-        const StagePrograms programs = stageProgramsAt(controller, now);
+        const StagePrograms programs = stageProgramsAt(controller);
         in.nowProgram = programs.now;
         in.nextProgram = programs.next;
         in.hasOpenGuide = true;

@@ -46,7 +46,7 @@ struct StageInputs {
 };
 
 StageInputs gatherStageInputs(const PlayerController &controller, const HomeScreenState &home, const StageHost &host,
-                              const Instant &now, const AppLocalizations &l10n);
+                              const AppLocalizations &l10n);
 
 // The back button's label for where the dedicated view returns to, in the table's language.
 QString backToLibraryLabelFor(const PlayerController &controller, const AppLocalizations &l10n);
@@ -55,7 +55,7 @@ struct StagePrograms {
     std::optional<EpgProgram> now;
     std::optional<EpgProgram> next;
 };
-// The playing channel's programmes at `now`, each falling back to the guide channel's.
-StagePrograms stageProgramsAt(const PlayerController &controller, const Instant &now);
+// The playing channel's programmes, each falling back to the guide channel's.
+StagePrograms stageProgramsAt(const PlayerController &controller);
 
 } // namespace nimbral

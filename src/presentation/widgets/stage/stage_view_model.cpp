@@ -34,9 +34,8 @@ bool subtitlesActive(const StageInputs &in) {
 } // namespace
 
 StageViewModel::StageViewModel(PlayerController &controller, HomeScreenState &home, L10nBridge &l10n, StageHost &host,
-                               PlaybackTimerSource &timers, std::shared_ptr<const Clock> clock, GuideOpener openGuide,
-                               QObject *parent)
-    : QObject(parent), m_controller(controller), m_home(home), m_l10n(l10n), m_host(host), m_clock(std::move(clock)),
+                               PlaybackTimerSource &timers, GuideOpener openGuide, QObject *parent)
+    : QObject(parent), m_controller(controller), m_home(home), m_l10n(l10n), m_host(host),
       m_openGuide(std::move(openGuide)), m_status(StageStatusActions{
                                                       [this] { stop(); },
                                                       [this](bool enabled) { setAutoRetryEnabled(enabled); },
@@ -48,7 +47,7 @@ StageViewModel::StageViewModel(PlayerController &controller, HomeScreenState &ho
                                                   },
                                                   this),
       m_positionTimer(timers.createTimer(QString::fromLatin1(kPositionTimerName))) {
-    m_inputs = gatherStageInputs(m_controller, m_home, m_host, m_clock->now(), m_l10n.localizations());
+    m_inputs = gatherStageInputs(m_controller, m_home, m_host, m_l10n.localizations());
     m_visibility = std::make_unique<ControlsVisibility>(timers, _revealKey(), _activelyPlaying(), [this] {
         if (!m_disposed) _publish();
     });
@@ -95,7 +94,7 @@ void StageViewModel::_scheduleRecompute() {
 
 void StageViewModel::_recompute() {
     if (m_disposed) return;
-    m_inputs = gatherStageInputs(m_controller, m_home, m_host, m_clock->now(), m_l10n.localizations());
+    m_inputs = gatherStageInputs(m_controller, m_home, m_host, m_l10n.localizations());
     _followVideoOutput();
     // A changed reveal key publishes through the visibility's callback; publish here in any case for the
     // values the key leaves out.

@@ -16,7 +16,6 @@
 
 namespace nimbral {
 
-class Clock;
 class HomeScreenState;
 class L10nBridge;
 class PlaybackTimer;
@@ -48,8 +47,7 @@ public:
 
     // Everything given must outlive the view model.
     StageViewModel(PlayerController &controller, HomeScreenState &home, L10nBridge &l10n, StageHost &host,
-                   PlaybackTimerSource &timers, std::shared_ptr<const Clock> clock, GuideOpener openGuide,
-                   QObject *parent = nullptr);
+                   PlaybackTimerSource &timers, GuideOpener openGuide, QObject *parent = nullptr);
     ~StageViewModel() override;
 
     const StageFlags &flags() const { return m_flags; }
@@ -140,7 +138,6 @@ private:
     HomeScreenState &m_home;
     L10nBridge &m_l10n;
     StageHost &m_host;
-    std::shared_ptr<const Clock> m_clock;
     GuideOpener m_openGuide;
 
     StageInputs m_inputs;

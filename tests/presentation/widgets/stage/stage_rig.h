@@ -48,7 +48,7 @@ struct StageRig {
     // On the rig's manual timers, or on others.
     StageViewModel &build() { return build(timers); }
     StageViewModel &build(PlaybackTimerSource &timerSource) {
-        vm = std::make_unique<StageViewModel>(rig.controller(), home, l10n, host, timerSource, rig.clock,
+        vm = std::make_unique<StageViewModel>(rig.controller(), home, l10n, host, timerSource,
                                               [this](ChannelPtr channel) { guideOpenedFor.push_back(channel); });
         return *vm;
     }

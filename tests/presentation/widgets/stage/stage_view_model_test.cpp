@@ -122,7 +122,8 @@ TEST(StageViewModelTest, ProgrammesAndTheGuideOpenerFollowThePlaybackKind) {
     const Instant now = stage.rig.clock->now();
     const ChannelPtr news = liveChannel("news");
     const ChannelPtr sport = liveChannel("sport");
-    stage.controller().cachedSchedules["sport"] =
+    // The guide channel's schedule as its load leaves it.
+    stage.controller().m_guideChannelSchedule =
         testing::storedSchedule(QStringLiteral("src_default_session"), QStringLiteral("sport"), now,
                                 testing::programsFrom(now - 10min, 2, QStringLiteral("sport-")));
     stage.controller().m_guideChannel = sport;
