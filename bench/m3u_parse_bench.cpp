@@ -52,13 +52,11 @@ int64_t entryCount(const PlaylistDocumentPtr &document) {
     return entries;
 }
 
-// What the loader does with the bytes of a remote playlist: decode, drop the bytes, parse against its address.
+// What the loader does with the bytes of a remote playlist: parse them against its address.
 PlaylistDocumentPtr load(QByteArray bytes) {
-    QString text = bytes.startsWith("\xEF\xBB\xBF") ? nimbral::text::decodeUtf8Lenient(bytes.sliced(3))
-                                                    : nimbral::text::decodeUtf8Lenient(bytes);
-    bytes = QByteArray();
-    return M3uParser().parseSync(text, QStringLiteral("bench"), PlaylistSourceType::remoteUrl, QStringLiteral("Bench"),
-                                 QStringLiteral("http://line.example-provider.invalid:8080/get.php"));
+    return M3uParser().parseBytesSync(std::move(bytes), QStringLiteral("bench"), PlaylistSourceType::remoteUrl,
+                                      QStringLiteral("Bench"),
+                                      QStringLiteral("http://line.example-provider.invalid:8080/get.php"));
 }
 
 QByteArray generated(M3uPlaylistShape shape, int entries) {

@@ -132,6 +132,11 @@ QString decodeUtf8Lenient(const QByteArray &bytes) {
     return decoder.decode(bytes);
 }
 
+QChar *decodeUtf8LenientInto(QChar *out, QByteArrayView bytes) {
+    QStringDecoder decoder(QStringConverter::Utf8, kDecodeFlags);
+    return decoder.appendToBuffer(out, bytes);
+}
+
 std::optional<QString> decodeUtf8Strict(const QByteArray &bytes) {
     QStringDecoder decoder(QStringConverter::Utf8, kDecodeFlags);
     QString decoded = decoder.decode(bytes);

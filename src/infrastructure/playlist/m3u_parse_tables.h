@@ -3,8 +3,10 @@
 #include <QHashFunctions>
 #include <QString>
 #include <QStringView>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -75,8 +77,8 @@ private:
 };
 
 // Remembers each (address, name) pair once. The address holds no "|", so comparing pairs is the same as
-// comparing the joined "address|name" texts. The views must stay valid for the table's lifetime: they point
-// into the playlist text or into texts the parse keeps.
+// comparing the joined "address|name" texts. The views must stay valid for the table's lifetime: the parse
+// points each pair at lasting copies of its texts once it has them (rebindLast).
 class M3uSeenEntries {
 public:
     // Keys get room beyond the estimate for denser playlists: capacity never written costs no memory.
@@ -97,6 +99,11 @@ public:
                        [this](std::size_t index) { return hashOf(m_keys[index].first, m_keys[index].second); });
         return true;
     }
+    // The pair inserted last, now seen through other views of the same texts.
+    void rebindLast(QStringView address, QStringView name) {
+        Q_ASSERT(m_keys.back().first == address && m_keys.back().second == name);
+        m_keys.back() = {address, name};
+    }
 
 private:
     std::vector<std::pair<QStringView, QStringView>> m_keys;
@@ -109,13 +116,13 @@ template <typename T> class M3uChunkedList {
 public:
     static constexpr std::size_t kChunkSize = 1024;
 
-    template <typename... Args> void emplaceBack(Args &&...args) {
+    template <typename... Args> T &emplaceBack(Args &&...args) {
         if (m_size % kChunkSize == 0) {
             m_chunks.emplace_back();
             m_chunks.back().reserve(kChunkSize);
         }
-        m_chunks.back().emplace_back(std::forward<Args>(args)...);
         ++m_size;
+        return m_chunks.back().emplace_back(std::forward<Args>(args)...);
     }
     std::size_t size() const { return m_size; }
     std::vector<std::vector<T>> &chunks() { return m_chunks; }
@@ -123,6 +130,30 @@ public:
 private:
     std::vector<std::vector<T>> m_chunks;
     std::size_t m_size = 0;
+};
+
+// Copies of texts packed into large blocks, each copy staying where it is until the arena goes.
+class M3uTextArena {
+public:
+    QStringView keep(QStringView text) {
+        if (text.size() > m_free) {
+            const qsizetype size = std::max(text.size(), kBlockUnits);
+            m_blocks.push_back(std::make_unique<char16_t[]>(static_cast<std::size_t>(size)));
+            m_next = m_blocks.back().get();
+            m_free = size;
+        }
+        char16_t *copy = m_next;
+        std::copy_n(text.utf16(), text.size(), copy);
+        m_next += text.size();
+        m_free -= text.size();
+        return QStringView(copy, text.size());
+    }
+
+private:
+    static constexpr qsizetype kBlockUnits = 32768;
+    std::vector<std::unique_ptr<char16_t[]>> m_blocks;
+    char16_t *m_next = nullptr;
+    qsizetype m_free = 0;
 };
 
 // Values keyed by text, kept in order of first appearance.

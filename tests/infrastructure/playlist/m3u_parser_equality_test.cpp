@@ -1,17 +1,18 @@
-// Playlist bytes give the documents, failures and messages recorded from the decode-then-parse path this
-// build replaced, field by field: on the fuzz corpus, byte-level edge cases, random playlists and a large
+// Playlist bytes give the documents, failures and messages recorded from the decode-then-parse path that
+// came before the byte parse, field by field, whether parsed as bytes (in windows of any size) or decoded
+// first: on the fuzz corpus, byte-level edge cases, random playlists and a large
 // playlist of the provider shape (see tests/infrastructure/expected_digests.h to record or diff them).
 
 #include "../../../bench/m3u_playlist_generator.h"
 #include "../expected_digests.h"
 #include "core/text/text.h"
 #include "infrastructure/playlist/m3u_parser.h"
+#include "infrastructure/playlist/playlist_text_decoder.h"
 #include "random_playlist.h"
 #include "support/test_files.h"
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QtEndian>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -44,26 +45,11 @@ nimbral::testing::IngestOutcome outcomeOf(const std::function<PlaylistDocumentPt
         keepText);
 }
 
-// The text as the loader has always decoded a body: after EF BB BF UTF-8, after FF FE or FE FF UTF-16 code
-// units as they are (an odd last byte dropped), else UTF-8; bad UTF-8 becomes U+FFFD.
-QString decodedLikeTheLoader(const QByteArray &bytes) {
-    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
-    if (bytes.startsWith("\xEF\xBB\xBF")) return text::decodeUtf8Lenient(bytes.sliced(3));
-    const bool littleEndian = bytes.startsWith("\xFF\xFE");
-    if (!littleEndian && !bytes.startsWith("\xFE\xFF")) return text::decodeUtf8Lenient(bytes);
-    const qsizetype units = (bytes.size() - 2) / 2;
-    QString decoded(units, Qt::Uninitialized);
-    if (littleEndian)
-        qFromLittleEndian<char16_t>(data + 2, units, decoded.data());
-    else
-        qFromBigEndian<char16_t>(data + 2, units, decoded.data());
-    return decoded;
-}
-
 struct Case {
     QString name;
     QByteArray bytes;
-    bool keepText = true;
+    // Large: only the digest is held, and only the loader's way (bytes in windows of the usual size) is run.
+    bool large = false;
 };
 
 QByteArray utf16(bool littleEndian, QStringView text, QByteArray tail = {}) {
@@ -129,13 +115,28 @@ void checkCases(ExpectedDigests &expected, const std::vector<Case> &cases,
             const QString name = c.name + (base ? u" base"_s : u""_s);
             SCOPED_TRACE(name.toStdString());
             const QByteArray &bytes = c.bytes;
-            const auto text = outcomeOf(
-                [&] {
-                    return M3uParser().parseSync(decodedLikeTheLoader(bytes), u"label"_s, PlaylistSourceType::remoteUrl,
-                                                 u"Title"_s, base);
-                },
-                c.keepText);
-            expected.check(name, text.digest, text.dump);
+            if (!c.large) {
+                const auto fromText = outcomeOf(
+                    [&] {
+                        return M3uParser().parseSync(PlaylistTextDecoder::decodeWhole(bytes), u"label"_s,
+                                                     PlaylistSourceType::remoteUrl, u"Title"_s, base);
+                    },
+                    true);
+                expected.check(name, fromText.digest, fromText.dump);
+            }
+            // Windows of one line, of a few lines, and of the usual size.
+            std::vector<qsizetype> windows{M3uParser::kWindowBytes};
+            if (!c.large) windows.insert(windows.end(), {1, 97, 4096});
+            for (const qsizetype window : windows) {
+                SCOPED_TRACE(window);
+                const auto fromBytes = outcomeOf(
+                    [&] {
+                        return M3uParser().parseBytesSync(bytes, u"label"_s, PlaylistSourceType::remoteUrl, u"Title"_s,
+                                                          base, window);
+                    },
+                    !c.large);
+                expected.check(name, fromBytes.digest, fromBytes.dump);
+            }
         }
     }
 }
@@ -164,10 +165,10 @@ TEST(M3uParserEquality, RandomPlaylists) {
 
 TEST(M3uParserEquality, GeneratedProviderPlaylist) {
     ExpectedDigests expected(u"m3u_provider_documents.sha256"_s);
-    checkCases(expected,
-               {{u"provider 100000"_s, bench::M3uPlaylistGenerator(bench::M3uPlaylistShape::provider).generate(100000),
-                 false}},
-               {kBaseUrl});
+    checkCases(
+        expected,
+        {{u"provider 100000"_s, bench::M3uPlaylistGenerator(bench::M3uPlaylistShape::provider).generate(100000), true}},
+        {kBaseUrl});
     checkCases(
         expected,
         {{u"compact 20000"_s, bench::M3uPlaylistGenerator(bench::M3uPlaylistShape::compact).generate(20000), false}},
