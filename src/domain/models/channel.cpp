@@ -63,7 +63,7 @@ Channel::Parts partsOf(Channel::Fields &fields) {
 
 Channel::Channel(Fields fields) : Channel(partsOf(fields)) {}
 
-Channel::Channel(const Parts &parts) : m_group(parts.group), m_number(parts.number) {
+Channel::Channel(const Parts &parts) : m_group(parts.group), m_httpHeaders(parts.httpHeaders), m_number(parts.number) {
     // Every text of the channel that is its own goes into one allocation.
     text::TextBlock texts;
     const int id = texts.add(parts.id);
@@ -90,11 +90,10 @@ Channel::Channel(const Parts &parts) : m_group(parts.group), m_number(parts.numb
     m_normalizedName = texts.text(normalizedName);
     m_searchText = texts.text(searchText);
     m_monogram = buildMonogram(parts.name);
-    if (language >= 0 || country >= 0 || parts.httpHeaders || parts.isSynthetic) {
+    if (language >= 0 || country >= 0 || parts.isSynthetic) {
         QExplicitlySharedDataPointer<Rare> rare(new Rare);
         if (language >= 0) rare->language = texts.text(language);
         if (country >= 0) rare->country = texts.text(country);
-        rare->httpHeaders = parts.httpHeaders;
         rare->isSynthetic = parts.isSynthetic;
         m_rare = rare;
     }
@@ -109,7 +108,7 @@ const std::optional<QString> &Channel::country() const {
 }
 
 const HttpHeaders &Channel::httpHeaders() const {
-    return m_rare && m_rare->httpHeaders ? *m_rare->httpHeaders : noHeaders();
+    return m_httpHeaders ? *m_httpHeaders : noHeaders();
 }
 
 QString Channel::buildMonogram(QStringView text) {

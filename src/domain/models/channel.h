@@ -77,11 +77,11 @@ public:
     static QString buildMonogram(QStringView text);
 
 private:
-    // Fields most channels lack, kept out of line so they cost a pointer when absent.
+    // Fields most channels lack, kept out of line so they cost a pointer when absent. Request headers are not
+    // among them: many M3U channels have some, shared with other entries.
     struct Rare : QSharedData {
         std::optional<QString> language;
         std::optional<QString> country;
-        HttpHeadersPtr httpHeaders;
         bool isSynthetic = false;
     };
 
@@ -96,6 +96,7 @@ private:
     QString m_searchText;
     QString m_monogram;
     QExplicitlySharedDataPointer<const Rare> m_rare;
+    HttpHeadersPtr m_httpHeaders; // null: none
     int64_t m_number = 0;
 };
 

@@ -61,12 +61,8 @@ QExplicitlySharedDataPointer<VodItem::Rare> VodItem::rareOf(Fields &fields) {
 }
 
 VodItem::VodItem(const Parts &parts, QExplicitlySharedDataPointer<Rare> rare)
-    : m_category(parts.category), m_containerExtension(parts.containerExtension), m_number(parts.number),
-      m_isXtream(parts.isXtream) {
-    if (parts.httpHeaders) {
-        if (!rare) rare.reset(new Rare);
-        rare->httpHeaders = parts.httpHeaders;
-    }
+    : m_category(parts.category), m_containerExtension(parts.containerExtension), m_httpHeaders(parts.httpHeaders),
+      m_number(parts.number), m_isXtream(parts.isXtream) {
     const std::optional<QString> &releaseYear = rare ? rare->releaseYear : noText();
 
     // Every text of the movie that is its own goes into one allocation.
@@ -137,7 +133,7 @@ const std::optional<QString> &VodItem::formattedRating() const {
 
 const HttpHeaders &VodItem::httpHeaders() const {
     static const HttpHeaders none;
-    return m_rare && m_rare->httpHeaders ? *m_rare->httpHeaders : none;
+    return m_httpHeaders ? *m_httpHeaders : none;
 }
 
 Channel VodItem::toPlayableChannel() const {

@@ -84,7 +84,8 @@ public:
     QString playableChannelId() const { return QStringLiteral("movie_") + m_id; }
 
 private:
-    // Fields an M3U movie lacks, kept out of line so they cost a pointer when absent.
+    // Fields an M3U movie lacks, kept out of line so they cost a pointer when absent. Request headers are not
+    // among them: many M3U movies have some, shared with other entries.
     struct Rare : QSharedData {
         std::optional<QString> vodStreamId;
         std::optional<QString> backdropUrl;
@@ -93,7 +94,6 @@ private:
         std::optional<QString> plot;
         std::optional<QString> durationLabel;
         std::optional<QString> genre;
-        HttpHeadersPtr httpHeaders;
         std::optional<double> numericRating;
         std::optional<QString> formattedRating;
     };
@@ -112,6 +112,7 @@ private:
     QString m_displayTitle;
     QString m_monogram;
     QExplicitlySharedDataPointer<const Rare> m_rare;
+    HttpHeadersPtr m_httpHeaders; // null: none
     int64_t m_number = 0;
     std::optional<int> m_numericYear;
     bool m_isXtream = false;
