@@ -636,7 +636,8 @@ PlaylistDocumentPtr M3uParser::parseBytesSync(QByteArray bytes, const QString &s
 
     ParseRun run(baseUrl, false, size - start);
     {
-        PlaylistTextDecoder decoder(bytes, start, windowBytes);
+        // When this parse holds the only copy of the bytes, what is decoded is given back as it goes.
+        PlaylistTextDecoder decoder(bytes, start, windowBytes, bytes.isDetached());
         QStringView window;
         while (decoder.nextWindow(window)) {
             run.readLines(window, 0);

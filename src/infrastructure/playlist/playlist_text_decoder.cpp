@@ -3,7 +3,13 @@
 #include "core/text/text.h"
 
 #include <QtEndian>
+#include <cstdint>
 #include <cstring>
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace nimbral {
 
@@ -31,8 +37,24 @@ QString PlaylistTextDecoder::decodeWhole(QByteArrayView bytes) {
     return decoded;
 }
 
-PlaylistTextDecoder::PlaylistTextDecoder(QByteArrayView utf8, qsizetype from, qsizetype windowBytes)
-    : m_bytes(utf8), m_at(from), m_windowBytes(windowBytes < 1 ? 1 : windowBytes) {}
+PlaylistTextDecoder::PlaylistTextDecoder(QByteArrayView utf8, qsizetype from, qsizetype windowBytes, bool releaseRead)
+    : m_bytes(utf8), m_at(from), m_windowBytes(windowBytes < 1 ? 1 : windowBytes), m_releaseRead(releaseRead) {}
+
+void PlaylistTextDecoder::releaseBefore(qsizetype end) {
+#ifdef Q_OS_LINUX
+    // Whole pages inside the bytes only: the page that holds the buffer's header before them stays.
+    static const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    constexpr qsizetype kStep = 4 * 1024 * 1024;
+    if (!m_releaseRead || end - m_released < kStep) return;
+    const auto base = reinterpret_cast<uintptr_t>(m_bytes.data());
+    const uintptr_t from = (base + static_cast<uintptr_t>(m_released) + page - 1) & ~(page - 1);
+    const uintptr_t to = (base + static_cast<uintptr_t>(end)) & ~(page - 1);
+    if (to > from) madvise(reinterpret_cast<void *>(from), to - from, MADV_DONTNEED);
+    m_released = end;
+#else
+    Q_UNUSED(end);
+#endif
+}
 
 bool PlaylistTextDecoder::nextWindow(QStringView &window) {
     const qsizetype size = m_bytes.size();
@@ -57,6 +79,7 @@ bool PlaylistTextDecoder::nextWindow(QStringView &window) {
     if (m_units.size() < room) m_units.resize(room);
     const QChar *written = text::decodeUtf8LenientInto(m_units.data(), bytes);
     window = QStringView(m_units.data(), written - m_units.data());
+    releaseBefore(m_at);
     return true;
 }
 

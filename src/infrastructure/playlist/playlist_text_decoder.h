@@ -20,15 +20,21 @@ public:
 
     // Windows over UTF-8 bytes from `from` on, each of about `windowBytes` bytes and ending just after a
     // line feed (or at the end), so no line is cut and the windows' texts joined are the text decoded whole.
-    PlaylistTextDecoder(QByteArrayView utf8, qsizetype from, qsizetype windowBytes);
+    // With releaseRead, the memory of bytes already decoded is given back to the system as the windows move
+    // on (the bytes then read as zeros): only for a buffer of the caller's own that nothing reads again.
+    PlaylistTextDecoder(QByteArrayView utf8, qsizetype from, qsizetype windowBytes, bool releaseRead = false);
 
     // The next window's text, valid until the next call; false at the end.
     bool nextWindow(QStringView &window);
 
 private:
+    void releaseBefore(qsizetype end);
+
     QByteArrayView m_bytes;
     qsizetype m_at;
     qsizetype m_windowBytes;
+    bool m_releaseRead;
+    qsizetype m_released = 0; // bytes before this offset are given back
     std::vector<QChar> m_units;
 };
 

@@ -131,8 +131,11 @@ void checkCases(ExpectedDigests &expected, const std::vector<Case> &cases,
                 SCOPED_TRACE(window);
                 const auto fromBytes = outcomeOf(
                     [&] {
-                        return M3uParser().parseBytesSync(bytes, u"label"_s, PlaylistSourceType::remoteUrl, u"Title"_s,
-                                                          base, window);
+                        // A large playlist is handed over as the loader does, so its bytes are given back as
+                        // they are read.
+                        QByteArray input = c.large ? QByteArray(bytes.constData(), bytes.size()) : bytes;
+                        return M3uParser().parseBytesSync(std::move(input), u"label"_s, PlaylistSourceType::remoteUrl,
+                                                          u"Title"_s, base, window);
                     },
                     !c.large);
                 expected.check(name, fromBytes.digest, fromBytes.dump);
