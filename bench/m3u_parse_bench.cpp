@@ -16,11 +16,11 @@
 #include "m3u_playlist_generator.h"
 
 #include "core/text/text.h"
+#include "domain/models/background_release.h"
 #include "infrastructure/playlist/m3u_parser.h"
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QThreadPool>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -74,7 +74,7 @@ void loadGeneratedPlaylist(benchmark::State &state, M3uPlaylistShape shape) {
         state.PauseTiming();
         accepted = entryCount(document);
         document.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        nimbral::waitForBackgroundReleases();
         state.ResumeTiming();
     }
     const double iterations = static_cast<double>(state.iterations());
@@ -109,7 +109,7 @@ void releaseDocument(benchmark::State &state) {
         stopwatch.start();
         document.reset();
         stallMs = static_cast<double>(stopwatch.nsecsElapsed()) / 1e6;
-        QThreadPool::globalInstance()->waitForDone();
+        nimbral::waitForBackgroundReleases();
         freedMs = static_cast<double>(stopwatch.nsecsElapsed()) / 1e6;
     }
     state.counters["ui_stall_ms"] = stallMs;
