@@ -102,8 +102,9 @@ public:
             insertOrAssign(entry.first, entry.second);
     }
 
-    void insertOrAssign(const K &key, V value) {
-        const std::size_t hash = Hash{}(key);
+    void insertOrAssign(const K &key, V value) { insertOrAssign(key, std::move(value), Hash{}(key)); }
+    // With the key's hash already at hand (hashOf), for a key that goes into more than one index.
+    void insertOrAssign(const K &key, V value, std::size_t hash) {
         const std::ptrdiff_t found = position(key, hash);
         if (found >= 0) {
             m_entries[static_cast<std::size_t>(found)].second = std::move(value);
@@ -112,6 +113,8 @@ public:
         m_entries.emplace_back(key, std::move(value));
         m_index.add(hash, m_entries.size());
     }
+
+    static std::size_t hashOf(const K &key) { return Hash{}(key); }
 
     // The stored value, or nullptr when the key is absent.
     const V *find(const K &key) const {
@@ -164,8 +167,9 @@ public:
     }
 
     // False when the key was already present (its position stays).
-    bool insert(const K &key) {
-        const std::size_t hash = Hash{}(key);
+    bool insert(const K &key) { return insert(key, Hash{}(key)); }
+    // With the key's hash already at hand (hashOf).
+    bool insert(const K &key, std::size_t hash) {
         if (position(key, hash) >= 0) return false;
         m_keys.push_back(key);
         m_index.add(hash, m_keys.size());

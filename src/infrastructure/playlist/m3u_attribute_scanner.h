@@ -3,8 +3,19 @@
 #include "infrastructure/playlist/m3u_text_scan.h"
 
 #include <QStringView>
+#include <array>
 
 namespace nimbral {
+
+// The units of an attribute key: ASCII letters, digits, "_" and "-".
+struct M3uAttributeKeyChars {
+    std::array<bool, 128> accepts{};
+    constexpr M3uAttributeKeyChars() {
+        for (char16_t c = 0; c < 128; ++c)
+            accepts[c] = m3u_scan::isAsciiWordChar(c) || c == '-';
+    }
+};
+inline constexpr M3uAttributeKeyChars kAttributeKeyChars{};
 
 // Every key="value", key='value' or key=value pair of an #EXTINF or #EXTM3U line, left to right, found
 // as the pattern ([a-zA-Z0-9_-]+)\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s,]+)) finds them, without building
@@ -12,14 +23,15 @@ namespace nimbral {
 class M3uAttributeScanner {
 public:
     template <typename OnAttribute> static void forEach(QStringView text, OnAttribute &&onAttribute) {
+        const char16_t *units = text.utf16();
         const qsizetype size = text.size();
         qsizetype pos = 0;
         while (pos < size) {
-            while (pos < size && !isKeyChar(text[pos].unicode()))
+            while (pos < size && !isKeyChar(units[pos]))
                 ++pos;
             if (pos >= size) return;
             const qsizetype keyStart = pos;
-            while (pos < size && isKeyChar(text[pos].unicode()))
+            while (pos < size && isKeyChar(units[pos]))
                 ++pos;
             // A failed match from keyStart fails from every later start inside the key too: same tail.
             const qsizetype keyEnd = pos;
@@ -33,10 +45,42 @@ public:
     }
 
 private:
-    static constexpr bool isKeyChar(char16_t unit) { return m3u_scan::isAsciiWordChar(unit) || unit == '-'; }
+    static bool isKeyChar(char16_t unit) { return unit < 128 && kAttributeKeyChars.accepts[unit]; }
 
+    // \s*=\s* then a quoted or bare value, from `from`.
     static bool matchValue(QStringView text, qsizetype from, qsizetype &valueStart, qsizetype &valueEnd,
-                           qsizetype &matchEnd);
+                           qsizetype &matchEnd) {
+        const char16_t *units = text.utf16();
+        const qsizetype size = text.size();
+        qsizetype i = from;
+        while (i < size && m3u_scan::isEcmaSpace(units[i]))
+            ++i;
+        if (i >= size || units[i] != u'=') return false;
+        ++i;
+        while (i < size && m3u_scan::isEcmaSpace(units[i]))
+            ++i;
+        if (i >= size) return false;
+
+        const char16_t first = units[i];
+        if (first == u'"' || first == u'\'') {
+            const qsizetype close = m3u_scan::indexOfAscii(text, first, i + 1);
+            if (close >= 0) {
+                valueStart = i + 1;
+                valueEnd = close;
+                matchEnd = close + 1;
+                return true;
+            }
+            // An unclosed quote falls through to the bare form, which takes the quote as a character.
+        }
+        qsizetype end = i;
+        while (end < size && units[end] != u',' && !m3u_scan::isEcmaSpace(units[end]))
+            ++end;
+        if (end == i) return false;
+        valueStart = i;
+        valueEnd = end;
+        matchEnd = end;
+        return true;
+    }
 };
 
 } // namespace nimbral

@@ -7,6 +7,7 @@
 #include "infrastructure/playlist/m3u_season_episode_matcher.h"
 #include "infrastructure/playlist/m3u_text_scan.h"
 
+#include <algorithm>
 #include <array>
 
 namespace nimbral {
@@ -41,11 +42,29 @@ constexpr std::array<QStringView, kKnownAttributeCount> kAttributeKeys{
     u"tvg-type", u"type",     u"tvg-language", u"language",    u"tvg-country", u"country",
 };
 
+// The known keys by length: most keys of a line are known ones, and only those of the same length can match.
+struct KeysByLength {
+    std::array<std::array<int8_t, 4>, 13> keys{};
+    constexpr KeysByLength() {
+        for (auto &candidates : keys)
+            candidates.fill(-1);
+        for (std::size_t i = 0; i < kKnownAttributeCount; ++i) {
+            std::array<int8_t, 4> &candidates = keys[static_cast<std::size_t>(kAttributeKeys[i].size())];
+            std::size_t free = 0;
+            while (candidates[free] >= 0)
+                ++free;
+            candidates[free] = static_cast<int8_t>(i);
+        }
+    }
+};
+constexpr KeysByLength kKeysByLength{};
+
 Attribute attributeOf(QStringView key) {
-    // Most keys of a line are known ones; comparing only those of the same length keeps this cheap.
-    for (std::size_t i = 0; i < kKnownAttributeCount; ++i) {
-        if (kAttributeKeys[i].size() == key.size() && equalsAsciiIgnoringCase(key, kAttributeKeys[i]))
-            return static_cast<Attribute>(i);
+    if (key.size() >= static_cast<qsizetype>(kKeysByLength.keys.size())) return Attribute::unknown;
+    for (const int8_t candidate : kKeysByLength.keys[static_cast<std::size_t>(key.size())]) {
+        if (candidate < 0) break;
+        if (equalsAsciiIgnoringCase(key, kAttributeKeys[static_cast<std::size_t>(candidate)]))
+            return static_cast<Attribute>(candidate);
     }
     return Attribute::unknown;
 }
@@ -137,6 +156,10 @@ struct PathSigns {
     bool live = false;
 };
 
+bool isSegment(QStringView segment, QStringView name) {
+    return segment.size() == name.size() && std::equal(segment.utf16(), segment.utf16() + segment.size(), name.utf16());
+}
+
 PathSigns pathSignsOf(QStringView lowerPath) {
     PathSigns signs;
     qsizetype slash = -1;
@@ -147,12 +170,15 @@ PathSigns pathSignsOf(QStringView lowerPath) {
             continue;
         }
         const QStringView segment = lowerPath.sliced(slash + 1, next - slash - 1);
-        if (segment == u"series") {
-            signs.series = true;
-        } else if (segment == u"movie" || segment == u"movies" || segment == u"vod") {
-            signs.movie = true;
-        } else if (segment == u"live") {
-            signs.live = true;
+        // Only segments of three to six units can be one of them.
+        if (segment.size() >= 3 && segment.size() <= 6) {
+            if (isSegment(segment, u"series")) {
+                signs.series = true;
+            } else if (isSegment(segment, u"movie") || isSegment(segment, u"movies") || isSegment(segment, u"vod")) {
+                signs.movie = true;
+            } else if (isSegment(segment, u"live")) {
+                signs.live = true;
+            }
         }
         slash = next;
     }

@@ -395,7 +395,10 @@ private:
             .isSynthetic = m_markSynthetic,
         }));
         m_channelGroups.push_back(groupIndex);
-        return *m_channels.back();
+        // The index is built while the record is fresh in the cache; later, its id would have to be fetched.
+        const ChannelPtr &channel = m_channels.back();
+        m_channelsById->insertOrAssign(channel->id(), channel);
+        return *channel;
     }
 
     const VodItem &addMovie(const M3uEntryRules::MetadataView &metadata, QStringView url, const HttpHeadersPtr &headers,
@@ -413,7 +416,11 @@ private:
             .httpHeaders = headers,
         }));
         m_movieGroups.push_back(groupIndex);
-        return *m_movies.back();
+        const VodItemPtr &movie = m_movies.back();
+        const std::size_t idHash = MoviesById::hashOf(movie->id());
+        m_moviesById->insertOrAssign(movie->id(), movie, idHash);
+        m_movieIdSet->insert(movie->id(), idHash);
+        return *movie;
     }
 
     // The series of the entry, by index.
@@ -490,8 +497,11 @@ private:
 
     ChannelList m_channels;
     std::vector<uint32_t> m_channelGroups; // group slot of each channel
+    std::shared_ptr<ChannelsById> m_channelsById = std::make_shared<ChannelsById>();
     VodItemList m_movies;
     std::vector<uint32_t> m_movieGroups;
+    std::shared_ptr<MoviesById> m_moviesById = std::make_shared<MoviesById>();
+    std::shared_ptr<IdSet> m_movieIdSet = std::make_shared<IdSet>();
     FirstSeenTable<SeriesBuilder> m_seriesBuilders;
     // Every episode in playlist order; the per-series lists are built at the end, each at its exact size,
     // rather than grown one episode at a time.
@@ -580,6 +590,9 @@ PlaylistDocumentPtr ParseRun::finish(const QString &sanitizedSourceLabel, Playli
     fields.seriesCategories = buildSection(QStringLiteral("All Series"), series->size(), false, seriesLists.entries(),
                                            fields.seriesByCategory);
     fields.channels = std::make_shared<const ChannelList>(std::move(m_channels));
+    fields.channelsById = std::move(m_channelsById);
+    fields.moviesById = std::move(m_moviesById);
+    fields.movieIdSet = std::move(m_movieIdSet);
     fields.movies = std::make_shared<const VodItemList>(std::move(m_movies));
     fields.series = std::move(series);
     fields.unclassifiedLiveCount = m_unclassifiedCount;
