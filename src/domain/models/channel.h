@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/models/derived_once.h"
 #include "domain/models/ordered_map.h"
 
 #include <QExplicitlySharedDataPointer>
@@ -68,10 +69,10 @@ public:
     const HttpHeaders &httpHeaders() const;
     bool isSynthetic() const { return m_rare && m_rare->isSynthetic; }
 
-    const QString &normalizedName() const { return m_normalizedName; }
-    const QString &searchText() const { return m_searchText; }
-    // Computed in the constructor so any thread may read it.
-    const QString &monogram() const { return m_monogram; }
+    // Derived at the first read; any thread may read them.
+    const QString &normalizedName() const { return derived().normalizedName; }
+    const QString &searchText() const { return derived().searchText; }
+    const QString &monogram() const { return derived().monogram; }
 
     // Initials shown when no logo loads; also used for movie and series tiles. Never empty.
     static QString buildMonogram(QStringView text);
@@ -92,9 +93,14 @@ private:
     std::optional<QString> m_logoUrl;
     std::optional<QString> m_tvgId;
     std::optional<QString> m_tvgName;
-    QString m_normalizedName;
-    QString m_searchText;
-    QString m_monogram;
+    struct Derived {
+        QString normalizedName;
+        QString searchText;
+        QString monogram;
+    };
+    const Derived &derived() const;
+
+    DerivedOnce<Derived> m_derived;
     QExplicitlySharedDataPointer<const Rare> m_rare;
     HttpHeadersPtr m_httpHeaders; // null: none
     int64_t m_number = 0;

@@ -61,33 +61,38 @@ QExplicitlySharedDataPointer<VodItem::Rare> VodItem::rareOf(Fields &fields) {
 }
 
 VodItem::VodItem(const Parts &parts, QExplicitlySharedDataPointer<Rare> rare)
-    : m_category(parts.category), m_containerExtension(parts.containerExtension), m_httpHeaders(parts.httpHeaders),
-      m_number(parts.number), m_isXtream(parts.isXtream) {
-    const std::optional<QString> &releaseYear = rare ? rare->releaseYear : noText();
-
+    : m_category(parts.category), m_containerExtension(parts.containerExtension), m_rare(std::move(rare)),
+      m_httpHeaders(parts.httpHeaders), m_number(parts.number), m_isXtream(parts.isXtream) {
     // Every text of the movie that is its own goes into one allocation.
     text::TextBlock texts;
     const int id = texts.add(parts.id);
     const int name = texts.add(parts.name);
     const int streamUrl = texts.add(parts.streamUrl);
     const int posterUrl = parts.posterUrl ? texts.add(*parts.posterUrl) : -1;
-    const int normalizedName = texts.addLowerCaseOf(name, parts.name);
-    const int searchText = texts.appendLowerCase(parts.name).append(u" ").appendLowerCase(parts.category).endText();
-    const QStringView displayTitle = MediaTitleCleaner::cleanDisplayTitleView(parts.name);
-    const int displayTitleText = isSameText(displayTitle, parts.name) ? name : texts.add(displayTitle);
     texts.finish();
 
     m_id = texts.text(id);
     m_name = texts.text(name);
     m_streamUrl = texts.text(streamUrl);
     if (posterUrl >= 0) m_posterUrl = texts.text(posterUrl);
-    m_normalizedName = texts.text(normalizedName);
-    m_searchText = texts.text(searchText);
-    m_displayTitle = texts.text(displayTitleText);
-    m_monogram = Channel::buildMonogram(displayTitle);
-    m_numericYear = findReleaseYear(text::optionalView(releaseYear), parts.name);
-    m_displaysReleaseYear = releaseYear && !text::isBlank(*releaseYear);
-    m_rare = std::move(rare);
+}
+
+const VodItem::Derived &VodItem::derived() const {
+    return m_derived.get([this] {
+        text::TextBlock texts;
+        const int normalizedName = texts.addLowerCaseOf(-1, m_name);
+        const int searchText = texts.appendLowerCase(m_name).append(u" ").appendLowerCase(m_category).endText();
+        const QStringView displayTitle = MediaTitleCleaner::cleanDisplayTitleView(m_name);
+        const int displayTitleText = isSameText(displayTitle, m_name) ? -1 : texts.add(displayTitle);
+        texts.finish();
+        return Derived{
+            .normalizedName = normalizedName < 0 ? m_name : texts.text(normalizedName),
+            .searchText = texts.text(searchText),
+            .displayTitle = displayTitleText < 0 ? m_name : texts.text(displayTitleText),
+            .monogram = Channel::buildMonogram(displayTitle),
+            .numericYear = findReleaseYear(text::optionalView(releaseYear()), m_name),
+        };
+    });
 }
 
 const std::optional<QString> &VodItem::vodStreamId() const {
@@ -124,7 +129,8 @@ const std::optional<double> &VodItem::numericRating() const {
 }
 
 const std::optional<QString> &VodItem::displayYear() const {
-    return m_displaysReleaseYear ? m_rare->releaseYear : releaseYearText(m_numericYear);
+    const std::optional<QString> &given = releaseYear();
+    return given && !text::isBlank(*given) ? given : releaseYearText(numericYear());
 }
 
 const std::optional<QString> &VodItem::formattedRating() const {

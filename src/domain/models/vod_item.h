@@ -68,12 +68,13 @@ public:
     bool isXtream() const { return m_isXtream; }
     const HttpHeaders &httpHeaders() const;
 
-    const QString &normalizedName() const { return m_normalizedName; }
-    const QString &searchText() const { return m_searchText; } // "<name> <category>", lower-cased
+    // The values below numericRating are derived at their first read; any thread may read them.
+    const QString &normalizedName() const { return derived().normalizedName; }
+    const QString &searchText() const { return derived().searchText; } // "<name> <category>", lower-cased
     const std::optional<double> &numericRating() const;
-    const std::optional<int> &numericYear() const { return m_numericYear; }
-    const QString &displayTitle() const { return m_displayTitle; }
-    const QString &monogram() const { return m_monogram; }
+    const std::optional<int> &numericYear() const { return derived().numericYear; }
+    const QString &displayTitle() const { return derived().displayTitle; }
+    const QString &monogram() const { return derived().monogram; }
     const std::optional<QString> &formattedRating() const;
     // The release year text as given when it is not blank (a full date stays a date), else the year
     // found in the name.
@@ -98,8 +99,17 @@ private:
         std::optional<QString> formattedRating;
     };
 
+    struct Derived {
+        QString normalizedName;
+        QString searchText;
+        QString displayTitle;
+        QString monogram;
+        std::optional<int> numericYear;
+    };
+
     VodItem(const Parts &parts, QExplicitlySharedDataPointer<Rare> rare);
     static QExplicitlySharedDataPointer<Rare> rareOf(Fields &fields);
+    const Derived &derived() const;
 
     QString m_id;
     QString m_name;
@@ -107,16 +117,11 @@ private:
     QString m_category;
     QString m_containerExtension;
     std::optional<QString> m_posterUrl;
-    QString m_normalizedName;
-    QString m_searchText;
-    QString m_displayTitle;
-    QString m_monogram;
+    DerivedOnce<Derived> m_derived;
     QExplicitlySharedDataPointer<const Rare> m_rare;
     HttpHeadersPtr m_httpHeaders; // null: none
     int64_t m_number = 0;
-    std::optional<int> m_numericYear;
     bool m_isXtream = false;
-    bool m_displaysReleaseYear = false; // else the year found, through releaseYearText
 };
 
 using VodItemPtr = std::shared_ptr<const VodItem>;

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace nimbral {
 
@@ -59,11 +61,31 @@ struct KeysByLength {
 };
 constexpr KeysByLength kKeysByLength{};
 
+uint64_t fourUnits(const char16_t *units) {
+    uint64_t value;
+    std::memcpy(&value, units, sizeof value);
+    return value;
+}
+
+// A key (units of [A-Za-z0-9_-]) equal to a known key ignoring ASCII case, four units at a time: setting
+// 0x20 lower-cases a letter and leaves digits and "-" as they are; "_" becomes a unit no known key has.
+bool isKnownKey(QStringView key, QStringView lowerKey) {
+    const char16_t *units = key.utf16();
+    const char16_t *known = lowerKey.utf16();
+    const qsizetype size = key.size();
+    constexpr uint64_t kLower = 0x0020002000200020ULL;
+    for (qsizetype i = 0; i + 4 <= size; i += 4) {
+        if ((fourUnits(units + i) | kLower) != fourUnits(known + i)) return false;
+    }
+    // The last four units, overlapping what was compared when the size is no multiple of four.
+    return (fourUnits(units + size - 4) | kLower) == fourUnits(known + size - 4);
+}
+
 Attribute attributeOf(QStringView key) {
-    if (key.size() >= static_cast<qsizetype>(kKeysByLength.keys.size())) return Attribute::unknown;
+    if (key.size() < 4 || key.size() >= static_cast<qsizetype>(kKeysByLength.keys.size())) return Attribute::unknown;
     for (const int8_t candidate : kKeysByLength.keys[static_cast<std::size_t>(key.size())]) {
         if (candidate < 0) break;
-        if (equalsAsciiIgnoringCase(key, kAttributeKeys[static_cast<std::size_t>(candidate)]))
+        if (isKnownKey(key, kAttributeKeys[static_cast<std::size_t>(candidate)]))
             return static_cast<Attribute>(candidate);
     }
     return Attribute::unknown;

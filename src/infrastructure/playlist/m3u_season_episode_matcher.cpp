@@ -13,7 +13,7 @@ using m3u_scan::isEcmaSpace;
 constexpr char16_t kLongS = 0x017F; // folds to "s" in the regex engine
 
 bool isLineTerminator(char16_t unit) {
-    return unit == '\n' || unit == '\r' || unit == 0x2028 || unit == 0x2029;
+    return unit <= '\r' ? unit == '\n' || unit == '\r' : (unit & 0xFFFE) == 0x2028;
 }
 
 bool isSeparator(char16_t unit) {
