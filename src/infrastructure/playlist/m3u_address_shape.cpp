@@ -3,6 +3,8 @@
 #include "core/uri/uri.h"
 #include "infrastructure/playlist/m3u_text_scan.h"
 
+#include <cstdint>
+
 namespace nimbral {
 
 namespace {
@@ -70,19 +72,25 @@ constexpr bool isPathCharSlow(char16_t c) {
     }
 }
 
-struct PathCharTable {
-    bool accepts[128] = {};
-    constexpr PathCharTable() {
-        for (char16_t c = 0; c < 128; ++c)
-            accepts[c] = isPathCharSlow(c);
+// What a path unit below 128 is to lowerEncodedPath: a unit kept as written (with its lower case), the
+// end of the path, an escape, or anything else.
+enum class PathUnit : uint8_t { other, kept, end, escape };
+
+struct PathUnitTable {
+    PathUnit kinds[128] = {};
+    char16_t lower[128] = {};
+    constexpr PathUnitTable() {
+        for (char16_t c = 0; c < 128; ++c) {
+            kinds[c] = c == '?' || c == '#' ? PathUnit::end
+                       : c == '%'           ? PathUnit::escape
+                       : isPathCharSlow(c)  ? PathUnit::kept
+                                            : PathUnit::other;
+            lower[c] = m3u_scan::asciiLower(c);
+        }
     }
 };
 
-constexpr PathCharTable kPathChars;
-
-bool isPathChar(char16_t c) {
-    return c < 128 && kPathChars.accepts[c];
-}
+constexpr PathUnitTable kPathUnits;
 
 } // namespace
 
@@ -157,13 +165,14 @@ void M3uAddressShape::lowerEncodedPath(QString &out) const {
     bool asWritten = true;
     while (size < restSize && asWritten) {
         const char16_t c = units[size];
-        if (c == '?' || c == '#') break;
-        if (c == '%') {
+        const PathUnit kind = c < 128 ? kPathUnits.kinds[c] : PathUnit::other;
+        if (kind == PathUnit::end) break;
+        if (kind == PathUnit::escape) {
             asWritten = size + 2 < restSize && isHexDigit(units[size + 1]) && isHexDigit(units[size + 2]);
         } else {
-            asWritten = isPathChar(c);
+            asWritten = kind == PathUnit::kept;
         }
-        data[size++] = m3u_scan::asciiLower(c);
+        data[size++] = c < 128 ? kPathUnits.lower[c] : c;
     }
     if (asWritten) {
         out.truncate(size);
