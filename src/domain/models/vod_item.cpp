@@ -2,8 +2,6 @@
 
 #include "core/text/text.h"
 #include "core/text/text_block.h"
-#include "domain/models/media_rating_formatter.h"
-#include "domain/models/media_title_cleaner.h"
 #include "domain/models/release_year.h"
 
 #include <utility>
@@ -11,10 +9,6 @@
 namespace nimbral {
 
 namespace {
-
-bool isSameText(QStringView a, QStringView b) {
-    return a.utf16() == b.utf16() && a.size() == b.size();
-}
 
 const std::optional<QString> &noText() {
     static const std::optional<QString> none;
@@ -55,8 +49,6 @@ QExplicitlySharedDataPointer<VodItem::Rare> VodItem::rareOf(Fields &fields) {
     rare->plot = std::move(fields.plot);
     rare->durationLabel = std::move(fields.durationLabel);
     rare->genre = std::move(fields.genre);
-    rare->numericRating = MediaRatingFormatter::parsePositiveRating(rare->rating);
-    rare->formattedRating = MediaRatingFormatter::formatOneDecimal(rare->rating);
     return rare;
 }
 
@@ -77,21 +69,9 @@ VodItem::VodItem(const Parts &parts, QExplicitlySharedDataPointer<Rare> rare)
     if (posterUrl >= 0) m_posterUrl = texts.text(posterUrl);
 }
 
-const VodItem::Derived &VodItem::derived() const {
+const CatalogDisplayValues &VodItem::derived() const {
     return m_derived.get([this] {
-        text::TextBlock texts;
-        const int normalizedName = texts.addLowerCaseOf(-1, m_name);
-        const int searchText = texts.appendLowerCase(m_name).append(u" ").appendLowerCase(m_category).endText();
-        const QStringView displayTitle = MediaTitleCleaner::cleanDisplayTitleView(m_name);
-        const int displayTitleText = isSameText(displayTitle, m_name) ? -1 : texts.add(displayTitle);
-        texts.finish();
-        return Derived{
-            .normalizedName = normalizedName < 0 ? m_name : texts.text(normalizedName),
-            .searchText = texts.text(searchText),
-            .displayTitle = displayTitleText < 0 ? m_name : texts.text(displayTitleText),
-            .monogram = Channel::buildMonogram(displayTitle),
-            .numericYear = findReleaseYear(text::optionalView(releaseYear()), m_name),
-        };
+        return CatalogDisplayValues::derive(m_name, {m_name, m_category}, releaseYear(), rating());
     });
 }
 
@@ -123,18 +103,9 @@ const std::optional<QString> &VodItem::genre() const {
     return m_rare ? m_rare->genre : noText();
 }
 
-const std::optional<double> &VodItem::numericRating() const {
-    static const std::optional<double> none;
-    return m_rare ? m_rare->numericRating : none;
-}
-
 const std::optional<QString> &VodItem::displayYear() const {
     const std::optional<QString> &given = releaseYear();
     return given && !text::isBlank(*given) ? given : releaseYearText(numericYear());
-}
-
-const std::optional<QString> &VodItem::formattedRating() const {
-    return m_rare ? m_rare->formattedRating : noText();
 }
 
 const HttpHeaders &VodItem::httpHeaders() const {

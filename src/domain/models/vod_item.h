@@ -1,6 +1,8 @@
 #pragma once
 
+#include "domain/models/catalog_display_values.h"
 #include "domain/models/channel.h"
+#include "domain/models/derived_once.h"
 
 #include <QExplicitlySharedDataPointer>
 #include <QString>
@@ -11,8 +13,8 @@
 
 namespace nimbral {
 
-// One movie of the catalogue. Immutable; every derived value is computed in the constructor, so any
-// thread may read it.
+// One movie of the catalogue. Immutable; the derived values are worked out at their first read, and any
+// thread may read them.
 class VodItem {
 public:
     struct Fields {
@@ -68,14 +70,14 @@ public:
     bool isXtream() const { return m_isXtream; }
     const HttpHeaders &httpHeaders() const;
 
-    // The values below numericRating are derived at their first read; any thread may read them.
+    // The values below are derived at their first read; any thread may read them.
     const QString &normalizedName() const { return derived().normalizedName; }
     const QString &searchText() const { return derived().searchText; } // "<name> <category>", lower-cased
-    const std::optional<double> &numericRating() const;
+    const std::optional<double> &numericRating() const { return derived().numericRating; }
     const std::optional<int> &numericYear() const { return derived().numericYear; }
     const QString &displayTitle() const { return derived().displayTitle; }
     const QString &monogram() const { return derived().monogram; }
-    const std::optional<QString> &formattedRating() const;
+    const std::optional<QString> &formattedRating() const { return derived().formattedRating; }
     // The release year text as given when it is not blank (a full date stays a date), else the year
     // found in the name.
     const std::optional<QString> &displayYear() const;
@@ -95,21 +97,11 @@ private:
         std::optional<QString> plot;
         std::optional<QString> durationLabel;
         std::optional<QString> genre;
-        std::optional<double> numericRating;
-        std::optional<QString> formattedRating;
-    };
-
-    struct Derived {
-        QString normalizedName;
-        QString searchText;
-        QString displayTitle;
-        QString monogram;
-        std::optional<int> numericYear;
     };
 
     VodItem(const Parts &parts, QExplicitlySharedDataPointer<Rare> rare);
     static QExplicitlySharedDataPointer<Rare> rareOf(Fields &fields);
-    const Derived &derived() const;
+    const CatalogDisplayValues &derived() const;
 
     QString m_id;
     QString m_name;
@@ -117,7 +109,7 @@ private:
     QString m_category;
     QString m_containerExtension;
     std::optional<QString> m_posterUrl;
-    DerivedOnce<Derived> m_derived;
+    DerivedOnce<CatalogDisplayValues> m_derived;
     QExplicitlySharedDataPointer<const Rare> m_rare;
     HttpHeadersPtr m_httpHeaders; // null: none
     int64_t m_number = 0;
