@@ -18,6 +18,7 @@
 
 #include "core/logging/safe_logger.h"
 #include "core/text/text.h"
+#include "domain/models/background_release.h"
 #include "infrastructure/xtream/xtream_client.h"
 #include "infrastructure/xtream/xtream_library_builder.h"
 
@@ -80,6 +81,7 @@ void buildLibraryDocument(benchmark::State &state) {
         state.PauseTiming();
         items = itemCount(document);
         document.reset();
+        nimbral::waitForBackgroundReleases();
         state.ResumeTiming();
     }
     state.counters["items"] = static_cast<double>(items);
@@ -217,6 +219,7 @@ void importOverLoopback(benchmark::State &state) {
         state.PauseTiming();
         items = itemCount(document);
         document.reset();
+        nimbral::waitForBackgroundReleases();
         state.ResumeTiming();
     }
     state.counters["items"] = static_cast<double>(items);

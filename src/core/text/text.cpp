@@ -115,6 +115,11 @@ bool startsWithIgnoringCase(QStringView value, QStringView prefix) {
 }
 
 QByteArray toUtf8(QStringView value) {
+    // Most texts hold no surrogate at all; one pass that the compiler can widen tells.
+    char16_t surrogates = 0;
+    for (const QChar unit : value)
+        surrogates |= static_cast<char16_t>((unit.unicode() & 0xF800) == 0xD800);
+    if (surrogates == 0) return value.toUtf8();
     QString copy;
     const qsizetype size = value.size();
     for (qsizetype i = 0; i < size; ++i) {
