@@ -16,6 +16,11 @@ namespace nimbral {
 
 // Keys come from playlists and provider replies, so the hash takes Qt's per-process random seed: nobody can
 // prepare ids that all land in one run of slots.
+// SeededHash of a QString, from a view of its text.
+inline std::size_t seededTextHash(QStringView text) {
+    return qHash(text, QHashSeed::globalSeed());
+}
+
 template <typename K> struct SeededHash {
     std::size_t operator()(const K &key) const {
         if constexpr (std::is_enum_v<K>) {
@@ -61,6 +66,10 @@ public:
             if (slot.position == 0 || slot.position == gone) continue;
             place(Slot{slot.tag, slot.position > gone ? slot.position - 1 : slot.position});
         }
+    }
+    // Starts loading the slot where the key of this hash goes, so that a lookup soon after does not wait.
+    void prefetch(std::size_t hash) const {
+        if (!m_slots.empty()) __builtin_prefetch(&m_slots[static_cast<uint32_t>(hash) & (m_slots.size() - 1)]);
     }
 
 private:
@@ -115,6 +124,7 @@ public:
     }
 
     static std::size_t hashOf(const K &key) { return Hash{}(key); }
+    void prefetch(std::size_t hash) const { m_index.prefetch(hash); }
 
     // The stored value, or nullptr when the key is absent.
     const V *find(const K &key) const {
@@ -165,6 +175,8 @@ public:
         for (const K &key : keys)
             insert(key);
     }
+
+    void prefetch(std::size_t hash) const { m_index.prefetch(hash); }
 
     // False when the key was already present (its position stays).
     bool insert(const K &key) { return insert(key, Hash{}(key)); }

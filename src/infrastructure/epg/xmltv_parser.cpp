@@ -7,7 +7,7 @@
 
 #include <QSet>
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <unordered_map>
 #include <vector>
 
@@ -162,9 +162,12 @@ private:
         ++m_counter;
         EpgProgram::Fields f;
         char numbers[48];
-        const int written =
-            std::snprintf(numbers, sizeof numbers, "_%lld_%lld", static_cast<long long>(startUtc->millis()),
-                          static_cast<long long>(m_counter));
+        char *end = numbers;
+        *end++ = '_';
+        end = std::to_chars(end, numbers + sizeof numbers, static_cast<long long>(startUtc->millis())).ptr;
+        *end++ = '_';
+        end = std::to_chars(end, numbers + sizeof numbers, static_cast<long long>(m_counter)).ptr;
+        const auto written = static_cast<qsizetype>(end - numbers);
         f.id.reserve(channelId->size() + 6 + written);
         f.id.append("xmltv_"_L1).append(*channelId).append(QLatin1StringView(numbers, written));
         f.channelId = *channelId;

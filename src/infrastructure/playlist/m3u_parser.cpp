@@ -380,6 +380,9 @@ private:
         StableContentHash hash;
         hash.add(metadata.tvgId).add(u'|').add(metadata.name).add(u'|').add(url);
         const EntryId id(u"ch_", hash);
+        // The index slot of the id is far off in a large index: it is fetched while the record is built.
+        const std::size_t idHash = seededTextHash(id.view());
+        m_channelsById->prefetch(idHash);
         m_channels.push_back(std::make_shared<const Channel>(Channel::Parts{
             .id = id.view(),
             .number = static_cast<int64_t>(m_channels.size()) + 1,
@@ -397,13 +400,16 @@ private:
         m_channelGroups.push_back(groupIndex);
         // The index is built while the record is fresh in the cache; later, its id would have to be fetched.
         const ChannelPtr &channel = m_channels.back();
-        m_channelsById->insertOrAssign(channel->id(), channel);
+        m_channelsById->insertOrAssign(channel->id(), channel, idHash);
         return *channel;
     }
 
     const VodItem &addMovie(const M3uEntryRules::MetadataView &metadata, QStringView url, const HttpHeadersPtr &headers,
                             const M3uEntryRules::Verdict &verdict, uint32_t groupIndex) {
         const EntryId id(u"m3u_vod_", StableContentHash().add(metadata.name).add(u'|').add(url));
+        const std::size_t idHash = seededTextHash(id.view());
+        m_moviesById->prefetch(idHash);
+        m_movieIdSet->prefetch(idHash);
         m_movies.push_back(std::make_shared<const VodItem>(VodItem::Parts{
             .id = id.view(),
             .number = static_cast<int64_t>(m_movies.size()) + 1,
@@ -417,7 +423,6 @@ private:
         }));
         m_movieGroups.push_back(groupIndex);
         const VodItemPtr &movie = m_movies.back();
-        const std::size_t idHash = MoviesById::hashOf(movie->id());
         m_moviesById->insertOrAssign(movie->id(), movie, idHash);
         m_movieIdSet->insert(movie->id(), idHash);
         return *movie;
