@@ -12,6 +12,9 @@
 #include "infrastructure/xtream/xtream_client.h"
 #include "infrastructure/xtream/xtream_details_reading.h"
 
+#include <QFuture>
+#include <QStringBuilder>
+#include <QtConcurrent/QtConcurrentRun>
 #include <array>
 #include <initializer_list>
 #include <string_view>
@@ -359,7 +362,6 @@ PlaylistDocumentPtr XtreamLibraryBuilder::buildFullLibraryDocumentSync(XtreamLib
     const XtreamCategoryMap seriesCategories = XtreamClient::_parseCategoriesMap(inputs.seriesCategoriesBody);
 
     const QString extension = liveExtension(inputs.accountInfo, inputs.preferredFormat);
-    BuildCounters counters;
 
     // The lists wait as UTF-8, half the size of their text.
     CatalogListReply liveReply(inputs.liveStreamsBody);
@@ -367,82 +369,104 @@ PlaylistDocumentPtr XtreamLibraryBuilder::buildFullLibraryDocumentSync(XtreamLib
     CatalogListReply seriesReply(inputs.seriesBody);
 
     SectionGrouping<Channel> live(liveReply.expectedItems());
+    BuildCounters liveCounters;
     const QString livePrefix = streamAddressPrefix(inputs.serverUrl, u"live", inputs.username, inputs.password);
-    readCatalogList(liveReply, {"stream_id", "id", "name", "title", "category_id", "stream_icon", "epg_channel_id"},
-                    {"stream_id", "id"}, counters, live, [&](const auto &entry, QString id, int64_t number) {
-                        QString name = fieldText(entry, {"name", "title"});
-                        if (name.isEmpty()) name = u"Live Channel "_s + QString::number(number);
-                        QString group = groupName(liveCategories, fieldText(entry, {"category_id"}), u"Live TV");
-                        live.add(group, std::make_shared<const Channel>(Channel::Fields{
-                                            .id = u"xtream_live_"_s + id,
-                                            .number = number,
-                                            .name = name,
-                                            .streamUrl = livePrefix + id + u'.' + extension,
-                                            .group = group,
-                                            .logoUrl = _normalizeLogo(fieldText(entry, {"stream_icon"})),
-                                            .tvgId = nonEmpty(fieldText(entry, {"epg_channel_id"})),
-                                            .tvgName = name,
-                                        }));
-                    });
+    const auto readLive = [&] {
+        readCatalogList(liveReply, {"stream_id", "id", "name", "title", "category_id", "stream_icon", "epg_channel_id"},
+                        {"stream_id", "id"}, liveCounters, live, [&](const auto &entry, QString id, int64_t number) {
+                            QString name = fieldText(entry, {"name", "title"});
+                            if (name.isEmpty()) name = u"Live Channel "_s + QString::number(number);
+                            QString group = groupName(liveCategories, fieldText(entry, {"category_id"}), u"Live TV");
+                            live.add(group, std::make_shared<const Channel>(Channel::Fields{
+                                                .id = u"xtream_live_"_s % id,
+                                                .number = number,
+                                                .name = name,
+                                                .streamUrl = livePrefix % id % u'.' % extension,
+                                                .group = group,
+                                                .logoUrl = _normalizeLogo(fieldText(entry, {"stream_icon"})),
+                                                .tvgId = nonEmpty(fieldText(entry, {"epg_channel_id"})),
+                                                .tvgName = name,
+                                            }));
+                        });
+    };
 
     SectionGrouping<VodItem> movies(movieReply.expectedItems());
+    BuildCounters movieCounters;
     const QString moviePrefix = streamAddressPrefix(inputs.serverUrl, u"movie", inputs.username, inputs.password);
-    readCatalogList(
-        movieReply,
-        {"stream_id", "id", "name", "title", "category_id", "container_extension", "stream_icon", "cover",
-         "backdrop_path", "backdrop", "rating", "year", "releaseDate", "release_date"},
-        {"stream_id", "id"}, counters, movies, [&](const auto &entry, QString id, int64_t number) {
-            QString name = fieldText(entry, {"name", "title"});
-            if (name.isEmpty()) name = u"Movie "_s + QString::number(number);
-            QString category = groupName(vodCategories, fieldText(entry, {"category_id"}), u"Movies");
-            QString container = text::toLower(fieldText(entry, {"container_extension"}));
-            if (container.isEmpty() || container.contains(u'/')) container = u"mp4"_s;
-            std::optional<QString> poster = _normalizeLogo(fieldText(entry, {"stream_icon", "cover"}));
-            const QStringList backdrops = _extractBackdropUrls(rawField(entry, {"backdrop_path", "backdrop"}), poster);
-            movies.add(category,
-                       std::make_shared<const VodItem>(VodItem::Fields{
-                           .id = u"xtream_vod_"_s + id,
-                           .vodStreamId = id,
-                           .number = number,
-                           .name = std::move(name),
-                           .streamUrl = moviePrefix + id + u'.' + container,
-                           .category = category,
-                           .posterUrl = std::move(poster),
-                           .backdropUrl = backdrops.isEmpty() ? std::nullopt : std::optional(backdrops.first()),
-                           .containerExtension = container,
-                           .rating = ratingText(fieldText(entry, {"rating"})),
-                           .releaseYear = nonEmpty(fieldText(entry, {"year", "releaseDate", "release_date"})),
-                           .isXtream = true,
-                       }));
-        });
+    const auto readMovies = [&] {
+        readCatalogList(
+            movieReply,
+            {"stream_id", "id", "name", "title", "category_id", "container_extension", "stream_icon", "cover",
+             "backdrop_path", "backdrop", "rating", "year", "releaseDate", "release_date"},
+            {"stream_id", "id"}, movieCounters, movies, [&](const auto &entry, QString id, int64_t number) {
+                QString name = fieldText(entry, {"name", "title"});
+                if (name.isEmpty()) name = u"Movie "_s + QString::number(number);
+                QString category = groupName(vodCategories, fieldText(entry, {"category_id"}), u"Movies");
+                QString container = text::toLower(fieldText(entry, {"container_extension"}));
+                if (container.isEmpty() || container.contains(u'/')) container = u"mp4"_s;
+                std::optional<QString> poster = _normalizeLogo(fieldText(entry, {"stream_icon", "cover"}));
+                const QStringList backdrops =
+                    _extractBackdropUrls(rawField(entry, {"backdrop_path", "backdrop"}), poster);
+                movies.add(category,
+                           std::make_shared<const VodItem>(VodItem::Fields{
+                               .id = u"xtream_vod_"_s % id,
+                               .vodStreamId = id,
+                               .number = number,
+                               .name = std::move(name),
+                               .streamUrl = moviePrefix % id % u'.' % container,
+                               .category = category,
+                               .posterUrl = std::move(poster),
+                               .backdropUrl = backdrops.isEmpty() ? std::nullopt : std::optional(backdrops.first()),
+                               .containerExtension = container,
+                               .rating = ratingText(fieldText(entry, {"rating"})),
+                               .releaseYear = nonEmpty(fieldText(entry, {"year", "releaseDate", "release_date"})),
+                               .isXtream = true,
+                           }));
+            });
+    };
 
     SectionGrouping<SeriesItem> series(seriesReply.expectedItems());
-    readCatalogList(
-        seriesReply,
-        {"series_id", "id", "name", "title", "category_id", "cover", "stream_icon", "backdrop_path", "backdrop", "plot",
-         "genre", "releaseDate", "release_date", "rating"},
-        {"series_id", "id"}, counters, series, [&](const auto &entry, QString id, int64_t number) {
-            QString name = fieldText(entry, {"name", "title"});
-            if (name.isEmpty()) name = u"Series "_s + QString::number(number);
-            QString category = groupName(seriesCategories, fieldText(entry, {"category_id"}), u"Series");
-            std::optional<QString> poster = _normalizeLogo(fieldText(entry, {"cover", "stream_icon"}));
-            const QStringList backdrops = _extractBackdropUrls(rawField(entry, {"backdrop_path", "backdrop"}), poster);
-            series.add(category,
-                       std::make_shared<const SeriesItem>(SeriesItem::Fields{
-                           .id = u"xtream_series_"_s + id,
-                           .seriesId = id,
-                           .number = number,
-                           .name = std::move(name),
-                           .category = category,
-                           .posterUrl = std::move(poster),
-                           .backdropUrl = backdrops.isEmpty() ? std::nullopt : std::optional(backdrops.first()),
-                           .plot = nonEmpty(fieldText(entry, {"plot"})),
-                           .genre = nonEmpty(fieldText(entry, {"genre"})),
-                           .releaseDate = nonEmpty(fieldText(entry, {"releaseDate", "release_date"})),
-                           .rating = ratingText(fieldText(entry, {"rating"})),
-                           .isXtream = true,
-                       }));
-        });
+    BuildCounters seriesCounters;
+    const auto readSeries = [&] {
+        readCatalogList(
+            seriesReply,
+            {"series_id", "id", "name", "title", "category_id", "cover", "stream_icon", "backdrop_path", "backdrop",
+             "plot", "genre", "releaseDate", "release_date", "rating"},
+            {"series_id", "id"}, seriesCounters, series, [&](const auto &entry, QString id, int64_t number) {
+                QString name = fieldText(entry, {"name", "title"});
+                if (name.isEmpty()) name = u"Series "_s + QString::number(number);
+                QString category = groupName(seriesCategories, fieldText(entry, {"category_id"}), u"Series");
+                std::optional<QString> poster = _normalizeLogo(fieldText(entry, {"cover", "stream_icon"}));
+                const QStringList backdrops =
+                    _extractBackdropUrls(rawField(entry, {"backdrop_path", "backdrop"}), poster);
+                series.add(category,
+                           std::make_shared<const SeriesItem>(SeriesItem::Fields{
+                               .id = u"xtream_series_"_s % id,
+                               .seriesId = id,
+                               .number = number,
+                               .name = std::move(name),
+                               .category = category,
+                               .posterUrl = std::move(poster),
+                               .backdropUrl = backdrops.isEmpty() ? std::nullopt : std::optional(backdrops.first()),
+                               .plot = nonEmpty(fieldText(entry, {"plot"})),
+                               .genre = nonEmpty(fieldText(entry, {"genre"})),
+                               .releaseDate = nonEmpty(fieldText(entry, {"releaseDate", "release_date"})),
+                               .rating = ratingText(fieldText(entry, {"rating"})),
+                               .isXtream = true,
+                           }));
+            });
+    };
+
+    // The three lists share nothing: two are read on workers while this thread reads the largest.
+    QFuture<void> readingLive = QtConcurrent::run(readLive);
+    QFuture<void> readingSeries = QtConcurrent::run(readSeries);
+    readMovies();
+    readingLive.waitForFinished();
+    readingSeries.waitForFinished();
+    const BuildCounters counters{
+        .malformed = liveCounters.malformed + movieCounters.malformed + seriesCounters.malformed,
+        .duplicates = liveCounters.duplicates + movieCounters.duplicates + seriesCounters.duplicates,
+    };
 
     PlaylistCategoryListPtr channelCategories =
         _buildOrderedCategoryList(live.countsByCategory(), true, namesOf(liveCategories), live.size());
