@@ -15,6 +15,7 @@
 // that receiving such a body costs by itself, to compare the import with.
 
 #include "xtream_catalog_generator.h"
+#include "xtream_library_inputs.h"
 
 #include "core/logging/safe_logger.h"
 #include "core/text/text.h"
@@ -63,20 +64,7 @@ int64_t itemCount(const PlaylistDocumentPtr &document) {
 }
 
 PlaylistDocumentPtr decodeAndBuild(const XtreamCatalogReplies &bodies) {
-    nimbral::XtreamLibraryInputs inputs;
-    inputs.accountInfo = nimbral::XtreamAccountInfo();
-    inputs.serverUrl = QStringLiteral("http://line.example-provider.invalid:8080");
-    inputs.title = QStringLiteral("Bench");
-    inputs.liveCategoriesBody = nimbral::text::decodeUtf8Lenient(bodies.liveCategories);
-    inputs.liveStreamsBody = nimbral::text::decodeUtf8Lenient(bodies.liveStreams);
-    inputs.vodCategoriesBody = nimbral::text::decodeUtf8Lenient(bodies.vodCategories);
-    inputs.vodStreamsBody = nimbral::text::decodeUtf8Lenient(bodies.vodStreams);
-    inputs.seriesCategoriesBody = nimbral::text::decodeUtf8Lenient(bodies.seriesCategories);
-    inputs.seriesBody = nimbral::text::decodeUtf8Lenient(bodies.series);
-    inputs.username = QStringLiteral("u48213");
-    inputs.password = QStringLiteral("p90412");
-    inputs.hostSummary = inputs.serverUrl;
-    return nimbral::XtreamLibraryBuilder::buildFullLibraryDocumentSync(std::move(inputs));
+    return nimbral::XtreamLibraryBuilder::buildFullLibraryDocumentSync(nimbral::bench::decodedLibraryInputs(bodies));
 }
 
 // threads 0: the build as the import runs it, on a worker that may hand lists to other workers; threads 1:
