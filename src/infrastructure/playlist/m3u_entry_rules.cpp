@@ -12,6 +12,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace nimbral {
 
 namespace {
@@ -91,17 +95,38 @@ Attribute attributeOf(QStringView key) {
     return Attribute::unknown;
 }
 
-// The first comma outside double quotes, or -1.
+// The first comma outside double quotes, or -1 (also when an unclosed quote comes first): one pass in
+// which each double quote opens or closes a quoted stretch, eight units compared at a time.
 qsizetype displayNameComma(QStringView line) {
-    qsizetype from = 0;
-    qsizetype comma = m3u_scan::indexOfAscii(line, u',');
-    while (comma >= 0) {
-        const qsizetype open = m3u_scan::indexOfAscii(line, u'"', from);
-        if (open < 0 || open > comma) return comma;
-        const qsizetype close = m3u_scan::indexOfAscii(line, u'"', open + 1);
-        if (close < 0) return -1;
-        from = close + 1;
-        if (comma < from) comma = m3u_scan::indexOfAscii(line, u',', from);
+    const char16_t *units = line.utf16();
+    const qsizetype size = line.size();
+    bool quoted = false;
+    qsizetype at = 0;
+#ifdef __SSE2__
+    const __m128i quote = _mm_set1_epi16(static_cast<short>(u'"'));
+    const __m128i comma = _mm_set1_epi16(static_cast<short>(u','));
+    for (; at + 8 <= size; at += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + at));
+        // One bit a unit: the low byte's.
+        auto hits = static_cast<unsigned>(
+                        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(block, quote), _mm_cmpeq_epi16(block, comma)))) &
+                    0x5555u;
+        for (; hits != 0; hits &= hits - 1) {
+            const qsizetype hit = at + (__builtin_ctz(hits) >> 1);
+            if (units[hit] == u'"') {
+                quoted = !quoted;
+            } else if (!quoted) {
+                return hit;
+            }
+        }
+    }
+#endif
+    for (; at < size; ++at) {
+        if (units[at] == u'"') {
+            quoted = !quoted;
+        } else if (units[at] == u',' && !quoted) {
+            return at;
+        }
     }
     return -1;
 }
