@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace nimbral {
 
 namespace {
@@ -92,6 +96,37 @@ struct PathUnitTable {
 
 constexpr PathUnitTable kPathUnits;
 
+// Lower-cases the units from the start that a parsed path keeps as written, eight at a time, into `out`;
+// returns how many it did (a multiple of eight). The kept units below 128 are "!", "$", "&" to ";", "=",
+// "@" to "Z", "_", "a" to "z" and "~"; "?", "#" and "%" are left to the unit-by-unit loop.
+qsizetype keptPrefixLowered(const char16_t *units, qsizetype size, char16_t *out) {
+    qsizetype done = 0;
+#ifdef __SSE2__
+    const auto within = [](__m128i block, short low, short high) {
+        return _mm_and_si128(_mm_cmpgt_epi16(block, _mm_set1_epi16(static_cast<short>(low - 1))),
+                             _mm_cmplt_epi16(block, _mm_set1_epi16(static_cast<short>(high + 1))));
+    };
+    const auto equal = [](__m128i block, short unit) { return _mm_cmpeq_epi16(block, _mm_set1_epi16(unit)); };
+    for (; done + 8 <= size; done += 8) {
+        // Units from 0x8000 on compare as negative numbers and fall outside every range.
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + done));
+        const __m128i ranges =
+            _mm_or_si128(_mm_or_si128(within(block, '&', ';'), within(block, '@', 'Z')), within(block, 'a', 'z'));
+        const __m128i singles =
+            _mm_or_si128(_mm_or_si128(equal(block, '!'), equal(block, '$')),
+                         _mm_or_si128(_mm_or_si128(equal(block, '='), equal(block, '_')), equal(block, '~')));
+        if (_mm_movemask_epi8(_mm_or_si128(ranges, singles)) != 0xFFFF) break;
+        const __m128i upper = _mm_and_si128(within(block, 'A', 'Z'), _mm_set1_epi16(0x20));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + done), _mm_add_epi16(block, upper));
+    }
+#else
+    Q_UNUSED(units);
+    Q_UNUSED(size);
+    Q_UNUSED(out);
+#endif
+    return done;
+}
+
 } // namespace
 
 std::optional<M3uAddressShape> M3uAddressShape::scan(QStringView address) {
@@ -161,7 +196,7 @@ void M3uAddressShape::lowerEncodedPath(QString &out) const {
     out.resize(restSize);
     char16_t *data = reinterpret_cast<char16_t *>(out.data());
     const char16_t *units = m_rest.utf16();
-    qsizetype size = 0;
+    qsizetype size = keptPrefixLowered(units, restSize, data);
     bool asWritten = true;
     while (size < restSize && asWritten) {
         const char16_t c = units[size];
