@@ -31,8 +31,7 @@ public:
                 ++pos;
             if (pos >= size) return;
             const qsizetype keyStart = pos;
-            while (pos < size && isKeyChar(units[pos]))
-                ++pos;
+            pos = keyRunEnd(units, pos + 1, size);
             // A failed match from keyStart fails from every later start inside the key too: same tail.
             const qsizetype keyEnd = pos;
             qsizetype valueStart = 0;
@@ -46,6 +45,30 @@ public:
 
 private:
     static bool isKeyChar(char16_t unit) { return unit < 128 && kAttributeKeyChars.accepts[unit]; }
+
+    // The end of the run of key units from `pos`, eight units tested at a time.
+    static qsizetype keyRunEnd(const char16_t *units, qsizetype pos, qsizetype size) {
+#ifdef __SSE2__
+        const auto within = [](__m128i block, char16_t low, char16_t high) {
+            return _mm_and_si128(_mm_cmpgt_epi16(block, _mm_set1_epi16(static_cast<short>(low - 1))),
+                                 _mm_cmplt_epi16(block, _mm_set1_epi16(static_cast<short>(high + 1))));
+        };
+        for (; pos + 8 <= size; pos += 8) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + pos));
+            // Setting 0x20 maps exactly the ASCII letters of either case onto "a" to "z".
+            const __m128i letters = within(_mm_or_si128(block, _mm_set1_epi16(0x20)), u'a', u'z');
+            const __m128i others =
+                _mm_or_si128(within(block, u'0', u'9'),
+                             _mm_or_si128(_mm_cmpeq_epi16(block, _mm_set1_epi16(static_cast<short>(u'_'))),
+                                          _mm_cmpeq_epi16(block, _mm_set1_epi16(static_cast<short>(u'-')))));
+            const auto keyUnits = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(letters, others)));
+            if (keyUnits != 0xFFFF) return pos + (__builtin_ctz(~keyUnits) >> 1);
+        }
+#endif
+        while (pos < size && isKeyChar(units[pos]))
+            ++pos;
+        return pos;
+    }
 
     // \s*=\s* then a quoted or bare value, from `from`.
     static bool matchValue(QStringView text, qsizetype from, qsizetype &valueStart, qsizetype &valueEnd,
