@@ -150,18 +150,18 @@ PlaylistCategoryListPtr buildSection(const QString &allName, std::size_t total, 
 }
 
 // Lower-cases without a locale; ASCII text, the usual case, without a temporary string.
-void appendLowerCase(QString &out, QStringView value) {
+void appendLowerCase(std::vector<char16_t> &out, QStringView value) {
     for (const QChar unit : value) {
         if (unit.unicode() >= 0x80) {
-            out += text::toLower(value);
+            const QString lower = text::toLower(value);
+            out.insert(out.end(), lower.utf16(), lower.utf16() + lower.size());
             return;
         }
     }
-    const qsizetype start = out.size();
-    out.resize(start + value.size());
-    QChar *data = out.data() + start;
+    const std::size_t start = out.size();
+    out.resize(start + static_cast<std::size_t>(value.size()));
     for (qsizetype i = 0; i < value.size(); ++i)
-        data[i] = QChar(m3u_scan::asciiLower(value[i].unicode()));
+        out[start + static_cast<std::size_t>(i)] = m3u_scan::asciiLower(value[i].unicode());
 }
 
 std::optional<QStringView> presentView(QStringView value) {
@@ -433,9 +433,10 @@ private:
         // Series key: group and title in lower case, so letter case does not split a series.
         m_seriesKey.clear();
         appendLowerCase(m_seriesKey, verdict.group);
-        m_seriesKey += u"::";
+        appendLowerCase(m_seriesKey, u"::");
         appendLowerCase(m_seriesKey, verdict.seriesTitle);
-        return m_seriesBuilders.indexOrInsert(m_seriesKey, [&] {
+        const QStringView key(m_seriesKey.data(), static_cast<qsizetype>(m_seriesKey.size()));
+        return m_seriesBuilders.indexOrInsert(key, [&] {
             return SeriesBuilder{verdict.seriesTitle.toString(), m_groups.keyAt(groupIndex), std::nullopt, 0};
         });
     }
@@ -497,8 +498,8 @@ private:
     M3uSeenEntries m_seen;
     M3uTextArena m_keptNames; // names of episodes that their records do not keep
     FirstSeenTable<GroupSlot> m_groups;
-    QString m_lowerPath; // scratch, reused for every address
-    QString m_seriesKey; // scratch
+    QString m_lowerPath;               // scratch, reused for every address
+    std::vector<char16_t> m_seriesKey; // scratch; unlike a QString, clearing it keeps its room
 
     ChannelList m_channels;
     std::vector<uint32_t> m_channelGroups; // group slot of each channel
