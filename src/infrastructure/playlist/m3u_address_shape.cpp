@@ -24,11 +24,55 @@ bool isHexDigit(char16_t unit) {
     return isAsciiDigit(unit) || (unit >= 'a' && unit <= 'f') || (unit >= 'A' && unit <= 'F');
 }
 
-qsizetype lastIndexOfAscii(QStringView text, char16_t unit) {
-    qsizetype last = -1;
-    for (qsizetype at = m3u_scan::indexOfAscii(text, unit); at >= 0; at = m3u_scan::indexOfAscii(text, unit, at + 1))
-        last = at;
-    return last;
+// Where the authority after "//" ends (its first "/", "?" or "#"), its last "@" and the first ":" after
+// that "@" (-1 when there is none), found in one pass.
+struct AuthorityMarks {
+    qsizetype end = 0;
+    qsizetype lastAt = -1;
+    qsizetype portColon = -1;
+
+    // False once the unit ends the authority.
+    bool visit(qsizetype at, char16_t unit) {
+        if (unit == '/' || unit == '?' || unit == '#') {
+            end = at;
+            return false;
+        }
+        if (unit == '@') {
+            lastAt = at;
+            portColon = -1;
+        } else if (unit == ':' && portColon < 0) {
+            portColon = at;
+        }
+        return true;
+    }
+};
+
+AuthorityMarks authorityMarks(QStringView rest) {
+    const char16_t *units = rest.utf16();
+    const qsizetype size = rest.size();
+    AuthorityMarks marks;
+    qsizetype at = 0;
+#ifdef __SSE2__
+    // Only the units that matter stop the scan: eight units are tested for all five at once.
+    const auto equal = [](__m128i block, char16_t unit) {
+        return _mm_cmpeq_epi16(block, _mm_set1_epi16(static_cast<short>(unit)));
+    };
+    for (; at + 8 <= size; at += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + at));
+        const __m128i marked =
+            _mm_or_si128(_mm_or_si128(_mm_or_si128(equal(block, u'/'), equal(block, u'?')), equal(block, u'#')),
+                         _mm_or_si128(equal(block, u'@'), equal(block, u':')));
+        for (auto hits = static_cast<unsigned>(_mm_movemask_epi8(marked)) & 0x5555u; hits != 0; hits &= hits - 1) {
+            const qsizetype hit = at + (__builtin_ctz(hits) >> 1);
+            if (!marks.visit(hit, units[hit])) return marks;
+        }
+    }
+#endif
+    for (; at < size; ++at) {
+        if (!marks.visit(at, units[at])) return marks;
+    }
+    marks.end = size;
+    return marks;
 }
 
 bool isValidScheme(QStringView text) {
@@ -150,25 +194,17 @@ std::optional<M3uAddressShape> M3uAddressShape::scan(QStringView address) {
 
     if (rest.startsWith(u"//")) {
         rest = rest.sliced(2);
-        // The authority ends at the first "/", "?" or "#"; "?" and "#" can only come before a "/" when the
-        // slash is in the query or fragment, so they are looked for only in front of it.
-        qsizetype end = m3u_scan::indexOfAscii(rest, u'/');
-        if (end < 0) end = rest.size();
-        for (const char16_t stop : {u'?', u'#'}) {
-            const qsizetype found = m3u_scan::indexOfAscii(rest.first(end), stop);
-            if (found >= 0) end = found;
-        }
-        QStringView hostPort = rest.first(end);
-        rest = rest.sliced(end);
-        const qsizetype at = lastIndexOfAscii(hostPort, u'@');
-        if (at >= 0) hostPort = hostPort.sliced(at + 1);
+        const AuthorityMarks marks = authorityMarks(rest);
+        const qsizetype hostStart = marks.lastAt + 1;
+        const QStringView hostPort = rest.sliced(hostStart, marks.end - hostStart);
+        rest = rest.sliced(marks.end);
         if (hostPort.startsWith(u'[')) {
             // IP literals have their own grammar; Uri owns it.
             if (!Uri::parse(address)) return std::nullopt;
             const qsizetype close = hostPort.indexOf(u']');
             shape.m_host = hostPort.sliced(1, close - 1);
         } else {
-            const qsizetype colon = m3u_scan::indexOfAscii(hostPort, u':');
+            const qsizetype colon = marks.portColon < 0 ? -1 : marks.portColon - hostStart;
             shape.m_host = colon < 0 ? hostPort : hostPort.first(colon);
             if (colon >= 0 && !isValidPort(hostPort.sliced(colon + 1))) return std::nullopt;
         }
