@@ -192,7 +192,8 @@ std::optional<M3uAddressShape> M3uAddressShape::scan(QStringView address) {
         rest = rest.sliced(delimiter + 1);
     }
 
-    if (rest.startsWith(u"//")) {
+    // Two unit tests: QStringView::startsWith with a text is a call into Qt for every address.
+    if (rest.size() >= 2 && rest[0] == u'/' && rest[1] == u'/') {
         rest = rest.sliced(2);
         const AuthorityMarks marks = authorityMarks(rest);
         const qsizetype hostStart = marks.lastAt + 1;
