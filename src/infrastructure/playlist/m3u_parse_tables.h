@@ -21,6 +21,12 @@ inline std::size_t m3uTextHash(QStringView text) {
     return qHash(text, seed);
 }
 
+// Equal texts, compared where the lookup is: QString's operator== is a call into Qt for every probe.
+inline bool sameUnits(QStringView a, QStringView b) {
+    // std::equal compares the units as memory and, unlike memcmp, takes the null data of an empty text.
+    return a.size() == b.size() && std::equal(a.utf16(), a.utf16() + a.size(), b.utf16());
+}
+
 // Open addressing over entry indexes: a power of two, at most half full. A slot holds the entry's index + 1
 // (0 = empty) and the top half of its hash, so a probe reads the entry only when that half matches.
 class M3uSlotTable {
@@ -91,8 +97,9 @@ public:
 
     // True when the pair is new; it is remembered then. `hash` is hashOf(address, name).
     bool insert(QStringView address, QStringView name, uint64_t hash) {
-        const std::ptrdiff_t found = m_slots.find(
-            hash, [&](std::size_t index) { return m_keys[index].first == address && m_keys[index].second == name; });
+        const std::ptrdiff_t found = m_slots.find(hash, [&](std::size_t index) {
+            return sameUnits(m_keys[index].first, address) && sameUnits(m_keys[index].second, name);
+        });
         if (found >= 0) return false;
         m_keys.emplace_back(address, name);
         m_slots.insert(found, hash, m_keys.size() - 1,
@@ -174,7 +181,7 @@ public:
     // a key, so the last one looked up is tried first.
     template <typename Make> std::size_t indexOrInsert(QStringView key, Make &&make) {
         const uint64_t hash = m3uTextHash(key);
-        if (hash == m_lastHash && m_last < m_entries.size() && m_entries[m_last].first == key) return m_last;
+        if (hash == m_lastHash && m_last < m_entries.size() && sameUnits(m_entries[m_last].first, key)) return m_last;
         const std::ptrdiff_t found = m_slots.find(hash, isKey(key));
         m_last = found >= 0 ? static_cast<std::size_t>(found) : add(found, hash, key, make());
         m_lastHash = hash;
@@ -187,7 +194,7 @@ public:
 
 private:
     auto isKey(QStringView key) const {
-        return [this, key](std::size_t index) { return m_entries[index].first == key; };
+        return [this, key](std::size_t index) { return sameUnits(m_entries[index].first, key); };
     }
     std::size_t add(std::ptrdiff_t slot, uint64_t hash, QStringView key, V value) {
         m_entries.emplace_back(key.toString(), std::move(value));
