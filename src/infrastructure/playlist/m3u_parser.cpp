@@ -11,8 +11,10 @@
 #include "infrastructure/playlist/stable_content_hash.h"
 
 #include <QElapsedTimer>
+#include <QSysInfo>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -57,6 +59,18 @@ constexpr DirectiveTag kDirectiveTags[] = {
 // Only the first 24 units decide, upper-cased without a locale. Their ASCII beginning is compared unit by
 // unit; full case mapping (where "ı" upper-cases to "I") is needed only when a tag reaches past it.
 Directive directiveOf(QStringView line) {
+    // Nearly every directive line is an #EXTINF line: its eight units are settled four at a time, setting
+    // 0x20 on the letters only (the units that turns into a lower-case letter are that letter's two cases).
+    if (QSysInfo::ByteOrder == QSysInfo::LittleEndian && line.size() >= 8) {
+        uint64_t first = 0;
+        uint64_t second = 0;
+        std::memcpy(&first, line.utf16(), sizeof first);
+        std::memcpy(&second, line.utf16() + 4, sizeof second);
+        constexpr uint64_t kHashExt = 0x0074'0078'0065'0023ULL;  // "#ext"
+        constexpr uint64_t kInfColon = 0x003A'0066'006E'0069ULL; // "inf:"
+        if ((first | 0x0020'0020'0020'0000ULL) == kHashExt && (second | 0x0000'0020'0020'0020ULL) == kInfColon)
+            return Directive::extInf;
+    }
     const QStringView head = line.first(std::min(line.size(), kDirectiveHeadLength));
     qsizetype asciiLength = 0;
     while (asciiLength < head.size() && head[asciiLength].unicode() < 0x80)
