@@ -13,6 +13,7 @@
 // ui_stall_ms is the longest gap between two ticks of a 1 ms timer on the UI thread during the operation.
 
 #include "xtream_catalog_generator.h"
+#include "xtream_library_inputs.h"
 
 #include "core/io/gzip.h"
 #include "core/json/json.h"
@@ -47,20 +48,8 @@ const PlaylistDocumentPtr &document() {
     static const PlaylistDocumentPtr built = [] {
         const nimbral::bench::XtreamCatalogReplies bodies = nimbral::bench::XtreamCatalogGenerator().generate(
             nimbral::bench::XtreamCatalogSize{.liveStreams = 30'000, .movies = 60'000, .series = 10'000});
-        nimbral::XtreamLibraryInputs inputs;
-        inputs.accountInfo = nimbral::XtreamAccountInfo();
-        inputs.serverUrl = kServer;
-        inputs.title = QStringLiteral("Bench");
-        inputs.liveCategoriesBody = nimbral::text::decodeUtf8Lenient(bodies.liveCategories);
-        inputs.liveStreamsBody = nimbral::text::decodeUtf8Lenient(bodies.liveStreams);
-        inputs.vodCategoriesBody = nimbral::text::decodeUtf8Lenient(bodies.vodCategories);
-        inputs.vodStreamsBody = nimbral::text::decodeUtf8Lenient(bodies.vodStreams);
-        inputs.seriesCategoriesBody = nimbral::text::decodeUtf8Lenient(bodies.seriesCategories);
-        inputs.seriesBody = nimbral::text::decodeUtf8Lenient(bodies.series);
-        inputs.username = QStringLiteral("u48213");
-        inputs.password = QStringLiteral("p90412");
-        inputs.hostSummary = kServer;
-        return nimbral::XtreamLibraryBuilder::buildFullLibraryDocumentSync(std::move(inputs));
+        return nimbral::XtreamLibraryBuilder::buildFullLibraryDocumentSync(
+            nimbral::bench::decodedLibraryInputs(bodies));
     }();
     return built;
 }

@@ -1,183 +1,336 @@
 #pragma once
 
-#include <QString>
-#include <QStringView>
+#include "seeded_random.h"
+
+#include <QByteArray>
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <string_view>
 
-// Provider-style M3U text for parser benchmarks: the m3u_plus shape that IPTV panels serve, with live
-// channels, movies and series episodes, tvg attributes, groups, logos and an occasional "|" header suffix.
+// M3U playlists for parser benchmarks, written straight as UTF-8 bytes, the form playlists arrive in.
 // Deterministic for a given entry count; every host is under ".invalid", so nothing here is reachable.
+//
+// Two shapes:
+// - compact: the m3u_plus text of a small panel, with few distinct names, groups and logos, an occasional
+//   "|" header suffix and nothing non-ASCII beyond a few group names;
+// - provider: what large provider accounts serve: live channels with tvg-* attributes, group-title, catchup
+//   and catchup-days and country-prefixed names, movies with the year in the title, series episodes
+//   written "S02 E22", many entries with a "|User-Agent=…&Referer=…" suffix, hundreds of groups, a logo of
+//   its own for most entries and a share of names in Arabic, Greek, Turkish or accented Latin letters.
+//   About 237 bytes an entry.
 namespace nimbral::bench {
 
-struct M3uPlaylistShape {
-    int livePercent = 40;
-    int moviePercent = 30; // the rest are series episodes
-    int pipeHeaderPercent = 5;
-};
+enum class M3uPlaylistShape { compact, provider };
 
-class M3uPlaylistGenerator {
+class M3uPlaylistGenerator : private SeededRandom {
 public:
-    explicit M3uPlaylistGenerator(M3uPlaylistShape shape = {}) : m_shape(shape) {}
+    explicit M3uPlaylistGenerator(M3uPlaylistShape shape = M3uPlaylistShape::compact) : m_shape(shape) {}
 
-    QString generate(int entryCount) {
-        m_state = 0x9E3779B97F4A7C15ULL;
-        QString text;
-        // About 250 units an entry; a reserve that falls short would copy the whole text once it is full.
-        text.reserve(static_cast<qsizetype>(entryCount) * 256 + 256);
-        text += u"#EXTM3U url-tvg=\"http://epg.example-provider.invalid/xmltv.php?username=u1&password=p1\"\n";
-        for (int i = 0; i < entryCount; ++i) {
-            const int kind = static_cast<int>(next() % 100);
-            if (kind < m_shape.livePercent) {
-                appendLive(text, i);
-            } else if (kind < m_shape.livePercent + m_shape.moviePercent) {
-                appendMovie(text, i);
-            } else {
-                appendEpisode(text, i);
-            }
+    QByteArray generate(int entryCount) {
+        reseed(m_shape == M3uPlaylistShape::compact ? 0x9E3779B97F4A7C15ULL : 0x6A09E667F3BCC909ULL);
+        QByteArray out;
+        // A reserve that falls short would copy the whole text once it is full.
+        out.reserve(static_cast<qsizetype>(entryCount) * 272 + 256);
+        if (m_shape == M3uPlaylistShape::compact) {
+            out += "#EXTM3U url-tvg=\"http://epg.example-provider.invalid/xmltv.php?username=u1&password=p1\"\n";
+            for (int i = 0; i < entryCount; ++i)
+                appendCompactEntry(out, i);
+        } else {
+            out += "#EXTM3U x-tvg-url=\"http://epg.line-provider.invalid/xmltv.php?username=k7Hq2x&password=Rt94pZ\" "
+                   "url-tvg=\"http://epg.line-provider.invalid/xmltv.php?username=k7Hq2x&password=Rt94pZ\"\n";
+            for (int i = 0; i < entryCount; ++i)
+                appendProviderEntry(out, i);
         }
-        return text;
-    }
-
-    // Bytes of the text once written as UTF-8, the form playlists arrive in.
-    static int64_t utf8Size(QStringView text) {
-        int64_t bytes = 0;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const char16_t unit = text[i].unicode();
-            if (unit < 0x80) {
-                bytes += 1;
-            } else if (unit < 0x800) {
-                bytes += 2;
-            } else if (QChar::isHighSurrogate(unit) && i + 1 < text.size() &&
-                       QChar::isLowSurrogate(text[i + 1].unicode())) {
-                bytes += 4;
-                ++i;
-            } else {
-                bytes += 3;
-            }
-        }
-        return bytes;
+        return out;
     }
 
 private:
-    static constexpr std::array<QStringView, 12> kCountries{u"UK", u"US", u"FR", u"DE", u"AR", u"ES",
-                                                            u"IT", u"NL", u"PT", u"TR", u"PL", u"IN"};
-    static constexpr std::array<QStringView, 16> kLiveThemes{
-        u"Entertainment", u"News",   u"Sports",        u"Movies Channels", u"Kids",   u"Documentary",
-        u"Music",         u"Local",  u"Sports Events", u"Religious",       u"Cinéma", u"Nature",
-        u"Lifestyle",     u"Comedy", u"Business",      u"Regional"};
-    static constexpr std::array<QStringView, 12> kMovieGenres{
-        u"Action", u"Drama",   u"Comedy",    u"Thriller",      u"Horror",       u"Family",
-        u"Sci-Fi", u"Romance", u"Animation", u"Documentaries", u"Arabic أفلام", u"4K UHD"};
-    static constexpr std::array<QStringView, 8> kSeriesGenres{u"Drama",   u"Crime", u"Comedy",  u"Kids",
-                                                              u"Reality", u"Anime", u"Turkish", u"Docuseries"};
-    static constexpr std::array<QStringView, 32> kWords{
-        u"Harbor", u"Lights",  u"Silent", u"River",  u"Golden", u"Empire",  u"Shadow", u"Northern",
-        u"Last",   u"Kingdom", u"Broken", u"Signal", u"Summer", u"Station", u"Wild",   u"Crown",
-        u"Night",  u"Falcon",  u"Velvet", u"Storm",  u"Hidden", u"Garden",  u"Iron",   u"Coast",
-        u"Blue",   u"Horizon", u"Secret", u"Line",   u"Red",    u"Valley",  u"Stone",  u"Bridge"};
-    static constexpr std::array<QStringView, 6> kQualities{u"HD", u"FHD", u"SD", u"4K", u"HEVC", u"UHD"};
+    using Words = std::string_view;
 
-    uint64_t next() {
-        // splitmix64: cheap and well spread, so groups and names vary like a real catalogue.
-        uint64_t z = (m_state += 0x9E3779B97F4A7C15ULL);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        return z ^ (z >> 31);
+    static void append(QByteArray &out, Words text) { out.append(text.data(), static_cast<qsizetype>(text.size())); }
+    static void appendNumber(QByteArray &out, int64_t value, int width = 0) {
+        char buffer[32];
+        const int size = std::snprintf(buffer, sizeof buffer, "%0*lld", width, static_cast<long long>(value));
+        out.append(buffer, size);
     }
+    static void appendBase36(QByteArray &out, uint64_t value) { out += QByteArray::number(value, 36); }
 
-    template <std::size_t N> QStringView pick(const std::array<QStringView, N> &values) { return values[next() % N]; }
+    // The compact shape.
 
-    void appendTitle(QString &text, int words) {
+    static constexpr std::array<Words, 12> kCountries{"UK", "US", "FR", "DE", "AR", "ES",
+                                                      "IT", "NL", "PT", "TR", "PL", "IN"};
+    static constexpr std::array<Words, 16> kLiveThemes{
+        "Entertainment", "News",      "Sports", "Movies Channels", "Kids",      "Documentary", "Music",    "Local",
+        "Sports Events", "Religious", "Cinéma", "Nature",          "Lifestyle", "Comedy",      "Business", "Regional"};
+    static constexpr std::array<Words, 12> kMovieGenres{"Action",    "Drama",         "Comedy",       "Thriller",
+                                                        "Horror",    "Family",        "Sci-Fi",       "Romance",
+                                                        "Animation", "Documentaries", "Arabic أفلام", "4K UHD"};
+    static constexpr std::array<Words, 8> kSeriesGenres{"Drama",   "Crime", "Comedy",  "Kids",
+                                                        "Reality", "Anime", "Turkish", "Docuseries"};
+    static constexpr std::array<Words, 32> kWords{
+        "Harbor", "Lights",  "Silent", "River",  "Golden", "Empire",  "Shadow", "Northern",
+        "Last",   "Kingdom", "Broken", "Signal", "Summer", "Station", "Wild",   "Crown",
+        "Night",  "Falcon",  "Velvet", "Storm",  "Hidden", "Garden",  "Iron",   "Coast",
+        "Blue",   "Horizon", "Secret", "Line",   "Red",    "Valley",  "Stone",  "Bridge"};
+    static constexpr std::array<Words, 6> kQualities{"HD", "FHD", "SD", "4K", "HEVC", "UHD"};
+
+    void appendTitle(QByteArray &out, int words) {
         for (int w = 0; w < words; ++w) {
-            if (w > 0) text += u' ';
-            text += pick(kWords);
+            if (w > 0) out += ' ';
+            append(out, pickOf(kWords));
         }
     }
 
-    void appendAddressTail(QString &text, QStringView section, int i, QStringView extension) {
-        text += u"http://line.example-provider.invalid:8080/";
-        text += section;
-        text += u"/u48213/p90412/";
-        text += QString::number(100000 + i);
-        text += u'.';
-        text += extension;
-        if (static_cast<int>(next() % 100) < m_shape.pipeHeaderPercent)
-            text += u"|User-Agent=Mozilla%2F5.0%20(SMART-TV)&Referer=http%3A%2F%2Fexample-provider.invalid%2F";
-        text += u'\n';
+    void appendCompactAddress(QByteArray &out, Words section, int i, Words extension) {
+        out += "http://line.example-provider.invalid:8080/";
+        append(out, section);
+        out += "/u48213/p90412/";
+        appendNumber(out, 100000 + i);
+        out += '.';
+        append(out, extension);
+        if (chance(5)) out += "|User-Agent=Mozilla%2F5.0%20(SMART-TV)&Referer=http%3A%2F%2Fexample-provider.invalid%2F";
+        out += '\n';
     }
 
-    void appendLive(QString &text, int i) {
-        const QStringView country = pick(kCountries);
-        const QStringView theme = pick(kLiveThemes);
-        QString name = country.toString();
-        name += u": ";
-        appendTitle(name, 1 + static_cast<int>(next() % 2));
-        name += u' ';
-        name += pick(kQualities);
-        text += u"#EXTINF:-1 tvg-id=\"";
-        text += QString::number(i);
-        text += u'.';
-        text += country;
-        text += u"\" tvg-name=\"";
-        text += name;
-        text += u"\" tvg-logo=\"http://picons.example-cdn.invalid/";
-        text += country;
-        text += u'/';
-        text += QString::number(i % 5000);
-        text += u".png\" group-title=\"";
-        text += country;
-        text += u" | ";
-        text += theme;
-        text += u"\",";
-        text += name;
-        text += u'\n';
-        appendAddressTail(text, u"live", i, u"ts");
+    void appendCompactEntry(QByteArray &out, int i) {
+        const int kind = pick(100);
+        QByteArray name;
+        if (kind < 40) {
+            const Words country = pickOf(kCountries);
+            const Words theme = pickOf(kLiveThemes);
+            append(name, country);
+            name += ": ";
+            appendTitle(name, 1 + pick(2));
+            name += ' ';
+            append(name, pickOf(kQualities));
+            out += "#EXTINF:-1 tvg-id=\"";
+            appendNumber(out, i);
+            out += '.';
+            append(out, country);
+            out += "\" tvg-name=\"" + name + "\" tvg-logo=\"http://picons.example-cdn.invalid/";
+            append(out, country);
+            out += '/';
+            appendNumber(out, i % 5000);
+            out += ".png\" group-title=\"";
+            append(out, country);
+            out += " | ";
+            append(out, theme);
+            out += "\"," + name + '\n';
+            appendCompactAddress(out, "live", i, "ts");
+        } else if (kind < 70) {
+            appendTitle(name, 2 + pick(3));
+            name += " (";
+            appendNumber(name, 1970 + pick(55));
+            name += ')';
+            out += "#EXTINF:-1 tvg-id=\"\" tvg-name=\"" + name +
+                   "\" tvg-logo=\"https://image.tmdb.invalid/t/p/w600_and_h900_bestv2/";
+            appendBase36(out, next() % 100000000);
+            out += ".jpg\" group-title=\"VOD | ";
+            append(out, pickOf(kMovieGenres));
+            out += "\"," + name + '\n';
+            appendCompactAddress(out, "movie", i, next() % 3 == 0 ? "mp4" : "mkv");
+        } else {
+            // Consecutive episodes of one show, so series group many episodes as they do in real catalogues.
+            const uint64_t show = static_cast<uint64_t>(i) / 40;
+            append(name, kWords[show % kWords.size()]);
+            name += ' ';
+            append(name, kWords[(show / kWords.size()) % kWords.size()]);
+            name += ' ';
+            appendNumber(name, static_cast<int64_t>(show));
+            name += " S";
+            appendNumber(name, 1 + (i / 10) % 4, 2);
+            name += " E";
+            appendNumber(name, 1 + i % 10, 2);
+            out += "#EXTINF:-1 tvg-id=\"\" tvg-name=\"" + name + "\" tvg-logo=\"https://image.tmdb.invalid/t/p/w300/";
+            appendBase36(out, show);
+            out += ".jpg\" group-title=\"SERIES | ";
+            append(out, kSeriesGenres[show % kSeriesGenres.size()]);
+            out += "\"," + name + '\n';
+            appendCompactAddress(out, "series", i, "mkv");
+        }
     }
 
-    void appendMovie(QString &text, int i) {
-        QString name;
-        appendTitle(name, 2 + static_cast<int>(next() % 3));
-        name += u" (";
-        name += QString::number(1970 + static_cast<int>(next() % 55));
-        name += u')';
-        text += u"#EXTINF:-1 tvg-id=\"\" tvg-name=\"";
-        text += name;
-        text += u"\" tvg-logo=\"https://image.tmdb.invalid/t/p/w600_and_h900_bestv2/";
-        text += QString::number(next() % 100000000, 36);
-        text += u".jpg\" group-title=\"VOD | ";
-        text += pick(kMovieGenres);
-        text += u"\",";
-        text += name;
-        text += u'\n';
-        appendAddressTail(text, u"movie", i, next() % 3 == 0 ? QStringView(u"mp4") : QStringView(u"mkv"));
+    // The provider shape.
+
+    static constexpr std::array<Words, 24> kProviderCountries{"UK", "US",    "CA", "FR", "DE", "IT", "ES",  "PT",
+                                                              "NL", "BE",    "PL", "TR", "GR", "AR", "IN",  "PK",
+                                                              "AL", "EX-YU", "RO", "SE", "NO", "DK", "LAT", "AF"};
+    static constexpr std::array<Words, 14> kProviderThemes{"ENTERTAINMENT", "NEWS",   "SPORTS", "SPORTS PPV", "KIDS",
+                                                           "DOCUMENTARY",   "MUSIC",  "CINEMA", "REGIONAL",   "4K UHD",
+                                                           "RELIGIOUS",     "LOCALS", "24/7",   "VIP"};
+    static constexpr std::array<Words, 64> kProviderWords{
+        "Harbor", "Lights",  "Silent",   "River",   "Golden",  "Empire",  "Shadow",   "Northern", "Last",     "Kingdom",
+        "Broken", "Signal",  "Summer",   "Station", "Wild",    "Crown",   "Night",    "Falcon",   "Velvet",   "Storm",
+        "Hidden", "Garden",  "Iron",     "Coast",   "Blue",    "Horizon", "Secret",   "Line",     "Red",      "Valley",
+        "Stone",  "Bridge",  "Midnight", "Echo",    "Fortune", "Glass",   "Winter",   "Hollow",   "Sun",      "Paper",
+        "Ghost",  "Thunder", "Atlas",    "Mercy",   "Rogue",   "Saint",   "Vendetta", "Harvest",  "Legacy",   "Outlaw",
+        "Canyon", "Prairie", "Serpent",  "Marble",  "Orchid",  "Phantom", "Quarry",   "Raven",    "Sapphire", "Tundra",
+        "Umbra",  "Vortex",  "Willow",   "Zenith"};
+    // Names that are not ASCII, as providers of those audiences write them.
+    static constexpr std::array<Words, 12> kForeignNames{"Αστέρια της Νύχτας", "Kırık Kalpler",   "Les Misérables Cœur",
+                                                         "Ängel och Demoner",  "العائلة الكبيرة", "Ölümsüz Aşk",
+                                                         "Żelazna Korona",     "Το Σπίτι",        "Dziewczyna z Łodzi",
+                                                         "La Señora Peña",     "ذهب الزمان",      "Garçon Français"};
+    static constexpr std::array<Words, 8> kChannelSuffixes{"HD", "FHD", "SD", "4K", "HEVC", "UHD", "FHD ᴿᴬᵂ", "HD+"};
+    static constexpr std::array<Words, 20> kProviderMovieGroups{
+        "VOD | ACTION",       "VOD | DRAMA",        "VOD | COMEDY",        "VOD | THRILLER",
+        "VOD | HORROR",       "VOD | FAMILY",       "VOD | SCI-FI",        "VOD | ROMANCE",
+        "VOD | ANIMATION",    "VOD | DOCUMENTARY",  "VOD | ARABIC أفلام",  "VOD | 4K UHD",
+        "VOD | NETFLIX",      "VOD | AMAZON PRIME", "VOD | DISNEY+",       "VOD | TURKISH FİLMLER",
+        "VOD | FRENCH FILMS", "VOD | GERMAN FILME", "VOD | INDIAN MOVIES", "VOD | LATINO PELÍCULAS"};
+    static constexpr std::array<Words, 16> kProviderSeriesGroups{
+        "SERIES | DRAMA",   "SERIES | CRIME",  "SERIES | COMEDY",         "SERIES | KIDS",
+        "SERIES | REALITY", "SERIES | ANIME",  "SERIES | TURKISH",        "SERIES | DOCUSERIES",
+        "SERIES | NETFLIX", "SERIES | HBO",    "SERIES | ARABIC مسلسلات", "SERIES | APPLE TV+",
+        "SERIES | KOREAN",  "SERIES | INDIAN", "SERIES | SPANISH",        "SERIES | GREEK"};
+    static constexpr std::array<Words, 3> kUserAgents{"Mozilla/5.0 (SMART-TV; Tizen 5.0)", "VLC/3.0.18 LibVLC/3.0.18",
+                                                      "okhttp/4.9.2"};
+
+    static constexpr Words kHost = "http://tvline.invalid/";
+    static constexpr Words kCredentials = "k7Hq2x/Rt94pZ/";
+
+    void appendProviderTitle(QByteArray &out, int words) {
+        for (int w = 0; w < words; ++w) {
+            if (w > 0) out += ' ';
+            append(out, pickOf(kProviderWords));
+        }
     }
 
-    void appendEpisode(QString &text, int i) {
-        // Consecutive episodes of one show, so series group many episodes as they do in real catalogues.
-        const uint64_t show = static_cast<uint64_t>(i) / 40;
-        const int season = 1 + (i / 10) % 4;
-        const int episode = 1 + i % 10;
-        QString name = kWords[show % kWords.size()].toString();
-        name += u' ';
-        name += kWords[(show / kWords.size()) % kWords.size()];
-        name += u' ';
-        name += QString::number(show);
-        name += QStringLiteral(" S%1 E%2").arg(season, 2, 10, QLatin1Char('0')).arg(episode, 2, 10, QLatin1Char('0'));
-        text += u"#EXTINF:-1 tvg-id=\"\" tvg-name=\"";
-        text += name;
-        text += u"\" tvg-logo=\"https://image.tmdb.invalid/t/p/w300/";
-        text += QString::number(show, 36);
-        text += u".jpg\" group-title=\"SERIES | ";
-        text += kSeriesGenres[show % kSeriesGenres.size()];
-        text += u"\",";
-        text += name;
-        text += u'\n';
-        appendAddressTail(text, u"series", i, u"mkv");
+    void appendSuffix(QByteArray &out) {
+        // Many entries carry the same suffix; some name another agent or page, as players of one panel do.
+        if (!chance(35)) return;
+        out += "|User-Agent=";
+        append(out, chance(85) ? kUserAgents[0] : pickOf(kUserAgents));
+        out += "&Referer=http://tvline.invalid/";
+        if (chance(10)) out += "player_api.php";
+    }
+
+    void appendProviderLogo(QByteArray &out, Words size) {
+        out += "https://img.tmdb.invalid/p/";
+        append(out, size);
+        out += '/';
+        appendBase36(out, next() % 60'000'000'000ULL);
+        out += ".jpg";
+    }
+
+    // Live: "UK: BBC One FHD", tvg-id, a picon address of its own, a catch-up window for a share.
+    void appendProviderLive(QByteArray &out, int i) {
+        const Words country = pickOf(kProviderCountries);
+        QByteArray name;
+        append(name, country);
+        name += chance(70) ? ": " : " | ";
+        if (chance(8))
+            append(name, pickOf(kForeignNames));
+        else
+            appendProviderTitle(name, 1 + pick(3));
+        name += ' ';
+        append(name, pickOf(kChannelSuffixes));
+        out += "#EXTINF:-1 tvg-id=\"";
+        if (chance(75)) {
+            appendProviderTitle(out, 1);
+            appendNumber(out, i % 9000);
+            out += '.';
+            out += QByteArray(country.data(), static_cast<qsizetype>(country.size())).toLower();
+        }
+        out += "\" tvg-name=\"" + name + "\" tvg-logo=\"http://picon.invalid/img/";
+        appendBase36(out, next() % 60'000'000'000ULL);
+        out += ".png\" group-title=\"";
+        append(out, country);
+        out += chance(50) ? "| " : " | ";
+        append(out, pickOf(kProviderThemes));
+        out += '"';
+        if (chance(30)) {
+            out += " catchup=\"default\" catchup-days=\"";
+            appendNumber(out, 1 + pick(7));
+            out += '"';
+        }
+        out += ',' + name + '\n';
+        append(out, kHost);
+        append(out, kCredentials);
+        appendNumber(out, 100000 + i);
+        if (chance(50)) out += ".ts";
+        appendSuffix(out);
+        out += '\n';
+    }
+
+    // Movies: "EN - Silent River (2019)" with a TMDB poster and its group by genre or platform.
+    void appendProviderMovie(QByteArray &out, int i) {
+        QByteArray name;
+        if (chance(60)) {
+            append(name, chance(50) ? Words("EN") : pickOf(kProviderCountries));
+            name += " - ";
+        }
+        if (chance(6))
+            append(name, pickOf(kForeignNames));
+        else
+            appendProviderTitle(name, 1 + pick(3));
+        if (chance(85)) {
+            name += " (";
+            appendNumber(name, 1950 + pick(75));
+            name += ')';
+        }
+        if (chance(10)) name += " [MULTI-SUB]";
+        out += "#EXTINF:-1 tvg-id=\"\" tvg-name=\"" + name + "\" tvg-logo=\"";
+        appendProviderLogo(out, "w600");
+        out += "\" group-title=\"";
+        append(out, pickOf(kProviderMovieGroups));
+        out += "\"," + name + '\n';
+        append(out, kHost);
+        out += "movie/";
+        append(out, kCredentials);
+        appendNumber(out, 300000 + i);
+        out += chance(70) ? ".mkv" : ".mp4";
+        appendSuffix(out);
+        out += '\n';
+    }
+
+    // Episodes: "EN - Silent River S02 E22", runs of one show in order, one poster per show.
+    void appendProviderEpisode(QByteArray &out, int i) {
+        const uint64_t show = static_cast<uint64_t>(i) / 30;
+        QByteArray name;
+        if (show % 3 != 0) {
+            name += show % 3 == 1 ? "EN - " : "FR - ";
+        }
+        if (show % 17 == 0) {
+            append(name, kForeignNames[show % kForeignNames.size()]);
+        } else {
+            append(name, kProviderWords[show % kProviderWords.size()]);
+            name += ' ';
+            append(name, kProviderWords[(show / kProviderWords.size()) % kProviderWords.size()]);
+        }
+        name += ' ';
+        appendNumber(name, static_cast<int64_t>(show % 997));
+        name += " S";
+        appendNumber(name, 1 + (i / 10) % 5, 2);
+        name += " E";
+        appendNumber(name, 1 + i % 24, 2);
+        out += "#EXTINF:-1 tvg-id=\"\" tvg-name=\"" + name + "\" tvg-logo=\"https://img.tmdb.invalid/p/w300/";
+        appendBase36(out, show * 7919 + 104729);
+        out += ".jpg\" group-title=\"";
+        append(out, kProviderSeriesGroups[show % kProviderSeriesGroups.size()]);
+        out += "\"," + name + '\n';
+        append(out, kHost);
+        out += "series/";
+        append(out, kCredentials);
+        appendNumber(out, 700000 + i);
+        out += ".mkv";
+        appendSuffix(out);
+        out += '\n';
+    }
+
+    void appendProviderEntry(QByteArray &out, int i) {
+        const int kind = pick(100);
+        if (kind < 30) {
+            appendProviderLive(out, i);
+        } else if (kind < 65) {
+            appendProviderMovie(out, i);
+        } else {
+            appendProviderEpisode(out, i);
+        }
     }
 
     M3uPlaylistShape m_shape;
-    uint64_t m_state = 0;
 };
 
 } // namespace nimbral::bench

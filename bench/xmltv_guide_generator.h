@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/time/instant.h"
+#include "seeded_random.h"
 
 #include <QByteArray>
 #include <array>
@@ -20,12 +21,12 @@ struct XmltvGuideShape {
     Instant start{}; // first programme start (UTC); the bench uses today's midnight
 };
 
-class XmltvGuideGenerator {
+class XmltvGuideGenerator : private SeededRandom {
 public:
     explicit XmltvGuideGenerator(XmltvGuideShape shape) : m_shape(shape) {}
 
     QByteArray generate() {
-        m_state = 0x2545F4914F6CDD1DULL;
+        reseed(0x2545F4914F6CDD1DULL);
         QByteArray out;
         out.reserve(static_cast<qsizetype>(m_shape.channels) * m_shape.days * 11'500);
         out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE tv SYSTEM \"xmltv.dtd\">\n"
@@ -51,16 +52,6 @@ private:
         "Anna Berg",  "Luis Ortega",  "Mei Chen",    "Jonas Müller", "Sara Kahn",
         "Tomás Ruiz", "Ola Nordmann", "Ines Duarte", "Peter Vogel",  "Zoë Martin"};
     static constexpr std::array<int, 10> kMinutes{25, 30, 30, 45, 60, 60, 60, 90, 90, 120};
-
-    uint64_t next() {
-        // splitmix64
-        uint64_t z = (m_state += 0x9E3779B97F4A7C15ULL);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        return z ^ (z >> 31);
-    }
-    int pick(int n) { return static_cast<int>(next() % static_cast<uint64_t>(n)); }
-    bool chance(int percent) { return pick(100) < percent; }
 
     static void appendNumber(QByteArray &out, int64_t value, int width = 0) {
         char buffer[32];
@@ -199,7 +190,6 @@ private:
     }
 
     XmltvGuideShape m_shape;
-    uint64_t m_state = 0;
 };
 
 } // namespace nimbral::bench

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "seeded_random.h"
+
 #include <QByteArray>
 #include <array>
 #include <cstdint>
@@ -33,10 +35,10 @@ struct XtreamCatalogReplies {
     }
 };
 
-class XtreamCatalogGenerator {
+class XtreamCatalogGenerator : private SeededRandom {
 public:
     XtreamCatalogReplies generate(const XtreamCatalogSize &size) {
-        m_state = 0x2545F4914F6CDD1DULL;
+        reseed(0x2545F4914F6CDD1DULL);
         XtreamCatalogReplies replies;
         replies.liveCategories = categories(size.liveCategories, "LIVE");
         replies.vodCategories = categories(size.movieCategories, "VOD");
@@ -56,15 +58,8 @@ private:
     static constexpr std::array<std::string_view, 8> kCountries{"UK", "US", "FR", "DE", "AR", "ES", "IT", "TR"};
     static constexpr std::array<std::string_view, 6> kQualities{"HD", "FHD", "SD", "4K", "HEVC", "UHD"};
 
-    uint64_t next() {
-        uint64_t z = (m_state += 0x9E3779B97F4A7C15ULL);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        return z ^ (z >> 31);
-    }
-
     template <std::size_t N> std::string_view pick(const std::array<std::string_view, N> &values) {
-        return values[next() % N];
+        return pickOf(values);
     }
 
     static void append(QByteArray &out, std::string_view text) { out.append(text.data(), qsizetype(text.size())); }
@@ -197,8 +192,6 @@ private:
         }
         return out + "]";
     }
-
-    uint64_t m_state = 0;
 };
 
 } // namespace nimbral::bench

@@ -3,8 +3,8 @@
 //   xtream_library_bench                                  both measurements below
 //   xtream_library_bench --benchmark_filter=buildLibrary  decoding plus building only, for a clean peak
 //
-// buildLibraryDocument: the six catalogue replies of an account with 50,000 live streams, 100,000 movies and
-// 20,000 series, decoded from UTF-8 as the client receives them and built into the document, as the worker
+// buildLibraryDocument/threads:0 and :1: the six catalogue replies of an account with 50,000 live streams, 100,000
+// movies and 20,000 series, decoded from UTF-8 as the client receives them and built into the document, as the worker
 // does during an import. Peak memory is the process's peak resident set (generated replies included).
 //
 // importOverLoopback: the whole import against a player API on 127.0.0.1 that runs on its own thread, with a
@@ -15,9 +15,11 @@
 // that receiving such a body costs by itself, to compare the import with.
 
 #include "xtream_catalog_generator.h"
+#include "xtream_library_inputs.h"
 
 #include "core/logging/safe_logger.h"
 #include "core/text/text.h"
+#include "domain/models/background_release.h"
 #include "infrastructure/xtream/xtream_client.h"
 #include "infrastructure/xtream/xtream_library_builder.h"
 
@@ -27,7 +29,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -59,35 +63,41 @@ int64_t itemCount(const PlaylistDocumentPtr &document) {
     return static_cast<int64_t>(document->channels().size() + document->movies().size() + document->series().size());
 }
 
+PlaylistDocumentPtr decodeAndBuild(const XtreamCatalogReplies &bodies) {
+    return nimbral::XtreamLibraryBuilder::buildFullLibraryDocumentSync(nimbral::bench::decodedLibraryInputs(bodies));
+}
+
+// threads 0: the build as the import runs it, on a worker that may hand lists to other workers; threads 1:
+// on the one thread of a pool of one, where the lists wait for that thread, read one after another.
 void buildLibraryDocument(benchmark::State &state) {
     const XtreamCatalogReplies &bodies = replies();
+    if (state.range(0) == 1) QThreadPool::globalInstance()->setMaxThreadCount(1);
     int64_t items = 0;
+    double firstPeakMb = 0;
     for (auto _ : state) {
-        nimbral::XtreamLibraryInputs inputs;
-        inputs.accountInfo = nimbral::XtreamAccountInfo();
-        inputs.serverUrl = QStringLiteral("http://line.example-provider.invalid:8080");
-        inputs.title = QStringLiteral("Bench");
-        inputs.liveCategoriesBody = nimbral::text::decodeUtf8Lenient(bodies.liveCategories);
-        inputs.liveStreamsBody = nimbral::text::decodeUtf8Lenient(bodies.liveStreams);
-        inputs.vodCategoriesBody = nimbral::text::decodeUtf8Lenient(bodies.vodCategories);
-        inputs.vodStreamsBody = nimbral::text::decodeUtf8Lenient(bodies.vodStreams);
-        inputs.seriesCategoriesBody = nimbral::text::decodeUtf8Lenient(bodies.seriesCategories);
-        inputs.seriesBody = nimbral::text::decodeUtf8Lenient(bodies.series);
-        inputs.username = QStringLiteral("u48213");
-        inputs.password = QStringLiteral("p90412");
-        inputs.hostSummary = inputs.serverUrl;
-        PlaylistDocumentPtr document = nimbral::XtreamLibraryBuilder::buildFullLibraryDocumentSync(std::move(inputs));
+        PlaylistDocumentPtr document = QtConcurrent::run([&bodies] { return decodeAndBuild(bodies); }).result();
         state.PauseTiming();
         items = itemCount(document);
+        // Freed memory that the allocator keeps for later would add up over the iterations: the peak is
+        // that of the first build, as an import makes one.
+        if (firstPeakMb == 0) firstPeakMb = peakResidentMb();
         document.reset();
+        nimbral::waitForBackgroundReleases();
         state.ResumeTiming();
     }
     state.counters["items"] = static_cast<double>(items);
     state.counters["input_mb"] = static_cast<double>(bodies.totalBytes()) / kBytesPerMb;
-    state.counters["peak_rss_mb"] = peakResidentMb();
+    state.counters["peak_rss_mb"] = firstPeakMb;
+    QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
 }
 
-BENCHMARK(buildLibraryDocument)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(buildLibraryDocument)
+    ->ArgName("threads")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 // A player API that answers from its own thread, so serving the replies costs the measured thread nothing.
 class ThreadedPlayerApi {
@@ -217,6 +227,7 @@ void importOverLoopback(benchmark::State &state) {
         state.PauseTiming();
         items = itemCount(document);
         document.reset();
+        nimbral::waitForBackgroundReleases();
         state.ResumeTiming();
     }
     state.counters["items"] = static_cast<double>(items);

@@ -1,7 +1,9 @@
-// Playlist text as a server or a file delivers it, through the whole M3U parse.
+// Playlist text as a server or a file delivers it, through the whole M3U parse, from text and from bytes.
 
+#include "../infrastructure/ingest_dump.h"
 #include "fuzz_support.h"
 #include "infrastructure/playlist/m3u_parser.h"
+#include "infrastructure/playlist/playlist_text_decoder.h"
 
 #include <cstdint>
 #include <exception>
@@ -59,6 +61,32 @@ void checkDocument(const PlaylistDocument &document, QStringView text) {
     checkSection(document.seriesCategories(), document.series().size(), QStringLiteral("series"));
 }
 
+// The document's dump, or the failure's kind.
+template <typename Parse> QString outcomeOf(Parse parse) {
+    try {
+        testing::IngestDump dump;
+        dump.document(*parse());
+        return dump.text();
+    } catch (const M3uParseException &e) {
+        return QStringLiteral("failure %1").arg(static_cast<int>(e.kind()));
+    }
+}
+
+// The bytes parsed as bytes, in windows of a few lines, give what they give decoded first.
+void checkBytesParse(const QByteArray &bytes) {
+    static const M3uParser parser;
+    const QString fromText = outcomeOf([&] {
+        return parser.parseSync(PlaylistTextDecoder::decodeWhole(bytes), QStringLiteral("fuzz"),
+                                PlaylistSourceType::remoteUrl, QStringLiteral("t"), kBaseUrl);
+    });
+    const QString fromBytes = outcomeOf([&] {
+        return parser.parseBytesSync(bytes, QStringLiteral("fuzz"), PlaylistSourceType::remoteUrl, QStringLiteral("t"),
+                                     kBaseUrl, 64);
+    });
+    NIMBRAL_FUZZ_CHECK(fromText == fromBytes,
+                       QStringLiteral("bytes:\n") + fromBytes + QStringLiteral("\ntext:\n") + fromText);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -79,5 +107,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     } catch (const std::exception &e) {
         NIMBRAL_FUZZ_CHECK(false, QStringLiteral("unexpected exception: ") + QString::fromUtf8(e.what()));
     }
+    checkBytesParse(QByteArray(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size)));
     return 0;
 }

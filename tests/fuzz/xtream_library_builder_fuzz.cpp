@@ -2,6 +2,8 @@
 // reply, then live categories, live streams, movie categories, movies, series categories and series,
 // separated by "%%" lines.
 
+#include "../core/json/json_event_log.h"
+#include "core/text/text.h"
 #include "core/time/clock.h"
 #include "fuzz_support.h"
 #include "infrastructure/xtream/xtream_client.h"
@@ -68,6 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     try {
         std::size_t listed = 0;
         for (qsizetype i = 1; i < parts.size(); ++i) {
+            // The fast reader of catalogue lists accepts and reports exactly what the parser does.
+            const std::string utf8 = text::toUtf8(parts[i]).toStdString();
+            NIMBRAL_FUZZ_CHECK(testing::parsedByReader(utf8) == testing::parsedByNlohmann(utf8), parts[i]);
             precheck(parts[i]);
             (void)XtreamClient::_parseCategoriesMap(parts[i]);
             if (i % 2 == 0) listed += XtreamClient::_decodeJsonList(parts[i]).size();

@@ -23,21 +23,31 @@ bool isBlankUtf8(const QByteArray &utf8) {
     return true;
 }
 
-// No reply or file of ours nests anywhere near this deep. Deeper values would overflow the stack wherever
-// they are copied, compared or written out, all of which recurse.
-constexpr int kMaxNestingDepth = 512;
+// No reply or file of ours nests anywhere near kMaxNestingDepth. Deeper values would overflow the stack
+// wherever they are copied, compared or written out, all of which recurse.
+
+// The bytes nestsTooDeep stops at; every other byte is passed over.
+struct NestingBytes {
+    bool marks[256] = {};
+    constexpr NestingBytes() {
+        for (const char c : {'"', '\\', '[', ']', '{', '}'})
+            marks[static_cast<unsigned char>(c)] = true;
+    }
+};
+constexpr NestingBytes kNestingBytes;
 
 // Brackets outside strings only; on text that is not JSON the answer does not matter, the parser rejects it.
 bool nestsTooDeep(const QByteArray &utf8) {
     int depth = 0;
     bool inString = false;
-    bool escaped = false;
-    for (const char c : utf8) {
+    const auto *bytes = reinterpret_cast<const unsigned char *>(utf8.constData());
+    const qsizetype size = utf8.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        if (!kNestingBytes.marks[bytes[i]]) continue;
+        const char c = static_cast<char>(bytes[i]);
         if (inString) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
+            if (c == '\\') {
+                ++i; // the escaped byte
             } else if (c == '"') {
                 inString = false;
             }
@@ -89,7 +99,8 @@ bool isLowSurrogate(int unit) {
 // Escapes are read pairwise ("\\" consumes both characters), so "\\ud800" (an escaped backslash)
 // is left alone.
 QByteArray replaceUnpairedSurrogateEscapes(const QByteArray &utf8) {
-    if (!utf8.contains("\\u")) return utf8;
+    if (std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())).find("\\u") == std::string_view::npos)
+        return utf8;
     QByteArray out;
     out.reserve(utf8.size());
     qsizetype i = 0;
@@ -136,6 +147,12 @@ ParseResult parse(QStringView text) {
 ParseResult parseLenient(const QByteArray &utf8) {
     if (utf8.isValidUtf8()) return parseUtf8(replaceUnpairedSurrogateEscapes(utf8));
     return parseUtf8(replaceUnpairedSurrogateEscapes(text::toUtf8(text::decodeUtf8Lenient(utf8))));
+}
+
+ParseOutcome prepareLenientUtf8(QByteArray &utf8) {
+    if (isBlankUtf8(utf8)) return ParseOutcome::Blank;
+    utf8 = replaceUnpairedSurrogateEscapes(utf8);
+    return ParseOutcome::Ok;
 }
 
 ParseResult parseLenient(QStringView text) {

@@ -37,6 +37,13 @@ ParseResult parse(QStringView text);
 ParseResult parseLenient(const QByteArray &utf8);
 ParseResult parseLenient(QStringView text);
 
+// Arrays and objects nested deeper than this make a text Broken.
+inline constexpr int kMaxNestingDepth = 512;
+
+// What parseLenient(text) does to the UTF-8 of text (text::toUtf8) before it parses, but for the nesting
+// test: Blank for blank text, else Ok, with the escapes rewritten in `utf8`.
+ParseOutcome prepareLenientUtf8(QByteArray &utf8);
+
 // --- Readers of one value; none never throw. ---
 
 // A string as QString; any other type gives none.

@@ -87,20 +87,27 @@ QString percentDecodeLenient(QStringView value, bool plusAsSpace) {
 }
 
 std::optional<QString> percentDecodeStrict(QStringView value) {
-    QByteArray bytes;
-    bytes.reserve(value.size());
+    bool escaped = false;
+    for (const QChar unit : value) {
+        if (unit.unicode() > 0x7F) return std::nullopt;
+        escaped = escaped || unit == u'%';
+    }
+    // ASCII without escapes decodes to itself.
+    if (!escaped && !value.isEmpty()) return value.toString();
+    QByteArray bytes(value.size(), Qt::Uninitialized);
+    char *out = bytes.data();
     for (qsizetype i = 0; i < value.size(); ++i) {
         const char16_t unit = value[i].unicode();
-        if (unit > 0x7F) return std::nullopt;
         if (unit != '%') {
-            bytes.append(static_cast<char>(unit));
+            *out++ = static_cast<char>(unit);
             continue;
         }
         const int byte = escapedByteAt(value, i);
         if (byte < 0) return std::nullopt;
-        bytes.append(static_cast<char>(byte));
+        *out++ = static_cast<char>(byte);
         i += 2;
     }
+    bytes.truncate(out - bytes.constData());
     return decodeUtf8Strict(bytes);
 }
 

@@ -56,9 +56,23 @@ template <char16_t (*map)(char16_t)> QString mapAscii(QStringView value) {
 
 // QString's own mappings are the full Unicode ones and ignore the locale; QLocale's are not used. For ASCII
 // text, the usual case, they reduce to mapping A-Z, done here without QString's tables and extra copy.
+// Lower-casing maps every other unit outside the surrogates to the one unit QChar::toLower gives, except
+// U+0130, the one character of the Basic Multilingual Plane whose full lower case is two units.
 QString toLower(QStringView value) {
-    if (value.isEmpty() || !isAscii(value)) return value.toString().toLower();
-    return mapAscii<asciiLower>(value);
+    if (value.isEmpty()) return value.toString();
+    QString out(value.size(), Qt::Uninitialized);
+    char16_t *data = reinterpret_cast<char16_t *>(out.data());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char16_t unit = value[i].unicode();
+        if (unit < 0x80) {
+            data[i] = asciiLower(unit);
+        } else if (QChar::isSurrogate(unit) || unit == 0x0130) {
+            return value.toString().toLower();
+        } else {
+            data[i] = static_cast<char16_t>(QChar::toLower(char32_t{unit}));
+        }
+    }
+    return out;
 }
 
 QString toUpper(QStringView value) {
@@ -101,6 +115,11 @@ bool startsWithIgnoringCase(QStringView value, QStringView prefix) {
 }
 
 QByteArray toUtf8(QStringView value) {
+    // Most texts hold no surrogate at all; one pass that the compiler can widen tells.
+    char16_t surrogates = 0;
+    for (const QChar unit : value)
+        surrogates |= static_cast<char16_t>((unit.unicode() & 0xF800) == 0xD800);
+    if (surrogates == 0) return value.toUtf8();
     QString copy;
     const qsizetype size = value.size();
     for (qsizetype i = 0; i < size; ++i) {
@@ -130,6 +149,11 @@ static constexpr QStringConverter::Flags kDecodeFlags =
 QString decodeUtf8Lenient(const QByteArray &bytes) {
     QStringDecoder decoder(QStringConverter::Utf8, kDecodeFlags);
     return decoder.decode(bytes);
+}
+
+QChar *decodeUtf8LenientInto(QChar *out, QByteArrayView bytes) {
+    QStringDecoder decoder(QStringConverter::Utf8, kDecodeFlags);
+    return decoder.appendToBuffer(out, bytes);
 }
 
 std::optional<QString> decodeUtf8Strict(const QByteArray &bytes) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 #include <optional>
@@ -52,6 +53,9 @@ QString sharedShortText(QStringView value);
 QByteArray toUtf8(QStringView value);
 // Never fails: each bad byte becomes U+FFFD; a leading byte-order mark is kept as U+FEFF.
 QString decodeUtf8Lenient(const QByteArray &bytes);
+// decodeUtf8Lenient into `out`, which has room for bytes.size() + 1 units; returns the end of what it wrote.
+// Decoding a text piece by piece, each piece ending just after an ASCII byte, gives the text decoded whole.
+QChar *decodeUtf8LenientInto(QChar *out, QByteArrayView bytes);
 // Fails on any malformed, overlong, surrogate or cut sequence.
 std::optional<QString> decodeUtf8Strict(const QByteArray &bytes);
 

@@ -63,7 +63,7 @@ Channel::Parts partsOf(Channel::Fields &fields) {
 
 Channel::Channel(Fields fields) : Channel(partsOf(fields)) {}
 
-Channel::Channel(const Parts &parts) : m_group(parts.group), m_number(parts.number) {
+Channel::Channel(const Parts &parts) : m_group(parts.group), m_httpHeaders(parts.httpHeaders), m_number(parts.number) {
     // Every text of the channel that is its own goes into one allocation.
     text::TextBlock texts;
     const int id = texts.add(parts.id);
@@ -75,10 +75,6 @@ Channel::Channel(const Parts &parts) : m_group(parts.group), m_number(parts.numb
     const int tvgName = !parts.tvgName ? -1 : *parts.tvgName == parts.name ? name : texts.add(*parts.tvgName);
     const int language = parts.language ? texts.add(*parts.language) : -1;
     const int country = parts.country ? texts.add(*parts.country) : -1;
-    const int normalizedName = texts.addLowerCaseOf(name, parts.name);
-    texts.appendLowerCase(parts.name).append(u" ").appendLowerCase(parts.group);
-    if (parts.tvgId && !parts.tvgId->isEmpty()) texts.append(u" ").appendLowerCase(*parts.tvgId);
-    const int searchText = texts.endText();
     texts.finish();
 
     m_id = texts.text(id);
@@ -87,17 +83,29 @@ Channel::Channel(const Parts &parts) : m_group(parts.group), m_number(parts.numb
     if (logoUrl >= 0) m_logoUrl = texts.text(logoUrl);
     if (tvgId >= 0) m_tvgId = texts.text(tvgId);
     if (tvgName >= 0) m_tvgName = texts.text(tvgName);
-    m_normalizedName = texts.text(normalizedName);
-    m_searchText = texts.text(searchText);
-    m_monogram = buildMonogram(parts.name);
-    if (language >= 0 || country >= 0 || parts.httpHeaders || parts.isSynthetic) {
+    if (language >= 0 || country >= 0 || parts.isSynthetic) {
         QExplicitlySharedDataPointer<Rare> rare(new Rare);
         if (language >= 0) rare->language = texts.text(language);
         if (country >= 0) rare->country = texts.text(country);
-        rare->httpHeaders = parts.httpHeaders;
         rare->isSynthetic = parts.isSynthetic;
         m_rare = rare;
     }
+}
+
+const Channel::Derived &Channel::derived() const {
+    return m_derived.get([this] {
+        text::TextBlock texts;
+        const int normalizedName = texts.addLowerCaseOf(-1, m_name);
+        texts.appendLowerCase(m_name).append(u" ").appendLowerCase(m_group);
+        if (m_tvgId && !m_tvgId->isEmpty()) texts.append(u" ").appendLowerCase(*m_tvgId);
+        const int searchText = texts.endText();
+        texts.finish();
+        return Derived{
+            .normalizedName = normalizedName < 0 ? m_name : texts.text(normalizedName),
+            .searchText = texts.text(searchText),
+            .monogram = buildMonogram(m_name),
+        };
+    });
 }
 
 const std::optional<QString> &Channel::language() const {
@@ -109,7 +117,7 @@ const std::optional<QString> &Channel::country() const {
 }
 
 const HttpHeaders &Channel::httpHeaders() const {
-    return m_rare && m_rare->httpHeaders ? *m_rare->httpHeaders : noHeaders();
+    return m_httpHeaders ? *m_httpHeaders : noHeaders();
 }
 
 QString Channel::buildMonogram(QStringView text) {

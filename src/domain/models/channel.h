@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/models/derived_once.h"
 #include "domain/models/ordered_map.h"
 
 #include <QExplicitlySharedDataPointer>
@@ -68,20 +69,20 @@ public:
     const HttpHeaders &httpHeaders() const;
     bool isSynthetic() const { return m_rare && m_rare->isSynthetic; }
 
-    const QString &normalizedName() const { return m_normalizedName; }
-    const QString &searchText() const { return m_searchText; }
-    // Computed in the constructor so any thread may read it.
-    const QString &monogram() const { return m_monogram; }
+    // Derived at the first read; any thread may read them.
+    const QString &normalizedName() const { return derived().normalizedName; }
+    const QString &searchText() const { return derived().searchText; }
+    const QString &monogram() const { return derived().monogram; }
 
     // Initials shown when no logo loads; also used for movie and series tiles. Never empty.
     static QString buildMonogram(QStringView text);
 
 private:
-    // Fields most channels lack, kept out of line so they cost a pointer when absent.
+    // Fields most channels lack, kept out of line so they cost a pointer when absent. Request headers are not
+    // among them: many M3U channels have some, shared with other entries.
     struct Rare : QSharedData {
         std::optional<QString> language;
         std::optional<QString> country;
-        HttpHeadersPtr httpHeaders;
         bool isSynthetic = false;
     };
 
@@ -92,10 +93,16 @@ private:
     std::optional<QString> m_logoUrl;
     std::optional<QString> m_tvgId;
     std::optional<QString> m_tvgName;
-    QString m_normalizedName;
-    QString m_searchText;
-    QString m_monogram;
+    struct Derived {
+        QString normalizedName;
+        QString searchText;
+        QString monogram;
+    };
+    const Derived &derived() const;
+
+    DerivedOnce<Derived> m_derived;
     QExplicitlySharedDataPointer<const Rare> m_rare;
+    HttpHeadersPtr m_httpHeaders; // null: none
     int64_t m_number = 0;
 };
 

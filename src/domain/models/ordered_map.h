@@ -16,6 +16,11 @@ namespace nimbral {
 
 // Keys come from playlists and provider replies, so the hash takes Qt's per-process random seed: nobody can
 // prepare ids that all land in one run of slots.
+// SeededHash of a QString, from a view of its text.
+inline std::size_t seededTextHash(QStringView text) {
+    return qHash(text, QHashSeed::globalSeed());
+}
+
 template <typename K> struct SeededHash {
     std::size_t operator()(const K &key) const {
         if constexpr (std::is_enum_v<K>) {
@@ -62,6 +67,10 @@ public:
             place(Slot{slot.tag, slot.position > gone ? slot.position - 1 : slot.position});
         }
     }
+    // Starts loading the slot where the key of this hash goes, so that a lookup soon after does not wait.
+    void prefetch(std::size_t hash) const {
+        if (!m_slots.empty()) __builtin_prefetch(&m_slots[static_cast<uint32_t>(hash) & (m_slots.size() - 1)]);
+    }
 
 private:
     struct Slot {
@@ -102,8 +111,9 @@ public:
             insertOrAssign(entry.first, entry.second);
     }
 
-    void insertOrAssign(const K &key, V value) {
-        const std::size_t hash = Hash{}(key);
+    void insertOrAssign(const K &key, V value) { insertOrAssign(key, std::move(value), Hash{}(key)); }
+    // With the key's hash already at hand (hashOf), for a key that goes into more than one index.
+    void insertOrAssign(const K &key, V value, std::size_t hash) {
         const std::ptrdiff_t found = position(key, hash);
         if (found >= 0) {
             m_entries[static_cast<std::size_t>(found)].second = std::move(value);
@@ -112,6 +122,9 @@ public:
         m_entries.emplace_back(key, std::move(value));
         m_index.add(hash, m_entries.size());
     }
+
+    static std::size_t hashOf(const K &key) { return Hash{}(key); }
+    void prefetch(std::size_t hash) const { m_index.prefetch(hash); }
 
     // The stored value, or nullptr when the key is absent.
     const V *find(const K &key) const {
@@ -163,9 +176,12 @@ public:
             insert(key);
     }
 
+    void prefetch(std::size_t hash) const { m_index.prefetch(hash); }
+
     // False when the key was already present (its position stays).
-    bool insert(const K &key) {
-        const std::size_t hash = Hash{}(key);
+    bool insert(const K &key) { return insert(key, Hash{}(key)); }
+    // With the key's hash already at hand (hashOf).
+    bool insert(const K &key, std::size_t hash) {
         if (position(key, hash) >= 0) return false;
         m_keys.push_back(key);
         m_index.add(hash, m_keys.size());

@@ -1,5 +1,7 @@
 #include "domain/models/playlist_document.h"
 
+#include "domain/models/background_release.h"
+
 #include <utility>
 
 namespace nimbral {
@@ -66,9 +68,34 @@ PlaylistDocument::PlaylistDocument(Fields fields) : m_fields(std::move(fields)) 
     if (!m_fields.movieIdSet) m_fields.movieIdSet = buildIdSet(*m_fields.movies);
     if (!m_fields.seriesIdSet) m_fields.seriesIdSet = buildIdSet(*m_fields.series);
 
+    if (isLarge()) releaseCollectionsInBackground();
+
     for (const PlaylistCategoryPtr &category : *m_fields.channelCategories) {
         if (!category->isVirtual()) ++m_totalCategories;
     }
+}
+
+bool PlaylistDocument::isLarge() const {
+    constexpr std::size_t kLargeItemCount = 10000;
+    std::size_t items = channels().size() + movies().size() + series().size();
+    for (const SeriesItemPtr &item : series())
+        items += item->m3uEpisodes().size();
+    return items >= kLargeItemCount;
+}
+
+// Dropping a large document must not stall the thread that drops it.
+void PlaylistDocument::releaseCollectionsInBackground() {
+    m_fields.channels = releasedInBackground(std::move(m_fields.channels));
+    m_fields.channelsByCategory = releasedInBackground(std::move(m_fields.channelsByCategory));
+    m_fields.movies = releasedInBackground(std::move(m_fields.movies));
+    m_fields.moviesByCategory = releasedInBackground(std::move(m_fields.moviesByCategory));
+    m_fields.series = releasedInBackground(std::move(m_fields.series));
+    m_fields.seriesByCategory = releasedInBackground(std::move(m_fields.seriesByCategory));
+    m_fields.channelsById = releasedInBackground(std::move(m_fields.channelsById));
+    m_fields.moviesById = releasedInBackground(std::move(m_fields.moviesById));
+    m_fields.seriesById = releasedInBackground(std::move(m_fields.seriesById));
+    m_fields.movieIdSet = releasedInBackground(std::move(m_fields.movieIdSet));
+    m_fields.seriesIdSet = releasedInBackground(std::move(m_fields.seriesIdSet));
 }
 
 PlaylistDocument PlaylistDocument::copyWith(std::optional<QString> title,

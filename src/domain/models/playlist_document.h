@@ -29,7 +29,8 @@ using SectionErrors = OrderedMap<ContentSection, QString>;
 
 // Everything one import produced: the three sections with their categories and per-category lists, id
 // indexes, statistics, warnings and per-section errors. Immutable and replaced as a whole on each load.
-// Collections are shared, never copied: builders hand over collections nobody changes afterwards.
+// Collections are shared, never copied: builders hand over collections nobody changes afterwards. The item
+// collections of a large document are freed by a background worker once their last holder lets go.
 class PlaylistDocument {
 public:
     // A null collection stands for an empty one. A null index is built by the constructor; a copy passes
@@ -109,6 +110,9 @@ public:
     }
 
 private:
+    bool isLarge() const;
+    void releaseCollectionsInBackground();
+
     Fields m_fields;
     int64_t m_totalCategories = 0;
 };

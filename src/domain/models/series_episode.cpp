@@ -143,7 +143,8 @@ QExplicitlySharedDataPointer<SeriesEpisode::Rare> SeriesEpisode::rareOf(Fields &
 SeriesEpisode::SeriesEpisode(const Parts &parts, QExplicitlySharedDataPointer<Rare> rare)
     : m_seasonNumber(parts.seasonNumber), m_episodeNumber(parts.episodeNumber), m_posterUrl(parts.posterUrl),
       m_containerExtension(parts.containerExtension),
-      m_episodeCodePrefix(codePrefix(parts.seasonNumber, parts.episodeNumber)) {
+      m_episodeCodePrefix(codePrefix(parts.seasonNumber, parts.episodeNumber)), m_rare(std::move(rare)),
+      m_httpHeaders(parts.httpHeaders) {
     // The episode's own texts go into one allocation.
     text::TextBlock texts;
     const int id = texts.add(parts.id);
@@ -153,11 +154,6 @@ SeriesEpisode::SeriesEpisode(const Parts &parts, QExplicitlySharedDataPointer<Ra
     m_id = texts.text(id);
     m_title = texts.text(title);
     m_streamUrl = texts.text(streamUrl);
-    if (parts.httpHeaders) {
-        if (!rare) rare.reset(new Rare);
-        rare->httpHeaders = parts.httpHeaders;
-    }
-    m_rare = std::move(rare);
 }
 
 const std::optional<QString> &SeriesEpisode::plot() const {
@@ -182,7 +178,7 @@ const std::optional<MediaTechnicalSpecs> &SeriesEpisode::technicalSpecs() const 
 
 const HttpHeaders &SeriesEpisode::httpHeaders() const {
     static const HttpHeaders none;
-    return m_rare && m_rare->httpHeaders ? *m_rare->httpHeaders : none;
+    return m_httpHeaders ? *m_httpHeaders : none;
 }
 
 std::optional<QString> SeriesEpisode::cleanEpisodeSubtitle(const std::optional<QString> &seriesName) const {

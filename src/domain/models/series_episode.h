@@ -82,13 +82,13 @@ public:
     static bool isSameArtworkAsset(const std::optional<QString> &a, const std::optional<QString> &b);
 
 private:
-    // Fields an M3U episode lacks, kept out of line so they cost a pointer when absent.
+    // Fields an M3U episode lacks, kept out of line so they cost a pointer when absent. Request headers are
+    // not among them: many M3U episodes have some, shared with other entries.
     struct Rare : QSharedData {
         std::optional<QString> plot;
         std::optional<QString> durationLabel;
         std::optional<int64_t> durationSeconds;
         std::optional<MediaTechnicalSpecs> technicalSpecs;
-        HttpHeadersPtr httpHeaders;
     };
 
     SeriesEpisode(const Parts &parts, QExplicitlySharedDataPointer<Rare> rare);
@@ -103,6 +103,7 @@ private:
     std::optional<QString> m_containerExtension;
     std::optional<QString> m_episodeCodePrefix;
     QExplicitlySharedDataPointer<const Rare> m_rare;
+    HttpHeadersPtr m_httpHeaders; // null: none
     bool m_hasExplicitThumbnail = false;
 };
 

@@ -2,8 +2,6 @@
 
 #include "core/text/text.h"
 #include "core/text/text_block.h"
-#include "domain/models/media_rating_formatter.h"
-#include "domain/models/media_title_cleaner.h"
 #include "domain/models/release_year.h"
 
 #include <utility>
@@ -33,28 +31,11 @@ SeriesItem::SeriesItem(Fields fields)
     const int id = texts.add(fields.id);
     const int seriesId = texts.add(fields.seriesId);
     const int name = texts.add(fields.name);
-    const int normalizedName = texts.addLowerCase(fields.name);
-    const int searchText = texts.appendLowerCase(fields.name)
-                               .append(u" ")
-                               .appendLowerCase(m_category)
-                               .append(u" ")
-                               .appendLowerCase(fields.genre ? QStringView(*fields.genre) : QStringView())
-                               .endText();
-    const QStringView displayTitle = MediaTitleCleaner::cleanDisplayTitleView(fields.name);
-    const bool displaysName =
-        displayTitle.utf16() == QStringView(fields.name).utf16() && displayTitle.size() == fields.name.size();
-    const int displayTitleText = displaysName ? name : texts.add(displayTitle);
     texts.finish();
 
     m_id = texts.text(id);
     m_seriesId = texts.text(seriesId);
     m_name = texts.text(name);
-    m_normalizedName = texts.text(normalizedName);
-    m_searchText = texts.text(searchText);
-    m_displayTitle = texts.text(displayTitleText);
-    m_monogram = Channel::buildMonogram(displayTitle);
-    m_numericYear = findReleaseYear(fields.releaseDate ? std::optional<QStringView>(*fields.releaseDate) : std::nullopt,
-                                    fields.name);
 
     if (fields.backdropUrl || fields.plot || fields.genre || fields.releaseDate || fields.rating) {
         QExplicitlySharedDataPointer<Rare> rare(new Rare);
@@ -63,10 +44,16 @@ SeriesItem::SeriesItem(Fields fields)
         rare->genre = std::move(fields.genre);
         rare->releaseDate = std::move(fields.releaseDate);
         rare->rating = std::move(fields.rating);
-        rare->numericRating = MediaRatingFormatter::parsePositiveRating(rare->rating);
-        rare->formattedRating = MediaRatingFormatter::formatOneDecimal(rare->rating);
         m_rare = rare;
     }
+}
+
+const CatalogDisplayValues &SeriesItem::derived() const {
+    return m_derived.get([this] {
+        const std::optional<QString> &seriesGenre = genre();
+        return CatalogDisplayValues::derive(m_name, {m_name, m_category, seriesGenre ? *seriesGenre : QString()},
+                                            releaseDate(), rating());
+    });
 }
 
 const std::optional<QString> &SeriesItem::backdropUrl() const {
@@ -89,17 +76,8 @@ const std::optional<QString> &SeriesItem::rating() const {
     return m_rare ? m_rare->rating : noText();
 }
 
-const std::optional<double> &SeriesItem::numericRating() const {
-    static const std::optional<double> none;
-    return m_rare ? m_rare->numericRating : none;
-}
-
-const std::optional<QString> &SeriesItem::formattedRating() const {
-    return m_rare ? m_rare->formattedRating : noText();
-}
-
 const std::optional<QString> &SeriesItem::displayYear() const {
-    return releaseYearText(m_numericYear);
+    return releaseYearText(numericYear());
 }
 
 } // namespace nimbral

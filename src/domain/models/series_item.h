@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/models/catalog_display_values.h"
+#include "domain/models/derived_once.h"
 #include "domain/models/series_episode.h"
 
 #include <QExplicitlySharedDataPointer>
@@ -11,8 +13,8 @@
 
 namespace nimbral {
 
-// One series of the catalogue. Immutable; every derived value is computed in the constructor, so any
-// thread may read it.
+// One series of the catalogue. Immutable; the derived values are worked out at their first read, and any
+// thread may read them.
 class SeriesItem {
 public:
     struct Fields {
@@ -49,14 +51,14 @@ public:
     const SeriesEpisodeList &m3uEpisodes() const { return *m_m3uEpisodes; }
     const SeriesEpisodeListPtr &sharedM3uEpisodes() const { return m_m3uEpisodes; }
 
-    const QString &normalizedName() const { return m_normalizedName; }
+    const QString &normalizedName() const { return derived().normalizedName; }
     // "<name> <category> <genre>", lower-cased; both spaces stay when there is no genre.
-    const QString &searchText() const { return m_searchText; }
-    const std::optional<double> &numericRating() const;
-    const std::optional<int> &numericYear() const { return m_numericYear; }
-    const QString &displayTitle() const { return m_displayTitle; }
-    const QString &monogram() const { return m_monogram; }
-    const std::optional<QString> &formattedRating() const;
+    const QString &searchText() const { return derived().searchText; }
+    const std::optional<double> &numericRating() const { return derived().numericRating; }
+    const std::optional<int> &numericYear() const { return derived().numericYear; }
+    const QString &displayTitle() const { return derived().displayTitle; }
+    const QString &monogram() const { return derived().monogram; }
+    const std::optional<QString> &formattedRating() const { return derived().formattedRating; }
     // Only the year: a raw release date is never shown as the year.
     const std::optional<QString> &displayYear() const;
 
@@ -68,9 +70,9 @@ private:
         std::optional<QString> genre;
         std::optional<QString> releaseDate;
         std::optional<QString> rating;
-        std::optional<double> numericRating;
-        std::optional<QString> formattedRating;
     };
+
+    const CatalogDisplayValues &derived() const;
 
     QString m_id;
     QString m_seriesId;
@@ -78,13 +80,9 @@ private:
     QString m_category;
     std::optional<QString> m_posterUrl;
     SeriesEpisodeListPtr m_m3uEpisodes;
-    QString m_normalizedName;
-    QString m_searchText;
-    QString m_displayTitle;
-    QString m_monogram;
+    DerivedOnce<CatalogDisplayValues> m_derived;
     QExplicitlySharedDataPointer<const Rare> m_rare;
     int64_t m_number = 0;
-    std::optional<int> m_numericYear;
     bool m_isXtream = false;
 };
 

@@ -2,8 +2,6 @@
 
 #include "core/text/text.h"
 #include "core/text/text_block.h"
-#include "domain/models/media_rating_formatter.h"
-#include "domain/models/media_title_cleaner.h"
 #include "domain/models/release_year.h"
 
 #include <utility>
@@ -11,10 +9,6 @@
 namespace nimbral {
 
 namespace {
-
-bool isSameText(QStringView a, QStringView b) {
-    return a.utf16() == b.utf16() && a.size() == b.size();
-}
 
 const std::optional<QString> &noText() {
     static const std::optional<QString> none;
@@ -55,43 +49,30 @@ QExplicitlySharedDataPointer<VodItem::Rare> VodItem::rareOf(Fields &fields) {
     rare->plot = std::move(fields.plot);
     rare->durationLabel = std::move(fields.durationLabel);
     rare->genre = std::move(fields.genre);
-    rare->numericRating = MediaRatingFormatter::parsePositiveRating(rare->rating);
-    rare->formattedRating = MediaRatingFormatter::formatOneDecimal(rare->rating);
     return rare;
 }
 
 VodItem::VodItem(const Parts &parts, QExplicitlySharedDataPointer<Rare> rare)
-    : m_category(parts.category), m_containerExtension(parts.containerExtension), m_number(parts.number),
-      m_isXtream(parts.isXtream) {
-    if (parts.httpHeaders) {
-        if (!rare) rare.reset(new Rare);
-        rare->httpHeaders = parts.httpHeaders;
-    }
-    const std::optional<QString> &releaseYear = rare ? rare->releaseYear : noText();
-
+    : m_category(parts.category), m_containerExtension(parts.containerExtension), m_rare(std::move(rare)),
+      m_httpHeaders(parts.httpHeaders), m_number(parts.number), m_isXtream(parts.isXtream) {
     // Every text of the movie that is its own goes into one allocation.
     text::TextBlock texts;
     const int id = texts.add(parts.id);
     const int name = texts.add(parts.name);
     const int streamUrl = texts.add(parts.streamUrl);
     const int posterUrl = parts.posterUrl ? texts.add(*parts.posterUrl) : -1;
-    const int normalizedName = texts.addLowerCaseOf(name, parts.name);
-    const int searchText = texts.appendLowerCase(parts.name).append(u" ").appendLowerCase(parts.category).endText();
-    const QStringView displayTitle = MediaTitleCleaner::cleanDisplayTitleView(parts.name);
-    const int displayTitleText = isSameText(displayTitle, parts.name) ? name : texts.add(displayTitle);
     texts.finish();
 
     m_id = texts.text(id);
     m_name = texts.text(name);
     m_streamUrl = texts.text(streamUrl);
     if (posterUrl >= 0) m_posterUrl = texts.text(posterUrl);
-    m_normalizedName = texts.text(normalizedName);
-    m_searchText = texts.text(searchText);
-    m_displayTitle = texts.text(displayTitleText);
-    m_monogram = Channel::buildMonogram(displayTitle);
-    m_numericYear = findReleaseYear(text::optionalView(releaseYear), parts.name);
-    m_displaysReleaseYear = releaseYear && !text::isBlank(*releaseYear);
-    m_rare = std::move(rare);
+}
+
+const CatalogDisplayValues &VodItem::derived() const {
+    return m_derived.get([this] {
+        return CatalogDisplayValues::derive(m_name, {m_name, m_category}, releaseYear(), rating());
+    });
 }
 
 const std::optional<QString> &VodItem::vodStreamId() const {
@@ -122,22 +103,14 @@ const std::optional<QString> &VodItem::genre() const {
     return m_rare ? m_rare->genre : noText();
 }
 
-const std::optional<double> &VodItem::numericRating() const {
-    static const std::optional<double> none;
-    return m_rare ? m_rare->numericRating : none;
-}
-
 const std::optional<QString> &VodItem::displayYear() const {
-    return m_displaysReleaseYear ? m_rare->releaseYear : releaseYearText(m_numericYear);
-}
-
-const std::optional<QString> &VodItem::formattedRating() const {
-    return m_rare ? m_rare->formattedRating : noText();
+    const std::optional<QString> &given = releaseYear();
+    return given && !text::isBlank(*given) ? given : releaseYearText(numericYear());
 }
 
 const HttpHeaders &VodItem::httpHeaders() const {
     static const HttpHeaders none;
-    return m_rare && m_rare->httpHeaders ? *m_rare->httpHeaders : none;
+    return m_httpHeaders ? *m_httpHeaders : none;
 }
 
 Channel VodItem::toPlayableChannel() const {

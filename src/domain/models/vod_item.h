@@ -1,6 +1,8 @@
 #pragma once
 
+#include "domain/models/catalog_display_values.h"
 #include "domain/models/channel.h"
+#include "domain/models/derived_once.h"
 
 #include <QExplicitlySharedDataPointer>
 #include <QString>
@@ -11,8 +13,8 @@
 
 namespace nimbral {
 
-// One movie of the catalogue. Immutable; every derived value is computed in the constructor, so any
-// thread may read it.
+// One movie of the catalogue. Immutable; the derived values are worked out at their first read, and any
+// thread may read them.
 class VodItem {
 public:
     struct Fields {
@@ -68,13 +70,14 @@ public:
     bool isXtream() const { return m_isXtream; }
     const HttpHeaders &httpHeaders() const;
 
-    const QString &normalizedName() const { return m_normalizedName; }
-    const QString &searchText() const { return m_searchText; } // "<name> <category>", lower-cased
-    const std::optional<double> &numericRating() const;
-    const std::optional<int> &numericYear() const { return m_numericYear; }
-    const QString &displayTitle() const { return m_displayTitle; }
-    const QString &monogram() const { return m_monogram; }
-    const std::optional<QString> &formattedRating() const;
+    // The values below are derived at their first read; any thread may read them.
+    const QString &normalizedName() const { return derived().normalizedName; }
+    const QString &searchText() const { return derived().searchText; } // "<name> <category>", lower-cased
+    const std::optional<double> &numericRating() const { return derived().numericRating; }
+    const std::optional<int> &numericYear() const { return derived().numericYear; }
+    const QString &displayTitle() const { return derived().displayTitle; }
+    const QString &monogram() const { return derived().monogram; }
+    const std::optional<QString> &formattedRating() const { return derived().formattedRating; }
     // The release year text as given when it is not blank (a full date stays a date), else the year
     // found in the name.
     const std::optional<QString> &displayYear() const;
@@ -84,7 +87,8 @@ public:
     QString playableChannelId() const { return QStringLiteral("movie_") + m_id; }
 
 private:
-    // Fields an M3U movie lacks, kept out of line so they cost a pointer when absent.
+    // Fields an M3U movie lacks, kept out of line so they cost a pointer when absent. Request headers are not
+    // among them: many M3U movies have some, shared with other entries.
     struct Rare : QSharedData {
         std::optional<QString> vodStreamId;
         std::optional<QString> backdropUrl;
@@ -93,13 +97,11 @@ private:
         std::optional<QString> plot;
         std::optional<QString> durationLabel;
         std::optional<QString> genre;
-        HttpHeadersPtr httpHeaders;
-        std::optional<double> numericRating;
-        std::optional<QString> formattedRating;
     };
 
     VodItem(const Parts &parts, QExplicitlySharedDataPointer<Rare> rare);
     static QExplicitlySharedDataPointer<Rare> rareOf(Fields &fields);
+    const CatalogDisplayValues &derived() const;
 
     QString m_id;
     QString m_name;
@@ -107,15 +109,11 @@ private:
     QString m_category;
     QString m_containerExtension;
     std::optional<QString> m_posterUrl;
-    QString m_normalizedName;
-    QString m_searchText;
-    QString m_displayTitle;
-    QString m_monogram;
+    DerivedOnce<CatalogDisplayValues> m_derived;
     QExplicitlySharedDataPointer<const Rare> m_rare;
+    HttpHeadersPtr m_httpHeaders; // null: none
     int64_t m_number = 0;
-    std::optional<int> m_numericYear;
     bool m_isXtream = false;
-    bool m_displaysReleaseYear = false; // else the year found, through releaseYearText
 };
 
 using VodItemPtr = std::shared_ptr<const VodItem>;

@@ -7,7 +7,7 @@
 
 #include <QSet>
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <unordered_map>
 #include <vector>
 
@@ -162,9 +162,12 @@ private:
         ++m_counter;
         EpgProgram::Fields f;
         char numbers[48];
-        const int written =
-            std::snprintf(numbers, sizeof numbers, "_%lld_%lld", static_cast<long long>(startUtc->millis()),
-                          static_cast<long long>(m_counter));
+        char *end = numbers;
+        *end++ = '_';
+        end = std::to_chars(end, numbers + sizeof numbers, static_cast<long long>(startUtc->millis())).ptr;
+        *end++ = '_';
+        end = std::to_chars(end, numbers + sizeof numbers, static_cast<long long>(m_counter)).ptr;
+        const auto written = static_cast<qsizetype>(end - numbers);
         f.id.reserve(channelId->size() + 6 + written);
         f.id.append("xmltv_"_L1).append(*channelId).append(QLatin1StringView(numbers, written));
         f.channelId = *channelId;
@@ -250,10 +253,29 @@ private:
     qsizetype m_lastListIndex = -1; // the list of m_lastChannelId once it has one
 };
 
+// Whether text::toLower(key) == lowerId, without building the lower-case key: toLower maps unit by unit,
+// keeping the length, except for keys with a surrogate or "İ", which take the whole mapping.
+bool lowersTo(QStringView key, QStringView lowerId) {
+    const auto special = [](char16_t unit) { return QChar::isSurrogate(unit) || unit == 0x0130; };
+    if (key.size() != lowerId.size()) {
+        if (std::none_of(key.utf16(), key.utf16() + key.size(), special)) return false;
+        return text::toLower(key) == lowerId;
+    }
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        const char16_t unit = key[i].unicode();
+        if (special(unit)) return text::toLower(key) == lowerId;
+        const char16_t lower = unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + (u'a' - u'A'))
+                               : unit < 0x80                ? unit
+                                                            : static_cast<char16_t>(QChar::toLower(char32_t{unit}));
+        if (lower != lowerId[i].unicode()) return false;
+    }
+    return true;
+}
+
 // The first key of `map` equal to `lowerId` after lower-casing.
 template <typename Map> std::optional<QString> firstKeyIgnoringCase(const Map &map, const QString &lowerId) {
     for (const auto &entry : map)
-        if (text::toLower(entry.first) == lowerId) return entry.first;
+        if (lowersTo(entry.first, lowerId)) return entry.first;
     return std::nullopt;
 }
 

@@ -7,7 +7,14 @@
 #include "infrastructure/playlist/m3u_season_episode_matcher.h"
 #include "infrastructure/playlist/m3u_text_scan.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace nimbral {
 
@@ -41,26 +48,85 @@ constexpr std::array<QStringView, kKnownAttributeCount> kAttributeKeys{
     u"tvg-type", u"type",     u"tvg-language", u"language",    u"tvg-country", u"country",
 };
 
+// The known keys by length: most keys of a line are known ones, and only those of the same length can match.
+struct KeysByLength {
+    std::array<std::array<int8_t, 4>, 13> keys{};
+    constexpr KeysByLength() {
+        for (auto &candidates : keys)
+            candidates.fill(-1);
+        for (std::size_t i = 0; i < kKnownAttributeCount; ++i) {
+            std::array<int8_t, 4> &candidates = keys[static_cast<std::size_t>(kAttributeKeys[i].size())];
+            std::size_t free = 0;
+            while (candidates[free] >= 0)
+                ++free;
+            candidates[free] = static_cast<int8_t>(i);
+        }
+    }
+};
+constexpr KeysByLength kKeysByLength{};
+
+uint64_t fourUnits(const char16_t *units) {
+    uint64_t value;
+    std::memcpy(&value, units, sizeof value);
+    return value;
+}
+
+// A key (units of [A-Za-z0-9_-]) equal to a known key ignoring ASCII case, four units at a time: setting
+// 0x20 lower-cases a letter and leaves digits and "-" as they are; "_" becomes a unit no known key has.
+bool isKnownKey(QStringView key, QStringView lowerKey) {
+    const char16_t *units = key.utf16();
+    const char16_t *known = lowerKey.utf16();
+    const qsizetype size = key.size();
+    constexpr uint64_t kLower = 0x0020002000200020ULL;
+    for (qsizetype i = 0; i + 4 <= size; i += 4) {
+        if ((fourUnits(units + i) | kLower) != fourUnits(known + i)) return false;
+    }
+    // The last four units, overlapping what was compared when the size is no multiple of four.
+    return (fourUnits(units + size - 4) | kLower) == fourUnits(known + size - 4);
+}
+
 Attribute attributeOf(QStringView key) {
-    // Most keys of a line are known ones; comparing only those of the same length keeps this cheap.
-    for (std::size_t i = 0; i < kKnownAttributeCount; ++i) {
-        if (kAttributeKeys[i].size() == key.size() && equalsAsciiIgnoringCase(key, kAttributeKeys[i]))
-            return static_cast<Attribute>(i);
+    if (key.size() < 4 || key.size() >= static_cast<qsizetype>(kKeysByLength.keys.size())) return Attribute::unknown;
+    for (const int8_t candidate : kKeysByLength.keys[static_cast<std::size_t>(key.size())]) {
+        if (candidate < 0) break;
+        if (isKnownKey(key, kAttributeKeys[static_cast<std::size_t>(candidate)]))
+            return static_cast<Attribute>(candidate);
     }
     return Attribute::unknown;
 }
 
-// The first comma outside double quotes, or -1.
+// The first comma outside double quotes, or -1 (also when an unclosed quote comes first): one pass in
+// which each double quote opens or closes a quoted stretch, eight units compared at a time.
 qsizetype displayNameComma(QStringView line) {
-    qsizetype from = 0;
-    qsizetype comma = m3u_scan::indexOfAscii(line, u',');
-    while (comma >= 0) {
-        const qsizetype open = m3u_scan::indexOfAscii(line, u'"', from);
-        if (open < 0 || open > comma) return comma;
-        const qsizetype close = m3u_scan::indexOfAscii(line, u'"', open + 1);
-        if (close < 0) return -1;
-        from = close + 1;
-        if (comma < from) comma = m3u_scan::indexOfAscii(line, u',', from);
+    const char16_t *units = line.utf16();
+    const qsizetype size = line.size();
+    bool quoted = false;
+    qsizetype at = 0;
+#ifdef __SSE2__
+    const __m128i quote = _mm_set1_epi16(static_cast<short>(u'"'));
+    const __m128i comma = _mm_set1_epi16(static_cast<short>(u','));
+    for (; at + 8 <= size; at += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + at));
+        // One bit a unit: the low byte's.
+        auto hits = static_cast<unsigned>(
+                        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(block, quote), _mm_cmpeq_epi16(block, comma)))) &
+                    0x5555u;
+        for (; hits != 0; hits &= hits - 1) {
+            const qsizetype hit = at + (__builtin_ctz(hits) >> 1);
+            if (units[hit] == u'"') {
+                quoted = !quoted;
+            } else if (!quoted) {
+                return hit;
+            }
+        }
+    }
+#endif
+    for (; at < size; ++at) {
+        if (units[at] == u'"') {
+            quoted = !quoted;
+        } else if (units[at] == u',' && !quoted) {
+            return at;
+        }
     }
     return -1;
 }
@@ -137,6 +203,10 @@ struct PathSigns {
     bool live = false;
 };
 
+bool isSegment(QStringView segment, QStringView name) {
+    return segment.size() == name.size() && std::equal(segment.utf16(), segment.utf16() + segment.size(), name.utf16());
+}
+
 PathSigns pathSignsOf(QStringView lowerPath) {
     PathSigns signs;
     qsizetype slash = -1;
@@ -147,12 +217,15 @@ PathSigns pathSignsOf(QStringView lowerPath) {
             continue;
         }
         const QStringView segment = lowerPath.sliced(slash + 1, next - slash - 1);
-        if (segment == u"series") {
-            signs.series = true;
-        } else if (segment == u"movie" || segment == u"movies" || segment == u"vod") {
-            signs.movie = true;
-        } else if (segment == u"live") {
-            signs.live = true;
+        // Only segments of three to six units can be one of them.
+        if (segment.size() >= 3 && segment.size() <= 6) {
+            if (isSegment(segment, u"series")) {
+                signs.series = true;
+            } else if (isSegment(segment, u"movie") || isSegment(segment, u"movies") || isSegment(segment, u"vod")) {
+                signs.movie = true;
+            } else if (isSegment(segment, u"live")) {
+                signs.live = true;
+            }
         }
         slash = next;
     }

@@ -3,8 +3,10 @@
 #include <QHashFunctions>
 #include <QString>
 #include <QStringView>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -17,6 +19,12 @@ namespace nimbral {
 inline std::size_t m3uTextHash(QStringView text) {
     static const std::size_t seed = QHashSeed::globalSeed();
     return qHash(text, seed);
+}
+
+// Equal texts, compared where the lookup is: QString's operator== is a call into Qt for every probe.
+inline bool sameUnits(QStringView a, QStringView b) {
+    // std::equal compares the units as memory and, unlike memcmp, takes the null data of an empty text.
+    return a.size() == b.size() && std::equal(a.utf16(), a.utf16() + a.size(), b.utf16());
 }
 
 // Open addressing over entry indexes: a power of two, at most half full. A slot holds the entry's index + 1
@@ -75,8 +83,8 @@ private:
 };
 
 // Remembers each (address, name) pair once. The address holds no "|", so comparing pairs is the same as
-// comparing the joined "address|name" texts. The views must stay valid for the table's lifetime: they point
-// into the playlist text or into texts the parse keeps.
+// comparing the joined "address|name" texts. The views must stay valid for the table's lifetime: the parse
+// points each pair at lasting copies of its texts once it has them (rebindLast).
 class M3uSeenEntries {
 public:
     // Keys get room beyond the estimate for denser playlists: capacity never written costs no memory.
@@ -89,13 +97,19 @@ public:
 
     // True when the pair is new; it is remembered then. `hash` is hashOf(address, name).
     bool insert(QStringView address, QStringView name, uint64_t hash) {
-        const std::ptrdiff_t found = m_slots.find(
-            hash, [&](std::size_t index) { return m_keys[index].first == address && m_keys[index].second == name; });
+        const std::ptrdiff_t found = m_slots.find(hash, [&](std::size_t index) {
+            return sameUnits(m_keys[index].first, address) && sameUnits(m_keys[index].second, name);
+        });
         if (found >= 0) return false;
         m_keys.emplace_back(address, name);
         m_slots.insert(found, hash, m_keys.size() - 1,
                        [this](std::size_t index) { return hashOf(m_keys[index].first, m_keys[index].second); });
         return true;
+    }
+    // The pair inserted last, now seen through other views of the same texts.
+    void rebindLast(QStringView address, QStringView name) {
+        Q_ASSERT(m_keys.back().first == address && m_keys.back().second == name);
+        m_keys.back() = {address, name};
     }
 
 private:
@@ -109,13 +123,13 @@ template <typename T> class M3uChunkedList {
 public:
     static constexpr std::size_t kChunkSize = 1024;
 
-    template <typename... Args> void emplaceBack(Args &&...args) {
+    template <typename... Args> T &emplaceBack(Args &&...args) {
         if (m_size % kChunkSize == 0) {
             m_chunks.emplace_back();
             m_chunks.back().reserve(kChunkSize);
         }
-        m_chunks.back().emplace_back(std::forward<Args>(args)...);
         ++m_size;
+        return m_chunks.back().emplace_back(std::forward<Args>(args)...);
     }
     std::size_t size() const { return m_size; }
     std::vector<std::vector<T>> &chunks() { return m_chunks; }
@@ -123,6 +137,30 @@ public:
 private:
     std::vector<std::vector<T>> m_chunks;
     std::size_t m_size = 0;
+};
+
+// Copies of texts packed into large blocks, each copy staying where it is until the arena goes.
+class M3uTextArena {
+public:
+    QStringView keep(QStringView text) {
+        if (text.size() > m_free) {
+            const qsizetype size = std::max(text.size(), kBlockUnits);
+            m_blocks.push_back(std::make_unique<char16_t[]>(static_cast<std::size_t>(size)));
+            m_next = m_blocks.back().get();
+            m_free = size;
+        }
+        char16_t *copy = m_next;
+        std::copy_n(text.utf16(), text.size(), copy);
+        m_next += text.size();
+        m_free -= text.size();
+        return QStringView(copy, text.size());
+    }
+
+private:
+    static constexpr qsizetype kBlockUnits = 32768;
+    std::vector<std::unique_ptr<char16_t[]>> m_blocks;
+    char16_t *m_next = nullptr;
+    qsizetype m_free = 0;
 };
 
 // Values keyed by text, kept in order of first appearance.
@@ -143,7 +181,7 @@ public:
     // a key, so the last one looked up is tried first.
     template <typename Make> std::size_t indexOrInsert(QStringView key, Make &&make) {
         const uint64_t hash = m3uTextHash(key);
-        if (hash == m_lastHash && m_last < m_entries.size() && m_entries[m_last].first == key) return m_last;
+        if (hash == m_lastHash && m_last < m_entries.size() && sameUnits(m_entries[m_last].first, key)) return m_last;
         const std::ptrdiff_t found = m_slots.find(hash, isKey(key));
         m_last = found >= 0 ? static_cast<std::size_t>(found) : add(found, hash, key, make());
         m_lastHash = hash;
@@ -156,7 +194,7 @@ public:
 
 private:
     auto isKey(QStringView key) const {
-        return [this, key](std::size_t index) { return m_entries[index].first == key; };
+        return [this, key](std::size_t index) { return sameUnits(m_entries[index].first, key); };
     }
     std::size_t add(std::ptrdiff_t slot, uint64_t hash, QStringView key, V value) {
         m_entries.emplace_back(key.toString(), std::move(value));

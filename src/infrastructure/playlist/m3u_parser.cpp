@@ -7,11 +7,14 @@
 #include "infrastructure/playlist/m3u_entry_rules.h"
 #include "infrastructure/playlist/m3u_parse_tables.h"
 #include "infrastructure/playlist/m3u_text_scan.h"
+#include "infrastructure/playlist/playlist_text_decoder.h"
 #include "infrastructure/playlist/stable_content_hash.h"
 
 #include <QElapsedTimer>
+#include <QSysInfo>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -56,6 +59,18 @@ constexpr DirectiveTag kDirectiveTags[] = {
 // Only the first 24 units decide, upper-cased without a locale. Their ASCII beginning is compared unit by
 // unit; full case mapping (where "ı" upper-cases to "I") is needed only when a tag reaches past it.
 Directive directiveOf(QStringView line) {
+    // Nearly every directive line is an #EXTINF line: its eight units are settled four at a time, setting
+    // 0x20 on the letters only (the units that turns into a lower-case letter are that letter's two cases).
+    if (QSysInfo::ByteOrder == QSysInfo::LittleEndian && line.size() >= 8) {
+        uint64_t first = 0;
+        uint64_t second = 0;
+        std::memcpy(&first, line.utf16(), sizeof first);
+        std::memcpy(&second, line.utf16() + 4, sizeof second);
+        constexpr uint64_t kHashExt = 0x0074'0078'0065'0023ULL;  // "#ext"
+        constexpr uint64_t kInfColon = 0x003A'0066'006E'0069ULL; // "inf:"
+        if ((first | 0x0020'0020'0020'0000ULL) == kHashExt && (second | 0x0000'0020'0020'0020ULL) == kInfColon)
+            return Directive::extInf;
+    }
     const QStringView head = line.first(std::min(line.size(), kDirectiveHeadLength));
     qsizetype asciiLength = 0;
     while (asciiLength < head.size() && head[asciiLength].unicode() < 0x80)
@@ -79,20 +94,6 @@ Directive directiveOf(QStringView line) {
 QStringView restAfter(QStringView line, qsizetype tagLength) {
     return line.size() > tagLength ? line.sliced(tagLength) : QStringView();
 }
-
-// An episode as the parse found it; its record is built at the end, straight into its series' list. The
-// views point into the playlist text or into texts the parse keeps.
-struct PendingEpisode {
-    uint64_t idHash = 0;
-    std::optional<int64_t> seasonNumber;
-    std::optional<int64_t> episodeNumber;
-    QStringView title;
-    QStringView streamUrl;
-    std::optional<QString> posterUrl;
-    std::optional<QString> containerExtension;
-    HttpHeadersPtr httpHeaders;
-    uint32_t series = 0;
-};
 
 struct SeriesBuilder {
     QString title;
@@ -163,18 +164,18 @@ PlaylistCategoryListPtr buildSection(const QString &allName, std::size_t total, 
 }
 
 // Lower-cases without a locale; ASCII text, the usual case, without a temporary string.
-void appendLowerCase(QString &out, QStringView value) {
+void appendLowerCase(std::vector<char16_t> &out, QStringView value) {
     for (const QChar unit : value) {
         if (unit.unicode() >= 0x80) {
-            out += text::toLower(value);
+            const QString lower = text::toLower(value);
+            out.insert(out.end(), lower.utf16(), lower.utf16() + lower.size());
             return;
         }
     }
-    const qsizetype start = out.size();
-    out.resize(start + value.size());
-    QChar *data = out.data() + start;
+    const std::size_t start = out.size();
+    out.resize(start + static_cast<std::size_t>(value.size()));
     for (qsizetype i = 0; i < value.size(); ++i)
-        data[i] = QChar(m3u_scan::asciiLower(value[i].unicode()));
+        out[start + static_cast<std::size_t>(i)] = m3u_scan::asciiLower(value[i].unicode());
 }
 
 std::optional<QStringView> presentView(QStringView value) {
@@ -244,6 +245,16 @@ public:
                 readAddressLine(line);
             }
         }
+    }
+
+    // The text read so far goes away: pending lines that point into it are copied.
+    void carryPendingLines() {
+        carry(m_pendingExtInf, m_carriedExtInf);
+        carry(m_pendingGroup, m_carriedGroup);
+    }
+
+    void endOfText() {
+        // The last line never got its address.
         if (m_pendingExtInf) ++m_malformedCount;
     }
 
@@ -251,6 +262,13 @@ public:
                                const QElapsedTimer &stopwatch);
 
 private:
+    static void carry(std::optional<QStringView> &view, QString &storage) {
+        if (!view) return;
+        QString copy = view->toString();
+        storage = std::move(copy);
+        view = QStringView(storage);
+    }
+
     void readDirective(QStringView line) {
         switch (directiveOf(line)) {
         case Directive::header:
@@ -292,16 +310,26 @@ private:
         if (!m_pendingHeaders.empty()) m_pendingHeaders = HttpHeaders();
     }
 
-    // The entry's request headers, shared with the previous entry when they are the same (a playlist
-    // usually gives every entry the same "|" suffix).
+    // The entry's request headers. A playlist gives many entries the same "|" suffix: each distinct suffix is
+    // read once and its headers shared; beyond that, an entry shares the previous entry's headers when they
+    // are the same.
     HttpHeadersPtr headersFor(QStringView suffix) {
         if (m_pendingHeaders.empty() && suffix.isEmpty()) return nullptr;
+        const bool bySuffix = m_pendingHeaders.empty();
+        if (bySuffix) {
+            if (const std::ptrdiff_t known = m_headersOfSuffix.indexOf(suffix); known >= 0)
+                return m_headersOfSuffix.at(static_cast<std::size_t>(known));
+        }
         HttpHeaders headers = m_pendingHeaders;
         if (!suffix.isEmpty()) M3uEntryRules::readPipeHeaders(suffix, headers);
-        if (headers.empty()) return nullptr;
-        if (!m_lastHeaders || !(*m_lastHeaders == headers))
-            m_lastHeaders = std::make_shared<const HttpHeaders>(std::move(headers));
-        return m_lastHeaders;
+        HttpHeadersPtr shared;
+        if (!headers.empty()) {
+            if (!m_lastHeaders || !(*m_lastHeaders == headers))
+                m_lastHeaders = std::make_shared<const HttpHeaders>(std::move(headers));
+            shared = m_lastHeaders;
+        }
+        if (bySuffix && m_headersOfSuffix.size() < kMaxRememberedSuffixes) m_headersOfSuffix.insert(suffix, shared);
+        return shared;
     }
 
     void readAddressLine(QStringView line) {
@@ -332,15 +360,26 @@ private:
             ++m_duplicateCount;
             return;
         }
-        // The remembered pair must outlive this line; texts made up for it are kept (moving a QString keeps
-        // its data where the views point).
-        if (!address->resolved.isNull()) m_keptTexts.push_back(std::move(address->resolved));
-        if (!metadata.ownedName.isNull()) m_keptTexts.push_back(std::move(metadata.ownedName));
+        // The remembered pair must outlive the text it was read from: it is pointed at the record's copies.
         switch (verdict.kind) {
-        case M3uParser::EntryKind::movie: addMovie(metadata, address->url, headers, verdict, verdictGroup); break;
-        case M3uParser::EntryKind::series: addEpisode(metadata, address->url, headers, verdict, verdictGroup); break;
+        case M3uParser::EntryKind::movie: {
+            const VodItem &movie = addMovie(metadata, address->url, headers, verdict, verdictGroup);
+            m_seen.rebindLast(movie.streamUrl(), movie.name());
+            break;
+        }
+        case M3uParser::EntryKind::series: {
+            const SeriesEpisode &episode = addEpisode(metadata, address->url, headers, verdict, verdictGroup);
+            const QStringView name = QStringView(episode.title()) == metadata.name ? QStringView(episode.title())
+                                                                                   : m_keptNames.keep(metadata.name);
+            m_seen.rebindLast(episode.streamUrl(), name);
+            break;
+        }
         case M3uParser::EntryKind::unclassifiedFallback: ++m_unclassifiedCount; [[fallthrough]];
-        case M3uParser::EntryKind::liveTv: addChannel(metadata, address->url, headers, verdictGroup); break;
+        case M3uParser::EntryKind::liveTv: {
+            const Channel &channel = addChannel(metadata, address->url, headers, verdictGroup);
+            m_seen.rebindLast(channel.streamUrl(), channel.name());
+            break;
+        }
         }
     }
 
@@ -350,11 +389,14 @@ private:
             m_groups.indexOrInsert(group, [group] { return GroupSlot{M3uEntryRules::groupSigns(group)}; }));
     }
 
-    void addChannel(const M3uEntryRules::MetadataView &metadata, QStringView url, const HttpHeadersPtr &headers,
-                    uint32_t groupIndex) {
+    const Channel &addChannel(const M3uEntryRules::MetadataView &metadata, QStringView url,
+                              const HttpHeadersPtr &headers, uint32_t groupIndex) {
         StableContentHash hash;
         hash.add(metadata.tvgId).add(u'|').add(metadata.name).add(u'|').add(url);
         const EntryId id(u"ch_", hash);
+        // The index slot of the id is far off in a large index: it is fetched while the record is built.
+        const std::size_t idHash = seededTextHash(id.view());
+        m_channelsById->prefetch(idHash);
         m_channels.push_back(std::make_shared<const Channel>(Channel::Parts{
             .id = id.view(),
             .number = static_cast<int64_t>(m_channels.size()) + 1,
@@ -370,11 +412,18 @@ private:
             .isSynthetic = m_markSynthetic,
         }));
         m_channelGroups.push_back(groupIndex);
+        // The index is built while the record is fresh in the cache; later, its id would have to be fetched.
+        const ChannelPtr &channel = m_channels.back();
+        m_channelsById->insertOrAssign(channel->id(), channel, idHash);
+        return *channel;
     }
 
-    void addMovie(const M3uEntryRules::MetadataView &metadata, QStringView url, const HttpHeadersPtr &headers,
-                  const M3uEntryRules::Verdict &verdict, uint32_t groupIndex) {
+    const VodItem &addMovie(const M3uEntryRules::MetadataView &metadata, QStringView url, const HttpHeadersPtr &headers,
+                            const M3uEntryRules::Verdict &verdict, uint32_t groupIndex) {
         const EntryId id(u"m3u_vod_", StableContentHash().add(metadata.name).add(u'|').add(url));
+        const std::size_t idHash = seededTextHash(id.view());
+        m_moviesById->prefetch(idHash);
+        m_movieIdSet->prefetch(idHash);
         m_movies.push_back(std::make_shared<const VodItem>(VodItem::Parts{
             .id = id.view(),
             .number = static_cast<int64_t>(m_movies.size()) + 1,
@@ -387,6 +436,10 @@ private:
             .httpHeaders = headers,
         }));
         m_movieGroups.push_back(groupIndex);
+        const VodItemPtr &movie = m_movies.back();
+        m_moviesById->insertOrAssign(movie->id(), movie, idHash);
+        m_movieIdSet->insert(movie->id(), idHash);
+        return *movie;
     }
 
     // The series of the entry, by index.
@@ -394,15 +447,17 @@ private:
         // Series key: group and title in lower case, so letter case does not split a series.
         m_seriesKey.clear();
         appendLowerCase(m_seriesKey, verdict.group);
-        m_seriesKey += u"::";
+        appendLowerCase(m_seriesKey, u"::");
         appendLowerCase(m_seriesKey, verdict.seriesTitle);
-        return m_seriesBuilders.indexOrInsert(m_seriesKey, [&] {
+        const QStringView key(m_seriesKey.data(), static_cast<qsizetype>(m_seriesKey.size()));
+        return m_seriesBuilders.indexOrInsert(key, [&] {
             return SeriesBuilder{verdict.seriesTitle.toString(), m_groups.keyAt(groupIndex), std::nullopt, 0};
         });
     }
 
-    void addEpisode(const M3uEntryRules::MetadataView &metadata, QStringView url, const HttpHeadersPtr &headers,
-                    const M3uEntryRules::Verdict &verdict, uint32_t groupIndex) {
+    const SeriesEpisode &addEpisode(const M3uEntryRules::MetadataView &metadata, QStringView url,
+                                    const HttpHeadersPtr &headers, const M3uEntryRules::Verdict &verdict,
+                                    uint32_t groupIndex) {
         const QStringView logoView = M3uEntryRules::logoView(metadata.logo);
         const std::size_t seriesIndex = seriesFor(verdict, groupIndex);
         SeriesBuilder &builder = m_seriesBuilders.at(seriesIndex);
@@ -418,8 +473,10 @@ private:
         hash.add(u'|');
         if (verdict.episodeNumber) addDecimal(hash, *verdict.episodeNumber);
         hash.add(u'|').add(url);
-        m_episodes.emplaceBack(PendingEpisode{
-            .idHash = hash.value(),
+        const EntryId id(u"m3u_ep_", hash.value());
+        m_episodeSeries.push_back(static_cast<uint32_t>(seriesIndex));
+        return m_episodes.emplaceBack(SeriesEpisode::Parts{
+            .id = id.view(),
             .seasonNumber = verdict.seasonNumber,
             .episodeNumber = verdict.episodeNumber,
             .title = verdict.episodeTitle,
@@ -429,7 +486,6 @@ private:
                                       ? std::nullopt
                                       : std::optional<QString>(text::sharedShortText(verdict.extension)),
             .httpHeaders = headers,
-            .series = static_cast<uint32_t>(seriesIndex),
         });
     }
 
@@ -440,8 +496,12 @@ private:
 
     std::optional<QStringView> m_pendingExtInf;
     std::optional<QStringView> m_pendingGroup;
+    QString m_carriedExtInf; // behind the pending views once the text they were read from is gone
+    QString m_carriedGroup;
     HttpHeaders m_pendingHeaders;
     HttpHeadersPtr m_lastHeaders;
+    static constexpr std::size_t kMaxRememberedSuffixes = 256;
+    FirstSeenTable<HttpHeadersPtr> m_headersOfSuffix; // the headers of a suffix alone, null when it has none
     bool m_sawHeader = false;
     std::optional<QString> m_detectedXmltvUrl;
     int64_t m_malformedCount = 0;
@@ -450,19 +510,23 @@ private:
     QStringList m_warnings;
 
     M3uSeenEntries m_seen;
-    std::vector<QString> m_keptTexts; // behind views in m_seen that do not point into the playlist text
+    M3uTextArena m_keptNames; // names of episodes that their records do not keep
     FirstSeenTable<GroupSlot> m_groups;
-    QString m_lowerPath; // scratch, reused for every address
-    QString m_seriesKey; // scratch
+    QString m_lowerPath;               // scratch, reused for every address
+    std::vector<char16_t> m_seriesKey; // scratch; unlike a QString, clearing it keeps its room
 
     ChannelList m_channels;
     std::vector<uint32_t> m_channelGroups; // group slot of each channel
+    std::shared_ptr<ChannelsById> m_channelsById = std::make_shared<ChannelsById>();
     VodItemList m_movies;
     std::vector<uint32_t> m_movieGroups;
+    std::shared_ptr<MoviesById> m_moviesById = std::make_shared<MoviesById>();
+    std::shared_ptr<IdSet> m_movieIdSet = std::make_shared<IdSet>();
     FirstSeenTable<SeriesBuilder> m_seriesBuilders;
     // Every episode in playlist order; the per-series lists are built at the end, each at its exact size,
     // rather than grown one episode at a time.
-    M3uChunkedList<PendingEpisode> m_episodes;
+    M3uChunkedList<SeriesEpisode> m_episodes;
+    std::vector<uint32_t> m_episodeSeries; // series of each episode
 };
 
 QStringList ParseRun::finalWarnings() const {
@@ -492,24 +556,15 @@ PlaylistDocumentPtr ParseRun::finish(const QString &sanitizedSourceLabel, Playli
     std::vector<SeriesEpisodeList> episodesOfSeries(m_seriesBuilders.size());
     for (std::size_t i = 0; i < episodesOfSeries.size(); ++i)
         episodesOfSeries[i].reserve(m_seriesBuilders.at(i).episodeCount);
-    for (std::vector<PendingEpisode> &chunk : m_episodes.chunks()) {
-        for (const PendingEpisode &pending : chunk) {
-            const EntryId id(u"m3u_ep_", pending.idHash);
-            episodesOfSeries[pending.series].emplace_back(SeriesEpisode::Parts{
-                .id = id.view(),
-                .seasonNumber = pending.seasonNumber,
-                .episodeNumber = pending.episodeNumber,
-                .title = pending.title,
-                .streamUrl = pending.streamUrl,
-                .posterUrl = pending.posterUrl,
-                .containerExtension = pending.containerExtension,
-                .httpHeaders = pending.httpHeaders,
-            });
-        }
-        chunk = std::vector<PendingEpisode>();
+    std::size_t next = 0;
+    for (std::vector<SeriesEpisode> &chunk : m_episodes.chunks()) {
+        for (SeriesEpisode &episode : chunk)
+            episodesOfSeries[m_episodeSeries[next++]].push_back(std::move(episode));
+        chunk = std::vector<SeriesEpisode>();
     }
-    m_episodes = M3uChunkedList<PendingEpisode>();
-    m_keptTexts = std::vector<QString>();
+    m_episodes = M3uChunkedList<SeriesEpisode>();
+    m_episodeSeries = std::vector<uint32_t>();
+    m_keptNames = M3uTextArena();
 
     auto series = std::make_shared<SeriesItemList>();
     series->reserve(m_seriesBuilders.size());
@@ -555,6 +610,9 @@ PlaylistDocumentPtr ParseRun::finish(const QString &sanitizedSourceLabel, Playli
     fields.seriesCategories = buildSection(QStringLiteral("All Series"), series->size(), false, seriesLists.entries(),
                                            fields.seriesByCategory);
     fields.channels = std::make_shared<const ChannelList>(std::move(m_channels));
+    fields.channelsById = std::move(m_channelsById);
+    fields.moviesById = std::move(m_moviesById);
+    fields.movieIdSet = std::move(m_movieIdSet);
     fields.movies = std::make_shared<const VodItemList>(std::move(m_movies));
     fields.series = std::move(series);
     fields.unclassifiedLiveCount = m_unclassifiedCount;
@@ -583,6 +641,45 @@ PlaylistDocumentPtr M3uParser::parseSync(QStringView text, const QString &saniti
 
     ParseRun run(baseUrl, markSynthetic, text.size());
     run.readLines(text, start);
+    run.endOfText();
+    return run.finish(sanitizedSourceLabel, sourceType, title, stopwatch);
+}
+
+PlaylistDocumentPtr M3uParser::parseBytesSync(QByteArray bytes, const QString &sanitizedSourceLabel,
+                                              PlaylistSourceType sourceType, const QString &title,
+                                              const std::optional<QString> &baseUrl, qsizetype windowBytes) const {
+    qsizetype start = PlaylistTextDecoder::utf8Start(bytes);
+    if (start < 0) {
+        const QString text = PlaylistTextDecoder::decodeWhole(bytes);
+        bytes = QByteArray();
+        return parseSync(text, sanitizedSourceLabel, sourceType, title, baseUrl);
+    }
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+
+    // What parseSync skips, in UTF-8: one U+FEFF (EF BB BF), then every unit up to U+0020 (each one byte).
+    const auto size = bytes.size();
+    if (QByteArrayView(bytes).sliced(start).startsWith("\xEF\xBB\xBF")) start += 3;
+    while (start < size && static_cast<uchar>(bytes[start]) <= 0x20)
+        ++start;
+    if (start == size) throw M3uParseException(M3uParseException::Kind::emptyPlaylist);
+    // No unit takes more than four bytes, so these bytes hold the first kSniffLength units whole.
+    rejectNonPlaylistHead(PlaylistTextDecoder::decodeWhole(
+        QByteArrayView(bytes).sliced(start, std::min(size - start, 4 * kSniffLength + 4))));
+
+    ParseRun run(baseUrl, false, size - start);
+    {
+        // When this parse holds the only copy of the bytes, what is decoded is given back as it goes.
+        PlaylistTextDecoder decoder(bytes, start, windowBytes, bytes.isDetached());
+        QStringView window;
+        while (decoder.nextWindow(window)) {
+            run.readLines(window, 0);
+            run.carryPendingLines();
+        }
+    }
+    run.endOfText();
+    // Every record holds its own texts now; the document's indexes are built without the input beside them.
+    bytes = QByteArray();
     return run.finish(sanitizedSourceLabel, sourceType, title, stopwatch);
 }
 
@@ -592,6 +689,17 @@ QCoro::Task<PlaylistDocumentPtr> M3uParser::parseAsync(QString text, QString sou
     auto parse = [text = std::move(text), label = std::move(label), sourceType, title = std::move(title),
                   baseUrl = std::move(baseUrl)]() {
         return M3uParser().parseSync(text, label, sourceType, title, baseUrl, false);
+    };
+    co_return co_await async::onWorker(std::move(parse));
+}
+
+QCoro::Task<PlaylistDocumentPtr> M3uParser::parseBytesAsync(QByteArray bytes, QString sourceLabel,
+                                                            PlaylistSourceType sourceType, QString title,
+                                                            std::optional<QString> baseUrl) const {
+    QString label = UrlSanitizer::sanitize(sourceLabel);
+    auto parse = [bytes = std::move(bytes), label = std::move(label), sourceType, title = std::move(title),
+                  baseUrl = std::move(baseUrl)]() mutable {
+        return M3uParser().parseBytesSync(std::move(bytes), label, sourceType, title, baseUrl);
     };
     co_return co_await async::onWorker(std::move(parse));
 }

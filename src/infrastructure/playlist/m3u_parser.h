@@ -5,6 +5,7 @@
 #include "domain/models/playlist_source_type.h"
 #include "infrastructure/playlist/m3u_parse_exception.h"
 
+#include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringView>
@@ -59,6 +60,22 @@ public:
     // same exceptions as parseSync, raised in the caller.
     QCoro::Task<PlaylistDocumentPtr> parseAsync(QString text, QString sourceLabel, PlaylistSourceType sourceType,
                                                 QString title, std::optional<QString> baseUrl = std::nullopt) const;
+
+    // How much UTF-8 a byte parse decodes at a time.
+    static constexpr qsizetype kWindowBytes = 256 * 1024;
+
+    // parseSync of the bytes as PlaylistTextDecoder decodes them, with the same result and failures. UTF-8
+    // is decoded a window at a time, so the text never exists in full, and the bytes are let go before the
+    // document's indexes are built (their memory is freed when the caller hands over its only copy).
+    PlaylistDocumentPtr parseBytesSync(QByteArray bytes, const QString &sanitizedSourceLabel,
+                                       PlaylistSourceType sourceType, const QString &title,
+                                       const std::optional<QString> &baseUrl = std::nullopt,
+                                       qsizetype windowBytes = kWindowBytes) const;
+
+    // parseAsync of the bytes: decoding happens on the worker too.
+    QCoro::Task<PlaylistDocumentPtr> parseBytesAsync(QByteArray bytes, QString sourceLabel,
+                                                     PlaylistSourceType sourceType, QString title,
+                                                     std::optional<QString> baseUrl = std::nullopt) const;
 
     // The per-entry rules. Pure functions; parseSync runs the same code on its own fast path.
     static ExtInfMetadata _parseExtInfMetadata(std::optional<QStringView> line, std::optional<QStringView> pendingGroup,

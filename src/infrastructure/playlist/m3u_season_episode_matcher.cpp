@@ -2,6 +2,8 @@
 
 #include "infrastructure/playlist/m3u_text_scan.h"
 
+#include <array>
+
 namespace nimbral {
 
 namespace {
@@ -12,8 +14,18 @@ using m3u_scan::isEcmaSpace;
 
 constexpr char16_t kLongS = 0x017F; // folds to "s" in the regex engine
 
+// The ASCII units a code can start with: "s" in either case and the digits.
+struct CodeStarts {
+    std::array<bool, 128> accepts{};
+    constexpr CodeStarts() {
+        for (char16_t c = 0; c < 128; ++c)
+            accepts[c] = c == 's' || c == 'S' || isAsciiDigit(c);
+    }
+};
+constexpr CodeStarts kCodeStarts{};
+
 bool isLineTerminator(char16_t unit) {
-    return unit == '\n' || unit == '\r' || unit == 0x2028 || unit == 0x2029;
+    return unit <= '\r' ? unit == '\n' || unit == '\r' : (unit & 0xFFFE) == 0x2028;
 }
 
 bool isSeparator(char16_t unit) {
@@ -117,16 +129,17 @@ CodeAt matchCodeAt(QStringView text, qsizetype at) {
 } // namespace
 
 std::optional<M3uSeasonEpisodeMatcher::Match> M3uSeasonEpisodeMatcher::match(QStringView name) {
-    // "." stops at line terminators and "$" is the end of the text, so one anywhere rules out a match.
-    for (const QChar unit : name) {
-        if (isLineTerminator(unit.unicode())) return std::nullopt;
-    }
+    const char16_t *units = name.utf16();
     for (qsizetype at = 0; at < name.size(); ++at) {
-        const char16_t unit = name[at].unicode();
-        const bool mayStart = letterMatches(unit, 's') || isAsciiDigit(unit);
+        const char16_t unit = units[at];
+        const bool mayStart = unit < 0x80 ? kCodeStarts.accepts[unit] : unit == kLongS;
         if (!mayStart || !isBoundary(name, at)) continue;
         const CodeAt code = matchCodeAt(name, at);
         if (code.end < 0) continue;
+        // "." stops at line terminators and "$" is the end of the text, so one anywhere rules out a match.
+        for (const QChar other : name) {
+            if (isLineTerminator(other.unicode())) return std::nullopt;
+        }
         return Match{name.first(at), code.season, code.episode, name.sliced(code.end)};
     }
     return std::nullopt;

@@ -2,7 +2,7 @@
 
 namespace nimbral::m3u_scan {
 
-QStringView trimmedView(QStringView value) {
+QStringView trimmedViewSlow(QStringView value) {
     return text::trimmedView(value);
 }
 

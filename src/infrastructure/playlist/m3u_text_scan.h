@@ -8,6 +8,10 @@
 #include <cstddef>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 // Code-unit tests shared by the hand-written scanners of the M3U rules. They stand in for the rules'
 // regular expressions on the per-entry path, where a regex call per line would dominate the parse.
 namespace nimbral::m3u_scan {
@@ -44,22 +48,23 @@ inline bool equalsAsciiIgnoringCase(QStringView value, QStringView lowerNeedle) 
     return true;
 }
 
-// The trim set at both ends, without copying.
-QStringView trimmedView(QStringView value);
+QStringView trimmedViewSlow(QStringView value);
 
-// The first position at or after `from` that holds `unit` (an ASCII unit), or -1. Over longer spans memchr
-// finds the candidate bytes; QStringView::indexOf costs more than the search itself on short spans.
+// The trim set at both ends, without copying. Most values have nothing to trim: their first and last units
+// are printable ASCII.
+inline QStringView trimmedView(QStringView value) {
+    const auto plain = [](char16_t unit) { return unit > 0x20 && unit < 0x7F; };
+    if (value.isEmpty() || (plain(value.front().unicode()) && plain(value.back().unicode()))) return value;
+    return trimmedViewSlow(value);
+}
+
+// The first position at or after `from` that holds `unit` (an ASCII unit), or -1. Eight units are compared
+// at a time; over long spans memchr finds the candidate bytes faster still.
 inline qsizetype indexOfAscii(QStringView text, char16_t unit, qsizetype from = 0) {
     const char16_t *begin = text.utf16();
     const qsizetype size = text.size();
-    // Over a few units a plain loop is cheaper than the call.
-    if (QSysInfo::ByteOrder != QSysInfo::LittleEndian || size - from <= 24) {
-        for (qsizetype at = from; at < size; ++at) {
-            if (begin[at] == unit) return at;
-        }
-        return -1;
-    } else {
-        qsizetype at = from;
+    qsizetype at = from;
+    if (QSysInfo::ByteOrder == QSysInfo::LittleEndian && size - at > 256) {
         while (at < size) {
             const void *hit = std::memchr(begin + at, unit, static_cast<std::size_t>(size - at) * 2);
             if (!hit) return -1;
@@ -71,6 +76,18 @@ inline qsizetype indexOfAscii(QStringView text, char16_t unit, qsizetype from = 
         }
         return -1;
     }
+#ifdef __SSE2__
+    const __m128i needle = _mm_set1_epi16(static_cast<short>(unit));
+    for (; at + 8 <= size; at += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(begin + at));
+        const int found = _mm_movemask_epi8(_mm_cmpeq_epi16(units, needle));
+        if (found != 0) return at + (__builtin_ctz(static_cast<unsigned>(found)) >> 1);
+    }
+#endif
+    for (; at < size; ++at) {
+        if (begin[at] == unit) return at;
+    }
+    return -1;
 }
 
 } // namespace nimbral::m3u_scan

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QtEndian>
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
@@ -293,13 +292,13 @@ QCoro::Task<PlaylistDocumentPtr> PlaylistLoader::_downloadAndParse(net::HttpClie
     if (onPhase)
         onPhase(ImportPhase::processing,
                 u"Processing "_s + megabytes(size) + u" MB playlist & classifying Live TV, Movies, and Series..."_s);
-    QString text = _decodePlaylistBytes(response.body);
-    response.body = QByteArray(); // the text is all the parse needs; large bodies should not be held twice
     const QString trimmedTitle = title ? text::trim(*title) : QString();
     const QString playlistTitle = trimmedTitle.isEmpty() ? _derivePlaylistTitle(source.address) : trimmedTitle;
-    // Relative entries resolve against the address that actually served the playlist.
-    QCoro::Task<PlaylistDocumentPtr> parsing = m_parser.parseAsync(
-        std::move(text), source.label, PlaylistSourceType::remoteUrl, playlistTitle, response.finalUrl.toString());
+    // Relative entries resolve against the address that actually served the playlist. The body is handed
+    // over, decoded and parsed on the worker, so its only copy goes with it.
+    QCoro::Task<PlaylistDocumentPtr> parsing =
+        m_parser.parseBytesAsync(std::exchange(response.body, QByteArray()), source.label,
+                                 PlaylistSourceType::remoteUrl, playlistTitle, response.finalUrl.toString());
     PlaylistDocumentPtr document = co_await parsing;
     token->throwIfCanceled();
     m_logger.info(kTag.toString(), u"Loaded remote playlist ("_s + source.label + u", "_s + megabytes(size) +
@@ -476,24 +475,6 @@ PlaylistLoadException PlaylistLoader::_buildHttpStatusException(const QString &h
             detail};
 }
 
-QString PlaylistLoader::_decodePlaylistBytes(const QByteArray &bytes) {
-    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
-    const qsizetype size = bytes.size();
-    if (size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF)
-        return text::decodeUtf8Lenient(QByteArray::fromRawData(bytes.constData() + 3, size - 3));
-    const bool littleEndian = size >= 2 && data[0] == 0xFF && data[1] == 0xFE;
-    const bool bigEndian = size >= 2 && data[0] == 0xFE && data[1] == 0xFF;
-    if (!littleEndian && !bigEndian) return text::decodeUtf8Lenient(bytes);
-    // Code units as they are: unpaired surrogates and further marks stay, an odd last byte is dropped.
-    const qsizetype units = (size - 2) / 2;
-    QString decoded(units, Qt::Uninitialized);
-    if (littleEndian)
-        qFromLittleEndian<char16_t>(data + 2, units, decoded.data());
-    else
-        qFromBigEndian<char16_t>(data + 2, units, decoded.data());
-    return decoded;
-}
-
 QString PlaylistLoader::_derivePlaylistTitle(const Uri &address) {
     const QStringList segments = address.pathSegments();
     const QString segment = segments.isEmpty() ? QString() : text::trim(segments.last());
@@ -529,16 +510,14 @@ QCoro::Task<PlaylistDocumentPtr> PlaylistLoader::loadFromFile(QString path, std:
     if (bytes.size() > m_settings.maxBytes) throw failure::fileTooLarge();
 
     if (onPhase) onPhase(ImportPhase::processing, u"Processing & classifying Live TV, Movies, and Series..."_s);
-    QString text = _decodePlaylistBytes(bytes);
-    bytes = QByteArray();
     const QString trimmedTitle = title ? text::trim(*title) : QString();
     const QString playlistTitle = trimmedTitle.isEmpty() ? name : trimmedTitle;
 
     PlaylistDocumentPtr document;
     std::optional<M3uParseException> parseFailure;
     try {
-        QCoro::Task<PlaylistDocumentPtr> parsing =
-            m_parser.parseAsync(std::move(text), name, PlaylistSourceType::localFile, playlistTitle);
+        QCoro::Task<PlaylistDocumentPtr> parsing = m_parser.parseBytesAsync(
+            std::exchange(bytes, QByteArray()), name, PlaylistSourceType::localFile, playlistTitle);
         document = co_await parsing;
     } catch (const M3uParseException &e) {
         parseFailure = e;

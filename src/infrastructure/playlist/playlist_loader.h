@@ -63,7 +63,6 @@ private:
                                                            std::function<void(int status)> onFinalHead,
                                                            std::function<void(qint64 received)> onBodyProgress) const;
     static PlaylistLoadException _buildHttpStatusException(const QString &hostLabel, const QString &label, int status);
-    static QString _decodePlaylistBytes(const QByteArray &bytes);
     static QString _derivePlaylistTitle(const Uri &address);
 
     QCoro::Task<PlaylistDocumentPtr> _downloadAndParse(net::HttpClient *client, RemoteSource source,

@@ -15,11 +15,14 @@ public:
         m_value = ((m_value ^ unit) * kPrime) & kMask;
         return *this;
     }
+    // The top bit of a factor reaches only the top bit of the product (the prime is odd), so clearing it
+    // once after the loop gives the same value and keeps the mask off the loop's chain of dependent steps.
     StableContentHash &add(QStringView text) {
+        if (text.isEmpty()) return *this; // the offset basis keeps its top bit until the first unit
         uint64_t value = m_value;
         for (const QChar unit : text)
-            value = ((value ^ unit.unicode()) * kPrime) & kMask;
-        m_value = value;
+            value = (value ^ unit.unicode()) * kPrime;
+        m_value = value & kMask;
         return *this;
     }
 

@@ -46,6 +46,32 @@ QString preparedReplyBody(QStringView body) {
     return text::trim(without);
 }
 
+QByteArray preparedReplyUtf8(QStringView body) {
+    const qsizetype mark = body.indexOf(QChar(0xFEFF));
+    if (mark < 0) return text::toUtf8(text::trimmedView(body));
+    QStringView before = body.first(mark);
+    QStringView after = body.sliced(mark + 1);
+    // Joined, two halves of a surrogate pair around the mark would be a pair again.
+    if (!before.isEmpty() && !after.isEmpty() && before.back().isHighSurrogate() && after.front().isLowSurrogate())
+        return text::toUtf8(preparedReplyBody(body));
+    // Trimmed as one text: the start within the first half unless it is blank, the end likewise.
+    const auto trimStart = [](QStringView piece) {
+        while (!piece.isEmpty() && text::isTrimSpace(piece.front().unicode()))
+            piece = piece.sliced(1);
+        return piece;
+    };
+    const auto trimEnd = [](QStringView piece) {
+        while (!piece.isEmpty() && text::isTrimSpace(piece.back().unicode()))
+            piece.chop(1);
+        return piece;
+    };
+    before = trimStart(before);
+    if (before.isEmpty()) after = trimStart(after);
+    after = trimEnd(after);
+    if (after.isEmpty()) before = trimEnd(before);
+    return text::toUtf8(before) + text::toUtf8(after);
+}
+
 std::optional<QString> valueText(const Json *value) {
     if (value == nullptr || value->is_null()) return std::nullopt;
     return text::trim(untrimmedText(*value));

@@ -15,6 +15,8 @@ namespace nimbral::xtream_reading {
 
 // The first U+FEFF removed wherever it stands, then trimmed: the form every reply is decoded from.
 QString preparedReplyBody(QStringView body);
+// text::toUtf8(preparedReplyBody(body)), without the UTF-16 copy in between.
+QByteArray preparedReplyUtf8(QStringView body);
 
 // The value's text form, trimmed; none for a missing value or JSON null. Arrays and objects are written
 // out ("[a, 1]", "{k: v}"), a fractional number as its shortest form with ".0" kept on a whole value.

@@ -7,8 +7,14 @@
 #include "domain/models/series_episode.h"
 #include "domain/models/series_item.h"
 #include "domain/models/vod_item.h"
+#include "infrastructure/playlist/m3u_address_shape.h"
+#include "infrastructure/xtream/xtream_catalog_list_reader.h"
 #include "infrastructure/xtream/xtream_client.h"
+#include "infrastructure/xtream/xtream_details_reading.h"
 
+#include <QFuture>
+#include <QStringBuilder>
+#include <QtConcurrent/QtConcurrentRun>
 #include <array>
 #include <initializer_list>
 #include <string_view>
@@ -23,20 +29,38 @@ namespace {
 using namespace Qt::StringLiterals;
 using json::Json;
 
+// An entry is a parsed element or one read by XtreamCatalogListReader; both give members the same way.
+const Json *memberOf(const Json &entry, std::string_view key) {
+    return json::member(entry, key);
+}
+const Json *memberOf(const XtreamCatalogEntry &entry, std::string_view key) {
+    return entry.member(key);
+}
+bool isObjectEntry(const Json &entry) {
+    return entry.is_object();
+}
+bool isObjectEntry(const XtreamCatalogEntry &entry) {
+    return entry.isObject();
+}
+
 // The first of `keys` that is present and not null; nullptr when none is.
-const Json *rawField(const Json &entry, std::initializer_list<std::string_view> keys) {
+template <typename Entry> const Json *rawField(const Entry &entry, std::initializer_list<std::string_view> keys) {
     for (std::string_view key : keys) {
-        const Json *value = json::member(entry, key);
+        const Json *value = memberOf(entry, key);
         if (value != nullptr && !value->is_null()) return value;
     }
     return nullptr;
 }
 
 // The text form of that value, trimmed; "" when there is none.
-QString fieldText(const Json &entry, std::initializer_list<std::string_view> keys) {
+template <typename Entry> QString fieldText(const Entry &entry, std::initializer_list<std::string_view> keys) {
     const Json *value = rawField(entry, keys);
     if (value == nullptr) return {};
-    return text::trim(json::textForm(*value).value_or(QString()));
+    QString form = json::textForm(*value).value_or(QString());
+    const QStringView trimmed = text::trimmedView(form);
+    // Most values have nothing to trim; they are kept rather than copied.
+    if (trimmed.size() == form.size() && !form.isNull()) return form;
+    return trimmed.toString();
 }
 
 std::optional<QString> nonEmpty(QString value) {
@@ -71,6 +95,12 @@ public:
     using List = std::vector<std::shared_ptr<const Item>>;
 
     explicit SectionGrouping(std::size_t expected) { m_items->reserve(expected); }
+
+    // Back to no items, keeping the room reserved.
+    void clear() {
+        m_items->clear();
+        m_byCategory = {};
+    }
 
     void add(const QString &category, std::shared_ptr<const Item> item) {
         std::shared_ptr<List> *group = m_byCategory.find(category);
@@ -112,28 +142,79 @@ struct BuildCounters {
 };
 
 // Calls `accept(entry, id, number)` for every object with a usable, first-seen id; counts the rest.
-template <typename Accept>
-void walkCatalogEntries(const std::vector<Json> &entries, std::initializer_list<std::string_view> idKeys,
-                        BuildCounters &counters, Accept accept) {
-    std::unordered_set<QString> seen;
-    seen.reserve(entries.size());
-    int64_t accepted = 0;
-    for (const Json &entry : entries) {
-        if (!entry.is_object()) {
-            ++counters.malformed;
-            continue;
-        }
-        QString id = fieldText(entry, idKeys);
-        if (id.isEmpty()) {
-            ++counters.malformed;
-            continue;
-        }
-        if (!seen.insert(id).second) {
-            ++counters.duplicates;
-            continue;
-        }
-        accept(entry, std::move(id), ++accepted);
+template <typename Accept> class CatalogWalk {
+public:
+    CatalogWalk(std::initializer_list<std::string_view> idKeys, BuildCounters &counters, Accept &accept,
+                std::size_t expected)
+        : m_idKeys(idKeys), m_counters(counters), m_accept(accept) {
+        m_seen.reserve(expected);
     }
+
+    template <typename Entry> void operator()(const Entry &entry) {
+        if (!isObjectEntry(entry)) {
+            ++m_counters.malformed;
+            return;
+        }
+        QString id = fieldText(entry, m_idKeys);
+        if (id.isEmpty()) {
+            ++m_counters.malformed;
+            return;
+        }
+        if (!m_seen.insert(id)) {
+            ++m_counters.duplicates;
+            return;
+        }
+        m_accept(entry, std::move(id), ++m_accepted);
+    }
+
+private:
+    std::initializer_list<std::string_view> m_idKeys;
+    BuildCounters &m_counters;
+    Accept &m_accept;
+    IdSet m_seen;
+    int64_t m_accepted = 0;
+};
+
+// A catalogue list reply as the build keeps it until its turn: the UTF-8 it is read from, half the size of
+// the text. An object keyed by position (as some panels send) keeps its text, to be parsed whole.
+struct CatalogListReply {
+    QByteArray utf8;
+    QString object;
+
+    explicit CatalogListReply(QString &body) {
+        const QString taken = std::exchange(body, QString());
+        utf8 = xtream_reading::preparedReplyUtf8(taken);
+        if (utf8.startsWith('{')) {
+            utf8 = QByteArray();
+            object = taken;
+        }
+    }
+    // Room for about one item per 256 bytes.
+    std::size_t expectedItems() const { return static_cast<std::size_t>((utf8.size() + object.size()) / 256); }
+};
+
+// One catalogue list into its section. A list is read element by element, keeping only the members in
+// `keys`; an object is parsed whole, as a list reply always was. A reply that turns out to be no list adds
+// nothing.
+template <typename Item, typename Accept>
+void readCatalogList(CatalogListReply &reply, std::vector<std::string_view> keys,
+                     std::initializer_list<std::string_view> idKeys, BuildCounters &counters,
+                     SectionGrouping<Item> &section, Accept accept) {
+    if (!reply.object.isNull()) {
+        const std::vector<Json> entries = XtreamClient::_decodeJsonList(std::exchange(reply.object, QString()));
+        CatalogWalk walk(idKeys, counters, accept, entries.size());
+        for (const Json &entry : entries)
+            walk(entry);
+        return;
+    }
+    const BuildCounters before = counters;
+    CatalogWalk walk(idKeys, counters, accept, reply.expectedItems());
+    XtreamCatalogEntry entry(std::move(keys));
+    const auto outcome = XtreamCatalogListReader::read(std::exchange(reply.utf8, QByteArray()), entry,
+                                                       [&walk](const XtreamCatalogEntry &read) { walk(read); });
+    if (outcome == XtreamCatalogListReader::Outcome::list) return;
+    counters = before;
+    section.clear();
 }
 
 QStringList namesOf(const XtreamCategoryMap &categories) {
@@ -146,14 +227,6 @@ QStringList namesOf(const XtreamCategoryMap &categories) {
     return names;
 }
 
-// Frees the previous list's decoded form before decoding the next one, and the body text once decoded, so
-// the largest list alone sets the peak.
-void decodeNextList(std::vector<Json> &entries, QString &body) {
-    entries = {};
-    const QString taken = std::exchange(body, QString());
-    entries = XtreamClient::_decodeJsonList(taken);
-}
-
 bool isBareImagePath(const QString &lowered) {
     return lowered.endsWith(u".jpg") || lowered.endsWith(u".jpeg") || lowered.endsWith(u".png") ||
            lowered.endsWith(u".webp");
@@ -163,27 +236,38 @@ bool isBareImagePath(const QString &lowered) {
 
 std::optional<QString> XtreamLibraryBuilder::_normalizeLogo(const std::optional<QString> &raw, QStringView tmdbSize) {
     if (!raw) return std::nullopt;
-    const QString trimmed = text::trim(*raw);
+    const QStringView trimmed = text::trimmedView(*raw);
     if (trimmed.isEmpty()) return std::nullopt;
-    const QString lowered = text::toLower(trimmed);
+    // No placeholder is longer than five units.
     static constexpr std::array<QStringView, 5> placeholders{u"null", u"none", u"n/a", u"0", u"false"};
-    for (QStringView placeholder : placeholders)
-        if (lowered == placeholder) return std::nullopt;
-    if (trimmed.startsWith(u"//")) return _normalizeLogo(u"https:"_s + trimmed, tmdbSize);
-    if (trimmed.startsWith(u'/') && isBareImagePath(lowered))
-        return kTmdbImageBaseUrl.toString() + u"/t/p/"_s + tmdbSize.toString() + trimmed;
-    const std::optional<Uri> address = Uri::parse(trimmed);
-    if (!address || !address->isAbsolute() || address->host().isEmpty()) return std::nullopt;
-    if (address->scheme() != u"http" && address->scheme() != u"https") return std::nullopt;
-    return trimmed;
+    if (trimmed.size() <= 5) {
+        const QString lowered = text::toLower(trimmed);
+        for (QStringView placeholder : placeholders)
+            if (lowered == placeholder) return std::nullopt;
+    }
+    if (trimmed.startsWith(u"//")) return _normalizeLogo(u"https:"_s + trimmed.toString(), tmdbSize);
+    if (trimmed.startsWith(u'/') && isBareImagePath(text::toLower(trimmed)))
+        return kTmdbImageBaseUrl.toString() + u"/t/p/"_s + tmdbSize.toString() + trimmed.toString();
+    // An absolute http(s) address with a host, as Uri would parse it.
+    const std::optional<M3uAddressShape> address = M3uAddressShape::scan(trimmed);
+    if (!address || !address->hasSchemeAndHost() || !address->isWebScheme()) return std::nullopt;
+    return trimmed.size() == raw->size() ? *raw : trimmed.toString();
 }
 
 QStringList XtreamLibraryBuilder::_extractBackdropUrls(const Json *raw, const std::optional<QString> &posterUrl) {
     QStringList urls;
     if (raw == nullptr || raw->is_null()) return urls;
-    const auto addCandidate = [&urls, &posterUrl](const QString &candidate) {
+    // SeriesEpisode::isSameArtworkAsset, with the poster's side worked out once.
+    std::optional<std::optional<QString>> posterKey;
+    const auto isPoster = [&posterKey, &posterUrl](const std::optional<QString> &candidate) {
+        if (!posterKey) posterKey = SeriesEpisode::normalizeArtworkAssetKey(posterUrl);
+        if (!*posterKey) return false;
+        const std::optional<QString> key = SeriesEpisode::normalizeArtworkAssetKey(candidate);
+        return key && *key == **posterKey;
+    };
+    const auto addCandidate = [&urls, &isPoster](const QString &candidate) {
         const std::optional<QString> normalized = _normalizeLogo(candidate, u"w1280");
-        if (!normalized || SeriesEpisode::isSameArtworkAsset(normalized, posterUrl)) return;
+        if (!normalized || isPoster(normalized)) return;
         if (!urls.contains(*normalized)) urls << *normalized;
     };
     const auto addElements = [&addCandidate](const Json &array) {
@@ -278,80 +362,111 @@ PlaylistDocumentPtr XtreamLibraryBuilder::buildFullLibraryDocumentSync(XtreamLib
     const XtreamCategoryMap seriesCategories = XtreamClient::_parseCategoriesMap(inputs.seriesCategoriesBody);
 
     const QString extension = liveExtension(inputs.accountInfo, inputs.preferredFormat);
-    BuildCounters counters;
 
-    std::vector<Json> entries;
-    decodeNextList(entries, inputs.liveStreamsBody);
-    SectionGrouping<Channel> live(entries.size());
+    // The lists wait as UTF-8, half the size of their text.
+    CatalogListReply liveReply(inputs.liveStreamsBody);
+    CatalogListReply movieReply(inputs.vodStreamsBody);
+    CatalogListReply seriesReply(inputs.seriesBody);
+
+    SectionGrouping<Channel> live(liveReply.expectedItems());
+    BuildCounters liveCounters;
     const QString livePrefix = streamAddressPrefix(inputs.serverUrl, u"live", inputs.username, inputs.password);
-    walkCatalogEntries(entries, {"stream_id", "id"}, counters, [&](const Json &entry, QString id, int64_t number) {
-        QString name = fieldText(entry, {"name", "title"});
-        if (name.isEmpty()) name = u"Live Channel "_s + QString::number(number);
-        QString group = groupName(liveCategories, fieldText(entry, {"category_id"}), u"Live TV");
-        live.add(group, std::make_shared<const Channel>(Channel::Fields{
-                            .id = u"xtream_live_"_s + id,
-                            .number = number,
-                            .name = name,
-                            .streamUrl = livePrefix + id + u'.' + extension,
-                            .group = group,
-                            .logoUrl = _normalizeLogo(fieldText(entry, {"stream_icon"})),
-                            .tvgId = nonEmpty(fieldText(entry, {"epg_channel_id"})),
-                            .tvgName = name,
-                        }));
-    });
+    const auto readLive = [&] {
+        readCatalogList(liveReply, {"stream_id", "id", "name", "title", "category_id", "stream_icon", "epg_channel_id"},
+                        {"stream_id", "id"}, liveCounters, live, [&](const auto &entry, QString id, int64_t number) {
+                            QString name = fieldText(entry, {"name", "title"});
+                            if (name.isEmpty()) name = u"Live Channel "_s + QString::number(number);
+                            QString group = groupName(liveCategories, fieldText(entry, {"category_id"}), u"Live TV");
+                            live.add(group, std::make_shared<const Channel>(Channel::Fields{
+                                                .id = u"xtream_live_"_s % id,
+                                                .number = number,
+                                                .name = name,
+                                                .streamUrl = livePrefix % id % u'.' % extension,
+                                                .group = group,
+                                                .logoUrl = _normalizeLogo(fieldText(entry, {"stream_icon"})),
+                                                .tvgId = nonEmpty(fieldText(entry, {"epg_channel_id"})),
+                                                .tvgName = name,
+                                            }));
+                        });
+    };
 
-    decodeNextList(entries, inputs.vodStreamsBody);
-    SectionGrouping<VodItem> movies(entries.size());
+    SectionGrouping<VodItem> movies(movieReply.expectedItems());
+    BuildCounters movieCounters;
     const QString moviePrefix = streamAddressPrefix(inputs.serverUrl, u"movie", inputs.username, inputs.password);
-    walkCatalogEntries(entries, {"stream_id", "id"}, counters, [&](const Json &entry, QString id, int64_t number) {
-        QString name = fieldText(entry, {"name", "title"});
-        if (name.isEmpty()) name = u"Movie "_s + QString::number(number);
-        QString category = groupName(vodCategories, fieldText(entry, {"category_id"}), u"Movies");
-        QString container = text::toLower(fieldText(entry, {"container_extension"}));
-        if (container.isEmpty() || container.contains(u'/')) container = u"mp4"_s;
-        std::optional<QString> poster = _normalizeLogo(fieldText(entry, {"stream_icon", "cover"}));
-        const QStringList backdrops = _extractBackdropUrls(rawField(entry, {"backdrop_path", "backdrop"}), poster);
-        movies.add(category, std::make_shared<const VodItem>(VodItem::Fields{
-                                 .id = u"xtream_vod_"_s + id,
-                                 .vodStreamId = id,
-                                 .number = number,
-                                 .name = std::move(name),
-                                 .streamUrl = moviePrefix + id + u'.' + container,
-                                 .category = category,
-                                 .posterUrl = std::move(poster),
-                                 .backdropUrl = backdrops.isEmpty() ? std::nullopt : std::optional(backdrops.first()),
-                                 .containerExtension = container,
-                                 .rating = ratingText(fieldText(entry, {"rating"})),
-                                 .releaseYear = nonEmpty(fieldText(entry, {"year", "releaseDate", "release_date"})),
-                                 .isXtream = true,
-                             }));
-    });
+    const auto readMovies = [&] {
+        readCatalogList(
+            movieReply,
+            {"stream_id", "id", "name", "title", "category_id", "container_extension", "stream_icon", "cover",
+             "backdrop_path", "backdrop", "rating", "year", "releaseDate", "release_date"},
+            {"stream_id", "id"}, movieCounters, movies, [&](const auto &entry, QString id, int64_t number) {
+                QString name = fieldText(entry, {"name", "title"});
+                if (name.isEmpty()) name = u"Movie "_s + QString::number(number);
+                QString category = groupName(vodCategories, fieldText(entry, {"category_id"}), u"Movies");
+                QString container = text::toLower(fieldText(entry, {"container_extension"}));
+                if (container.isEmpty() || container.contains(u'/')) container = u"mp4"_s;
+                std::optional<QString> poster = _normalizeLogo(fieldText(entry, {"stream_icon", "cover"}));
+                const QStringList backdrops =
+                    _extractBackdropUrls(rawField(entry, {"backdrop_path", "backdrop"}), poster);
+                movies.add(category,
+                           std::make_shared<const VodItem>(VodItem::Fields{
+                               .id = u"xtream_vod_"_s % id,
+                               .vodStreamId = id,
+                               .number = number,
+                               .name = std::move(name),
+                               .streamUrl = moviePrefix % id % u'.' % container,
+                               .category = category,
+                               .posterUrl = std::move(poster),
+                               .backdropUrl = backdrops.isEmpty() ? std::nullopt : std::optional(backdrops.first()),
+                               .containerExtension = container,
+                               .rating = ratingText(fieldText(entry, {"rating"})),
+                               .releaseYear = nonEmpty(fieldText(entry, {"year", "releaseDate", "release_date"})),
+                               .isXtream = true,
+                           }));
+            });
+    };
 
-    decodeNextList(entries, inputs.seriesBody);
-    SectionGrouping<SeriesItem> series(entries.size());
-    walkCatalogEntries(entries, {"series_id", "id"}, counters, [&](const Json &entry, QString id, int64_t number) {
-        QString name = fieldText(entry, {"name", "title"});
-        if (name.isEmpty()) name = u"Series "_s + QString::number(number);
-        QString category = groupName(seriesCategories, fieldText(entry, {"category_id"}), u"Series");
-        std::optional<QString> poster = _normalizeLogo(fieldText(entry, {"cover", "stream_icon"}));
-        const QStringList backdrops = _extractBackdropUrls(rawField(entry, {"backdrop_path", "backdrop"}), poster);
-        series.add(category, std::make_shared<const SeriesItem>(SeriesItem::Fields{
-                                 .id = u"xtream_series_"_s + id,
-                                 .seriesId = id,
-                                 .number = number,
-                                 .name = std::move(name),
-                                 .category = category,
-                                 .posterUrl = std::move(poster),
-                                 .backdropUrl = backdrops.isEmpty() ? std::nullopt : std::optional(backdrops.first()),
-                                 .plot = nonEmpty(fieldText(entry, {"plot"})),
-                                 .genre = nonEmpty(fieldText(entry, {"genre"})),
-                                 .releaseDate = nonEmpty(fieldText(entry, {"releaseDate", "release_date"})),
-                                 .rating = ratingText(fieldText(entry, {"rating"})),
-                                 .isXtream = true,
-                             }));
-    });
+    SectionGrouping<SeriesItem> series(seriesReply.expectedItems());
+    BuildCounters seriesCounters;
+    const auto readSeries = [&] {
+        readCatalogList(
+            seriesReply,
+            {"series_id", "id", "name", "title", "category_id", "cover", "stream_icon", "backdrop_path", "backdrop",
+             "plot", "genre", "releaseDate", "release_date", "rating"},
+            {"series_id", "id"}, seriesCounters, series, [&](const auto &entry, QString id, int64_t number) {
+                QString name = fieldText(entry, {"name", "title"});
+                if (name.isEmpty()) name = u"Series "_s + QString::number(number);
+                QString category = groupName(seriesCategories, fieldText(entry, {"category_id"}), u"Series");
+                std::optional<QString> poster = _normalizeLogo(fieldText(entry, {"cover", "stream_icon"}));
+                const QStringList backdrops =
+                    _extractBackdropUrls(rawField(entry, {"backdrop_path", "backdrop"}), poster);
+                series.add(category,
+                           std::make_shared<const SeriesItem>(SeriesItem::Fields{
+                               .id = u"xtream_series_"_s % id,
+                               .seriesId = id,
+                               .number = number,
+                               .name = std::move(name),
+                               .category = category,
+                               .posterUrl = std::move(poster),
+                               .backdropUrl = backdrops.isEmpty() ? std::nullopt : std::optional(backdrops.first()),
+                               .plot = nonEmpty(fieldText(entry, {"plot"})),
+                               .genre = nonEmpty(fieldText(entry, {"genre"})),
+                               .releaseDate = nonEmpty(fieldText(entry, {"releaseDate", "release_date"})),
+                               .rating = ratingText(fieldText(entry, {"rating"})),
+                               .isXtream = true,
+                           }));
+            });
+    };
 
-    entries = {};
+    // The three lists share nothing: two are read on workers while this thread reads the largest.
+    QFuture<void> readingLive = QtConcurrent::run(readLive);
+    QFuture<void> readingSeries = QtConcurrent::run(readSeries);
+    readMovies();
+    readingLive.waitForFinished();
+    readingSeries.waitForFinished();
+    const BuildCounters counters{
+        .malformed = liveCounters.malformed + movieCounters.malformed + seriesCounters.malformed,
+        .duplicates = liveCounters.duplicates + movieCounters.duplicates + seriesCounters.duplicates,
+    };
 
     PlaylistCategoryListPtr channelCategories =
         _buildOrderedCategoryList(live.countsByCategory(), true, namesOf(liveCategories), live.size());

@@ -223,6 +223,17 @@ TEST(TextCase, AsciiShortcutAgreesWithFullMapping) {
     }
 }
 
+TEST(TextCase, LowerCaseOfEveryUnitIsTheFullMapping) {
+    // Each unit between ASCII, as the only non-ASCII unit and beside one; pairs of surrogates as well.
+    for (char32_t unit = 0x80; unit <= 0xFFFF; ++unit) {
+        const QString input = QStringLiteral("Ab") + QChar(static_cast<char16_t>(unit)) + QStringLiteral("\u00C9Z");
+        ASSERT_EQ(toLower(input), input.toLower()) << static_cast<unsigned>(unit);
+    }
+    const QString pair = QStringLiteral("X\U00010400y");
+    EXPECT_EQ(toLower(pair), pair.toLower());
+    EXPECT_EQ(toLower(pair), QStringLiteral("x\U00010428y"));
+}
+
 TEST(TextSpace, RegexSpaceIsTheRegexSetAndTrimSpaceAddsNextLine) {
     const nimbral::Regex space(u"^\\s$");
     for (char32_t unit = 0; unit <= 0xFFFF; ++unit) {

@@ -416,6 +416,9 @@ TEST(XmltvParserTest, MatchingPrefersTheManualMappingThenTheExactThenTheCaseInse
     EpgProgramsByChannelId programmes;
     programmes.insertOrAssign(u"Only-Programmes"_s, std::make_shared<const EpgProgramList>());
     programmes.insertOrAssign(u"CHANNEL-ONE"_s, std::make_shared<const EpgProgramList>());
+    programmes.insertOrAssign(u"Ärt.Gr"_s, std::make_shared<const EpgProgramList>());
+    // "İ" lower-cases to two units, "i" and a combining dot.
+    programmes.insertOrAssign(u"İz.Tr"_s, std::make_shared<const EpgProgramList>());
     OrderedMap<QString, QString> manual;
     manual.insertOrAssign(u"mapped"_s, u" Not.In.Feed "_s);
     manual.insertOrAssign(u"blank"_s, u"  "_s);
@@ -438,6 +441,9 @@ TEST(XmltvParserTest, MatchingPrefersTheManualMappingThenTheExactThenTheCaseInse
          EpgMatchMethod::tvgIdExact},
         {"ignoring case in the programme map", u"x", u"only-programmes"_s, u"Only-Programmes"_s,
          EpgMatchMethod::tvgIdExact},
+        {"ignoring case beyond ASCII", u"x", u"ärt.gr"_s, u"Ärt.Gr"_s, EpgMatchMethod::tvgIdExact},
+        {"a key that grows when lower-cased", u"x", u"i\u0307z.tr"_s, u"İz.Tr"_s, EpgMatchMethod::tvgIdExact},
+        {"a dotless match of that key is none", u"x", u"iz.tr"_s, std::nullopt, EpgMatchMethod::none},
         {"no tvg id", u"x", std::nullopt, std::nullopt, EpgMatchMethod::none},
         {"a blank tvg id", u"x", u" "_s, std::nullopt, EpgMatchMethod::none},
         {"unknown", u"x", u"Channel-Two"_s, std::nullopt, EpgMatchMethod::none},

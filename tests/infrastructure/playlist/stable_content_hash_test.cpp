@@ -11,6 +11,8 @@ TEST(StableContentHash, MatchesHandDerivedValues) {
     EXPECT_EQ(StableContentHash::hexOf(u"a"), QStringLiteral("2f63dc4c8601ec8c"));
     // Each UTF-16 unit is one step, so a non-BMP character is two steps (0xd83d, 0xde00).
     EXPECT_EQ(StableContentHash::hexOf(u"\U0001F600"), QStringLiteral("65e45a0a241b88d8"));
+    // Nothing fed: the offset basis as it is, top bit included.
+    EXPECT_EQ(StableContentHash::hexOf(u""), QStringLiteral("cbf29ce484222325"));
 }
 
 TEST(StableContentHash, FeedingPartsEqualsHashingTheJoinedText) {
