@@ -14,7 +14,23 @@ class GlyphItem : public QQuickPaintedItem {
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
 
 public:
-    enum class Glyph { None, Check, Cross, Search };
+    enum class Glyph {
+        None,
+        Check,
+        Cross,
+        Search,
+        // The glyphs of the global search dialog.
+        Grid,
+        Television,
+        Film,
+        VideoCollection,
+        SearchOff,
+        Explore,
+        Renew,
+        Keyboard,
+        PlayArrow,
+        ChevronForward,
+    };
     Q_ENUM(Glyph)
 
     explicit GlyphItem(QQuickItem *parent = nullptr);

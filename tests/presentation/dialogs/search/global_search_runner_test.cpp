@@ -1,6 +1,7 @@
 #include "presentation/dialogs/search/global_search_runner.h"
 
 #include "core/async/operation_token.h"
+#include "held_worker.h"
 #include "search_test_catalogue.h"
 #include "support/run_task.h"
 #include "support/trigger.h"
@@ -19,31 +20,7 @@ using testing::catalogue;
 using testing::liveChannel;
 using testing::movieItem;
 using Job = GlobalSearchRunner::Job;
-
-// Runs each job only when the test releases it, in any order.
-class HeldWorker {
-public:
-    GlobalSearchRunner::Worker worker() {
-        return [this](Job job) { return hold(std::move(job)); };
-    }
-    std::size_t jobCount() const { return m_jobs.size(); }
-    void release(std::size_t job) { m_jobs.at(job)->fire(); }
-    int canceledJobs = 0;
-
-private:
-    QCoro::Task<> hold(Job job) {
-        testing::Trigger &trigger = *m_jobs.emplace_back(std::make_unique<testing::Trigger>());
-        co_await trigger.wait();
-        try {
-            job();
-        } catch (const OperationCanceledException &) {
-            ++canceledJobs;
-            throw;
-        }
-    }
-
-    std::vector<std::unique_ptr<testing::Trigger>> m_jobs;
-};
+using testing::HeldWorker;
 
 struct Applied {
     std::vector<GlobalSearchResults> results;
