@@ -43,10 +43,6 @@ T.Popup {
         function onQueryFocusRequested() { queryField.forceActiveFocus() }
     }
 
-    function handlePanelKey(event) {
-        if (viewModel.handleKey(event.key))
-            event.accepted = true
-    }
 
     background: Item {
         DropShadow {
@@ -74,7 +70,8 @@ T.Popup {
         // The overlay is no child of the mirrored window content, so the panel mirrors itself.
         LayoutMirroring.enabled: L10n.isRtl
         LayoutMirroring.childrenInherit: true
-        Keys.onPressed: event => dialog.handlePanelKey(event)
+        // The field passes the arrows and Enter on, so they arrive here while it has the focus.
+        Keys.onPressed: event => { if (dialog.viewModel.handleKey(event.key)) event.accepted = true }
 
         ColumnLayout {
             anchors.fill: parent
@@ -126,8 +123,6 @@ T.Popup {
                                 color: Theme.selectionHandleColor
                                 visible: queryField.cursorVisible
                             }
-                            // Before the field's own handling, so the arrows never move the caret.
-                            Keys.onPressed: event => dialog.handlePanelKey(event)
                             onTextChanged: dialog.viewModel.setQuery(text)
                         }
                         AppText {
