@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "presentation/dialogs/search/global_search_view_model.h"
+#include "presentation/dialogs/search/search_test_workers.h"
 #include "presentation/screens/home_screen_state.h"
 #include "presentation/theme/theme_enums.h"
 #include "support/controller/controller_rig.h"
@@ -52,11 +53,6 @@ QVariantMap emptyWindowPage(const AppLocalizations &) {
     return {{"homeState", QVariant::fromValue(state)}};
 }
 
-QCoro::Task<> runInline(GlobalSearchRunner::Job job) {
-    job();
-    co_return;
-}
-
 PlaylistDocumentPtr searchCatalogue() {
     testing::DocumentBuilder builder;
     builder.title(QStringLiteral("Home IPTV"));
@@ -88,8 +84,8 @@ QVariantMap globalSearchPage(const AppLocalizations &l10n) {
     testing::runTask(controller.setUiLanguage(language));
     controller.applyPlaylistDocument(searchCatalogue(), false);
     const auto dialog = [&controller] {
-        auto *model = new GlobalSearchViewModel(controller, *rig->timers, {}, runInline, sequentialChunkRunner(),
-                                                QCoreApplication::instance());
+        auto *model = new GlobalSearchViewModel(controller, *rig->timers, {}, testing::runJobInline,
+                                                sequentialChunkRunner(), QCoreApplication::instance());
         model->open();
         return model;
     };

@@ -59,7 +59,7 @@ T.Popup {
             radius: Theme.dialogRadius
             color: Theme.dialogBackground
             border.width: 1
-            border.color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.55)
+            border.color: Theme.accent
         }
     }
 
@@ -84,8 +84,6 @@ T.Popup {
                 Layout.preferredHeight: 52
                 radius: 10
                 color: Theme.raised
-                border.width: 1
-                border.color: queryField.activeFocus ? Theme.accent : Theme.outline
 
                 RowLayout {
                     anchors.fill: parent

@@ -111,6 +111,9 @@ void GlobalSearchViewModel::open() {
             Qt::QueuedConnection);
     });
     _updateStatus();
+    // Nothing of an earlier opening shows while the browse lists are computed.
+    m_results = GlobalSearchResults{};
+    _showVisibleList();
     emit queryTextChanged();
     emit filterChanged();
     emit isOpenChanged();
@@ -239,8 +242,9 @@ void GlobalSearchViewModel::playMovieAt(int row) {
 }
 
 void GlobalSearchViewModel::syncServer() {
-    async::runDetached(completeCatalogue(m_controller), [this](QString failure) {
-        m_controller.logger().error(QString::fromLatin1(kLogTag), QStringLiteral("Sync Server failed: ") + failure);
+    // The controller outlives the dialog; the task may outlive it too.
+    async::runDetached(completeCatalogue(m_controller), [&logger = m_controller.logger()](QString failure) {
+        logger.error(QString::fromLatin1(kLogTag), QStringLiteral("Sync Server failed: ") + failure);
     });
 }
 

@@ -1,6 +1,7 @@
 #include "presentation/dialogs/search/global_search_view_model.h"
 #include "presentation/nimbral_qml_fixture.h"
 #include "search_test_catalogue.h"
+#include "search_test_workers.h"
 #include "support/controller/controller_rig.h"
 #include "support/run_task.h"
 
@@ -17,11 +18,6 @@ using testing::catalogue;
 using testing::liveChannel;
 using testing::movieItem;
 using testing::seriesItem;
-
-QCoro::Task<> runInline(GlobalSearchRunner::Job job) {
-    job();
-    co_return;
-}
 
 QQuickItem *findItem(QQuickItem *from, const QString &objectName) {
     if (!from) return nullptr;
@@ -45,8 +41,8 @@ protected:
             .onPlayMovie = [this](VodItemPtr item) { calls << u"playMovie:"_qs + item->id(); },
             .onOpenSeries = [this](SeriesItemPtr item) { calls << u"openSeries:"_qs + item->id(); },
         };
-        vm = std::make_unique<GlobalSearchViewModel>(*controller, *rig.timers, std::move(callbacks), runInline,
-                                                     sequentialChunkRunner());
+        vm = std::make_unique<GlobalSearchViewModel>(*controller, *rig.timers, std::move(callbacks),
+                                                     testing::runJobInline, sequentialChunkRunner());
     }
 
     void TearDown() override {

@@ -1,8 +1,8 @@
 #include "presentation/dialogs/search/global_search_runner.h"
 
 #include "core/async/operation_token.h"
-#include "held_worker.h"
 #include "search_test_catalogue.h"
+#include "search_test_workers.h"
 #include "support/run_task.h"
 #include "support/trigger.h"
 
@@ -52,11 +52,6 @@ testing::ShownResults directly(const GlobalSearchRequest &request) {
     return testing::shown(GlobalSearchEngine::recomputeMatches(request));
 }
 
-QCoro::Task<> runInline(Job job) {
-    job();
-    co_return;
-}
-
 QCoro::Task<> failToStart(Job) {
     throw std::runtime_error("worker pool stopped");
     co_return;
@@ -77,7 +72,7 @@ TEST_F(GlobalSearchRunnerTest, IndexesEachDocumentObjectOnceAndAppliesEveryAnswe
     GlobalSearchRunner inlineRunner(
         [&jobs](Job job) {
             ++jobs;
-            return runInline(std::move(job));
+            return testing::runJobInline(std::move(job));
         },
         sequentialChunkRunner(), applied.apply(), applied.reporter());
     const PlaylistDocumentPtr document = sampleDocument();

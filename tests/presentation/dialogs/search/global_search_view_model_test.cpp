@@ -1,7 +1,7 @@
 #include "presentation/dialogs/search/global_search_view_model.h"
 
-#include "held_worker.h"
 #include "search_test_catalogue.h"
+#include "search_test_workers.h"
 #include "support/controller/controller_rig.h"
 #include "support/qstring_print.h"
 #include "support/run_task.h"
@@ -20,11 +20,6 @@ using testing::HeldWorker;
 using testing::liveChannel;
 using testing::movieItem;
 using testing::seriesItem;
-
-QCoro::Task<> runInline(GlobalSearchRunner::Job job) {
-    job();
-    co_return;
-}
 
 ChannelList numberedChannels(int count, const QString &name) {
     ChannelList channels;
@@ -52,7 +47,7 @@ protected:
         EXPECT_TRUE(testing::spinUntil([] { return async::runningDetachedTasks() == 0; }));
     }
 
-    GlobalSearchViewModel &makeViewModel(GlobalSearchRunner::Worker worker = runInline) {
+    GlobalSearchViewModel &makeViewModel(GlobalSearchRunner::Worker worker = testing::runJobInline) {
         GlobalSearchCallbacks callbacks{
             .onPlayChannel = [this](ChannelPtr item) { record(u"playChannel:"_qs + item->id()); },
             .onOpenMovie = [this](VodItemPtr item) { record(u"openMovie:"_qs + item->id()); },
@@ -420,12 +415,15 @@ TEST_F(GlobalSearchViewModelTest, ClosingStopsTheWaitTheRequestAndTheListener) {
 
     // Nothing reaches a closed dialog: neither a running answer nor a new document.
     model.open();
+    EXPECT_EQ(model.rowCount(), 0); // nothing of the earlier opening
     held.releaseAll();
+    EXPECT_EQ(model.rowCount(), 20);
     model.setQuery(u"n"_qs);
+    ASSERT_TRUE(rig.timers->fire(GlobalSearchViewModel::debounceTimerName()));
     model.close();
     const std::size_t jobs = held.jobCount();
     held.releaseAll();
-    EXPECT_EQ(model.rowCount(), 20); // still the browse lists of the last opening
+    EXPECT_EQ(model.rowCount(), 20); // still the browse lists
     controller->applyPlaylistDocument(smallDocument(), false);
     settle();
     EXPECT_EQ(held.jobCount(), jobs);

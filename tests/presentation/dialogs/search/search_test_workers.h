@@ -10,6 +10,12 @@
 
 namespace nimbral::testing {
 
+// Runs a job of the global search runner at once, in the calling thread.
+inline QCoro::Task<> runJobInline(GlobalSearchRunner::Job job) {
+    job();
+    co_return;
+}
+
 // A worker for the global search runner that runs each job only when the test releases it, in any order.
 class HeldWorker {
 public:
