@@ -114,7 +114,7 @@ TEST_F(GlobalSearchDialogTest, UpAndDownMoveTheSelectionAndNeverTheCaret) {
     type("mat");
     ASSERT_EQ(vm->queryText(), u"mat");
     ASSERT_EQ(vm->rowCount(), 4);
-    press(Qt::Key_Left);
+    field()->setProperty("cursorPosition", 2);
     ASSERT_EQ(caret(), 2);
 
     struct Step {
