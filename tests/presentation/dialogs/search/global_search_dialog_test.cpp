@@ -84,11 +84,23 @@ Item {
         return panel && panel->isVisible();
     }
 
+    // Keys reach the focused item of the active window only, and the windows of tests running beside this
+    // one on the same display can take the activation away at any moment.
+    void keepActive() {
+        for (int attempt = 0; attempt < 6 && !(view().isActive() && view().activeFocusItem()); ++attempt) {
+            view().requestActivate();
+            QTest::qWaitForWindowActive(&view(), 5000);
+        }
+        ASSERT_TRUE(view().isActive());
+    }
     void type(const char *text) {
-        for (const char *letter = text; *letter; ++letter)
+        for (const char *letter = text; *letter; ++letter) {
+            keepActive();
             QTest::keyClick(&view(), *letter);
+        }
     }
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        keepActive();
         QTest::keyClick(&view(), key, modifiers);
     }
     void click(QQuickItem *item, QPointF at) {
