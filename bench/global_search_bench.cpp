@@ -10,7 +10,8 @@
 // lists), type "news" letter by letter, clear, type "world news", delete back to "world ", clear; repeated.
 // Filter 0 is parental control off; 1 is locked with adult blocking and 20 locked categories. Per keystroke:
 // worker_ms is the recompute on the worker; ui_us the UI thread's own work (building the request and starting
-// it, then applying the answer); post_us the wait between the worker's end and the apply. The table printed
+// it, then applying the answer: the results model reset to the "All" list and the roles of the rows a window
+// shows); post_us the wait between the worker's end and the apply. The table printed
 // first gives each keystroke's median over the rounds; the counters give p50 and p95 per kind of recompute:
 // full (whole document), narrowed (the cached candidates only) and browse (empty query). full_1core_ms is the
 // same full scans run in one thread.
@@ -19,6 +20,7 @@
 
 #include "core/async/worker.h"
 #include "presentation/dialogs/search/global_search_runner.h"
+#include "presentation/dialogs/search/search_results_model.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -154,6 +156,8 @@ void typing(benchmark::State &state) {
     Clock::time_point applyStarted;
     double applyUs = 0;
     bool applied = false;
+    SearchResultsModel rows;
+    const GlobalSearchTexts &texts = GlobalSearchTexts::forLanguage(u"en"_qs);
     QEventLoop loop;
     GlobalSearchRunner runner(
         [timing](GlobalSearchRunner::Job job) { return runTimed(std::move(job), timing); }, threadPoolChunkRunner(),
@@ -161,6 +165,11 @@ void typing(benchmark::State &state) {
             applyStarted = Clock::now();
             shown.results = std::move(results);
             shown.selectedIndex = 0;
+            rows.setHits(shown.results.allHits, texts);
+            // About the rows of 60 px a 650 px dialog shows, each with every role.
+            for (int row = 0; row < std::min(rows.rowCount(), 12); ++row)
+                for (int role : rows.roleNames().keys())
+                    benchmark::DoNotOptimize(rows.data(rows.index(row), role));
             applyUs = msBetween(applyStarted, Clock::now()) * 1000;
             applied = true;
             loop.quit();

@@ -1,5 +1,7 @@
 #include "presentation/widgets/controls/glyph_item.h"
 
+#include "presentation/widgets/controls/search_glyph_paths.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -33,6 +35,13 @@ void GlyphItem::paint(QPainter *painter) {
     painter->scale(side / 24.0, side / 24.0);
     painter->setPen(QPen(m_color, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter->setBrush(Qt::NoBrush);
+    if (const std::optional<SearchGlyphPaths> search = searchGlyphPaths(m_glyph)) {
+        painter->drawPath(search->stroke);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(m_color);
+        painter->drawPath(search->fill);
+        return;
+    }
     QPainterPath path;
     switch (m_glyph) {
     case Glyph::Check:
@@ -118,7 +127,7 @@ void GlyphItem::paint(QPainter *painter) {
         path.lineTo(15, 15);
         path.lineTo(20, 15);
         break;
-    case Glyph::None: break;
+    default: break;
     }
     painter->drawPath(path);
 }

@@ -28,6 +28,16 @@ public:
         SkipNext,
         ArrowBack,
         FullscreenExit,
+        // The glyphs of the global search dialog.
+        Grid,
+        Television,
+        Film,
+        VideoCollection,
+        SearchOff,
+        Explore,
+        Keyboard,
+        PlayArrow,
+        ChevronForward,
     };
     Q_ENUM(Glyph)
 

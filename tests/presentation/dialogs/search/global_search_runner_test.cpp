@@ -2,6 +2,7 @@
 
 #include "core/async/operation_token.h"
 #include "search_test_catalogue.h"
+#include "search_test_workers.h"
 #include "support/run_task.h"
 #include "support/trigger.h"
 
@@ -19,31 +20,7 @@ using testing::catalogue;
 using testing::liveChannel;
 using testing::movieItem;
 using Job = GlobalSearchRunner::Job;
-
-// Runs each job only when the test releases it, in any order.
-class HeldWorker {
-public:
-    GlobalSearchRunner::Worker worker() {
-        return [this](Job job) { return hold(std::move(job)); };
-    }
-    std::size_t jobCount() const { return m_jobs.size(); }
-    void release(std::size_t job) { m_jobs.at(job)->fire(); }
-    int canceledJobs = 0;
-
-private:
-    QCoro::Task<> hold(Job job) {
-        testing::Trigger &trigger = *m_jobs.emplace_back(std::make_unique<testing::Trigger>());
-        co_await trigger.wait();
-        try {
-            job();
-        } catch (const OperationCanceledException &) {
-            ++canceledJobs;
-            throw;
-        }
-    }
-
-    std::vector<std::unique_ptr<testing::Trigger>> m_jobs;
-};
+using testing::HeldWorker;
 
 struct Applied {
     std::vector<GlobalSearchResults> results;
@@ -75,11 +52,6 @@ testing::ShownResults directly(const GlobalSearchRequest &request) {
     return testing::shown(GlobalSearchEngine::recomputeMatches(request));
 }
 
-QCoro::Task<> runInline(Job job) {
-    job();
-    co_return;
-}
-
 QCoro::Task<> failToStart(Job) {
     throw std::runtime_error("worker pool stopped");
     co_return;
@@ -100,7 +72,7 @@ TEST_F(GlobalSearchRunnerTest, IndexesEachDocumentObjectOnceAndAppliesEveryAnswe
     GlobalSearchRunner inlineRunner(
         [&jobs](Job job) {
             ++jobs;
-            return runInline(std::move(job));
+            return testing::runJobInline(std::move(job));
         },
         sequentialChunkRunner(), applied.apply(), applied.reporter());
     const PlaylistDocumentPtr document = sampleDocument();

@@ -1,0 +1,32 @@
+import QtQuick
+import Nimbral
+
+// An indeterminate ring: three quarters of a circle in the accent colour, turning.
+Canvas {
+    id: ring
+
+    property real lineWidth: 2
+
+    implicitWidth: 13
+    implicitHeight: 13
+    onPaint: {
+        const ctx = getContext("2d")
+        ctx.reset()
+        ctx.strokeStyle = Theme.accent
+        ctx.lineWidth = ring.lineWidth
+        ctx.lineCap = "round"
+        ctx.beginPath()
+        ctx.arc(width / 2, height / 2, Math.min(width, height) / 2 - ring.lineWidth, 0, Math.PI * 1.5)
+        ctx.stroke()
+    }
+    onWidthChanged: requestPaint()
+    onHeightChanged: requestPaint()
+
+    RotationAnimator on rotation {
+        from: 0
+        to: 360
+        duration: 900
+        loops: Animation.Infinite
+        running: ring.visible && !Display.reduceMotion
+    }
+}

@@ -1,0 +1,218 @@
+#include "presentation/dialogs/search/global_search_view_model.h"
+#include "presentation/nimbral_qml_fixture.h"
+#include "search_test_catalogue.h"
+#include "search_test_workers.h"
+#include "support/controller/controller_rig.h"
+#include "support/run_task.h"
+
+#include <QQuickItem>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace nimbral {
+namespace {
+
+using testing::catalogue;
+using testing::liveChannel;
+using testing::movieItem;
+using testing::seriesItem;
+
+QQuickItem *findItem(QQuickItem *from, const QString &objectName) {
+    if (!from) return nullptr;
+    if (from->objectName() == objectName) return from;
+    for (QQuickItem *child : from->childItems())
+        if (QQuickItem *found = findItem(child, objectName)) return found;
+    return nullptr;
+}
+
+// The dialog in a window over a controller on fakes, with the recomputes run inline. A window shortcut
+// outside the dialog counts its activations, as the workspace's shortcuts would.
+class GlobalSearchDialogTest : public testing::NimbralQmlFixture {
+protected:
+    void SetUp() override {
+        NimbralQmlFixture::SetUp();
+        if (IsSkipped()) return;
+        controller = &rig.build();
+        GlobalSearchCallbacks callbacks{
+            .onPlayChannel = [this](ChannelPtr item) { calls << u"playChannel:"_qs + item->id(); },
+            .onOpenMovie = [this](VodItemPtr item) { calls << u"openMovie:"_qs + item->id(); },
+            .onPlayMovie = [this](VodItemPtr item) { calls << u"playMovie:"_qs + item->id(); },
+            .onOpenSeries = [this](SeriesItemPtr item) { calls << u"openSeries:"_qs + item->id(); },
+        };
+        vm = std::make_unique<GlobalSearchViewModel>(*controller, *rig.timers, std::move(callbacks),
+                                                     testing::runJobInline, sequentialChunkRunner());
+    }
+
+    void TearDown() override {
+        NimbralQmlFixture::TearDown();
+        vm.reset();
+    }
+
+    // Opens the dialog over `document` and waits until the query field has the focus.
+    void openOver(PlaylistDocumentPtr document) {
+        controller->applyPlaylistDocument(std::move(document), false);
+        root = load(R"(
+import QtQuick
+import Nimbral
+Item {
+    id: root
+    required property GlobalSearchViewModel vm
+    property int shortcutHits: 0
+    Shortcut {
+        sequence: "Ctrl+K"
+        context: Qt.WindowShortcut
+        onActivated: root.shortcutHits++
+    }
+    GlobalSearchDialog {
+        viewModel: root.vm
+    }
+}
+)",
+                    QSize(1000, 760), {{"vm", QVariant::fromValue(vm.get())}});
+        ASSERT_TRUE(root);
+        vm->open();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field() && view().activeFocusItem() == field(); }, 10000));
+    }
+
+    QQuickItem *find(const QString &name) { return findItem(view().contentItem(), name); }
+    QQuickItem *field() { return find(u"global_search_input"_qs); }
+    int caret() { return field()->property("cursorPosition").toInt(); }
+    bool dialogShown() {
+        QQuickItem *panel = find(u"global_search_panel"_qs);
+        return panel && panel->isVisible();
+    }
+
+    // Keys reach the focused item of the active window only, and the windows of tests running beside this
+    // one on the same display can take the activation away at any moment.
+    void keepActive() {
+        for (int attempt = 0; attempt < 6 && !(view().isActive() && view().activeFocusItem()); ++attempt) {
+            view().requestActivate();
+            if (!QTest::qWaitForWindowActive(&view(), 5000)) continue;
+        }
+        ASSERT_TRUE(view().isActive());
+    }
+    void type(const char *text) {
+        for (const char *letter = text; *letter; ++letter) {
+            keepActive();
+            QTest::keyClick(&view(), *letter);
+        }
+    }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        keepActive();
+        QTest::keyClick(&view(), key, modifiers);
+    }
+    void click(QQuickItem *item, QPointF at) {
+        ASSERT_TRUE(item);
+        ASSERT_TRUE(waitForFrame());
+        QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, item->mapToScene(at).toPoint());
+    }
+
+    testing::ControllerRig rig;
+    testing::PlayerControllerPeer *controller = nullptr;
+    std::unique_ptr<GlobalSearchViewModel> vm;
+    QQuickItem *root = nullptr;
+    QStringList calls;
+};
+
+PlaylistDocumentPtr sampleDocument() {
+    return catalogue({liveChannel(u"c0"_qs, u"Matrix TV"_qs), liveChannel(u"c1"_qs, u"Mat Sport"_qs)},
+                     {movieItem(u"m0"_qs, u"Matilda"_qs)}, {seriesItem(u"s0"_qs, u"Mattress Kings"_qs)});
+}
+
+TEST_F(GlobalSearchDialogTest, UpAndDownMoveTheSelectionAndNeverTheCaret) {
+    openOver(sampleDocument());
+    type("mat");
+    ASSERT_EQ(vm->queryText(), u"mat");
+    ASSERT_EQ(vm->rowCount(), 4);
+    field()->setProperty("cursorPosition", 2);
+    ASSERT_EQ(caret(), 2);
+
+    struct Step {
+        Qt::Key key;
+        int selected;
+    };
+    for (const Step step : {Step{Qt::Key_Down, 1}, Step{Qt::Key_Up, 0}, Step{Qt::Key_Up, 3}, Step{Qt::Key_Down, 0}}) {
+        press(step.key);
+        EXPECT_EQ(vm->selectedIndex(), step.selected);
+        EXPECT_EQ(caret(), 2);
+    }
+
+    // On an empty list the arrows are still the dialog's.
+    type("zz");
+    ASSERT_EQ(vm->rowCount(), 0);
+    const int before = caret();
+    press(Qt::Key_Up);
+    press(Qt::Key_Down);
+    EXPECT_EQ(caret(), before);
+    EXPECT_EQ(field()->property("text").toString(), u"mazzt");
+
+    // Enter reaches the panel through the field too.
+    press(Qt::Key_Backspace);
+    press(Qt::Key_Backspace);
+    ASSERT_EQ(vm->rowCount(), 4);
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    EXPECT_EQ(calls, QStringList{u"openMovie:m0"_qs});
+    EXPECT_FALSE(vm->isOpen());
+}
+
+TEST_F(GlobalSearchDialogTest, EscapeClosesAndTheWindowShortcutsWaitUntilThen) {
+    openOver(sampleDocument());
+    press(Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(root->property("shortcutHits").toInt(), 0);
+    EXPECT_TRUE(vm->isOpen());
+
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(vm->isOpen());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialogShown(); }, 5000));
+    press(Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(root->property("shortcutHits").toInt(), 1);
+}
+
+TEST_F(GlobalSearchDialogTest, AMovieRowsPlayButtonPlaysAndTheRowOpensTheDetails) {
+    openOver(sampleDocument());
+    type("matilda");
+    QQuickItem *play = find(u"global_search_play_movie_m0"_qs);
+    ASSERT_TRUE(play);
+    EXPECT_TRUE(play->isVisible());
+    click(play, QPointF(play->width() / 2, play->height() / 2));
+    EXPECT_EQ(calls, QStringList{u"playMovie:m0"_qs});
+    EXPECT_FALSE(vm->isOpen());
+
+    calls.clear();
+    vm->open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view().activeFocusItem() == field(); }, 10000));
+    EXPECT_EQ(field()->property("text").toString(), u""); // a new opening starts empty
+    type("matilda");
+    click(find(u"global_search_result_movie_m0"_qs), QPointF(20, 28));
+    EXPECT_EQ(calls, QStringList{u"openMovie:m0"_qs});
+
+    // Channel and series rows have no play button.
+    vm->open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view().activeFocusItem() == field(); }, 10000));
+    type("mat");
+    ASSERT_TRUE(waitForFrame());
+    int playButtons = 0;
+    for (const char *id : {"c0", "c1", "m0", "s0"}) {
+        QQuickItem *button = find(u"global_search_play_movie_"_qs + QString::fromLatin1(id));
+        playButtons += button && button->isVisible() ? 1 : 0;
+    }
+    EXPECT_EQ(playButtons, 1);
+}
+
+TEST_F(GlobalSearchDialogTest, ABlankLogoShowsTheMonogram) {
+    const auto blank = std::make_shared<const Channel>(Channel::Fields{
+        .id = u"c9"_qs, .name = u"Nile Drama"_qs, .streamUrl = u"http://127.0.0.1/9"_qs, .logoUrl = u"  "_qs});
+    openOver(catalogue({blank}));
+    QQuickItem *row = find(u"global_search_result_live_c9"_qs);
+    ASSERT_TRUE(row);
+    QQuickItem *monogram = findItem(row, u"global_search_monogram"_qs);
+    ASSERT_TRUE(monogram);
+    EXPECT_TRUE(monogram->isVisible());
+    EXPECT_EQ(monogram->property("text").toString(), u"ND");
+}
+
+} // namespace
+} // namespace nimbral
