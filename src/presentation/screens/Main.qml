@@ -23,6 +23,8 @@ ApplicationWindow {
         HomeScreen {
             anchors.fill: parent
             homeState: window.shell.homeScreen
+            workspace: window.shell.workspace
+            dialogRouter: window.shell.dialogRouter
         }
     }
 }

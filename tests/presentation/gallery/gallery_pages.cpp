@@ -1,8 +1,14 @@
 #include "gallery_pages.h"
 
 #include "l10n/app_localizations.h"
+#include "presentation/dialogs/dialog_router.h"
 #include "presentation/screens/home_screen_state.h"
+#include "presentation/screens/workspace_view_model.h"
+#include "presentation/theme/l10n_bridge.h"
 #include "presentation/theme/theme_enums.h"
+#include "support/controller/controller_rig.h"
+#include "support/controller/document_builder.h"
+#include "support/controller/playback_fixtures.h"
 
 #include <QCoreApplication>
 #include <QMetaEnum>
@@ -25,7 +31,7 @@ QVariantList textRoleSamples(const AppLocalizations &l10n) {
     return rows;
 }
 
-QVariantMap themePage(const AppLocalizations &l10n) {
+QVariantMap themePage(const AppLocalizations &l10n, QObject &) {
     return {
         {"primaryAction", l10n.actionClose()},
         {"secondaryAction", l10n.homeManageSources()},
@@ -43,9 +49,41 @@ QVariantMap themePage(const AppLocalizations &l10n) {
     };
 }
 
-QVariantMap emptyWindowPage(const AppLocalizations &) {
-    static HomeScreenState *const state = new HomeScreenState(QCoreApplication::instance());
-    return {{"homeState", QVariant::fromValue(state)}};
+// The home screen over a controller on fakes, arranged before the workspace first lays out.
+class WorkspaceFixture : public QObject {
+public:
+    WorkspaceFixture(QObject &owner, const std::function<void(testing::PlayerControllerPeer &)> &arrange)
+        : QObject(&owner) {
+        testing::PlayerControllerPeer &controller = rig.build();
+        arrange(controller);
+        workspace.emplace(controller, home, *L10nBridge::provided());
+    }
+
+    QVariantMap values() {
+        return {{"homeState", QVariant::fromValue(&home)},
+                {"workspace", QVariant::fromValue(&*workspace)},
+                {"dialogRouter", QVariant::fromValue(&router)}};
+    }
+
+    testing::ControllerRig rig;
+    HomeScreenState home;
+    DialogRouter router{home};
+    std::optional<WorkspaceViewModel> workspace;
+};
+
+void loadLivePlaylist(testing::PlayerControllerPeer &controller) {
+    testing::DocumentBuilder document;
+    for (const char *group : {"News", "Sports", "Movies", "Kids"})
+        for (int i = 0; i < 5; ++i)
+            document.channel(QString::fromLatin1(group).toLower() + QString::number(i), QString::fromLatin1(group));
+    controller._applyLoadedPlaylist(document.build(), false, false, false);
+}
+
+std::function<QVariantMap(const AppLocalizations &, QObject &)>
+workspacePage(std::function<void(testing::PlayerControllerPeer &)> arrange) {
+    return [arrange](const AppLocalizations &, QObject &owner) {
+        return (new WorkspaceFixture(owner, arrange))->values();
+    };
 }
 
 } // namespace
@@ -53,7 +91,17 @@ QVariantMap emptyWindowPage(const AppLocalizations &) {
 const std::vector<GalleryPage> &galleryPages() {
     static const std::vector<GalleryPage> pages = {
         {QStringLiteral("theme"), QSize(1280, 720), themePage},
-        {QStringLiteral("empty_window"), QSize(1280, 800), emptyWindowPage, true},
+        {QStringLiteral("workspace_welcome"), QSize(1280, 800), workspacePage([](auto &) {})},
+        {QStringLiteral("workspace_live"), QSize(1280, 800), workspacePage(loadLivePlaylist)},
+        {QStringLiteral("workspace_compact"), QSize(900, 800), workspacePage(loadLivePlaylist)},
+        {QStringLiteral("workspace_theater"), QSize(1280, 800), workspacePage([](auto &controller) {
+             loadLivePlaylist(controller);
+             controller.toggleTheaterMode();
+         })},
+        {QStringLiteral("workspace_direct_stream"), QSize(1280, 800), workspacePage([](auto &controller) {
+             controller.m_currentSnapshot =
+                 testing::snapshotOf(testing::liveChannel(QStringLiteral("direct")), PlaybackStatus::playing);
+         })},
     };
     return pages;
 }
