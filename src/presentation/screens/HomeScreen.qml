@@ -12,6 +12,8 @@ Item {
     required property HomeScreenState homeState
     required property WorkspaceViewModel workspace
     required property DialogRouter dialogRouter
+    // The dialog openers the panes call; absent where a page shows the screen without them.
+    property HomeScreenDialogs dialogs: null
 
     // The panes; each slot shows a placeholder until its pane is given.
     property Component topBar: topBarPlaceholder

@@ -25,6 +25,7 @@ ApplicationWindow {
             homeState: window.shell.homeScreen
             workspace: window.shell.workspace
             dialogRouter: window.shell.dialogRouter
+            dialogs: window.shell.dialogs
         }
     }
 }

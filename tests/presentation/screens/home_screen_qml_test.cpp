@@ -199,6 +199,27 @@ TEST_F(HomeScreenQmlTest, TheaterHidesTheSidePanesWhichKeepTheirScroll) {
     EXPECT_EQ(item("standin_channel_list"), list);
     EXPECT_EQ(list->property("contentY").toDouble(), 800);
     EXPECT_EQ(item("standin_video"), video) << "the stage's content survives the view change";
+
+    const std::pair<const char *, std::function<void()>> views[] = {
+        {"movies", [&] { controller->selectSection(ContentSection::movies); }},
+        {"guide", [&] { controller->selectSection(ContentSection::tvGuide); }},
+        {"home", [&] { controller->openHome(); }},
+        {"fullscreen", [&] { controller->setFullscreen(true); }},
+        {"live",
+         [&] {
+             controller->setFullscreen(false);
+             controller->selectSection(ContentSection::liveTv);
+         }},
+    };
+    for (const auto &[name, show] : views) {
+        SCOPED_TRACE(name);
+        show();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(waitForFrame());
+        EXPECT_EQ(item("standin_video"), video);
+        EXPECT_EQ(item("standin_channel_list"), list);
+    }
+    EXPECT_EQ(list->property("contentY").toDouble(), 800);
 }
 
 TEST_F(HomeScreenQmlTest, ALanguageChangeReachesAHiddenPane) {
