@@ -29,6 +29,10 @@ Item {
         return true
     }
 
+    function popupOf(id) {
+        return popups[id] || null
+    }
+
     function dismiss(id) {
         const popup = popups[id]
         delete popups[id]

@@ -1,7 +1,9 @@
 #include "presentation/dialogs/dialog_router.h"
 
 #include "presentation/screens/home_screen_state.h"
+#include "presentation/theme/display.h"
 
+#include <QJSValue>
 #include <QQmlEngine>
 #include <QQuickItem>
 
@@ -23,6 +25,7 @@ public:
             Q_ARG(QVariant, QVariant::fromValue(request.viewModel.get())), Q_ARG(QVariant, request.properties));
         if (!called || !shown.toBool())
             throw DialogShowError("The dialog could not be shown: " + request.component.toStdString());
+        if (request.textScale || request.reduceMotion) _applyDisplayOverrides(id, request);
     }
 
     void dismiss(int id) override {
@@ -30,6 +33,21 @@ public:
     }
 
 private:
+    // Set on the dialog's content, from where its items inherit them.
+    void _applyDisplayOverrides(int id, const DialogRequest &request) {
+        QVariant popup;
+        QMetaObject::invokeMethod(m_host, "popupOf", Q_RETURN_ARG(QVariant, popup), Q_ARG(QVariant, id));
+        QObject *shown = popup.value<QObject *>();
+        // A function of QML may hand its object back wrapped as a script value.
+        if (!shown && popup.metaType() == QMetaType::fromType<QJSValue>()) shown = popup.value<QJSValue>().toQObject();
+        auto *content = shown ? shown->property("contentItem").value<QQuickItem *>() : nullptr;
+        auto *display =
+            content ? qobject_cast<Display *>(qmlAttachedPropertiesObject<Display>(content, true)) : nullptr;
+        if (!display) return;
+        if (request.textScale) display->setTextScale(*request.textScale);
+        if (request.reduceMotion) display->setReduceMotion(*request.reduceMotion);
+    }
+
     QPointer<QQuickItem> m_host;
 };
 

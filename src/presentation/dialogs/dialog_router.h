@@ -48,6 +48,8 @@ public:
     // flag was cleared.
     QCoro::Task<QVariant> open(DialogRequest request);
 
+    // Whether a host (DialogHost.qml or a fake) can show dialogs.
+    bool hasPresenter() const { return m_presenter != nullptr; }
     bool isAnyOpen() const { return !m_stack.empty(); }
     bool canCloseTop() const { return !m_stack.empty(); }
     // Completes the topmost dialog with `result`; nothing when none is open.
