@@ -131,6 +131,15 @@ TEST_F(HomeScreenDialogsTest, EditingASourceOpensItsKindsDialogAndCompletesWhenI
     EXPECT_TRUE(inputs->prefill.isEditing);
     EXPECT_TRUE(home.isTrackedDialogOpen());
     EXPECT_FALSE(editing.isReady());
+    // Submitting reloads the edited source under its own id; cancelling stops the load.
+    rig.playlistLoader->script.hold(QStringLiteral("loadFromFile"));
+    QCoro::Task<bool> submitted = inputs->submitFile(QStringLiteral("/media/other.m3u"), {});
+    ASSERT_TRUE(controller->pendingSourceDescriptor().has_value());
+    EXPECT_EQ(controller->pendingSourceDescriptor()->existingSourceId, QStringLiteral("src_m3u"));
+    inputs->cancel();
+    EXPECT_FALSE(controller->isPlaylistLoading());
+    rig.playlistLoader->script.release(QStringLiteral("loadFromFile"));
+    EXPECT_FALSE(runTask(std::move(submitted)));
     router.closeTop();
     runTask(std::move(editing));
 
@@ -139,6 +148,13 @@ TEST_F(HomeScreenDialogsTest, EditingASourceOpensItsKindsDialogAndCompletesWhenI
     const auto *login = host.topInputs<XtreamLoginDialogInputs>();
     ASSERT_NE(login, nullptr);
     EXPECT_EQ(login->prefill.password, std::nullopt) << "no secret in the vault";
+    rig.xtream->script.hold(QStringLiteral("connectAndLoadLibrary"));
+    QCoro::Task<XtreamConnectResult> connecting = login->connect(testing::loopbackCredentials(), {});
+    ASSERT_TRUE(controller->pendingSourceDescriptor().has_value());
+    EXPECT_EQ(controller->pendingSourceDescriptor()->existingSourceId, QStringLiteral("src_x"));
+    login->cancel();
+    rig.xtream->script.release(QStringLiteral("connectAndLoadLibrary"));
+    EXPECT_FALSE(runTask(std::move(connecting)).success);
     router.closeTop();
     runTask(std::move(xtream));
 }
