@@ -8,6 +8,7 @@
 #include "support/qstring_print.h"
 #include "support/run_task.h"
 
+#include <QPointer>
 #include <QQuickWindow>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -178,6 +179,16 @@ TEST_F(HomeScreenQmlTest, TheWelcomeSlotReplacesTheRowUntilAPlaylistComes) {
     EXPECT_EQ(sceneRect("channel_list_pane_slot").width(), 350);
     EXPECT_EQ(sceneRect("stage_pane_slot"), QRectF(600, 58, 680, 742));
     EXPECT_EQ(sceneRect("nimbral_root_body_expanded").top(), 58);
+
+    // The last playlist gone with nothing playing: the row and its panes go, and come back built afresh.
+    const QPointer<QQuickItem> video = item("standin_video");
+    ASSERT_FALSE(video.isNull());
+    controller->m_playlist.reset();
+    controller->selectSection(ContentSection::movies);
+    ASSERT_TRUE(spinUntil([&] { return item("workspace_row") == nullptr; }));
+    loadPlaylist();
+    ASSERT_TRUE(spinUntil([&] { return item("standin_video") != nullptr; }));
+    EXPECT_TRUE(video.isNull());
 }
 
 TEST_F(HomeScreenQmlTest, TheaterHidesTheSidePanesWhichKeepTheirScroll) {
@@ -200,22 +211,32 @@ TEST_F(HomeScreenQmlTest, TheaterHidesTheSidePanesWhichKeepTheirScroll) {
     EXPECT_EQ(list->property("contentY").toDouble(), 800);
     EXPECT_EQ(item("standin_video"), video) << "the stage's content survives the view change";
 
-    const std::pair<const char *, std::function<void()>> views[] = {
-        {"movies", [&] { controller->selectSection(ContentSection::movies); }},
-        {"guide", [&] { controller->selectSection(ContentSection::tvGuide); }},
-        {"home", [&] { controller->openHome(); }},
-        {"fullscreen", [&] { controller->setFullscreen(true); }},
+    struct View {
+        const char *name;
+        std::function<void()> show;
+        bool listShown;
+        bool stageActive;
+    };
+    const View views[] = {
+        {"movies", [&] { controller->selectSection(ContentSection::movies); }, false, false},
+        {"guide", [&] { controller->selectSection(ContentSection::tvGuide); }, false, false},
+        {"home", [&] { controller->openHome(); }, false, false},
+        {"fullscreen", [&] { controller->setFullscreen(true); }, false, true},
         {"live",
          [&] {
              controller->setFullscreen(false);
              controller->selectSection(ContentSection::liveTv);
-         }},
+         },
+         true, true},
     };
-    for (const auto &[name, show] : views) {
-        SCOPED_TRACE(name);
-        show();
-        QCoreApplication::processEvents();
-        ASSERT_TRUE(waitForFrame());
+    for (const View &shown : views) {
+        SCOPED_TRACE(shown.name);
+        shown.show();
+        // The workspace lays out on the next turn of the event loop.
+        EXPECT_TRUE(spinUntil([&] {
+            return item("channel_list_side_pane")->isVisible() == shown.listShown &&
+                   item("stage_pane_slot")->isEnabled() == shown.stageActive;
+        }));
         EXPECT_EQ(item("standin_video"), video);
         EXPECT_EQ(item("standin_channel_list"), list);
     }
