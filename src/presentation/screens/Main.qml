@@ -23,6 +23,9 @@ ApplicationWindow {
         HomeScreen {
             anchors.fill: parent
             homeState: window.shell.homeScreen
+            workspace: window.shell.workspace
+            dialogRouter: window.shell.dialogRouter
+            dialogs: window.shell.dialogs
         }
     }
 }

@@ -8,6 +8,13 @@ namespace nimbral {
 
 HomeScreenState::HomeScreenState(QObject *parent) : QObject(parent) {}
 
+void HomeScreenState::setColumnWidths(double sidebar, double channelList) {
+    if (sidebar == m_sidebarWidth && channelList == m_channelListWidth) return;
+    m_sidebarWidth = sidebar;
+    m_channelListWidth = channelList;
+    emit columnWidthsChanged();
+}
+
 void HomeScreenState::recordUserInteraction() {
     if (m_disposed) return;
     _advanceInteraction();

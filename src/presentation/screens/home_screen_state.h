@@ -16,8 +16,8 @@ class HomeScreenState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The shell owns the home screen's state.")
-    Q_PROPERTY(double sidebarWidth READ sidebarWidth CONSTANT)
-    Q_PROPERTY(double channelListWidth READ channelListWidth CONSTANT)
+    Q_PROPERTY(double sidebarWidth READ sidebarWidth NOTIFY columnWidthsChanged)
+    Q_PROPERTY(double channelListWidth READ channelListWidth NOTIFY columnWidthsChanged)
     Q_PROPERTY(bool isTrackedDialogOpen READ isTrackedDialogOpen NOTIFY trackedDialogOpenChanged)
     Q_PROPERTY(qint64 interactionCount READ interactionCount NOTIFY interactionCountChanged)
     Q_PROPERTY(qint64 interactionTick READ interactionTick NOTIFY interactionTickChanged)
@@ -33,6 +33,8 @@ public:
     bool isTrackedDialogOpen() const { return m_isTrackedDialogOpen; }
     qint64 interactionCount() const { return m_interactionCount; }
     qint64 interactionTick() const { return m_interactionTick; }
+    // The widths the handles chose; the layout clamps them to the window.
+    void setColumnWidths(double sidebar, double channelList);
 
     // One user interaction: the count and the tick move by one. Nothing after disposal.
     Q_INVOKABLE void recordUserInteraction();
@@ -61,13 +63,14 @@ signals:
     void trackedDialogOpenChanged();
     void interactionCountChanged();
     void interactionTickChanged();
+    void columnWidthsChanged();
 
 private:
     void _advanceInteraction();
     void _setTrackedDialogOpen(bool open);
 
-    const double m_sidebarWidth = 240.0;
-    const double m_channelListWidth = 350.0;
+    double m_sidebarWidth = 240.0;
+    double m_channelListWidth = 350.0;
     bool m_isTrackedDialogOpen = false;
     qint64 m_interactionCount = 0;
     qint64 m_interactionTick = 0;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "presentation/dialogs/dialog_router.h"
+#include "presentation/screens/home_screen_dialogs.h"
 #include "presentation/screens/home_screen_state.h"
 #include "presentation/screens/ui_services.h"
+#include "presentation/screens/workspace_view_model.h"
 
 #include <QObject>
 #include <QString>
@@ -26,6 +29,9 @@ class Shell : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Start-up makes the one shell.")
     Q_PROPERTY(nimbral::HomeScreenState *homeScreen READ homeScreen CONSTANT)
+    Q_PROPERTY(nimbral::WorkspaceViewModel *workspace READ workspace CONSTANT)
+    Q_PROPERTY(nimbral::DialogRouter *dialogRouter READ dialogRouter CONSTANT)
+    Q_PROPERTY(nimbral::HomeScreenDialogs *dialogs READ dialogs CONSTANT)
     Q_PROPERTY(QString applicationTitle READ applicationTitle CONSTANT)
 
 public:
@@ -37,6 +43,9 @@ public:
     ~Shell() override;
 
     HomeScreenState *homeScreen() { return &m_homeScreen; }
+    WorkspaceViewModel *workspace() { return &m_workspace; }
+    DialogRouter *dialogRouter() { return &m_dialogRouter; }
+    HomeScreenDialogs *dialogs() { return &m_dialogs; }
     static QString applicationTitle();
     const UiServices &services() const { return m_services; }
 
@@ -54,6 +63,9 @@ private:
     L10nBridge &m_l10n;
     UiServices m_services;
     HomeScreenState m_homeScreen;
+    DialogRouter m_dialogRouter{m_homeScreen};
+    HomeScreenDialogs m_dialogs{m_controller, m_homeScreen, m_dialogRouter};
+    WorkspaceViewModel m_workspace{m_controller, m_homeScreen, m_l10n};
     // Declared after the state: the window and its hook go first.
     std::unique_ptr<QQuickWindow> m_window;
     std::unique_ptr<InteractionKeyHook> m_keyHook;

@@ -36,6 +36,8 @@ struct ViewFlags {
     bool homeVisible = false;
     bool detailsOpen = false;
     bool cleanInstallation = false;
+
+    friend bool operator==(const ViewFlags &, const ViewFlags &) = default;
 };
 
 struct ShownElements {
@@ -52,6 +54,8 @@ struct ShownElements {
     bool tvGuidePane = false;
     bool homeDashboard = false;
     bool videoStage = false;
+
+    friend bool operator==(const ShownElements &, const ShownElements &) = default;
 };
 
 struct PaneSize {
@@ -78,6 +82,8 @@ struct Layout {
     PaneSize homeDashboard;
     PaneSize tvGuide;
     PaneSize videoStage;
+
+    friend bool operator==(const Layout &, const Layout &) = default;
 };
 
 inline constexpr double kCompactBelowWidth = 960;
@@ -91,8 +97,8 @@ inline constexpr double kTopBarHeight = 58;
 // Everything the home screen lays out for a window of width and height in logical pixels.
 Layout compute(double width, double height, const Flags &flags, const StoredWidths &stored);
 
-// New stored widths after a handle drag by dx (in layout direction). Compact windows store them too and
-// use them once the window is wide again.
+// New stored widths after a handle drag by dx (in layout direction, so a mirrored row negates the pointer's). Compact
+// windows store them too and use them once the window is wide again.
 double dragSidebar(double storedWidth, double dx);
 double dragChannelList(double storedWidth, double dx);
 

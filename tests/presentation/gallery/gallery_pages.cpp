@@ -5,11 +5,15 @@
 #include "l10n/app_localizations.h"
 #include "presentation/dialogs/search/global_search_view_model.h"
 #include "presentation/dialogs/search/search_test_workers.h"
+#include "presentation/dialogs/dialog_router.h"
 #include "presentation/screens/home_screen_state.h"
+#include "presentation/screens/workspace_view_model.h"
+#include "presentation/theme/l10n_bridge.h"
 #include "presentation/theme/theme_enums.h"
 #include "support/controller/controller_rig.h"
 #include "support/controller/document_builder.h"
 #include "support/run_task.h"
+#include "support/controller/playback_fixtures.h"
 
 #include <QCoreApplication>
 #include <QMetaEnum>
@@ -32,7 +36,7 @@ QVariantList textRoleSamples(const AppLocalizations &l10n) {
     return rows;
 }
 
-QVariantMap themePage(const AppLocalizations &l10n) {
+QVariantMap themePage(const AppLocalizations &l10n, QObject &) {
     return {
         {"primaryAction", l10n.actionClose()},
         {"secondaryAction", l10n.homeManageSources()},
@@ -50,9 +54,41 @@ QVariantMap themePage(const AppLocalizations &l10n) {
     };
 }
 
-QVariantMap emptyWindowPage(const AppLocalizations &) {
-    static HomeScreenState *const state = new HomeScreenState(QCoreApplication::instance());
-    return {{"homeState", QVariant::fromValue(state)}};
+// The home screen over a controller on fakes, arranged before the workspace first lays out.
+class WorkspaceFixture : public QObject {
+public:
+    WorkspaceFixture(QObject &owner, const std::function<void(testing::PlayerControllerPeer &)> &arrange)
+        : QObject(&owner) {
+        testing::PlayerControllerPeer &controller = rig.build();
+        arrange(controller);
+        workspace.emplace(controller, home, *L10nBridge::provided());
+    }
+
+    QVariantMap values() {
+        return {{"homeState", QVariant::fromValue(&home)},
+                {"workspace", QVariant::fromValue(&*workspace)},
+                {"dialogRouter", QVariant::fromValue(&router)}};
+    }
+
+    testing::ControllerRig rig;
+    HomeScreenState home;
+    DialogRouter router{home};
+    std::optional<WorkspaceViewModel> workspace;
+};
+
+void loadLivePlaylist(testing::PlayerControllerPeer &controller) {
+    testing::DocumentBuilder document;
+    for (const char *group : {"News", "Sports", "Movies", "Kids"})
+        for (int i = 0; i < 5; ++i)
+            document.channel(QString::fromLatin1(group).toLower() + QString::number(i), QString::fromLatin1(group));
+    controller._applyLoadedPlaylist(document.build(), false, false, false);
+}
+
+std::function<QVariantMap(const AppLocalizations &, QObject &)>
+workspacePage(std::function<void(testing::PlayerControllerPeer &)> arrange) {
+    return [arrange](const AppLocalizations &, QObject &owner) {
+        return (new WorkspaceFixture(owner, arrange))->values();
+    };
 }
 
 PlaylistDocumentPtr searchCatalogue() {
@@ -74,7 +110,7 @@ PlaylistDocumentPtr searchCatalogue() {
 }
 
 // Two dialogs over one controller: the browse lists of an empty query, and the results of a query.
-QVariantMap globalSearchPage(const AppLocalizations &l10n) {
+QVariantMap globalSearchPage(const AppLocalizations &l10n, QObject &) {
     const QString language = l10n.localeName();
     static testing::ControllerRig *const rig = [&language] {
         auto *built = new testing::ControllerRig();
@@ -102,9 +138,19 @@ QVariantMap globalSearchPage(const AppLocalizations &l10n) {
 const std::vector<GalleryPage> &galleryPages() {
     static const std::vector<GalleryPage> pages = {
         {QStringLiteral("theme"), QSize(1280, 720), themePage},
-        {QStringLiteral("empty_window"), QSize(1280, 800), emptyWindowPage, true},
         {QStringLiteral("video_stage"), QSize(1280, 800), videoStagePage},
         {QStringLiteral("global_search"), QSize(1560, 760), globalSearchPage},
+        {QStringLiteral("workspace_welcome"), QSize(1280, 800), workspacePage([](auto &) {})},
+        {QStringLiteral("workspace_live"), QSize(1280, 800), workspacePage(loadLivePlaylist)},
+        {QStringLiteral("workspace_compact"), QSize(900, 800), workspacePage(loadLivePlaylist)},
+        {QStringLiteral("workspace_theater"), QSize(1280, 800), workspacePage([](auto &controller) {
+             loadLivePlaylist(controller);
+             controller.toggleTheaterMode();
+         })},
+        {QStringLiteral("workspace_direct_stream"), QSize(1280, 800), workspacePage([](auto &controller) {
+             controller.m_currentSnapshot =
+                 testing::snapshotOf(testing::liveChannel(QStringLiteral("direct")), PlaybackStatus::playing);
+         })},
     };
     return pages;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QSize>
 #include <QString>
 #include <QUrl>
@@ -12,11 +13,12 @@ namespace nimbral {
 class AppLocalizations;
 
 // One page of the gallery: the QML file pages/<name>.qml, its logical size, and the values it shows, built
-// from the message table of the language being rendered.
+// from the message table of the language being rendered; objects the values point to are made children of
+// the owner, which lives as long as the page.
 struct GalleryPage {
     QString name;
     QSize size;
-    std::function<QVariantMap(const AppLocalizations &)> fixture;
+    std::function<QVariantMap(const AppLocalizations &, QObject &owner)> fixture;
     // The page shows nothing but the canvas, so its check wants every pixel in the canvas colour.
     bool blank = false;
 

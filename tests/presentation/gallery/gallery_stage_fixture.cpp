@@ -66,9 +66,10 @@ StageRig &addStage(StagePageOwner &owner, const QLocale &locale) {
 
 } // namespace
 
-QVariantMap videoStagePage(const AppLocalizations &l10n) {
+QVariantMap videoStagePage(const AppLocalizations &l10n, QObject &pageOwner) {
     const QLocale locale(l10n.localeName());
     auto *owner = new StagePageOwner;
+    owner->setParent(&pageOwner);
     QVariantList stages;
 
     StageRig &withPlaylist = addStage(*owner, locale);
@@ -127,8 +128,7 @@ QVariantMap videoStagePage(const AppLocalizations &l10n) {
                                                            owner->server.url(QStringLiteral("/bars.ts")))),
                        {});
 
-    return {{"owner", QVariant::fromValue(static_cast<QObject *>(owner))},
-            {"stages", stages},
+    return {{"stages", stages},
             {"playing", QVariant::fromValue(&playingModel)}};
 }
 

@@ -68,13 +68,13 @@ int render(const GalleryPage &page, const QString &language, const QString &outp
     }
     QGuiApplication::setLayoutDirection(services->l10n().isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
 
-    // What the page's values hang on goes after the window.
-    const QVariantMap fixture = page.fixture(services->l10n().localizations());
-    const std::unique_ptr<QObject> owner(fixture.value(QStringLiteral("owner")).value<QObject *>());
+    // Holds what a page's fixture builds; it outlives the view that binds to it.
+    QObject fixtureOwner;
     QQuickView view;
     QmlServices::prepareEngine(*view.engine());
     QQmlComponent component(view.engine(), page.url());
-    QObject *object = component.createWithInitialProperties({{"fixture", fixture}});
+    QObject *object = component.createWithInitialProperties(
+        {{"fixture", page.fixture(services->l10n().localizations(), fixtureOwner)}});
     auto *root = qobject_cast<QQuickItem *>(object);
     if (!root) {
         delete object;

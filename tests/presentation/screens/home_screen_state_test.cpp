@@ -1,12 +1,14 @@
 #include "presentation/screens/home_screen_state.h"
 
 #include "presentation/nimbral_qml_fixture.h"
+#include "presentation/screens/home_screen_parts.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QSignalSpy>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace nimbral {
 namespace {
@@ -52,8 +54,9 @@ TEST(HomeScreenStateTest, InteractionsAndOverlaysMoveCountAndTickTogetherUntilDi
 class HomeScreenFocusTest : public testing::NimbralQmlFixture {
 protected:
     QQuickItem *loadHomeScreen() {
-        QQuickItem *root = load("import QtQuick\nimport Nimbral\nHomeScreen { }", QSize(600, 400),
-                                {{"homeState", QVariant::fromValue(&state)}});
+        parts.emplace(state, services().l10n());
+        QQuickItem *root =
+            load("import QtQuick\nimport Nimbral\nHomeScreen { }", QSize(600, 400), parts->properties(state));
         stage = item("home_stage_focus");
         workspace = item("home_workspace");
         return root;
@@ -73,6 +76,7 @@ protected:
     }
 
     HomeScreenState state;
+    std::optional<testing::HomeScreenParts> parts;
     QQuickItem *stage = nullptr;
     QQuickItem *workspace = nullptr;
 };

@@ -1,12 +1,14 @@
 #include "presentation/screens/interaction_key_hook.h"
 
 #include "presentation/nimbral_qml_fixture.h"
+#include "presentation/screens/home_screen_parts.h"
 #include "presentation/screens/home_screen_state.h"
 
 #include <QKeyEvent>
 #include <QQmlComponent>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace nimbral {
 namespace {
@@ -23,16 +25,26 @@ protected:
     }
 };
 
-class InteractionKeyHookTest : public testing::NimbralQmlFixture {};
+class InteractionKeyHookTest : public testing::NimbralQmlFixture {
+protected:
+    // Members, so the screen's view goes before them.
+    HomeScreenState state;
+    std::optional<testing::HomeScreenParts> parts;
+};
 
 TEST_F(InteractionKeyHookTest, FirstKeyDownsOutsideTextAndSearchFieldsAreRecordedAndStillDelivered) {
-    HomeScreenState state;
+    parts.emplace(state, services().l10n());
     ASSERT_TRUE(load(R"(
 import QtQuick
 import Nimbral
 Item {
     required property HomeScreenState homeState
-    HomeScreen { id: home; objectName: "home"; anchors.fill: parent; homeState: parent.homeState }
+    required property WorkspaceViewModel workspace
+    required property DialogRouter dialogRouter
+    HomeScreen {
+        id: home; objectName: "home"; anchors.fill: parent
+        homeState: parent.homeState; workspace: parent.workspace; dialogRouter: parent.dialogRouter
+    }
     Column {
         y: 20
         SearchField { objectName: "guide_search" }
@@ -41,7 +53,7 @@ Item {
     }
 }
 )",
-                     QSize(500, 300), {{"homeState", QVariant::fromValue(&state)}}));
+                     QSize(500, 300), parts->properties(state)));
     QQuickItem *stage = item("home_stage_focus");
     QQuickItem *guideSearch = item("guide_search");
     ASSERT_TRUE(stage && guideSearch);

@@ -1,0 +1,315 @@
+#include "presentation/screens/home_screen_dialogs.h"
+
+#include "application/player_controller.h"
+#include "core/async/run_detached.h"
+#include "core/logging/safe_logger.h"
+#include "presentation/dialogs/dialog_router.h"
+#include "presentation/screens/app_identity.h"
+#include "presentation/screens/home_screen_state.h"
+
+#include <QPointer>
+
+namespace nimbral {
+namespace {
+
+DialogRequest requestFor(const QString &component, std::any inputs) {
+    DialogRequest request;
+    request.component = component;
+    request.inputs = std::move(inputs);
+    return request;
+}
+
+const PlaylistCategoryListPtr &categoriesOf(const PlayerController &controller, ContentSection section) {
+    switch (section) {
+    case ContentSection::movies: return controller.movieCategories();
+    case ContentSection::series: return controller.seriesCategories();
+    case ContentSection::liveTv:
+    case ContentSection::tvGuide: break;
+    }
+    return controller.liveCategories();
+}
+
+bool isExactlyTrue(const QVariant &result) {
+    return result.metaType().id() == QMetaType::Bool && result.toBool();
+}
+
+} // namespace
+
+HomeScreenDialogs::HomeScreenDialogs(PlayerController &controller, HomeScreenState &homeState, DialogRouter &router,
+                                     QObject *parent)
+    : QObject(parent), m_controller(controller), m_homeState(homeState), m_router(router) {}
+
+void HomeScreenDialogs::openImportDialog(std::optional<SavedSourceRecord> editingSource,
+                                         std::optional<SavedSourceSecret> editingSecret) {
+    _runDetached(_showImportDialog(std::move(editingSource), std::move(editingSecret)),
+                 QStringLiteral("import dialog"));
+}
+
+void HomeScreenDialogs::openXtreamLoginDialog(std::optional<SavedSourceRecord> editingSource,
+                                              std::optional<SavedSourceSecret> editingSecret) {
+    _runDetached(_showXtreamLoginDialog(std::move(editingSource), std::move(editingSecret)),
+                 QStringLiteral("Xtream sign-in dialog"));
+}
+
+QCoro::Task<> HomeScreenDialogs::_showImportDialog(std::optional<SavedSourceRecord> record,
+                                                   std::optional<SavedSourceSecret> secret) {
+    PlayerController *controller = &m_controller;
+    const QPointer<HomeScreenDialogs> self(this);
+    const std::optional<QString> sourceId =
+        record ? std::optional<QString>(record->sourceId()) : std::optional<QString>();
+
+    PlaylistImportDialogInputs inputs;
+    inputs.prefill = importPrefill(record, secret);
+    inputs.submitFile = [controller, sourceId](QString path, FileImportOptions options) {
+        options.existingSourceId = sourceId;
+        return controller->loadPlaylistFromFile(std::move(path), std::move(options));
+    };
+    inputs.submitUrl = [controller, sourceId](QString address, UrlImportOptions options) {
+        options.existingSourceId = sourceId;
+        return controller->loadPlaylistFromUrl(std::move(address), std::move(options));
+    };
+    inputs.cancel = [controller] { controller->cancelPlaylistLoad(); };
+    inputs.openXtreamLogin = [self] {
+        if (self) self->openXtreamLoginDialog();
+    };
+    inputs.errorTitle = [controller] { return controller->playlistErrorTitle(); };
+    inputs.errorMessage = [controller] { return controller->playlistErrorMessage(); };
+    inputs.offersPlainM3uFallback = [controller] {
+        return controller->pendingM3uFallbackUrl().has_value() && !controller->isPlaylistLoading();
+    };
+    co_await _open(requestFor(QStringLiteral("PlaylistImportDialog"), std::move(inputs)));
+}
+
+QCoro::Task<> HomeScreenDialogs::_showXtreamLoginDialog(std::optional<SavedSourceRecord> record,
+                                                        std::optional<SavedSourceSecret> secret) {
+    PlayerController *controller = &m_controller;
+    const std::optional<QString> sourceId =
+        record ? std::optional<QString>(record->sourceId()) : std::optional<QString>();
+
+    XtreamLoginDialogInputs inputs;
+    inputs.prefill = xtreamPrefill(
+        record, secret,
+        {m_controller.lastXtreamServerUrl(), m_controller.lastXtreamUsername(), m_controller.lastXtreamStreamFormat()});
+    inputs.connect = [controller, sourceId](XtreamCredentials credentials, XtreamConnectOptions options) {
+        options.existingSourceId = sourceId;
+        return controller->connectXtreamCodes(std::move(credentials), std::move(options));
+    };
+    inputs.cancel = [controller] { controller->cancelPlaylistLoad(); };
+    co_await _open(requestFor(QStringLiteral("XtreamLoginDialog"), std::move(inputs)));
+}
+
+QCoro::Task<> HomeScreenDialogs::openEditSourceDialog(SavedSourceRecord record) {
+    const QPointer<HomeScreenDialogs> self(this);
+    const std::optional<SavedSourceSecret> secret = co_await m_controller.getSourceSecretForEditing(record.sourceId());
+    if (!self || self->_isScreenGone()) co_return;
+    if (record.kind() == SavedSourceKind::xtream)
+        co_await _showXtreamLoginDialog(std::move(record), secret);
+    else
+        co_await _showImportDialog(std::move(record), secret);
+}
+
+QCoro::Task<> HomeScreenDialogs::openRenamePlaylistDialog(SavedSourceRecord record) {
+    PlayerController *controller = &m_controller;
+    RenamePlaylistDialogInputs inputs;
+    inputs.initialName = record.playlistName();
+    inputs.submit = [controller, sourceId = record.sourceId()](QString name) {
+        return controller->renameSource(sourceId, std::move(name));
+    };
+    co_await _open(requestFor(QStringLiteral("RenamePlaylistDialog"), std::move(inputs)));
+}
+
+void HomeScreenDialogs::openManageSourcesDialog() {
+    ManageSourcesDialogInputs inputs;
+    inputs.rename = _sourceOpener(&HomeScreenDialogs::openRenamePlaylistDialog);
+    inputs.edit = _sourceOpener(&HomeScreenDialogs::openEditSourceDialog);
+    inputs.addXtreamAccount = _opener([](HomeScreenDialogs &d) { d.openXtreamLoginDialog(); });
+    inputs.addM3uPlaylist = _opener([](HomeScreenDialogs &d) { d.openImportDialog(); });
+    _openDetached(requestFor(QStringLiteral("ManageSourcesDialog"), std::move(inputs)));
+}
+
+void HomeScreenDialogs::openAccountDeviceDialog() {
+    _openDetached(requestFor(QStringLiteral("AccountDeviceDialog"),
+                             AccountDeviceDialogInputs{.initialIntent = QStringLiteral("playlists")}));
+}
+
+void HomeScreenDialogs::openPlaybackSettingsDialog(SettingsSection initialSection) {
+    PlaybackSettingsDialogInputs inputs;
+    inputs.initialSection = initialSection;
+    inputs.onAddXtreamAccount = _opener([](HomeScreenDialogs &d) { d.openXtreamLoginDialog(); });
+    inputs.onImportPlaylist = _opener([](HomeScreenDialogs &d) { d.openImportDialog(); });
+    inputs.onOpenDirectStream = _opener([](HomeScreenDialogs &d) { d.openDirectStreamDialog(); });
+    inputs.onRenamePlaylist = _sourceOpener(&HomeScreenDialogs::openRenamePlaylistDialog);
+    inputs.onEditSource = _sourceOpener(&HomeScreenDialogs::openEditSourceDialog);
+    inputs.onToggleFullscreen = _opener([](HomeScreenDialogs &d) {
+        if (d.m_toggleFullscreen) d.m_toggleFullscreen();
+    });
+    _openDetached(requestFor(QStringLiteral("PlaybackSettingsDialog"), std::move(inputs)));
+}
+
+std::function<void()> HomeScreenDialogs::_opener(void (*open)(HomeScreenDialogs &)) {
+    return [self = QPointer<HomeScreenDialogs>(this), open] {
+        if (self) open(*self);
+    };
+}
+
+std::function<void(SavedSourceRecord)>
+HomeScreenDialogs::_sourceOpener(QCoro::Task<> (HomeScreenDialogs::*open)(SavedSourceRecord)) {
+    return [self = QPointer<HomeScreenDialogs>(this), open](SavedSourceRecord record) {
+        if (self) self->_runDetached((self->*open)(std::move(record)), QStringLiteral("source dialog"));
+    };
+}
+
+void HomeScreenDialogs::openLanguagePickerDialog() {
+    _openDetached(requestFor(QStringLiteral("LanguagePickerDialog"), LanguagePickerDialogInputs{}));
+}
+
+void HomeScreenDialogs::openGlobalSearchDialog() {
+    if (!m_controller.playlist()) return;
+    PlayerController *controller = &m_controller;
+    const QPointer<HomeScreenState> home(&m_homeState);
+    const QPointer<HomeScreenDialogs> self(this);
+    // Each choice brings the focus back to the stage before the section changes under it.
+    const auto focusAndSelect = [home, controller](ContentSection section) {
+        if (home) home->requestStageFocus();
+        controller->selectSection(section);
+    };
+    const auto play = [self](QCoro::Task<> task) {
+        if (self) self->_runDetached(std::move(task), QStringLiteral("global search choice"));
+    };
+    GlobalSearchDialogInputs inputs;
+    inputs.onLiveChannel = [=](ChannelPtr channel) {
+        focusAndSelect(ContentSection::liveTv);
+        play(controller->selectChannel(std::move(channel)));
+    };
+    inputs.onMovieDetails = [=](VodItemPtr movie) {
+        focusAndSelect(ContentSection::movies);
+        play(controller->openMovieDetails(std::move(movie)));
+    };
+    inputs.onPlayMovie = [=](VodItemPtr movie) {
+        focusAndSelect(ContentSection::movies);
+        play(controller->selectMovie(std::move(movie)));
+    };
+    inputs.onSeries = [=](SeriesItemPtr series) {
+        focusAndSelect(ContentSection::series);
+        play(controller->selectSeries(std::move(series)));
+    };
+    DialogRequest request = requestFor(QStringLiteral("GlobalSearchDialog"), std::move(inputs));
+    request.key = QStringLiteral("global_search_dialog");
+    _openDetached(std::move(request));
+}
+
+void HomeScreenDialogs::openDirectStreamDialog() {
+    const QPointer<HomeScreenDialogs> self(this);
+    PlayerController *controller = &m_controller;
+    DirectStreamDialogInputs inputs;
+    inputs.open = [self, controller](QString address) {
+        if (self)
+            self->_runDetached(controller->openDirectStreamUrl(std::move(address)), QStringLiteral("direct stream"));
+    };
+    _openDetached(requestFor(QStringLiteral("DirectStreamDialog"), std::move(inputs)));
+}
+
+void HomeScreenDialogs::openAudioTrackSelector() {
+    const PlaybackSnapshot snapshot = m_controller.playback();
+    TrackSelectorDialogInputs inputs;
+    inputs.title = QStringLiteral("Select Audio Track");
+    inputs.subtitle = QStringLiteral("Tracks reported by the active stream demuxer (") +
+                      QString::number(snapshot.audioTracks().size()) + QStringLiteral(" available)");
+    inputs.icon = TrackSelectorIcon::audioTrack;
+    inputs.tracks = snapshot.audioTracks();
+    inputs.selectedTrack = snapshot.selectedAudioTrack();
+    const QPointer<HomeScreenDialogs> self(this);
+    PlayerController *controller = &m_controller;
+    inputs.onSelected = [self, controller](MediaTrackInfo track) {
+        if (self) self->_runDetached(controller->selectAudioTrack(std::move(track)), QStringLiteral("audio track"));
+    };
+    _openTrackSelector(std::move(inputs));
+}
+
+void HomeScreenDialogs::openSubtitleTrackSelector() {
+    const PlaybackSnapshot snapshot = m_controller.playback();
+    TrackSelectorDialogInputs inputs;
+    inputs.title = QStringLiteral("Select Subtitle / Caption Track");
+    inputs.subtitle = QStringLiteral("Choose a subtitle track or disable captions.");
+    inputs.icon = TrackSelectorIcon::subtitles;
+    inputs.tracks = snapshot.subtitleTracks();
+    inputs.selectedTrack = snapshot.selectedSubtitleTrack();
+    const QPointer<HomeScreenDialogs> self(this);
+    PlayerController *controller = &m_controller;
+    inputs.onSelected = [self, controller](MediaTrackInfo track) {
+        if (self)
+            self->_runDetached(controller->selectSubtitleTrack(std::move(track)), QStringLiteral("subtitle track"));
+    };
+    _openTrackSelector(std::move(inputs));
+}
+
+void HomeScreenDialogs::_openTrackSelector(TrackSelectorDialogInputs inputs) {
+    DialogRequest request = requestFor(QStringLiteral("TrackSelectorDialog"), std::move(inputs));
+    request.properties = {
+        {QStringLiteral("title"), std::any_cast<const TrackSelectorDialogInputs &>(request.inputs).title}};
+    _openDetached(std::move(request));
+}
+
+QCoro::Task<> HomeScreenDialogs::handleQuickParentalStatusTap() {
+    if (!m_controller.isParentalControlActive()) {
+        openPlaybackSettingsDialog(SettingsSection::playback);
+        co_return;
+    }
+    if (m_controller.isParentalSessionUnlocked()) {
+        m_controller.lockParentalSession();
+        co_return;
+    }
+    // The dialog unlocks through the controller; its answer is not needed here.
+    co_await _open(requestFor(QStringLiteral("ParentalPinDialog"), ParentalPinDialogInputs{}));
+}
+
+QCoro::Task<> HomeScreenDialogs::handleSelectCategory(QString categoryId) {
+    const QPointer<HomeScreenDialogs> self(this);
+    const ContentSection section = m_controller.selectedSection();
+    PlaylistCategoryPtr category;
+    if (const PlaylistCategoryListPtr &categories = categoriesOf(m_controller, section)) {
+        for (const PlaylistCategoryPtr &candidate : *categories) {
+            if (candidate && candidate->id() == categoryId) {
+                category = candidate;
+                break;
+            }
+        }
+    }
+    if (category && m_controller.isCategoryAccessRestricted(section, *category)) {
+        const QVariant unlocked = co_await _open(
+            requestFor(QStringLiteral("ParentalPinDialog"), ParentalPinDialogInputs{.targetName = category->name()}));
+        if (!self || self->_isScreenGone() || !isExactlyTrue(unlocked)) co_return;
+    }
+    m_controller.selectCategory(std::move(categoryId));
+}
+
+void HomeScreenDialogs::tapParentalStatus() {
+    _runDetached(handleQuickParentalStatusTap(), QStringLiteral("parental status"));
+}
+
+void HomeScreenDialogs::selectCategory(const QString &categoryId) {
+    _runDetached(handleSelectCategory(categoryId), QStringLiteral("category choice"));
+}
+
+QCoro::Task<QVariant> HomeScreenDialogs::_open(DialogRequest request) {
+    return m_router.open(std::move(request));
+}
+
+void HomeScreenDialogs::_openDetached(DialogRequest request) {
+    QCoro::Task<QVariant> opened = m_router.open(std::move(request));
+    _runDetached([](QCoro::Task<QVariant> task) -> QCoro::Task<> { co_await task; }(std::move(opened)),
+                 QStringLiteral("dialog"));
+}
+
+void HomeScreenDialogs::_runDetached(QCoro::Task<> task, const QString &opener) {
+    SafeLogger *logger = &m_controller.logger();
+    async::runDetached(std::move(task), [logger, opener](QString failure) {
+        logger->error(app_identity::lifecycleLogTag(), opener + QStringLiteral(" failed: ") + failure);
+    });
+}
+
+bool HomeScreenDialogs::_isScreenGone() const {
+    return m_homeState.isDisposed();
+}
+
+} // namespace nimbral

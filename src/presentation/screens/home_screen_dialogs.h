@@ -1,0 +1,86 @@
+#pragma once
+
+#include "domain/models/saved_source_record.h"
+#include "domain/models/saved_source_secret.h"
+#include "presentation/dialogs/dialog_inputs.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QtQmlIntegration>
+#include <functional>
+#include <optional>
+
+namespace nimbral {
+
+class DialogRouter;
+struct DialogRequest;
+class HomeScreenState;
+class PlayerController;
+
+// The home screen's dialog openers: each builds its dialog's inputs from the controller and the screen and
+// shows it through the router as a tracked dialog. Editing and renaming a source, the parental chip and a
+// category choice complete when their dialog has closed; the others return at once and let the dialog
+// run. After every wait an opener stops when the screen is gone. UI thread only.
+class HomeScreenDialogs : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The shell builds the dialog openers.")
+
+public:
+    // All three must outlive the openers.
+    HomeScreenDialogs(PlayerController &controller, HomeScreenState &homeState, DialogRouter &router,
+                      QObject *parent = nullptr);
+
+    // The view-mode half of the stage's host, which the settings window's fullscreen switch calls; nothing
+    // until view modes are wired.
+    void setToggleFullscreen(std::function<void()> toggle) { m_toggleFullscreen = std::move(toggle); }
+
+    void openImportDialog(std::optional<SavedSourceRecord> editingSource = std::nullopt,
+                          std::optional<SavedSourceSecret> editingSecret = std::nullopt);
+    void openXtreamLoginDialog(std::optional<SavedSourceRecord> editingSource = std::nullopt,
+                               std::optional<SavedSourceSecret> editingSecret = std::nullopt);
+    QCoro::Task<> openEditSourceDialog(SavedSourceRecord record);
+    QCoro::Task<> openRenamePlaylistDialog(SavedSourceRecord record);
+    Q_INVOKABLE void openManageSourcesDialog();
+    Q_INVOKABLE void openAccountDeviceDialog();
+    void openPlaybackSettingsDialog(SettingsSection initialSection = SettingsSection::sourcesAccounts);
+    Q_INVOKABLE void openLanguagePickerDialog();
+    // Nothing without a playlist.
+    Q_INVOKABLE void openGlobalSearchDialog();
+    Q_INVOKABLE void openDirectStreamDialog();
+    // Over the tracks of the snapshot taken now.
+    Q_INVOKABLE void openAudioTrackSelector();
+    Q_INVOKABLE void openSubtitleTrackSelector();
+    QCoro::Task<> handleQuickParentalStatusTap();
+    // A restricted category asks for the PIN first and is chosen only when the dialog answers true.
+    QCoro::Task<> handleSelectCategory(QString categoryId);
+
+    // The same, for QML: started without waiting.
+    Q_INVOKABLE void openImport() { openImportDialog(); }
+    Q_INVOKABLE void openXtreamLogin() { openXtreamLoginDialog(); }
+    Q_INVOKABLE void openSettings() { openPlaybackSettingsDialog(); }
+    Q_INVOKABLE void tapParentalStatus();
+    Q_INVOKABLE void selectCategory(const QString &categoryId);
+
+private:
+    QCoro::Task<> _showImportDialog(std::optional<SavedSourceRecord> record, std::optional<SavedSourceSecret> secret);
+    QCoro::Task<> _showXtreamLoginDialog(std::optional<SavedSourceRecord> record,
+                                         std::optional<SavedSourceSecret> secret);
+    QCoro::Task<QVariant> _open(DialogRequest request);
+    void _openDetached(DialogRequest request);
+    void _runDetached(QCoro::Task<> task, const QString &opener);
+    void _openTrackSelector(TrackSelectorDialogInputs inputs);
+    // Callbacks handed to dialogs, which may outlive these openers.
+    std::function<void()> _opener(void (*open)(HomeScreenDialogs &));
+    std::function<void(SavedSourceRecord)> _sourceOpener(QCoro::Task<> (HomeScreenDialogs::*open)(SavedSourceRecord));
+    bool _isScreenGone() const;
+
+    PlayerController &m_controller;
+    HomeScreenState &m_homeState;
+    DialogRouter &m_router;
+    std::function<void()> m_toggleFullscreen;
+};
+
+} // namespace nimbral

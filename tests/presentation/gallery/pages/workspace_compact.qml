@@ -1,0 +1,4 @@
+import Nimbral
+
+// Live TV in a compact window.
+WorkspacePage {}

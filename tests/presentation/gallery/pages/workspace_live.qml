@@ -1,0 +1,4 @@
+import Nimbral
+
+// Live TV with a playlist: sidebar, channel list and stage.
+WorkspacePage {}

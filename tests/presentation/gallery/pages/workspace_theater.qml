@@ -1,0 +1,4 @@
+import Nimbral
+
+// Theater on live TV: the stage spans the width.
+WorkspacePage {}

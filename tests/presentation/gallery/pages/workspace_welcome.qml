@@ -1,0 +1,4 @@
+import Nimbral
+
+// A clean installation: the welcome slot in place of the row.
+WorkspacePage {}
