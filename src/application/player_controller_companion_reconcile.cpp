@@ -218,18 +218,21 @@ QCoro::Task<bool> PlayerController::_applyCloudPlaylist(int64_t generation, Clou
 
     ++tally.started;
     bool applied = false;
+    // The options are named first: GCC 12 destroys an aggregate temporary inside a co_await operand twice.
     if (credentials) {
-        const XtreamConnectResult result = co_await connectXtreamCodes(*credentials, {.existingSourceId = sourceId,
-                                                                                      .openHomeOnSuccess = openHome,
-                                                                                      .playlistName = name,
-                                                                                      .rememberOnDevice = true});
+        XtreamConnectOptions options{.existingSourceId = sourceId,
+                                     .openHomeOnSuccess = openHome,
+                                     .playlistName = name,
+                                     .rememberOnDevice = true};
+        const XtreamConnectResult result = co_await connectXtreamCodes(*credentials, std::move(options));
         applied = result.success;
     } else {
-        applied = co_await loadPlaylistFromUrl(*address, {.existingSourceId = sourceId,
-                                                          .fallbackToM3uOnXtreamFailure = true,
-                                                          .openHomeOnSuccess = openHome,
-                                                          .playlistName = name,
-                                                          .rememberOnDevice = true});
+        UrlImportOptions options{.existingSourceId = sourceId,
+                                 .fallbackToM3uOnXtreamFailure = true,
+                                 .openHomeOnSuccess = openHome,
+                                 .playlistName = name,
+                                 .rememberOnDevice = true};
+        applied = co_await loadPlaylistFromUrl(*address, std::move(options));
     }
     if (!current()) co_return false;
     ++(applied ? tally.importedOrUnchanged : tally.failed);

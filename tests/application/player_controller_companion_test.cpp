@@ -21,19 +21,12 @@ using testing::kCompanionPortalUrl;
 using testing::pairingSession;
 using testing::PlayerControllerPeer;
 using testing::portalFailure;
+using testing::registerCompanionDevice;
 using testing::runTask;
 using testing::syncReply;
 
 const QString kPortalAssignedId = QStringLiteral("ZIV-PORT-AL00-0001");
 const QString kUnreachable = QStringLiteral("Could not reach companion server (https://portal.example.test).");
-
-// A device the portal knows at the identity's address.
-void registerDevice(ControllerRig &rig, PlayerControllerPeer &controller) {
-    rig.companionPortal->bootstraps.push(bootstrapReply());
-    runTask(controller.bootstrapCompanionDevice(true));
-    ASSERT_TRUE(controller.companionState().isRegisteredOnServer());
-    rig.companionPortal->script.clearCalls();
-}
 
 // ---------------------------------------------------------------- start-up
 
@@ -201,7 +194,7 @@ TEST(PlayerControllerCompanion, OnlyALoudRegistrationOrARunningSyncShowsSyncing)
 TEST(PlayerControllerCompanion, APortalFailureEndsOfflineAndOnlyAnIdentityFailureReachesTheCaller) {
     ControllerRig rig;
     PlayerControllerPeer &controller = rig.build();
-    registerDevice(rig, controller);
+    registerCompanionDevice(rig, controller);
     controller.m_companionState = CompanionDeviceState([&] {
         CompanionDeviceState::Fields fields = controller.companionState().fields();
         fields.lastSyncMessage = QStringLiteral("Synced 1 cloud playlist.");
@@ -250,7 +243,7 @@ TEST(PlayerControllerCompanion, PairingAnUnregisteredDeviceRegistersFirst) {
 TEST(PlayerControllerCompanion, PairingWhilePairingIsIgnored) {
     ControllerRig rig;
     PlayerControllerPeer &controller = rig.build();
-    registerDevice(rig, controller);
+    registerCompanionDevice(rig, controller);
     rig.companionPortal->pairingSessions.push(pairingSession("s1"));
     rig.companionPortal->script.hold("createPairingSession");
 
@@ -278,7 +271,7 @@ TEST(PlayerControllerCompanion, ADeviceUnknownToThePortalRegistersOnceAndAsksOnc
         SCOPED_TRACE(c.name);
         ControllerRig rig;
         PlayerControllerPeer &controller = rig.build();
-        registerDevice(rig, controller);
+        registerCompanionDevice(rig, controller);
         controller.m_pairingSession = pairingSession("s0");
         rig.companionPortal->bootstraps.push(bootstrapReply());
         rig.companionPortal->pairingSessions.push(pairingSession("s2"));
@@ -335,7 +328,7 @@ TEST(PlayerControllerCompanion, AnAddressChangeIsTrimmedSavedAndRegisteredThere)
         SCOPED_TRACE(c.given);
         ControllerRig rig;
         PlayerControllerPeer &controller = rig.build();
-        registerDevice(rig, controller);
+        registerCompanionDevice(rig, controller);
         controller.m_pairingSession = pairingSession("s0");
         controller.m_pairingSessionError = QStringLiteral("old pairing failure");
         rig.companionPortal->bootstraps.push(bootstrapReply());
@@ -364,7 +357,7 @@ TEST(PlayerControllerCompanion, AnAddressChangeIsTrimmedSavedAndRegisteredThere)
 TEST(PlayerControllerCompanion, AFailedSaveOfTheNewAddressChangesNothing) {
     ControllerRig rig;
     PlayerControllerPeer &controller = rig.build();
-    registerDevice(rig, controller);
+    registerCompanionDevice(rig, controller);
     rig.companionIdentity->script.failNext("saveIdentity", std::make_exception_ptr(std::runtime_error("read-only")));
     EXPECT_THROW(runTask(controller.updateCompanionPortalBaseUrl("https://moved.example.test")), std::runtime_error);
     EXPECT_EQ(controller.companionState().portalBaseUrl(), kCompanionPortalUrl);

@@ -1,6 +1,10 @@
 #include "support/controller/companion_fixtures.h"
 
 #include "infrastructure/companion/companion_portal_exception.h"
+#include "support/controller/controller_rig.h"
+#include "support/run_task.h"
+
+#include <gtest/gtest.h>
 
 namespace nimbral::testing {
 
@@ -55,6 +59,13 @@ CloudSyncedPlaylist m3uCloudPlaylist(const QString &id, const QString &name, con
 
 std::exception_ptr portalFailure(const QString &code, const QString &message) {
     return std::make_exception_ptr(CompanionPortalException(code, message));
+}
+
+void registerCompanionDevice(ControllerRig &rig, PlayerControllerPeer &controller) {
+    rig.companionPortal->bootstraps.push(bootstrapReply());
+    runTask(controller.bootstrapCompanionDevice(true));
+    EXPECT_TRUE(controller.companionState().isRegisteredOnServer());
+    rig.companionPortal->script.clearCalls();
 }
 
 } // namespace nimbral::testing

@@ -33,4 +33,10 @@ CloudSyncedPlaylist m3uCloudPlaylist(const QString &id, const QString &name, con
 
 std::exception_ptr portalFailure(const QString &code, const QString &message);
 
+class ControllerRig;
+class PlayerControllerPeer;
+// Registers the rig's device with the portal at its identity's address, so that a sync asks for the playlists
+// straight away; the portal's calls are forgotten afterwards.
+void registerCompanionDevice(ControllerRig &rig, PlayerControllerPeer &controller);
+
 } // namespace nimbral::testing
