@@ -297,6 +297,33 @@ TEST(PlayerControllerCompanionSync, ARewrittenSourceKeepsItsCreationTimeAndTheGu
     EXPECT_TRUE(runTask(std::move(syncing)));
 }
 
+TEST(PlayerControllerCompanionSync, AnAccountAddressFromThePortalStaysTheAccountItWasRecognisedAs) {
+    ControllerRig rig;
+    PlayerControllerPeer &controller = rig.build();
+    registerCompanionDevice(rig, controller);
+    rig.companionPortal->syncs.push(syncReply({m3uCloudPlaylist("g", "Account list", testing::kGetPhpUrl)}));
+
+    // The first import recognises the account behind the address.
+    EXPECT_TRUE(runTask(controller.reloadCompanionAndPlaylists(true)));
+    EXPECT_EQ(importCalls(rig), QStringList{"connectAndLoadLibrary(alice)"});
+    ASSERT_EQ(controller.m_savedSourceRecords.size(), 1u);
+    EXPECT_EQ(controller.m_savedSourceRecords[0].kind(), SavedSourceKind::xtream);
+    EXPECT_TRUE(controller.m_savedSourceRecords[0].wasAutoDetectedXtream());
+
+    // The next sync writes it as that account again, and finds it unchanged.
+    EXPECT_TRUE(runTask(controller.reloadCompanionAndPlaylists(true)));
+    EXPECT_EQ(importCalls(rig), QStringList{"connectAndLoadLibrary(alice)"});
+    const SavedSourceRecord &record = controller.m_savedSourceRecords[0];
+    EXPECT_EQ(record.kind(), SavedSourceKind::xtream);
+    EXPECT_TRUE(record.wasAutoDetectedXtream());
+    EXPECT_EQ(record.sanitizedOriginSummary(), kServer);
+    const SavedSourceSecret *secret = controller.m_secretsBySource.find("src_cloud_g");
+    ASSERT_NE(secret, nullptr);
+    EXPECT_EQ(secret->xtreamUsername(), std::optional<QString>("alice"));
+    EXPECT_EQ(secret->remoteM3uUrl(), std::optional<QString>(testing::kGetPhpUrl));
+    EXPECT_EQ(controller.companionState().lastSyncMessage(), std::optional<QString>("Synced 1 cloud playlist."));
+}
+
 TEST(PlayerControllerCompanionSync, APlaylistWithoutAUsableFormIsPassedOverAndItsSourceKept) {
     ControllerRig rig;
     PlayerControllerPeer &controller = rig.build();
