@@ -764,11 +764,13 @@ protected:
     // The run's steps between its opening and its closing step.
     QCoro::Task<bool> _runCompanionSync(int64_t generation, bool skipUnchangedProviderRefetch);
     struct CloudImportTally;
-    // Makes the saved sources agree with the reply; false once the run is superseded.
-    QCoro::Task<bool> _reconcileCloudPlaylists(int64_t generation, CompanionSyncResponse reply,
-                                               bool skipUnchangedProviderRefetch, CloudImportTally &tally);
-    QCoro::Task<bool> _applyCloudPlaylist(int64_t generation, CloudSyncedPlaylist playlist,
-                                          bool skipUnchangedProviderRefetch, CloudImportTally &tally);
+    // Makes the saved sources agree with the reply and counts its imports; none once the run is superseded.
+    QCoro::Task<std::optional<CloudImportTally>>
+    _reconcileCloudPlaylists(int64_t generation, CompanionSyncResponse reply, bool skipUnchangedProviderRefetch);
+    enum class CloudPlaylistOutcome { superseded, passedOver, unchanged, imported, failed };
+    // Stores one delivered playlist's source and imports it unless unchanged.
+    QCoro::Task<CloudPlaylistOutcome> _applyCloudPlaylist(int64_t generation, CloudSyncedPlaylist playlist,
+                                                          bool skipUnchangedProviderRefetch);
     // Removes each source in order; false once the run is superseded.
     QCoro::Task<bool> _removeCloudSources(int64_t generation, QStringList sourceIds);
     QCoro::Task<> _upsertCloudSourceMetadataAndSecret(SavedSourceRecord record, SavedSourceSecret secret);

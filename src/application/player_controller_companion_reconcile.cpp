@@ -41,9 +41,9 @@ private:
 
 // ------------------------------------------------------------------------------ reconciliation
 
-QCoro::Task<bool> PlayerController::_reconcileCloudPlaylists(int64_t generation, CompanionSyncResponse reply,
-                                                             bool skipUnchangedProviderRefetch,
-                                                             CloudImportTally &tally) {
+QCoro::Task<std::optional<PlayerController::CloudImportTally>>
+PlayerController::_reconcileCloudPlaylists(int64_t generation, CompanionSyncResponse reply,
+                                           bool skipUnchangedProviderRefetch) {
     const std::weak_ptr<bool> alive = m_alive;
     const auto current = [this, &alive, generation] {
         return !alive.expired() && _isCompanionReloadCurrent(generation);
@@ -65,7 +65,7 @@ QCoro::Task<bool> PlayerController::_reconcileCloudPlaylists(int64_t generation,
     if (m_activeSourceDescriptor) candidates.add(m_activeSourceDescriptor->existingSourceId);
     if (m_pendingSourceDescriptor) candidates.add(m_pendingSourceDescriptor->existingSourceId);
     const OrderedSet<QString> persisted = co_await m_vault->listPersistedCloudSourceIds();
-    if (!current()) co_return false;
+    if (!current()) co_return std::nullopt;
     for (const QString &id : persisted)
         candidates.add(id);
 
@@ -82,13 +82,41 @@ QCoro::Task<bool> PlayerController::_reconcileCloudPlaylists(int64_t generation,
     if (!deleted.isEmpty()) {
         m_importTracker.cancelCurrent();
         m_catalogSyncTracker.cancelCurrent();
-        if (!co_await _removeCloudSources(generation, deleted)) co_return false;
+        if (!co_await _removeCloudSources(generation, deleted)) co_return std::nullopt;
     }
 
+    CloudImportTally tally;
     if (reply.syncAllowed) {
-        for (const CloudSyncedPlaylist &playlist : reply.playlists)
-            if (!co_await _applyCloudPlaylist(generation, playlist, skipUnchangedProviderRefetch, tally))
-                co_return false;
+        for (const CloudSyncedPlaylist &playlist : reply.playlists) {
+            const QString sourceId = playlist.internalSourceId();
+            // Two portal ids that differ only in characters a source id cannot hold would share one source;
+            // the later one is refused rather than overwrite the earlier one's.
+            if (const QString *earlier = tally.portalIdBySourceId.find(sourceId)) {
+                m_logger.warning(kCompanionSyncLogTag,
+                                 QStringLiteral("Cloud playlist %1 not imported: its source id %2 is already taken by "
+                                                "cloud playlist %3.")
+                                     .arg(playlist.id(), sourceId, *earlier));
+                ++tally.started;
+                ++tally.failed;
+                continue;
+            }
+            tally.portalIdBySourceId.insertOrAssign(sourceId, playlist.id());
+            const CloudPlaylistOutcome outcome =
+                co_await _applyCloudPlaylist(generation, playlist, skipUnchangedProviderRefetch);
+            switch (outcome) {
+            case CloudPlaylistOutcome::superseded: co_return std::nullopt;
+            case CloudPlaylistOutcome::passedOver: break;
+            case CloudPlaylistOutcome::unchanged: ++tally.importedOrUnchanged; break;
+            case CloudPlaylistOutcome::imported:
+                ++tally.started;
+                ++tally.importedOrUnchanged;
+                break;
+            case CloudPlaylistOutcome::failed:
+                ++tally.started;
+                ++tally.failed;
+                break;
+            }
+        }
     }
 
     // Cloud records that came back while the run waited.
@@ -96,18 +124,21 @@ QCoro::Task<bool> PlayerController::_reconcileCloudPlaylists(int64_t generation,
     for (const SavedSourceRecord &record : m_savedSourceRecords)
         if (record.sourceId().startsWith(kCloudSourcePrefix) && !remoteIds.contains(record.sourceId()))
             reappeared.append(record.sourceId());
-    if (!co_await _removeCloudSources(generation, reappeared)) co_return false;
+    if (!co_await _removeCloudSources(generation, reappeared)) co_return std::nullopt;
 
     if (m_savedSourceRecords.empty()) {
-        if (!co_await _emptyWorkspaceAfterCloudSync(generation)) co_return false;
+        if (!co_await _emptyWorkspaceAfterCloudSync(generation)) co_return std::nullopt;
         co_await m_vault->saveIndex({}, std::nullopt);
-        co_return current();
+        if (!current()) co_return std::nullopt;
+        co_return tally;
     }
     const bool showsSavedSource = m_playlist && m_activeSourceId && m_loadedSourceId &&
                                   _savedSourceRecord(*m_activeSourceId) && _savedSourceRecord(*m_loadedSourceId);
-    if (showsSavedSource) co_return true;
-    co_await selectSavedSource(m_savedSourceRecords.front().sourceId());
-    co_return current();
+    if (!showsSavedSource) {
+        co_await selectSavedSource(m_savedSourceRecords.front().sourceId());
+        if (!current()) co_return std::nullopt;
+    }
+    co_return tally;
 }
 
 QCoro::Task<bool> PlayerController::_removeCloudSources(int64_t generation, QStringList sourceIds) {
@@ -121,8 +152,9 @@ QCoro::Task<bool> PlayerController::_removeCloudSources(int64_t generation, QStr
 
 // ------------------------------------------------------------------------------ one cloud playlist
 
-QCoro::Task<bool> PlayerController::_applyCloudPlaylist(int64_t generation, CloudSyncedPlaylist playlist,
-                                                        bool skipUnchangedProviderRefetch, CloudImportTally &tally) {
+QCoro::Task<PlayerController::CloudPlaylistOutcome>
+PlayerController::_applyCloudPlaylist(int64_t generation, CloudSyncedPlaylist playlist,
+                                      bool skipUnchangedProviderRefetch) {
     const std::weak_ptr<bool> alive = m_alive;
     const auto current = [this, &alive, generation] {
         return !alive.expired() && _isCompanionReloadCurrent(generation);
@@ -130,24 +162,12 @@ QCoro::Task<bool> PlayerController::_applyCloudPlaylist(int64_t generation, Clou
     const QString sourceId = playlist.internalSourceId();
     const QString &name = playlist.name();
 
-    // Two portal ids that differ only in characters a source id cannot hold would share one source; the
-    // later one is refused rather than overwrite the earlier one's.
-    if (const QString *earlier = tally.portalIdBySourceId.find(sourceId)) {
-        m_logger.warning(kCompanionSyncLogTag, QStringLiteral("Cloud playlist %1 not imported: its source id %2 is "
-                                                              "already taken by cloud playlist %3.")
-                                                   .arg(playlist.id(), sourceId, *earlier));
-        ++tally.started;
-        ++tally.failed;
-        co_return true;
-    }
-    tally.portalIdBySourceId.insertOrAssign(sourceId, playlist.id());
-
     std::optional<SavedSourceSecret> secret;
     if (const SavedSourceSecret *known = m_secretsBySource.find(sourceId)) {
         secret = *known;
     } else if (_savedSourceRecord(sourceId)) {
         secret = co_await m_vault->loadSecret(sourceId);
-        if (!current()) co_return false;
+        if (!current()) co_return CloudPlaylistOutcome::superseded;
         if (secret) m_secretsBySource.insertOrAssign(sourceId, *secret);
     }
     std::optional<SavedSourceRecord> existing;
@@ -158,7 +178,8 @@ QCoro::Task<bool> PlayerController::_applyCloudPlaylist(int64_t generation, Clou
     const std::optional<QString> address =
         playlist.m3uUrl() ? std::optional<QString>(text::trim(*playlist.m3uUrl())) : std::nullopt;
     const bool isM3u = !isXtream && playlist.sourceType() == u"m3u" && address && !address->isEmpty();
-    if (!isXtream && !isM3u) co_return true; // no usable form: passed over, an existing source stays
+    // No usable form: passed over, and an existing source of that id stays.
+    if (!isXtream && !isM3u) co_return CloudPlaylistOutcome::passedOver;
 
     const bool inMemory = m_documentsBySource.contains(sourceId);
     const bool sameName = existing && existing->playlistName() == name;
@@ -210,13 +231,9 @@ QCoro::Task<bool> PlayerController::_applyCloudPlaylist(int64_t generation, Clou
     }
     co_await _upsertCloudSourceMetadataAndSecret(SavedSourceRecord(std::move(record)),
                                                  SavedSourceSecret(std::move(stored)));
-    if (!current()) co_return false;
-    if (unchanged) {
-        ++tally.importedOrUnchanged;
-        co_return true;
-    }
+    if (!current()) co_return CloudPlaylistOutcome::superseded;
+    if (unchanged) co_return CloudPlaylistOutcome::unchanged;
 
-    ++tally.started;
     bool applied = false;
     // The options are named first: GCC 12 destroys an aggregate temporary inside a co_await operand twice.
     if (credentials) {
@@ -234,9 +251,8 @@ QCoro::Task<bool> PlayerController::_applyCloudPlaylist(int64_t generation, Clou
                                  .rememberOnDevice = true};
         applied = co_await loadPlaylistFromUrl(*address, std::move(options));
     }
-    if (!current()) co_return false;
-    ++(applied ? tally.importedOrUnchanged : tally.failed);
-    co_return true;
+    if (!current()) co_return CloudPlaylistOutcome::superseded;
+    co_return applied ? CloudPlaylistOutcome::imported : CloudPlaylistOutcome::failed;
 }
 
 QCoro::Task<> PlayerController::_upsertCloudSourceMetadataAndSecret(SavedSourceRecord record,

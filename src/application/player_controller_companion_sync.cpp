@@ -142,14 +142,15 @@ QCoro::Task<bool> PlayerController::_runCompanionSync(int64_t generation, bool s
     }
     if (failure) co_return offline(failure);
 
-    CloudImportTally tally;
+    std::optional<CloudImportTally> reconciled;
     try {
-        if (!co_await _reconcileCloudPlaylists(generation, *reply, skipUnchangedProviderRefetch, tally))
-            co_return false;
+        reconciled = co_await _reconcileCloudPlaylists(generation, *reply, skipUnchangedProviderRefetch);
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) co_return offline(failure);
+    if (!reconciled) co_return false;
+    const CloudImportTally &tally = *reconciled;
 
     const int64_t cloudCount = _cloudSourceCount();
     m_logger.info(kCompanionSyncLogTag,
