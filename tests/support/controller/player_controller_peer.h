@@ -212,8 +212,6 @@ public:
     std::map<QString, SavedSourceSecret> secretsForEditing;
 
     // Companion registration, pairing and cloud-playlist sync.
-    using PlayerController::_applyCompanionOfflineFallback;
-    using PlayerController::_upsertCloudSourceMetadataAndSecret;
     using PlayerController::m_companionBootstrapFuture;
     using PlayerController::m_companionIdentity;
     using PlayerController::m_companionRegisteredBaseUrl;
@@ -223,7 +221,6 @@ public:
     using PlayerController::m_isGeneratingPairingSession;
     using PlayerController::m_pairingSession;
     using PlayerController::m_pairingSessionError;
-    using PlayerController::m_pendingLaunchRestore;
 };
 
 } // namespace nimbral::testing
