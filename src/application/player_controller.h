@@ -47,6 +47,7 @@
 #include <QStringView>
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -502,8 +503,21 @@ public:
 
     // --- Companion. ---
     const CompanionDeviceState &companionState() const { return m_companionState; }
-    // True when the run changed the cloud sources.
-    virtual QCoro::Task<bool> reloadCompanionAndPlaylists(bool skipUnchangedProviderRefetch);
+    const std::optional<CompanionPairingSession> &pairingSession() const { return m_pairingSession; }
+    const std::optional<QString> &pairingSessionError() const { return m_pairingSessionError; }
+    // Registers the device with the portal; `quiet` leaves the syncing flag alone. A running registration is
+    // shared unless `forceRestart`. Portal failures end in the offline state; only a failure to load or create
+    // the identity reaches the caller.
+    QCoro::Task<> bootstrapCompanionDevice(bool quiet, bool forceRestart = false);
+    // Ignored while one runs; ends with `pairingSession` or `pairingSessionError` set and never fails.
+    QCoro::Task<> generateCompanionPairingSession(QString intent);
+    // Saves the identity with the new address, then registers there. Fails when the identity cannot be
+    // loaded or saved; an address of blanks and slashes does nothing.
+    QCoro::Task<> updateCompanionPortalBaseUrl(QString portalBaseUrl);
+    // One sync at a time: a newer call cancels the running import and runs after the earlier run. True when
+    // this run reached the end of its reconciliation; false when superseded or offline. Fails only when waiting
+    // for the start-up restore, a registration or the identity fails.
+    virtual QCoro::Task<bool> reloadCompanionAndPlaylists(bool skipUnchangedProviderRefetch = false);
 
 signals:
     void changed();
@@ -793,7 +807,38 @@ protected:
     // The common part of returning to the player; false when nothing plays, then nothing changed.
     bool _showPlayerOfActivePlayback();
 
-    // --- Steps tests observe (the companion identity load is a stand-in until the companion lands). ---
+    // --- Companion. ---
+    // One registration; it drops its result once a newer one has started.
+    QCoro::Task<> _bootstrapCompanionDeviceInternal(int64_t generation, bool quiet);
+    // Not registered, not syncing, the failure's message as the sync error; notifies.
+    void _applyCompanionOfflineFallback(const CompanionDeviceIdentity &identity, std::exception_ptr failure);
+    // The identity in use, else the stored one (loaded and kept); fails when none can be loaded or created.
+    QCoro::Task<CompanionDeviceIdentity> _companionIdentityOrLoad();
+    // The registration still running, else null.
+    std::shared_ptr<const async::SharedTask<void>> _runningCompanionRegistration() const;
+    int64_t _cloudSourceCount() const;
+    QCoro::Task<bool> _reloadCompanionAndPlaylistsInternal(int64_t generation, bool skipUnchangedProviderRefetch);
+    // The run's steps between its opening and its closing step.
+    QCoro::Task<bool> _runCompanionSync(int64_t generation, bool skipUnchangedProviderRefetch);
+    struct CloudImportTally;
+    // Makes the saved sources agree with the reply and counts its imports; none once the run is superseded.
+    QCoro::Task<std::optional<CloudImportTally>>
+    _reconcileCloudPlaylists(int64_t generation, CompanionSyncResponse reply, bool skipUnchangedProviderRefetch);
+    enum class CloudPlaylistOutcome { superseded, passedOver, unchanged, imported, failed };
+    // Stores one delivered playlist's source and imports it unless unchanged.
+    QCoro::Task<CloudPlaylistOutcome> _applyCloudPlaylist(int64_t generation, CloudSyncedPlaylist playlist,
+                                                          bool skipUnchangedProviderRefetch);
+    // Removes each source in order; false once the run is superseded.
+    QCoro::Task<bool> _removeCloudSources(int64_t generation, QStringList sourceIds);
+    QCoro::Task<> _upsertCloudSourceMetadataAndSecret(SavedSourceRecord record, SavedSourceSecret secret);
+    // No source, no catalogue, playback stopped; false once the run is superseded.
+    QCoro::Task<bool> _emptyWorkspaceAfterCloudSync(int64_t generation);
+    // Once playback has stopped (here and when the shown source is removed): nothing plays or shows, no source
+    // is active. Notifies no listener.
+    void _clearStoppedPlaybackAndShownSource();
+    bool _isCompanionReloadCurrent(int64_t generation) const { return generation == m_companionReloadGeneration; }
+
+    // --- Steps tests observe. ---
     virtual void _recomputeAllSections();
     virtual void _invalidateContinueWatchingCache();
     virtual void _applyPreferencesToActiveTracks(bool forceAudio, bool forceSubtitle);

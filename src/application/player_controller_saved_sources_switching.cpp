@@ -170,34 +170,7 @@ QCoro::Task<> PlayerController::removeSource(QString sourceId) {
 
         co_await stopPlayback();
         if (alive.expired()) co_return;
-        m_lastLiveChannel.reset();
-        m_guideChannel.reset();
-        m_isDedicatedPlaybackOpen = false;
-        m_isTheaterMode = false;
-        m_currentSnapshot = m_currentSnapshot.copyWith({.status = PlaybackStatus::idle,
-                                                        .sanitizedStreamUrl = QString(),
-                                                        .position = std::chrono::microseconds(0),
-                                                        .duration = std::chrono::microseconds(0),
-                                                        .buffer = std::chrono::microseconds(0),
-                                                        .isBuffering = false,
-                                                        .bufferPercentage = 0.0,
-                                                        .clearActiveChannel = true,
-                                                        .clearSelectedAudio = true,
-                                                        .clearSelectedSubtitle = true,
-                                                        .clearNextRetryIn = true,
-                                                        .clearError = true,
-                                                        .clearResolution = true});
-        _syncPlaybackNotifier();
-
-        m_activeSourceId.reset();
-        m_loadedSourceId.reset();
-        m_activeSourceDescriptor.reset();
-        m_pendingSourceDescriptor.reset();
-        m_activeXtreamCredentials.reset();
-        m_playlist.reset();
-        m_isShowingCachedLibrary = false;
-        m_isBackgroundRefreshing = false;
-        m_backgroundRefreshError.reset();
+        _clearStoppedPlaybackAndShownSource();
 
         if (!m_savedSourceRecords.empty()) {
             const QString next = m_savedSourceRecords.front().sourceId();

@@ -61,8 +61,13 @@ TEST(PlayerControllerInitialize, RunsTheStartUpStepsInOrder) {
                                 restoreAndSync ? "_restoreRememberedSourcesOnLaunch(true)"
                                                : "_restoreRememberedSourcesOnLaunch(false)",
                                 "loadIndex", // the restore finds no remembered source
-                                "_loadLocalCompanionIdentityOnLaunch"};
-        if (restoreAndSync) expected.append("reloadCompanionAndPlaylists(true)");
+                                "_loadLocalCompanionIdentityOnLaunch",
+                                "loadOrCreateIdentity"};
+        // The sync registers and asks the portal, which the rig leaves unanswered: it ends offline.
+        if (restoreAndSync)
+            expected.append({"reloadCompanionAndPlaylists(true)",
+                             "bootstrapDevice(ZIV-AAAA-BBBB-CCCC, Windows Desktop Player)",
+                             "syncDeviceAndPlaylists(ZIV-AAAA-BBBB-CCCC)"});
         // The engine's volume snapshot passes the track-preference seam too; the order of the steps is the point.
         QStringList steps = rig.journal();
         steps.removeAll("_applyPreferencesToActiveTracks(false, false)");

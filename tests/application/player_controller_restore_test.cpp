@@ -326,8 +326,11 @@ TEST(PlayerControllerRestore, AFailureIsLoggedRedactedAndStartUpGoesOn) {
         PlayerControllerPeer &controller = buildForRestore(rig);
         c.fail(rig, controller);
         QList<bool> restoringAtEachNotification;
-        QObject::connect(&controller, &PlayerController::changed,
-                         [&] { restoringAtEachNotification.append(controller.isRestoringSource()); });
+        QObject::connect(&controller, &PlayerController::changed, [&] {
+            // The restore's own notifications; the companion steps after it notify too.
+            if (controller.seams.count("_loadLocalCompanionIdentityOnLaunch") == 0)
+                restoringAtEachNotification.append(controller.isRestoringSource());
+        });
         runTask(controller.initialize(true));
 
         // Busy until the failure, which notifies once more.

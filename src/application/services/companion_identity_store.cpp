@@ -7,6 +7,9 @@ namespace nimbral {
 CompanionIdentityVaultAdapter::CompanionIdentityVaultAdapter(QString directory, SafeLogger &logger)
     : m_vault(std::make_unique<CompanionIdentityVault>(std::move(directory), logger)) {}
 
+CompanionIdentityVaultAdapter::CompanionIdentityVaultAdapter(std::unique_ptr<CompanionIdentityVault> vault)
+    : m_vault(std::move(vault)) {}
+
 CompanionIdentityVaultAdapter::~CompanionIdentityVaultAdapter() = default;
 
 QCoro::Task<CompanionDeviceIdentity> CompanionIdentityVaultAdapter::loadOrCreateIdentity() {

@@ -24,6 +24,8 @@ public:
 class CompanionIdentityVaultAdapter final : public CompanionIdentityStore {
 public:
     CompanionIdentityVaultAdapter(QString directory, SafeLogger &logger);
+    // Over a vault built elsewhere (another data protector, another machine identifier).
+    explicit CompanionIdentityVaultAdapter(std::unique_ptr<CompanionIdentityVault> vault);
     ~CompanionIdentityVaultAdapter() override;
     QCoro::Task<CompanionDeviceIdentity> loadOrCreateIdentity() override;
     QCoro::Task<> saveIdentity(CompanionDeviceIdentity identity) override;

@@ -6,7 +6,11 @@
 namespace nimbral {
 
 CompanionPortalClientAdapter::CompanionPortalClientAdapter(SafeLogger &logger)
-    : m_http(std::make_unique<net::HttpClient>()), m_client(std::make_unique<CompanionPortalClient>(*m_http, logger)) {}
+    : CompanionPortalClientAdapter(logger, CompanionPortalSettings{}) {}
+
+CompanionPortalClientAdapter::CompanionPortalClientAdapter(SafeLogger &logger, CompanionPortalSettings settings)
+    : m_http(std::make_unique<net::HttpClient>()),
+      m_client(std::make_unique<CompanionPortalClient>(*m_http, logger, std::move(settings))) {}
 
 CompanionPortalClientAdapter::~CompanionPortalClientAdapter() = default;
 

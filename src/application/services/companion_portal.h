@@ -12,6 +12,7 @@ namespace nimbral {
 
 class CompanionPortalClient;
 class SafeLogger;
+struct CompanionPortalSettings;
 namespace net {
 class HttpClient;
 }
@@ -31,6 +32,8 @@ public:
 class CompanionPortalClientAdapter final : public CompanionPortal {
 public:
     explicit CompanionPortalClientAdapter(SafeLogger &logger);
+    // With other portal addresses or time-outs than the build's.
+    CompanionPortalClientAdapter(SafeLogger &logger, CompanionPortalSettings settings);
     ~CompanionPortalClientAdapter() override;
     QCoro::Task<CompanionBootstrapResponse> bootstrapDevice(CompanionDeviceIdentity identity,
                                                             QString nickname) override;

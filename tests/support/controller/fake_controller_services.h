@@ -8,6 +8,7 @@
 #include "application/services/xmltv_feed_loading.h"
 #include "application/services/xtream_service.h"
 #include "support/call_script.h"
+#include "support/controller/companion_fixtures.h"
 
 #include <QString>
 #include <deque>
@@ -144,7 +145,7 @@ private:
 class FakeCompanionIdentityStore final : public CompanionIdentityStore {
 public:
     CallScript script;
-    ScriptedResults<CompanionDeviceIdentity> identities;
+    ScriptedResults<CompanionDeviceIdentity> identities{[] { return companionIdentity(); }};
     std::vector<CompanionDeviceIdentity> saved;
 
     QCoro::Task<CompanionDeviceIdentity> loadOrCreateIdentity() override;

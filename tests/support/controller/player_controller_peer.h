@@ -210,6 +210,17 @@ public:
     std::optional<bool> executeResult;
     // What getSourceSecretForEditing answers, by source id, instead of the controller's own version.
     std::map<QString, SavedSourceSecret> secretsForEditing;
+
+    // Companion registration, pairing and cloud-playlist sync.
+    using PlayerController::m_companionBootstrapFuture;
+    using PlayerController::m_companionIdentity;
+    using PlayerController::m_companionRegisteredBaseUrl;
+    using PlayerController::m_companionReloadFuture;
+    using PlayerController::m_companionState;
+    using PlayerController::m_isCompanionReloadRunning;
+    using PlayerController::m_isGeneratingPairingSession;
+    using PlayerController::m_pairingSession;
+    using PlayerController::m_pairingSessionError;
 };
 
 } // namespace nimbral::testing
