@@ -28,6 +28,21 @@ public:
         SkipNext,
         ArrowBack,
         FullscreenExit,
+        Play,
+        Stop,
+        SkipPrevious,
+        SkipBack,
+        SkipForward,
+        VolumeOff,
+        VolumeDown,
+        VolumeUp,
+        Calendar,
+        EventBusy,
+        AudioTrack,
+        Subtitles,
+        AspectRatio,
+        SidePanel,
+        Fullscreen,
     };
     Q_ENUM(Glyph)
 

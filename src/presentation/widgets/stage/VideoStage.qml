@@ -3,12 +3,12 @@ import Nimbral
 
 // The player surface: the engine's video at the bottom, the status layers, the banner and the transport
 // bar that fade with the controls, and the two bottom cards placed clear of both. Other views fill the
-// bar and card slots.
+// bar and card slots; the bar is the transport bar unless one is given.
 Item {
     id: stage
 
     required property StageViewModel model
-    property Component transportBar: null
+    property Component transportBar: defaultTransportBar
     property Component upNextCard: null
     property Component countdownCard: null
 
@@ -20,6 +20,11 @@ Item {
     Rectangle {
         anchors.fill: parent
         color: "#05070A"
+    }
+
+    Component {
+        id: defaultTransportBar
+        TransportBar { model: stage.model.transportModel }
     }
 
     // The layers exist only with a view model, so none of their bindings ever reads a missing one.
