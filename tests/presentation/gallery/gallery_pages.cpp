@@ -1,6 +1,7 @@
 #include "gallery_pages.h"
 
 #include "gallery_stage_fixture.h"
+#include "gallery_transport_fixture.h"
 
 #include "l10n/app_localizations.h"
 #include "presentation/screens/home_screen_state.h"
@@ -57,6 +58,7 @@ const std::vector<GalleryPage> &galleryPages() {
         {QStringLiteral("theme"), QSize(1280, 720), themePage},
         {QStringLiteral("empty_window"), QSize(1280, 800), emptyWindowPage, true},
         {QStringLiteral("video_stage"), QSize(1280, 800), videoStagePage},
+        {QStringLiteral("transport"), QSize(1280, 800), transportPage},
     };
     return pages;
 }

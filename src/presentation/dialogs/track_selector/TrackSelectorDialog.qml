@@ -69,14 +69,13 @@ T.Popup {
                 AppText {
                     width: parent.width
                     value: dialog.model.title
-                    role: TextRole.TitleLarge
-                    font.weight: Font.DemiBold
+                    role: TextRole.SectionHeading
                     wrapMode: Text.Wrap
                 }
                 AppText {
                     width: parent.width
                     value: dialog.model.subtitle
-                    role: TextRole.BodyMedium
+                    role: TextRole.BodySmall
                     color: Theme.secondaryText
                     wrapMode: Text.Wrap
                 }
@@ -174,7 +173,7 @@ T.Popup {
                         x: radio.width + 12
                         width: parent.width - x - (badgeBox.visible ? badgeBox.width + 10 : 0)
                         value: row.label
-                        font.weight: row.selected ? 600 : 500
+                        role: row.selected ? TextRole.CardTitle : TextRole.LabelLarge
                         color: Theme.primaryText
                         elide: Text.ElideRight
                         maximumLineCount: 1

@@ -134,19 +134,25 @@ void GlyphItem::paint(QPainter *painter) {
         path.lineTo(6, 18);
         break;
     case Glyph::SkipBack:
-    case Glyph::SkipForward: {
-        const bool back = m_glyph == Glyph::SkipBack;
-        const QRectF ring(4.5, 5, 15, 15);
-        path.arcMoveTo(ring, back ? 110 : 70);
-        path.arcTo(ring, back ? 110 : 70, back ? 290 : -290);
-        const double tipX = back ? 9.5 : 14.5;
-        path.moveTo(tipX, 2.5);
-        path.lineTo(back ? 7 : 17, 5.3);
-        path.lineTo(tipX, 8);
-        path.moveTo(12, 10);
-        path.lineTo(12, 15);
+        path.moveTo(11, 6.5);
+        path.lineTo(4, 12);
+        path.lineTo(11, 17.5);
+        path.closeSubpath();
+        path.moveTo(20, 6.5);
+        path.lineTo(13, 12);
+        path.lineTo(20, 17.5);
+        path.closeSubpath();
         break;
-    }
+    case Glyph::SkipForward:
+        path.moveTo(13, 6.5);
+        path.lineTo(20, 12);
+        path.lineTo(13, 17.5);
+        path.closeSubpath();
+        path.moveTo(4, 6.5);
+        path.lineTo(11, 12);
+        path.lineTo(4, 17.5);
+        path.closeSubpath();
+        break;
     case Glyph::VolumeOff:
     case Glyph::VolumeDown:
     case Glyph::VolumeUp:

@@ -63,8 +63,9 @@ UpNextCardFrame {
             glyph: card.oneRow ? GlyphItem.Play : GlyphItem.None
             glyphSize: 16
             text: card.st.playNowLabel
-            topPadding: 4
-            bottomPadding: 4
+            // Room for Arabic labels, which sit lower than Latin ones.
+            topPadding: 6
+            bottomPadding: 6
             implicitHeight: Math.max(card.buttonHeight, implicitContentHeight + topPadding + bottomPadding)
             onClicked: card.model.playNow()
         }
@@ -74,8 +75,9 @@ UpNextCardFrame {
             x: layout.width - width
             y: playNow.y
             text: card.st.cancelLabel
-            topPadding: 4
-            bottomPadding: 4
+            // Room for Arabic labels, which sit lower than Latin ones.
+            topPadding: 6
+            bottomPadding: 6
             implicitHeight: Math.max(card.buttonHeight, implicitContentHeight + topPadding + bottomPadding)
             onClicked: card.model.cancel()
         }

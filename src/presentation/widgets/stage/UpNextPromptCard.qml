@@ -55,8 +55,9 @@ UpNextCardFrame {
             glyph: card.st.full ? GlyphItem.Play : GlyphItem.None
             glyphSize: 16
             text: card.st.playLabel
-            topPadding: 4
-            bottomPadding: 4
+            // Room for Arabic labels, which sit lower than Latin ones.
+            topPadding: 6
+            bottomPadding: 6
             implicitHeight: Math.max(card.st.full ? (card.st.compact ? 34 : 38) : 26,
                                      implicitContentHeight + topPadding + bottomPadding)
             onClicked: card.model.play()

@@ -25,9 +25,7 @@ Item {
         objectName: texts.headerName
         width: parent.width
         value: texts.header
-        role: texts.full ? TextRole.LabelMedium : TextRole.LabelSmall
-        font.weight: Font.DemiBold
-        font.letterSpacing: texts.full ? 0.8 : 0
+        role: texts.full ? TextRole.CountCaption : TextRole.StageFigure
         color: Theme.accent
         elide: Text.ElideRight
         maximumLineCount: 1
@@ -37,7 +35,7 @@ Item {
         objectName: texts.titleName
         width: parent.width
         value: texts.title
-        role: texts.full ? TextRole.TitleMedium : TextRole.LabelLarge
+        role: texts.full ? TextRole.TitleSmall : TextRole.LabelMedium
         color: Theme.primaryText
         wrapMode: Text.Wrap
         elide: Text.ElideRight

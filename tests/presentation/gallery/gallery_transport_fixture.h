@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QVariantMap>
+
+namespace nimbral {
+
+class AppLocalizations;
+
+// The transport bar live with its now/next strip, for a movie, and wrapped on a narrow stage; the full
+// up-next prompt, the mini countdown card and the track selector. "owner" holds the view models.
+QVariantMap transportPage(const AppLocalizations &l10n);
+
+} // namespace nimbral
