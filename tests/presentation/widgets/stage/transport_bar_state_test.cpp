@@ -112,6 +112,32 @@ TEST(TransportBarStateTest, LivePlayingAndPaused) {
     EXPECT_EQ(st.playPause.tooltip, u"Play");
 }
 
+TEST(TransportBarStateTest, TheLiveStripShowsNowAndNextWithTheProgressAtTheLocalTime) {
+    const auto program = [](const QString &title, int startHour) {
+        EpgProgram::Fields fields;
+        fields.id = title;
+        fields.title = title;
+        fields.startUtc = Instant::fromLocalFields(2026, 12, 15, startHour).toUtc();
+        fields.endUtc = Instant::fromLocalFields(2026, 12, 15, startHour + 1).toUtc();
+        return EpgProgram(fields);
+    };
+    StageInputs in;
+    in.snapshot = PlaybackSnapshot(playing(true));
+    in.nowProgram = program(QStringLiteral("Headlines"), 20);
+    in.nextProgram = program(QStringLiteral("Weather"), 21);
+    const TransportBarState st = compute(in, true);
+    EXPECT_EQ(st.nowTag, u"NOW");
+    EXPECT_EQ(st.nowText, QStringLiteral("Headlines  (") + in.nowProgram->formattedLocalTimeRange() + u')');
+    EXPECT_EQ(st.nextTag, u"NEXT");
+    EXPECT_TRUE(st.nextText.startsWith(u"Weather  ("));
+    EXPECT_TRUE(st.noProgramText.isEmpty());
+    EXPECT_FALSE(st.openGuideLinkShown) << "no guide to open";
+
+    const TransportBarPosition p =
+        computeTransportBarPosition({}, in.nowProgram, Instant::fromLocalFields(2026, 12, 15, 20, 15));
+    EXPECT_DOUBLE_EQ(p.nowProgress, 0.25);
+}
+
 TEST(TransportBarStateTest, MoviePlayingWaitingAndFailed) {
     StageInputs in;
     in.snapshot = PlaybackSnapshot(playing(false));
