@@ -84,6 +84,7 @@ public:
 
     // --- Services handed out: the engine's video output and the logger's entries. ---
     SafeLogger &logger() const { return m_logger; }
+    const Clock &clock() const { return *m_clock; }
     PlaybackEngine &engine() const { return m_engine; }
 
     // --- Observables. ---

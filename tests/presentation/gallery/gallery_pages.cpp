@@ -1,19 +1,20 @@
 #include "gallery_pages.h"
 
 #include "gallery_stage_fixture.h"
+#include "gallery_transport_fixture.h"
 
 #include "l10n/app_localizations.h"
+#include "presentation/dialogs/dialog_router.h"
 #include "presentation/dialogs/search/global_search_view_model.h"
 #include "presentation/dialogs/search/search_test_workers.h"
-#include "presentation/dialogs/dialog_router.h"
 #include "presentation/screens/home_screen_state.h"
 #include "presentation/screens/workspace_view_model.h"
 #include "presentation/theme/l10n_bridge.h"
 #include "presentation/theme/theme_enums.h"
 #include "support/controller/controller_rig.h"
 #include "support/controller/document_builder.h"
-#include "support/run_task.h"
 #include "support/controller/playback_fixtures.h"
+#include "support/run_task.h"
 
 #include <QCoreApplication>
 #include <QMetaEnum>
@@ -151,6 +152,7 @@ const std::vector<GalleryPage> &galleryPages() {
              controller.m_currentSnapshot =
                  testing::snapshotOf(testing::liveChannel(QStringLiteral("direct")), PlaybackStatus::playing);
          })},
+        {QStringLiteral("transport"), QSize(1280, 800), transportPage},
     };
     return pages;
 }

@@ -127,6 +127,124 @@ void GlyphItem::paint(QPainter *painter) {
         path.lineTo(15, 15);
         path.lineTo(20, 15);
         break;
+    case Glyph::Play:
+        path.moveTo(8, 5.5);
+        path.lineTo(18.5, 12);
+        path.lineTo(8, 18.5);
+        path.closeSubpath();
+        break;
+    case Glyph::Stop: path.addRoundedRect(QRectF(6.5, 6.5, 11, 11), 1.5, 1.5); break;
+    case Glyph::SkipPrevious:
+        path.moveTo(18, 6);
+        path.lineTo(10, 12);
+        path.lineTo(18, 18);
+        path.closeSubpath();
+        path.moveTo(6, 6);
+        path.lineTo(6, 18);
+        break;
+    case Glyph::SkipBack:
+        path.moveTo(11, 6.5);
+        path.lineTo(4, 12);
+        path.lineTo(11, 17.5);
+        path.closeSubpath();
+        path.moveTo(20, 6.5);
+        path.lineTo(13, 12);
+        path.lineTo(20, 17.5);
+        path.closeSubpath();
+        break;
+    case Glyph::SkipForward:
+        path.moveTo(13, 6.5);
+        path.lineTo(20, 12);
+        path.lineTo(13, 17.5);
+        path.closeSubpath();
+        path.moveTo(4, 6.5);
+        path.lineTo(11, 12);
+        path.lineTo(4, 17.5);
+        path.closeSubpath();
+        break;
+    case Glyph::VolumeOff:
+    case Glyph::VolumeDown:
+    case Glyph::VolumeUp:
+        path.moveTo(4, 9.5);
+        path.lineTo(7.5, 9.5);
+        path.lineTo(12, 5.5);
+        path.lineTo(12, 18.5);
+        path.lineTo(7.5, 14.5);
+        path.lineTo(4, 14.5);
+        path.closeSubpath();
+        if (m_glyph == Glyph::VolumeOff) {
+            path.moveTo(15.5, 9.5);
+            path.lineTo(20.5, 14.5);
+            path.moveTo(20.5, 9.5);
+            path.lineTo(15.5, 14.5);
+        } else {
+            path.arcMoveTo(QRectF(11, 8, 8, 8), 45);
+            path.arcTo(QRectF(11, 8, 8, 8), 45, -90);
+            if (m_glyph == Glyph::VolumeUp) {
+                path.arcMoveTo(QRectF(9, 4.5, 14, 15), 50);
+                path.arcTo(QRectF(9, 4.5, 14, 15), 50, -100);
+            }
+        }
+        break;
+    case Glyph::Calendar:
+    case Glyph::EventBusy:
+        path.addRoundedRect(QRectF(4, 5.5, 16, 14.5), 2, 2);
+        path.moveTo(4, 10);
+        path.lineTo(20, 10);
+        path.moveTo(8.5, 3.5);
+        path.lineTo(8.5, 7);
+        path.moveTo(15.5, 3.5);
+        path.lineTo(15.5, 7);
+        if (m_glyph == Glyph::EventBusy) {
+            path.moveTo(9.5, 12.5);
+            path.lineTo(14.5, 17.5);
+            path.moveTo(14.5, 12.5);
+            path.lineTo(9.5, 17.5);
+        }
+        break;
+    case Glyph::AudioTrack:
+        path.addEllipse(QPointF(8.5, 17), 3, 3);
+        path.moveTo(11.5, 17);
+        path.lineTo(11.5, 4.5);
+        path.lineTo(18.5, 7);
+        break;
+    case Glyph::Subtitles:
+        path.addRoundedRect(QRectF(3, 5, 18, 14), 2, 2);
+        path.moveTo(6.5, 12.5);
+        path.lineTo(10, 12.5);
+        path.moveTo(12.5, 12.5);
+        path.lineTo(17.5, 12.5);
+        path.moveTo(6.5, 15.5);
+        path.lineTo(14, 15.5);
+        break;
+    case Glyph::AspectRatio:
+        path.addRoundedRect(QRectF(3, 5, 18, 14), 2, 2);
+        path.moveTo(6.5, 11);
+        path.lineTo(6.5, 8.5);
+        path.lineTo(9.5, 8.5);
+        path.moveTo(17.5, 13);
+        path.lineTo(17.5, 15.5);
+        path.lineTo(14.5, 15.5);
+        break;
+    case Glyph::SidePanel:
+        path.addRoundedRect(QRectF(3, 5, 18, 14), 2, 2);
+        path.moveTo(15, 5);
+        path.lineTo(15, 19);
+        break;
+    case Glyph::Fullscreen:
+        path.moveTo(4, 9);
+        path.lineTo(4, 4);
+        path.lineTo(9, 4);
+        path.moveTo(15, 4);
+        path.lineTo(20, 4);
+        path.lineTo(20, 9);
+        path.moveTo(4, 15);
+        path.lineTo(4, 20);
+        path.lineTo(9, 20);
+        path.moveTo(20, 15);
+        path.lineTo(20, 20);
+        path.lineTo(15, 20);
+        break;
     default: break;
     }
     painter->drawPath(path);

@@ -38,6 +38,21 @@ public:
         Keyboard,
         PlayArrow,
         ChevronForward,
+        Play,
+        Stop,
+        SkipPrevious,
+        SkipBack,
+        SkipForward,
+        VolumeOff,
+        VolumeDown,
+        VolumeUp,
+        Calendar,
+        EventBusy,
+        AudioTrack,
+        Subtitles,
+        AspectRatio,
+        SidePanel,
+        Fullscreen,
     };
     Q_ENUM(Glyph)
 

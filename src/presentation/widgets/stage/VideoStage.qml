@@ -3,14 +3,14 @@ import Nimbral
 
 // The player surface: the engine's video at the bottom, the status layers, the banner and the transport
 // bar that fade with the controls, and the two bottom cards placed clear of both. Other views fill the
-// bar and card slots.
+// bar and card slots; the bar and the cards are the stage's own unless others are given.
 Item {
     id: stage
 
     required property StageViewModel model
-    property Component transportBar: null
-    property Component upNextCard: null
-    property Component countdownCard: null
+    property Component transportBar: defaultTransportBar
+    property Component upNextCard: defaultUpNextCard
+    property Component countdownCard: defaultCountdownCard
 
     objectName: "video_stage"
     // The layers never reach past the stage, but a card taller than a small stage must not spill over
@@ -20,6 +20,19 @@ Item {
     Rectangle {
         anchors.fill: parent
         color: "#05070A"
+    }
+
+    Component {
+        id: defaultTransportBar
+        TransportBar { model: stage.model.transportModel }
+    }
+    Component {
+        id: defaultUpNextCard
+        UpNextPromptCard { model: stage.model.upNextModel }
+    }
+    Component {
+        id: defaultCountdownCard
+        NextEpisodeCountdownCard { model: stage.model.upNextModel }
     }
 
     // The layers exist only with a view model, so none of their bindings ever reads a missing one.

@@ -46,6 +46,30 @@ StageViewModel::StageViewModel(PlayerController &controller, HomeScreenState &ho
                                                       [this] { toggleFullscreen(); },
                                                   },
                                                   this),
+      m_transport(TransportBarActions{
+                      [this] { previousChannel(); },
+                      [this] { nextChannel(); },
+                      [this] { skipBackward(); },
+                      [this] { skipForward(); },
+                      [this] { togglePlayPause(); },
+                      [this] { retry(); },
+                      [this] { stop(); },
+                      [this] { playNextEpisode(); },
+                      [this] { toggleMute(); },
+                      [this](double volume) { setVolume(volume); },
+                      [this](qint64 positionMs) { seek(positionMs); },
+                      [this] { this->openGuide(); },
+                      [this] { openAudioTracks(); },
+                      [this] { openSubtitleTracks(); },
+                      [this] { toggleDesktopPip(); },
+                      [this] { toggleTheaterMode(); },
+                      [this] { toggleFullscreen(); },
+                      [this](bool dragging) { setDraggingSlider(dragging); },
+                  },
+                  this),
+      m_upNext(UpNextActions{[this] { requestStageFocus(); }, [this] { playNextEpisode(); },
+                             [this] { dismissUpNextPrompt(); }, [this] { cancelNextEpisodeCountdown(); }},
+               this),
       m_positionTimer(timers.createTimer(QString::fromLatin1(kPositionTimerName))) {
     m_inputs = gatherStageInputs(m_controller, m_home, m_host, m_l10n.localizations());
     m_visibility = std::make_unique<ControlsVisibility>(timers, _revealKey(), _activelyPlaying(), [this] {
@@ -226,7 +250,18 @@ void StageViewModel::_publish() {
         emit layoutChanged();
     }
     m_status.setState(computeStageStatus(s, statusInputs, m_l10n.localizations()));
+    // The bar's row spans the stage inside its 12 px side insets.
+    m_transport.setState(computeTransportBar({in, flags.liveStripShown, layout.stageWidth - 24, layout.textScale},
+                                             m_l10n.localizations()));
+    m_upNext.setState(computeUpNext({in, layout.stageWidth, layout.stageHeight, layout.textScale, layout.cardsCompact},
+                                    m_l10n.localizations()));
     _publishPosition(position);
+    _publishTransportPosition();
+}
+
+void StageViewModel::_publishTransportPosition() {
+    m_transport.setPosition(
+        computeTransportBarPosition(m_position, m_inputs.nowProgram, m_controller.clock().now().toLocal()));
 }
 
 void StageViewModel::_publishPosition(const StagePosition &next) {
@@ -247,6 +282,7 @@ void StageViewModel::_onPositionTimer() {
     const StagePosition next = *m_pendingPosition;
     m_pendingPosition.reset();
     _publishPosition(next);
+    _publishTransportPosition();
 }
 
 void StageViewModel::setStageSize(double width, double height) {

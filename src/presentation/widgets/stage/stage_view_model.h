@@ -6,6 +6,8 @@
 #include "presentation/widgets/stage/stage_overlay_geometry.h"
 #include "presentation/widgets/stage/stage_state.h"
 #include "presentation/widgets/stage/stage_status_view_model.h"
+#include "presentation/widgets/stage/transport_bar_view_model.h"
+#include "presentation/widgets/stage/up_next_view_model.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -36,6 +38,8 @@ class StageViewModel : public QObject {
     Q_PROPERTY(nimbral::StageLayout layout READ layout NOTIFY layoutChanged)
     Q_PROPERTY(nimbral::StagePosition position READ position NOTIFY positionChanged)
     Q_PROPERTY(nimbral::StageStatusViewModel *statusModel READ statusModel CONSTANT)
+    Q_PROPERTY(nimbral::TransportBarViewModel *transportModel READ transportModel CONSTANT)
+    Q_PROPERTY(nimbral::UpNextViewModel *upNextModel READ upNextModel CONSTANT)
     Q_PROPERTY(nimbral::MpvVideoOutput *videoOutput READ videoOutput NOTIFY videoOutputChanged)
 
 public:
@@ -55,6 +59,8 @@ public:
     const StageLayout &layout() const { return m_layout; }
     const StagePosition &position() const { return m_position; }
     StageStatusViewModel *statusModel() { return &m_status; }
+    TransportBarViewModel *transportModel() { return &m_transport; }
+    UpNextViewModel *upNextModel() { return &m_upNext; }
     // The engine's output while it has one that a video item can draw.
     MpvVideoOutput *videoOutput() const;
     const StageInputs &inputs() const { return m_inputs; }
@@ -129,6 +135,7 @@ private:
     void _publish();
     void _publishPosition(const StagePosition &next);
     void _onPositionTimer();
+    void _publishTransportPosition();
     void _followVideoOutput();
     void _run(QCoro::Task<> task, const char *what);
     RevealKey _revealKey() const;
@@ -147,6 +154,8 @@ private:
     StagePosition m_position;
     std::optional<StagePosition> m_pendingPosition;
     StageStatusViewModel m_status;
+    TransportBarViewModel m_transport;
+    UpNextViewModel m_upNext;
     std::unique_ptr<ControlsVisibility> m_visibility;
     std::unique_ptr<PlaybackTimer> m_positionTimer;
     std::shared_ptr<VideoOutput> m_output;

@@ -1,0 +1,49 @@
+import QtQuick
+import Nimbral
+
+// The next episode's still in a framed box with a plain fill until its first frame. A still that fails
+// to load takes its box and the gap after it away.
+// The image is a plain one over the resolved address until the shared artwork view can take its place.
+Item {
+    id: box
+
+    property string address
+    property string imageKey
+    property string imageName
+    property int boxWidth: 0
+    property int boxHeight: 0
+    property real radius: 7
+    property real gap: 16
+    readonly property bool failed: image.status === Image.Error
+
+    visible: address.length > 0 && boxWidth > 0 && !failed
+    implicitWidth: visible ? boxWidth + gap : 0
+    implicitHeight: visible ? boxHeight : 0
+
+    Rectangle {
+        id: frame
+        objectName: box.imageKey
+        width: box.boxWidth
+        height: box.boxHeight
+        anchors.verticalCenter: parent.verticalCenter
+        radius: box.radius
+        color: Theme.raised
+        border.width: 1
+        border.color: Theme.outline
+        clip: true
+
+        Image {
+            id: image
+            objectName: box.imageName
+            anchors.fill: parent
+            anchors.margins: 1
+            source: box.address
+            sourceSize.width: 288
+            fillMode: Image.PreserveAspectCrop
+            asynchronous: true
+            cache: false
+            smooth: true
+            visible: status === Image.Ready
+        }
+    }
+}

@@ -1,0 +1,108 @@
+#include "presentation/dialogs/track_selector/track_selector_view_model.h"
+
+#include "l10n/app_localizations_delegate.h"
+#include "presentation/nimbral_qml_fixture.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace nimbral {
+namespace {
+
+const QByteArray kDialogPage = R"(
+import QtQuick
+import Nimbral
+Item {
+    id: page
+    required property TrackSelectorViewModel dialogModel
+    property alias dialog: dialog
+    TrackSelectorDialog {
+        id: dialog
+        model: page.dialogModel
+    }
+}
+)";
+
+class TrackSelectorDialogTest : public testing::NimbralQmlFixture {
+protected:
+    void TearDown() override {
+        testing::QmlFixture::TearDown();
+        m_vm.reset();
+        NimbralQmlFixture::TearDown();
+    }
+
+    void open(QList<MediaTrackInfo> tracks, std::optional<MediaTrackInfo> selected) {
+        static const auto english = lookupAppLocalizations(QLocale(QLocale::English));
+        TrackSelectorRequest request{QStringLiteral("Select Audio Track"),
+                                     QStringLiteral("Tracks (3 available)"),
+                                     0,
+                                     std::move(tracks),
+                                     std::move(selected),
+                                     [this](const MediaTrackInfo &t) { chosen << t.id(); }};
+        m_vm = std::make_unique<TrackSelectorViewModel>(
+            std::move(request), [this] { ++closes; }, *english);
+        QQuickItem *root = load(kDialogPage, QSize(900, 700), {{"dialogModel", QVariant::fromValue(m_vm.get())}});
+        ASSERT_TRUE(root);
+        QMetaObject::invokeMethod(root->property("dialog").value<QObject *>(), "open");
+        waitForFrame();
+    }
+
+    // List rows are visual children only: walk the item tree from the window's content, overlay included.
+    QQuickItem *visualItem(const QString &objectName, QQuickItem *from = nullptr) {
+        if (!from) from = view().contentItem();
+        if (from->objectName() == objectName) return from;
+        for (QQuickItem *child : from->childItems())
+            if (QQuickItem *found = visualItem(objectName, child)) return found;
+        return nullptr;
+    }
+
+    void click(QQuickItem *target) {
+        QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier,
+                          target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+    }
+
+    std::unique_ptr<TrackSelectorViewModel> m_vm;
+    QStringList chosen;
+    int closes = 0;
+};
+
+TEST_F(TrackSelectorDialogTest, ChoosingTheSelectedRowStillReportsItAndCloses) {
+    const MediaTrackInfo first(QStringLiteral("1"), QStringLiteral("Main"), QStringLiteral("en"));
+    open({first, MediaTrackInfo(QStringLiteral("2"), QStringLiteral("Commentary"), QStringLiteral("fr"))}, first);
+    QQuickItem *row = visualItem(QStringLiteral("track_selector_row_0"));
+    ASSERT_TRUE(row);
+    EXPECT_FALSE(item(QStringLiteral("track_selector_list"))->property("interactive").toBool());
+    click(row);
+    EXPECT_EQ(chosen, QStringList{QStringLiteral("1")});
+    EXPECT_EQ(closes, 1);
+}
+
+TEST_F(TrackSelectorDialogTest, KeyActivationChoosesAndCloses) {
+    open({MediaTrackInfo(QStringLiteral("1"), QStringLiteral("Main"), QStringLiteral("en")),
+          MediaTrackInfo(QStringLiteral("2"), QStringLiteral("Commentary"), QStringLiteral("fr"))},
+         std::nullopt);
+    QQuickItem *second = visualItem(QStringLiteral("track_selector_row_1"));
+    ASSERT_TRUE(second);
+    second->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(&view(), Qt::Key_Return);
+    EXPECT_EQ(chosen, QStringList{QStringLiteral("2")});
+    EXPECT_EQ(closes, 1);
+}
+
+TEST_F(TrackSelectorDialogTest, TheCloseButtonClosesWithoutAChoiceAndTheListGrowsToTheLimit) {
+    QList<MediaTrackInfo> many;
+    for (int i = 0; i < 20; ++i)
+        many << MediaTrackInfo(QString::number(i), QStringLiteral("Track %1").arg(i), QStringLiteral("en"));
+    open(many, std::nullopt);
+    QQuickItem *list = item(QStringLiteral("track_selector_list"));
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->property("interactive").toBool());
+    EXPECT_LE(list->mapToScene(QPointF(0, list->height())).y(),
+              item(QStringLiteral("track_selector_close_button"))->mapToScene({}).y() + 460);
+    click(item(QStringLiteral("track_selector_close_button")));
+    EXPECT_TRUE(chosen.isEmpty());
+    EXPECT_EQ(closes, 1);
+}
+
+} // namespace
+} // namespace nimbral

@@ -1,0 +1,114 @@
+#include "presentation/widgets/stage/transport_bar_view_model.h"
+
+#include "l10n/app_localizations_delegate.h"
+#include "presentation/nimbral_qml_fixture.h"
+#include "support/controller/playback_fixtures.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace nimbral {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QByteArray kBarPage = R"(
+import QtQuick
+import Nimbral
+Item {
+    id: page
+    required property TransportBarViewModel barModel
+    LayoutMirroring.enabled: L10n.isRtl
+    LayoutMirroring.childrenInherit: true
+    TransportBar {
+        width: parent.width
+        anchors.bottom: parent.bottom
+        model: page.barModel
+    }
+}
+)";
+
+class TransportBarTest : public testing::NimbralQmlFixture {
+protected:
+    void SetUp() override {
+        NimbralQmlFixture::SetUp();
+        TransportBarActions actions;
+        actions.seek = [this](qint64 ms) { seeks.push_back(ms); };
+        actions.setDraggingSlider = [this](bool dragging) { dragging ? ++drags : --drags; };
+        actions.togglePlayPause = [this] { ++toggles; };
+        m_vm = std::make_unique<TransportBarViewModel>(actions);
+    }
+    void TearDown() override {
+        testing::QmlFixture::TearDown();
+        m_vm.reset();
+        NimbralQmlFixture::TearDown();
+    }
+
+    void showMovie(double width) {
+        StageInputs in;
+        in.snapshot = testing::snapshotOf(testing::liveChannel(QStringLiteral("m1")), PlaybackStatus::playing,
+                                          {.isLiveStream = false, .duration = 100s});
+        static const auto english = lookupAppLocalizations(QLocale(QLocale::English));
+        m_vm->setState(computeTransportBar({in, false, width - 24, 1}, *english));
+        StagePosition position;
+        position.durationMs = 100'000;
+        m_vm->setPosition(computeTransportBarPosition(position, std::nullopt, Instant()));
+    }
+
+    std::unique_ptr<TransportBarViewModel> m_vm;
+    std::vector<qint64> seeks;
+    int drags = 0;
+    int toggles = 0;
+};
+
+TEST_F(TransportBarTest, ASeekDragSeeksOnEveryChangeAndHoldsTheControlsWhileItLasts) {
+    showMovie(1280);
+    ASSERT_TRUE(load(kBarPage, QSize(1280, 300), {{"barModel", QVariant::fromValue(m_vm.get())}}));
+    waitForFrame();
+    QQuickItem *slider = item(QStringLiteral("stage_seek_slider"));
+    ASSERT_TRUE(slider && slider->isVisible() && slider->isEnabled());
+
+    const QPointF origin = slider->mapToScene(QPointF(0, slider->height() / 2));
+    const double track = slider->width() - 16;
+    const auto at = [&](double fraction) { return (origin + QPointF(8 + fraction * track, 0)).toPoint(); };
+    QTest::mousePress(&view(), Qt::LeftButton, Qt::NoModifier, at(0.1));
+    EXPECT_EQ(drags, 1);
+    QTest::mouseMove(&view(), at(0.3));
+    QTest::mouseMove(&view(), at(0.5));
+    EXPECT_EQ(drags, 1);
+    QTest::mouseRelease(&view(), Qt::LeftButton, Qt::NoModifier, at(0.5));
+    EXPECT_EQ(drags, 0);
+
+    ASSERT_GE(seeks.size(), 3u);
+    EXPECT_NEAR(static_cast<double>(seeks.front()), 10'000, 400);
+    EXPECT_NEAR(static_cast<double>(seeks.back()), 50'000, 400);
+    for (size_t i = 1; i < seeks.size(); ++i)
+        EXPECT_NE(seeks[i], seeks[i - 1]) << "one call per change";
+}
+
+TEST_F(TransportBarTest, TheRowRunsLeftToRightInArabicAndWrapsWhenNarrow) {
+    showMovie(1280);
+    ASSERT_TRUE(load(kBarPage, QSize(1280, 300), {{"barModel", QVariant::fromValue(m_vm.get())}}));
+    services().l10n().setLocale(QLocale(QLocale::Arabic));
+    waitForFrame();
+    QQuickItem *play = item(QStringLiteral("stage_play_pause_button"));
+    QQuickItem *fullscreen = item(QStringLiteral("stage_fullscreen_button"));
+    ASSERT_TRUE(play && fullscreen);
+    EXPECT_LT(play->mapToScene({}).x(), fullscreen->mapToScene({}).x());
+    QQuickItem *right = item(QStringLiteral("stage_controls_right_group"));
+    EXPECT_EQ(right->y(), 0);
+
+    showMovie(340);
+    view().resize(340, 300);
+    waitForFrame();
+    EXPECT_GT(right->y(), 0) << "the right group wraps onto a line of its own";
+    EXPECT_FALSE(item(QStringLiteral("stage_volume_slider"))->isVisible());
+    EXPECT_LE(fullscreen->mapToScene(QPointF(fullscreen->width(), 0)).x(), 340);
+
+    QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier,
+                      play->mapToScene(QPointF(play->width() / 2, play->height() / 2)).toPoint());
+    EXPECT_EQ(toggles, 1);
+}
+
+} // namespace
+} // namespace nimbral

@@ -1,0 +1,129 @@
+#include "presentation/widgets/stage/up_next_view_model.h"
+
+#include "l10n/app_localizations_delegate.h"
+#include "presentation/nimbral_qml_fixture.h"
+#include "support/controller/playback_fixtures.h"
+
+#include <QQuickWindow>
+#include <QScopeGuard>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace nimbral {
+namespace {
+
+const QByteArray kCardsPage = R"(
+import QtQuick
+import Nimbral
+Item {
+    id: page
+    required property UpNextViewModel cardModel
+    UpNextPromptCard { x: 16; y: 20; width: 700; model: page.cardModel }
+    NextEpisodeCountdownCard { x: 16; y: 200; width: 700; model: page.cardModel }
+}
+)";
+
+class UpNextCardsTest : public testing::NimbralQmlFixture {
+protected:
+    void SetUp() override {
+        NimbralQmlFixture::SetUp();
+        m_vm = std::make_unique<UpNextViewModel>(UpNextActions{
+            [this] { calls << QStringLiteral("focus"); }, [this] { calls << QStringLiteral("play"); },
+            [this] { calls << QStringLiteral("dismiss"); }, [this] { calls << QStringLiteral("cancel"); }});
+    }
+    void TearDown() override {
+        testing::QmlFixture::TearDown();
+        m_vm.reset();
+        NimbralQmlFixture::TearDown();
+    }
+
+    void show(const QString &label, int seconds, const QString &thumbnail = {}) {
+        static const auto english = lookupAppLocalizations(QLocale(QLocale::English));
+        StageInputs in;
+        in.snapshot = testing::snapshotOf(testing::liveChannel(QStringLiteral("e1")), PlaybackStatus::playing);
+        in.nextEpisodeLabel = label;
+        in.nextEpisodeCountdownSeconds = seconds;
+        if (!thumbnail.isEmpty()) in.nextEpisodeThumbnailUrl = thumbnail;
+        m_vm->setState(computeUpNext({in, 1280, 720, 1, false}, *english));
+    }
+
+    QQuickItem *loadCards() {
+        QQuickItem *root = load(kCardsPage, QSize(800, 400), {{"cardModel", QVariant::fromValue(m_vm.get())}});
+        waitForFrame();
+        return root;
+    }
+
+    void click(QQuickItem *target) {
+        QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier,
+                          target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+    }
+
+    std::unique_ptr<UpNextViewModel> m_vm;
+    QStringList calls;
+};
+
+TEST_F(UpNextCardsTest, ButtonsActAndTabMovesThroughTheCardFirst) {
+    show(QStringLiteral("S1 E2"), 7);
+    ASSERT_TRUE(loadCards());
+    click(item(QStringLiteral("up_next_play_button")));
+    click(item(QStringLiteral("next_episode_play_now_button")));
+    click(item(QStringLiteral("next_episode_cancel_countdown_button")));
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("focus"), QStringLiteral("play"), QStringLiteral("play"),
+                                  QStringLiteral("cancel")}));
+
+    item(QStringLiteral("up_next_play_button"))->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(&view(), Qt::Key_Tab);
+    EXPECT_EQ(view().activeFocusItem(), item(QStringLiteral("up_next_dismiss_button")));
+}
+
+TEST_F(UpNextCardsTest, ACountdownTickKeepsTheEntranceAndANewEpisodeReplaysIt) {
+    show(QStringLiteral("S1 E2"), 7);
+    ASSERT_TRUE(loadCards());
+    QQuickItem *card = item(QStringLiteral("next_episode_countdown_overlay"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->opacity() == 1; }));
+
+    show(QStringLiteral("S1 E2"), 6);
+    EXPECT_EQ(card->opacity(), 1);
+    EXPECT_EQ(item(QStringLiteral("next_episode_countdown_title"))->property("value").toString(), u"S1 E2");
+
+    show(QStringLiteral("S1 E3"), 6);
+    EXPECT_LT(card->opacity(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return card->opacity() == 1; }));
+}
+
+TEST_F(UpNextCardsTest, UnderReducedMotionTheCardsShowAtOnce) {
+    show(QStringLiteral("S1 E2"), 7);
+    ASSERT_TRUE(load(kCardsPage, QSize(800, 400), {{"cardModel", QVariant::fromValue(m_vm.get())}}));
+    services().displaySettings().setReduceMotion(true);
+    show(QStringLiteral("S1 E3"), 7);
+    EXPECT_EQ(item(QStringLiteral("up_next_prompt_overlay"))->opacity(), 1);
+    EXPECT_EQ(item(QStringLiteral("next_episode_countdown_overlay"))->opacity(), 1);
+}
+
+QtMessageHandler g_collector = nullptr;
+
+// Qt's own image view reports a failed load; the shared artwork view that replaces it stays silent.
+void dropImageLoadFailures(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    if (message.contains(QStringLiteral("UpNextThumbnail.qml")) &&
+        message.endsWith(QStringLiteral("Connection refused")))
+        return;
+    g_collector(type, context, message);
+}
+
+TEST_F(UpNextCardsTest, AThumbnailThatFailsTakesItsGapAway) {
+    g_collector = qInstallMessageHandler(dropImageLoadFailures);
+    const auto restore = qScopeGuard([] { qInstallMessageHandler(g_collector); });
+    // Nothing listens on the discard port of the loopback address: the load fails at once.
+    show(QStringLiteral("S1 E2"), 7, QStringLiteral("http://127.0.0.1:9/e2.jpg"));
+    ASSERT_TRUE(loadCards());
+    QQuickItem *title = item(QStringLiteral("up_next_episode_title"));
+    QQuickItem *image = item(QStringLiteral("up_next_episode_thumbnail"));
+    ASSERT_TRUE(title && image);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return image->property("status").toInt() == 3; }, 10000)); // Image.Error
+    waitForFrame();
+    QQuickItem *card = item(QStringLiteral("up_next_prompt_overlay"));
+    EXPECT_DOUBLE_EQ(title->mapToItem(card, QPointF()).x(), 14) << "the text moves to the card's edge";
+}
+
+} // namespace
+} // namespace nimbral
