@@ -1,5 +1,7 @@
 #include "presentation/widgets/controls/glyph_item.h"
 
+#include "presentation/widgets/controls/pane_glyph_paths.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -33,6 +35,13 @@ void GlyphItem::paint(QPainter *painter) {
     painter->scale(side / 24.0, side / 24.0);
     painter->setPen(QPen(m_color, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter->setBrush(Qt::NoBrush);
+    if (const std::optional<PaneGlyphPaths> pane = paneGlyphPaths(m_glyph)) {
+        painter->drawPath(pane->stroke);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(m_color);
+        painter->drawPath(pane->fill);
+        return;
+    }
     QPainterPath path;
     switch (m_glyph) {
     case Glyph::Check:
@@ -51,7 +60,7 @@ void GlyphItem::paint(QPainter *painter) {
         path.moveTo(14.5, 14.5);
         path.lineTo(20, 20);
         break;
-    case Glyph::None: break;
+    default: break;
     }
     painter->drawPath(path);
 }

@@ -14,7 +14,31 @@ class GlyphItem : public QQuickPaintedItem {
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
 
 public:
-    enum class Glyph { None, Check, Cross, Search };
+    enum class Glyph {
+        None,
+        Check,
+        Cross,
+        Search,
+        // The glyphs of the channel list, the category sidebar and the artwork views.
+        Calendar,
+        Star,
+        StarFilled,
+        Television,
+        TelevisionOff,
+        SearchOff,
+        Grid,
+        History,
+        HelpCircle,
+        Film,
+        VideoCollection,
+        Folder,
+        FolderOff,
+        LockClosed,
+        LockOpen,
+        Shield,
+        ShieldFilled,
+        PhotoSize,
+    };
     Q_ENUM(Glyph)
 
     explicit GlyphItem(QQuickItem *parent = nullptr);
