@@ -88,10 +88,10 @@ void CategorySidebarViewModel::recompute() {
              category->id() == selectedId,
              categoryLockMarks(controlActive, unlocked, locked, manual, category->isVirtual())});
     }
+    // The offset is read before the new tiles replace the old ones, which scrolls the list to its top.
+    const SectionScrollMemory::Move move = m_memory.receive(categories.get(), selectedId, section, m_scrollOffset);
     m_rows.setTiles(categories, section, std::move(states));
     m_section = section;
-
-    const SectionScrollMemory::Move move = m_memory.receive(categories.get(), selectedId, section, m_scrollOffset);
     if (move.jumpToTop) {
         m_scrollOffset = 0.0;
         emit jumpToTop();
