@@ -1,8 +1,11 @@
 #include "gallery_pages.h"
 
+#include "gallery_live_fixtures.h"
+
 #include "l10n/app_localizations.h"
 #include "presentation/screens/home_screen_state.h"
 #include "presentation/theme/theme_enums.h"
+#include "presentation/widgets/artwork/artwork_cache.h"
 
 #include <QCoreApplication>
 #include <QMetaEnum>
@@ -54,8 +57,15 @@ const std::vector<GalleryPage> &galleryPages() {
     static const std::vector<GalleryPage> pages = {
         {QStringLiteral("theme"), QSize(1280, 720), themePage},
         {QStringLiteral("empty_window"), QSize(1280, 800), emptyWindowPage, true},
+        {QStringLiteral("live_panes"), QSize(1280, 800), livePanesPage},
+        {QStringLiteral("artwork"), QSize(1100, 640), artworkPage},
     };
     return pages;
+}
+
+std::shared_ptr<ArtworkCache> galleryArtworkCache() {
+    static const std::shared_ptr<ArtworkCache> cache = std::make_shared<ArtworkCache>();
+    return cache;
 }
 
 const GalleryPage *findGalleryPage(const QString &name) {

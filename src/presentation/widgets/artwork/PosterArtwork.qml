@@ -118,8 +118,7 @@ Item {
                 value: root.title
                 role: TextRole.TooltipLabel
                 font: Theme.fontAt(root.look.titleFontSize, 600, Display.textScale)
-                lineHeightMode: Text.FixedHeight
-                lineHeight: root.look.titleFontSize * 1.25 * Display.textScale
+                // The font's own line spacing: a fixed height let the lines of a right-to-left title overlap.
                 color: Theme.secondaryText
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap

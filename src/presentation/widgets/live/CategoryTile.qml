@@ -78,7 +78,8 @@ Item {
         }
         AppText {
             anchors.verticalCenter: parent.verticalCenter
-            width: parent.width - x - (badge.visible ? badge.width + parent.spacing : 0)
+            // Not from x: a mirrored row places its children from its width, which would loop.
+            width: parent.width - 17 - parent.spacing - (badge.visible ? badge.width + parent.spacing : 0)
                    - (toggle.visible ? toggle.width + parent.spacing : 0) - count.width - parent.spacing
             value: tile.displayName
             role: TextRole.TooltipLabel

@@ -70,6 +70,7 @@ Item {
         spacing: 8
 
         Item {
+            id: numberBox
             // Channel numbers read left to right in every language.
             LayoutMirroring.enabled: false
             LayoutMirroring.childrenInherit: true
@@ -96,7 +97,8 @@ Item {
 
         Column {
             anchors.verticalCenter: parent.verticalCenter
-            width: parent.width - x - guideButton.width - favoriteButton.width - 2 * parent.spacing
+            // Not from x: a mirrored row places its children from its width, which would loop.
+            width: parent.width - numberBox.width - 38 - guideButton.width - favoriteButton.width - 4 * parent.spacing
             spacing: 2
 
             Row {

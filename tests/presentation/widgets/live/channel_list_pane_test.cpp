@@ -93,7 +93,7 @@ QByteArray pngBytes() {
 }
 
 PlaylistDocumentPtr channelsWithLogos(int count, const testing::LoopbackHttpServer &server) {
-    auto channels = std::make_shared<ChannelList>();
+    testing::DocumentBuilder builder;
     for (int i = 1; i <= count; ++i) {
         Channel::Fields fields;
         fields.id = QStringLiteral("c%1").arg(i);
@@ -102,11 +102,9 @@ PlaylistDocumentPtr channelsWithLogos(int count, const testing::LoopbackHttpServ
         fields.group = QStringLiteral("News");
         fields.streamUrl = QStringLiteral("http://127.0.0.1:9/live/%1.ts").arg(i);
         fields.logoUrl = server.url(QStringLiteral("/logo/%1.png").arg(i));
-        channels->push_back(std::make_shared<const Channel>(std::move(fields)));
+        builder.channelItem(std::make_shared<const Channel>(std::move(fields)));
     }
-    PlaylistDocument::Fields document;
-    document.channels = std::move(channels);
-    return std::make_shared<const PlaylistDocument>(std::move(document));
+    return builder.build();
 }
 
 // Flings the list down hard and reports the artwork requests seen while it was still moving.
