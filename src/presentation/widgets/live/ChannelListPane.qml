@@ -195,6 +195,19 @@ Rectangle {
                 topPadding: 6
                 bottomPadding: 6
             }
+
+            // A new list (another category, another search) keeps the offset as far as it reaches.
+            property real offsetBeforeReset: 0
+            function keepOffset() {
+                forceLayout()
+                const reach = Math.max(0, contentHeight + topMargin + bottomMargin - height)
+                contentY = originY - topMargin + Math.min(offsetBeforeReset, reach)
+            }
+            Connections {
+                target: root.viewModel.rows
+                function onModelAboutToBeReset() { list.offsetBeforeReset = list.contentY - list.originY + list.topMargin }
+                function onModelReset() { Qt.callLater(list.keepOffset) }
+            }
         }
 
         Column {

@@ -6,8 +6,6 @@
 #include "l10n/nimbral_localized_domain_formatting.h"
 #include "presentation/theme/l10n_bridge.h"
 
-#include <QMetaObject>
-
 namespace nimbral {
 
 namespace {
@@ -22,30 +20,13 @@ QCoro::Task<> toggleLock(PlayerController *controller, ContentSection section, Q
 CategorySidebarViewModel::CategorySidebarViewModel(PlayerController &controller, L10nBridge &l10n,
                                                    SelectCategory onSelectCategory, QObject *parent)
     : QObject(parent), m_controller(controller), m_l10n(l10n), m_onSelectCategory(std::move(onSelectCategory)) {
-    connect(&m_controller, &PlayerController::changed, this, &CategorySidebarViewModel::_onChanged);
-    connect(&m_l10n, &L10nBridge::languageChanged, this, &CategorySidebarViewModel::_postRecompute);
+    connect(&m_controller, &PlayerController::changed, this, [this] { m_schedule.changed(); });
+    connect(&m_l10n, &L10nBridge::languageChanged, this, [this] { m_schedule.post(); });
     recompute();
 }
 
 void CategorySidebarViewModel::setPaneActive(bool active) {
-    if (active == m_paneActive) return;
-    m_paneActive = active;
-    emit paneActiveChanged();
-    if (active && m_dirtyWhileHidden) _postRecompute();
-}
-
-void CategorySidebarViewModel::_onChanged() {
-    if (!m_paneActive) {
-        m_dirtyWhileHidden = true;
-        return;
-    }
-    _postRecompute();
-}
-
-void CategorySidebarViewModel::_postRecompute() {
-    if (m_recomputePosted) return;
-    m_recomputePosted = true;
-    QMetaObject::invokeMethod(this, &CategorySidebarViewModel::recompute, Qt::QueuedConnection);
+    if (m_schedule.setActive(active)) emit paneActiveChanged();
 }
 
 PlaylistCategoryListPtr CategorySidebarViewModel::_categories(ContentSection section) const {
@@ -69,8 +50,7 @@ const QString &CategorySidebarViewModel::_selectedId(ContentSection section) con
 }
 
 void CategorySidebarViewModel::recompute() {
-    m_recomputePosted = false;
-    m_dirtyWhileHidden = false;
+    m_schedule.done();
     const AppLocalizations &l10n = m_l10n.localizations();
     const ContentSection section = m_controller.selectedSection();
     const PlaylistCategoryListPtr categories = _categories(section);

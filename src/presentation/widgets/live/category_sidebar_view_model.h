@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/models/content_section.h"
+#include "presentation/posted_recompute.h"
 #include "presentation/widgets/live/category_rows_model.h"
 #include "presentation/widgets/live/section_scroll_memory.h"
 
@@ -56,7 +57,7 @@ public:
     CategoryRowsModel *rows() { return &m_rows; }
     const CategorySidebarTexts &texts() const { return m_texts; }
     bool isEmpty() const { return m_rows.rowCount() == 0; }
-    bool paneActive() const { return m_paneActive; }
+    bool paneActive() const { return m_schedule.isActive(); }
     void setPaneActive(bool active);
 
     Q_INVOKABLE void selectRow(int row);
@@ -67,7 +68,7 @@ public:
     Q_INVOKABLE double settleScroll(double currentOffset, double maxOffset, bool stillShown);
 
     void recompute();
-    bool isRecomputePending() const { return m_recomputePosted; }
+    bool isRecomputePending() const { return m_schedule.isPending(); }
     const SectionScrollMemory &scrollMemory() const { return m_memory; }
 
 signals:
@@ -78,8 +79,6 @@ signals:
     void restoreAfterLayout();
 
 private:
-    void _onChanged();
-    void _postRecompute();
     PlaylistCategoryListPtr _categories(ContentSection section) const;
     const QString &_selectedId(ContentSection section) const;
 
@@ -92,9 +91,7 @@ private:
     ContentSection m_section = ContentSection::liveTv;
     std::optional<double> m_scrollOffset;
     std::optional<double> m_pendingTarget;
-    bool m_paneActive = true;
-    bool m_recomputePosted = false;
-    bool m_dirtyWhileHidden = false;
+    PostedRecompute m_schedule{*this, [this] { recompute(); }};
 };
 
 } // namespace nimbral

@@ -6,8 +6,6 @@
 #include "presentation/screens/home_screen_state.h"
 #include "presentation/theme/l10n_bridge.h"
 
-#include <QMetaObject>
-
 namespace nimbral {
 
 namespace {
@@ -33,8 +31,8 @@ ChannelListViewModel::ChannelListViewModel(PlayerController &controller, HomeScr
       m_rows(m_clock,
              [&controller](const Channel &channel) { return controller.getCachedScheduleForChannel(channel); }),
       m_search(controller.liveSearchQuery()), m_initialSearchText(controller.liveSearchQuery()) {
-    connect(&m_controller, &PlayerController::changed, this, &ChannelListViewModel::_onControllerChanged);
-    connect(&m_l10n, &L10nBridge::languageChanged, this, &ChannelListViewModel::_postRecompute);
+    connect(&m_controller, &PlayerController::changed, this, [this] { m_schedule.changed(); });
+    connect(&m_l10n, &L10nBridge::languageChanged, this, [this] { m_schedule.post(); });
     recompute();
 }
 
@@ -48,29 +46,11 @@ void ChannelListViewModel::setTextScale(double scale) {
 }
 
 void ChannelListViewModel::setPaneActive(bool active) {
-    if (active == m_paneActive) return;
-    m_paneActive = active;
-    emit paneActiveChanged();
-    if (active && m_dirtyWhileHidden) _postRecompute();
-}
-
-void ChannelListViewModel::_onControllerChanged() {
-    if (!m_paneActive) {
-        m_dirtyWhileHidden = true;
-        return;
-    }
-    _postRecompute();
-}
-
-void ChannelListViewModel::_postRecompute() {
-    if (m_recomputePosted) return;
-    m_recomputePosted = true;
-    QMetaObject::invokeMethod(this, &ChannelListViewModel::recompute, Qt::QueuedConnection);
+    if (m_schedule.setActive(active)) emit paneActiveChanged();
 }
 
 void ChannelListViewModel::recompute() {
-    m_recomputePosted = false;
-    m_dirtyWhileHidden = false;
+    m_schedule.done();
     const AppLocalizations &l10n = m_l10n.localizations();
     const ChannelListPtr &channels = m_controller.filteredChannels();
     const QString &query = m_controller.liveSearchQuery();

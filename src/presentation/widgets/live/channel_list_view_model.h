@@ -2,6 +2,7 @@
 
 #include "core/time/clock.h"
 #include "domain/models/channel.h"
+#include "presentation/posted_recompute.h"
 #include "presentation/widgets/live/channel_row_format.h"
 #include "presentation/widgets/live/channel_rows_model.h"
 #include "presentation/widgets/live/search_field_sync.h"
@@ -82,7 +83,7 @@ public:
     double textScale() const { return m_textScale; }
     void setTextScale(double scale);
     double rowExtent() const { return channelRowExtent(m_textScale); }
-    bool paneActive() const { return m_paneActive; }
+    bool paneActive() const { return m_schedule.isActive(); }
     void setPaneActive(bool active);
 
     // A row plays its channel after the stage takes keyboard focus.
@@ -101,7 +102,7 @@ public:
 
     // Applies the controller's state now instead of at the posted turn.
     void recompute();
-    bool isRecomputePending() const { return m_recomputePosted; }
+    bool isRecomputePending() const { return m_schedule.isPending(); }
 
 signals:
     void textsChanged();
@@ -112,8 +113,6 @@ signals:
     void searchTextAdopted(const QString &text);
 
 private:
-    void _onControllerChanged();
-    void _postRecompute();
     ChannelPtr _playingChannel() const;
     void _focusStageThen(const std::function<void()> &action);
 
@@ -129,9 +128,7 @@ private:
     bool m_isSyntheticBenchmark = false;
     EmptyState m_emptyState = EmptyState::Category;
     double m_textScale = 1.0;
-    bool m_paneActive = true;
-    bool m_recomputePosted = false;
-    bool m_dirtyWhileHidden = false;
+    PostedRecompute m_schedule{*this, [this] { recompute(); }};
     // What the second lines were read from: the schedules the controller holds and the minute.
     struct ScheduleKey {
         const void *guideSchedule = nullptr;

@@ -1,6 +1,7 @@
 #include "presentation/widgets/artwork/artwork_image_provider.h"
 #include "presentation/widgets/artwork/artwork_image_source.h"
 #include "support/loopback_http_server.h"
+#include "support/png_bytes.h"
 #include "support/qt_warning_trap.h"
 #include "support/run_task.h"
 
@@ -15,16 +16,6 @@ namespace {
 
 using testing::LoopbackHttpServer;
 using testing::ScriptedResponse;
-
-QByteArray pngBytes(QSize size) {
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(QColor(0xFF22D3EE));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 ScriptedResponse answer(QByteArray body, int status = 200) {
     ScriptedResponse response;
@@ -60,7 +51,7 @@ protected:
 };
 
 TEST_F(ArtworkImageProviderTest, DecodesAtTheWidthKeepsItAndServesItAgainFromTheCache) {
-    server.route("/logo.png", answer(pngBytes(QSize(200, 100))));
+    server.route("/logo.png", answer(testing::pngBytes(QSize(200, 100))));
 
     const Served first = serve(server.url("/logo.png"), 76);
     ASSERT_TRUE(first.finished);
@@ -73,7 +64,7 @@ TEST_F(ArtworkImageProviderTest, DecodesAtTheWidthKeepsItAndServesItAgainFromThe
 }
 
 TEST_F(ArtworkImageProviderTest, RefusesThePlaceholderDomainWithoutARequest) {
-    server.route("/nimbral-benchmark.local/logo.png", answer(pngBytes(QSize(10, 10))));
+    server.route("/nimbral-benchmark.local/logo.png", answer(testing::pngBytes(QSize(10, 10))));
 
     const Served served = serve(server.url("/nimbral-benchmark.local/logo.png"), 76);
 

@@ -4,6 +4,7 @@
 #include "presentation/widgets/artwork/poster_size_texts.h"
 #include "presentation/widgets/live/live_pane_qml_fixture.h"
 #include "support/loopback_http_server.h"
+#include "support/png_bytes.h"
 #include "support/run_task.h"
 
 #include <QBuffer>
@@ -16,14 +17,8 @@ namespace {
 class ArtworkViewsTest : public testing::LivePaneQmlFixture {
 protected:
     QString servedImage(const QString &path, QSize size, int decodeWidth) {
-        QImage image(size, QImage::Format_ARGB32);
-        image.fill(QColor(0xFF22D3EE));
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
         testing::ScriptedResponse answer;
-        answer.body = bytes;
+        answer.body = testing::pngBytes(size);
         server.route(path, answer);
         return artworkImageSource(server.url(path), decodeWidth);
     }

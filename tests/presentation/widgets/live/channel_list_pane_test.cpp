@@ -6,6 +6,7 @@
 #include "support/controller/controller_rig.h"
 #include "support/controller/document_builder.h"
 #include "support/loopback_http_server.h"
+#include "support/png_bytes.h"
 #include "support/qstring_print.h"
 #include "support/run_task.h"
 
@@ -82,16 +83,6 @@ private:
     std::unique_ptr<ChannelListViewModel> m_viewModel;
 };
 
-QByteArray pngBytes() {
-    QImage image(QSize(64, 64), QImage::Format_ARGB32);
-    image.fill(QColor(0xFFF59E0B));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 PlaylistDocumentPtr channelsWithLogos(int count, const testing::LoopbackHttpServer &server) {
     testing::DocumentBuilder builder;
     for (int i = 1; i <= count; ++i) {
@@ -135,7 +126,7 @@ TEST_F(ChannelListPaneTest, AFlingThroughTheSyntheticPlaylistRequestsNoLogo) {
 
 TEST_F(ChannelListPaneTest, AFlingOverLoopbackLogosStartsNoRequestBeforeItSettles) {
     testing::LoopbackHttpServer server;
-    const QByteArray png = pngBytes();
+    const QByteArray png = testing::pngBytes(QSize(64, 64), QColor(0xFFF59E0B));
     for (int i = 1; i <= 400; ++i) {
         testing::ScriptedResponse answer;
         answer.body = png;
@@ -218,6 +209,35 @@ TEST_F(ChannelListPaneTest, ResetSearchClearsTheFieldAndTheQuery) {
     EXPECT_EQ(input->property("text").toString(), "");
     ASSERT_TRUE(waitForFrame());
     EXPECT_FALSE(item("channel_list_empty_state")->isVisible());
+}
+
+TEST_F(ChannelListPaneTest, ANewListKeepsTheOffsetAsFarAsItReaches) {
+    testing::DocumentBuilder builder;
+    for (int i = 1; i <= 300; ++i)
+        builder.channel(QStringLiteral("c%1").arg(i), i <= 280 ? QStringLiteral("Big") : QStringLiteral("Small"));
+    ASSERT_TRUE(loadPane(builder.build()));
+    QQuickItem *list = item("channel_list_view");
+    const auto offset = [&] {
+        return list->property("contentY").toDouble() - list->property("originY").toDouble() +
+               list->property("topMargin").toDouble();
+    };
+    list->setProperty("contentY", list->property("originY").toDouble() + 3000);
+    ASSERT_TRUE(waitForFrame());
+    const double before = offset();
+    ASSERT_GT(before, 2000);
+
+    rig.controller().selectCategory("Big");
+    settle();
+    ASSERT_TRUE(waitForFrame());
+    EXPECT_DOUBLE_EQ(offset(), before) << "280 rows still reach the offset";
+
+    rig.controller().selectCategory("Small");
+    settle();
+    ASSERT_TRUE(waitForFrame());
+    const double reach = list->property("contentHeight").toDouble() + list->property("topMargin").toDouble() +
+                         list->property("bottomMargin").toDouble() - list->height();
+    EXPECT_NEAR(offset(), reach, 0.5) << "20 rows: as far as they reach";
+    EXPECT_LT(offset(), before);
 }
 
 } // namespace
