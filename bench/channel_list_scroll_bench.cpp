@@ -2,13 +2,16 @@
 // documents of 10,000 and 100,000 channels, half of them with logos served on loopback. Per size:
 //
 //   apply_ms           the controller applying the document (its lists)
-//   model_reset_ms     the pane's view model taking the new list: the rows model reset and the list view
-//                      dropping its rows
+//   model_reset_ms     the pane's view model taking the new list after an empty one: the rows model reset
+//                      and the list view dropping its rows
 //   first_frame_ms     from the reset to the first frame of the new rows
 //   scroll_p50_ms …    frame times while the list scrolls at 3,000 px/s for 10 s, one step per frame
 //   fling_p50_ms …     frame times of a fling from there until the list stops
 //
-// Goal: scroll and fling p95 at most 16.7 ms; the 100,000 figures within 10 % of the 10,000 ones.
+// Goal: scroll and fling p95 at most 16.7 ms; the 100,000 figures within 10 % of the 10,000 ones. Frame
+// times are the intervals between swapped frames: while scrolling each frame is asked for as soon as the
+// last one is out, so they measure the work; a fling runs on the animation timer, so they also hold its
+// 60 Hz pacing.
 // Run: xvfb-run -a -s "-screen 0 1600x1000x24" ./channel_list_scroll_bench
 
 #include "catalogue_document_generator.h"
@@ -152,6 +155,11 @@ void scrollBench(benchmark::State &state) {
 
     QQuickItem *list = pane->findChild<QQuickItem *>(QStringLiteral("channel_list_view"));
     for (auto _ : state) {
+        // From an empty list, so that freeing the previous size's document is not counted.
+        rig.controller.applyPlaylistDocument(std::make_shared<const PlaylistDocument>(PlaylistDocument::Fields{}),
+                                             false);
+        viewModel.recompute();
+        waitFor([&] { return false; }, 200);
         QElapsedTimer step;
         step.start();
         rig.controller.applyPlaylistDocument(document, false);
@@ -195,7 +203,6 @@ void scrollBench(benchmark::State &state) {
         state.counters["channels"] = double(viewModel.rows()->rowCount());
     }
     view.setContent(QUrl(), nullptr, nullptr);
-    delete pane;
 }
 
 BENCHMARK(scrollBench)->Arg(10'000)->Arg(100'000)->Iterations(1)->Unit(benchmark::kMillisecond);
