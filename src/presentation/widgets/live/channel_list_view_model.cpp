@@ -58,9 +58,8 @@ void ChannelListViewModel::recompute() {
     const ChannelPtr playing = _playingChannel();
     const ChannelPtr guide = m_controller.selectedGuideChannel();
     m_rows.setLocalizations(m_l10n.sharedLocalizations());
-    m_rows.setChannels(channels);
-    m_rows.setFlags(playing ? playing->id() : QString(), guide ? guide->id() : QString(),
-                    m_controller.favoriteChannelIds());
+    m_rows.setRows(channels, playing ? playing->id() : QString(), guide ? guide->id() : QString(),
+                   m_controller.favoriteChannelIds());
 
     // The rows read their programmes when built; a new schedule or a new minute is read again.
     ScheduleKey scheduleKey{m_controller.guideChannelSchedule().get(), m_clock->now().micros() / kMicrosPerMinute, {}};

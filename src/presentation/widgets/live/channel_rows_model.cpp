@@ -4,6 +4,8 @@
 #include "presentation/widgets/artwork/artwork_policy.h"
 #include "presentation/widgets/live/channel_row_format.h"
 
+#include <QSet>
+
 namespace nimbral {
 
 namespace {
@@ -85,35 +87,32 @@ QVariant ChannelRowsModel::data(const QModelIndex &index, int role) const {
     }
 }
 
-void ChannelRowsModel::setChannels(ChannelListPtr channels) {
+void ChannelRowsModel::setRows(ChannelListPtr channels, const QString &playingId, const QString &guideId,
+                               IdSet favoriteIds) {
     if (!channels) channels = std::make_shared<const ChannelList>();
-    if (channels == m_channels) return;
-    beginResetModel();
-    m_channels = std::move(channels);
-    m_rowById.clear();
-    m_rowIndexBuilt = false;
-    endResetModel();
-}
-
-void ChannelRowsModel::setFlags(const QString &playingId, const QString &guideId, IdSet favoriteIds) {
-    QList<QString> touched;
+    QSet<QString> touched;
     if (playingId != m_playingId) touched << m_playingId << playingId;
     if (guideId != m_guideId) touched << m_guideId << guideId;
     for (const QString &id : m_favoriteIds)
         if (!favoriteIds.contains(id)) touched << id;
     for (const QString &id : favoriteIds)
         if (!m_favoriteIds.contains(id)) touched << id;
+    touched.remove(QString());
     m_playingId = playingId;
     m_guideId = guideId;
     m_favoriteIds = std::move(favoriteIds);
 
-    QList<int> rows;
-    for (const QString &id : touched) {
-        const int row = id.isEmpty() ? -1 : _rowOf(id);
-        if (row >= 0 && !rows.contains(row)) rows << row;
+    if (channels != m_channels) {
+        // The flags are in place first, so the rows the reset brings read them.
+        beginResetModel();
+        m_channels = std::move(channels);
+        endResetModel();
+        return;
     }
-    for (int row : rows)
-        _emitRowChanged(row, kFlagRoles);
+    if (touched.isEmpty()) return;
+    // One pass over the rows: a handful of ids costs less than an index of a whole large list.
+    for (int row = 0; row < rowCount(); ++row)
+        if (touched.contains((*m_channels)[static_cast<std::size_t>(row)]->id())) _emitRowChanged(row, kFlagRoles);
 }
 
 void ChannelRowsModel::setLocalizations(std::shared_ptr<const AppLocalizations> l10n) {
@@ -131,16 +130,6 @@ void ChannelRowsModel::refreshSecondLines() {
 ChannelPtr ChannelRowsModel::channelAt(int row) const {
     if (row < 0 || row >= rowCount()) return nullptr;
     return (*m_channels)[static_cast<std::size_t>(row)];
-}
-
-int ChannelRowsModel::_rowOf(const QString &channelId) const {
-    if (!m_rowIndexBuilt) {
-        m_rowById.reserve(rowCount());
-        for (int row = 0; row < rowCount(); ++row)
-            m_rowById.insert((*m_channels)[static_cast<std::size_t>(row)]->id(), row);
-        m_rowIndexBuilt = true;
-    }
-    return m_rowById.value(channelId, -1);
 }
 
 void ChannelRowsModel::_emitRowChanged(int row, const QList<int> &roles) {

@@ -53,10 +53,9 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    // Resets only when `channels` is another list object than the one shown.
-    void setChannels(ChannelListPtr channels);
-    // One dataChanged per row whose playing, guide or favourite flag changed.
-    void setFlags(const QString &playingId, const QString &guideId, IdSet favoriteIds);
+    // A list object other than the one shown resets the model; the same list gets one dataChanged per row
+    // whose playing, guide or favourite flag changed.
+    void setRows(ChannelListPtr channels, const QString &playingId, const QString &guideId, IdSet favoriteIds);
     // The texts of every row in another language.
     void setLocalizations(std::shared_ptr<const AppLocalizations> l10n);
     // The second lines of every row, read again from the schedules at the clock's time.
@@ -66,7 +65,6 @@ public:
     ChannelPtr channelAt(int row) const;
 
 private:
-    int _rowOf(const QString &channelId) const;
     void _emitRowChanged(int row, const QList<int> &roles);
 
     std::shared_ptr<const Clock> m_clock;
@@ -76,9 +74,6 @@ private:
     QString m_playingId;
     QString m_guideId;
     IdSet m_favoriteIds;
-    // Built on first need for each list object.
-    mutable QHash<QString, int> m_rowById;
-    mutable bool m_rowIndexBuilt = false;
 };
 
 } // namespace nimbral
