@@ -21,6 +21,9 @@ struct CatalogueSize {
     int movieCategories = 60;
     int series = 10'000;
     int seriesCategories = 30;
+    // When set, every second channel gets a logo under it: "<base>/logo/<n>.png" with n below 1,000, more
+    // distinct images than the artwork cache keeps.
+    QString channelLogoBaseUrl{};
 };
 
 class CatalogueDocumentGenerator {
@@ -42,6 +45,8 @@ public:
             channel.group = QStringLiteral("Group %1 %2").arg(i % size.channelGroups).arg(kWords[i % kWordCount]);
             channel.streamUrl = QStringLiteral("http://provider.invalid/live/u/p/%1.ts").arg(i + 1);
             channel.tvgId = QStringLiteral("ch%1.tv").arg(i + 1);
+            if (!size.channelLogoBaseUrl.isEmpty() && i % 2 == 0)
+                channel.logoUrl = size.channelLogoBaseUrl + QStringLiteral("/logo/%1.png").arg(i % 1000);
             channels->push_back(std::make_shared<const Channel>(std::move(channel)));
         }
         fields.channels = channels;

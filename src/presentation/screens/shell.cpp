@@ -8,6 +8,7 @@
 #include "presentation/screens/app_identity.h"
 #include "presentation/screens/interaction_key_hook.h"
 #include "presentation/theme/l10n_bridge.h"
+#include "presentation/widgets/artwork/artwork_image_provider.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -37,6 +38,8 @@ QString Shell::applicationTitle() {
 }
 
 QQuickWindow *Shell::createMainWindow(QQmlEngine &engine) {
+    engine.addImageProvider(QLatin1String(ArtworkImageProvider::kProviderId),
+                            new ArtworkImageProvider(m_services.artworkCache));
     QQmlComponent component(&engine, mainQmlUrl());
     QObject *root = component.createWithInitialProperties({{QStringLiteral("shell"), QVariant::fromValue(this)}});
     auto *window = qobject_cast<QQuickWindow *>(root);

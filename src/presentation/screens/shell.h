@@ -49,8 +49,9 @@ public:
     static QString applicationTitle();
     const UiServices &services() const { return m_services; }
 
-    // Loads the root window with this shell, registers it as the main window, sets the native caption
-    // now and once more after the first frame, starts recording key presses as interactions and shows it.
+    // Gives the engine the artwork images, loads the root window with this shell, registers it as the main
+    // window, sets the native caption now and once more after the first frame, starts recording key presses
+    // as interactions and shows it.
     // Null, with the reasons logged, when the root does not load. Called once.
     QQuickWindow *createMainWindow(QQmlEngine &engine);
     QQuickWindow *mainWindow() const { return m_window.get(); }

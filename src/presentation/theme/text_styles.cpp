@@ -74,15 +74,29 @@ const QStringList &monospaceFontFamilies() {
     return families;
 }
 
+namespace {
+
+QFont fontOf(const QStringList &families, double size, int weight, double scale, std::optional<double> spacing) {
+    QFont font;
+    font.setFamilies(families);
+    if (size > 0) font.setPixelSize(std::max(1, qRound(size * scale)));
+    if (weight > 0) font.setWeight(static_cast<QFont::Weight>(weight));
+    // Qt keeps letter spacing in steps of 1/64 px and truncates towards zero; take the nearest step instead.
+    if (spacing) font.setLetterSpacing(QFont::AbsoluteSpacing, std::round(*spacing * 64) / 64);
+    return font;
+}
+
+} // namespace
+
 QFont themeFont(TextRole role, double scale) {
     const TextStyle &s = textStyle(role);
-    QFont font;
-    font.setFamilies(s.monospace ? monospaceFontFamilies() : themeFontFamilies());
-    if (s.size > 0) font.setPixelSize(std::max(1, qRound(s.size * scale)));
-    if (s.weight > 0) font.setWeight(static_cast<QFont::Weight>(s.weight));
-    // Qt keeps letter spacing in steps of 1/64 px and truncates towards zero; take the nearest step instead.
-    if (s.letterSpacing) font.setLetterSpacing(QFont::AbsoluteSpacing, std::round(*s.letterSpacing * 64) / 64);
-    return font;
+    return fontOf(s.monospace ? monospaceFontFamilies() : themeFontFamilies(), s.size, s.weight, scale,
+                  s.letterSpacing);
+}
+
+QFont themeFontAt(double size, int weight, double scale, double letterSpacing) {
+    return fontOf(themeFontFamilies(), size, weight, scale,
+                  letterSpacing != 0 ? std::optional<double>(letterSpacing) : std::nullopt);
 }
 
 double themeLineHeight(TextRole role, double scale) {

@@ -31,6 +31,8 @@ const QStringList &monospaceFontFamilies();
 
 // Pixel sizes are whole numbers: size × scale is rounded to the nearest pixel.
 QFont themeFont(TextRole role, double scale);
+// The theme's family at a size and weight of a view's own, scaled and rounded as the roles are.
+QFont themeFontAt(double size, int weight, double scale, double letterSpacing = 0);
 
 // The style's height factor × size × scale, unrounded; 0 when the role leaves the line height to the font.
 double themeLineHeight(TextRole role, double scale);

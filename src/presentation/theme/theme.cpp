@@ -18,6 +18,10 @@ QFont Theme::font(int role, double scale) const {
     return themeFont(static_cast<TextRole>(role), scale);
 }
 
+QFont Theme::fontAt(double size, int weight, double scale, double letterSpacing) const {
+    return themeFontAt(size, weight, scale, letterSpacing);
+}
+
 double Theme::lineHeight(int role, double scale) const {
     return themeLineHeight(static_cast<TextRole>(role), scale);
 }

@@ -71,6 +71,8 @@ public:
 
     Q_INVOKABLE QFont font(int role, double scale) const;
     Q_INVOKABLE double lineHeight(int role, double scale) const;
+    // For the sizes a view states itself rather than through a text role.
+    Q_INVOKABLE QFont fontAt(double size, int weight, double scale, double letterSpacing = 0) const;
     Q_INVOKABLE QColor textColor(int role) const;
     Q_INVOKABLE nimbral::ControlColors buttonColors(int kind, bool hovered, bool focused, bool enabled,
                                                     bool pressed = false, bool checked = false) const;

@@ -2,6 +2,7 @@
 
 #include "gallery_stage_fixture.h"
 #include "gallery_transport_fixture.h"
+#include "gallery_live_fixtures.h"
 
 #include "l10n/app_localizations.h"
 #include "presentation/dialogs/dialog_router.h"
@@ -15,6 +16,7 @@
 #include "support/controller/document_builder.h"
 #include "support/controller/playback_fixtures.h"
 #include "support/run_task.h"
+#include "presentation/widgets/artwork/artwork_cache.h"
 
 #include <QCoreApplication>
 #include <QMetaEnum>
@@ -153,8 +155,15 @@ const std::vector<GalleryPage> &galleryPages() {
                  testing::snapshotOf(testing::liveChannel(QStringLiteral("direct")), PlaybackStatus::playing);
          })},
         {QStringLiteral("transport"), QSize(1280, 800), transportPage},
+        {QStringLiteral("live_panes"), QSize(1280, 800), livePanesPage},
+        {QStringLiteral("artwork"), QSize(1100, 640), artworkPage},
     };
     return pages;
+}
+
+std::shared_ptr<ArtworkCache> galleryArtworkCache() {
+    static const std::shared_ptr<ArtworkCache> cache = std::make_shared<ArtworkCache>();
+    return cache;
 }
 
 const GalleryPage *findGalleryPage(const QString &name) {

@@ -6,11 +6,13 @@
 #include <QUrl>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace nimbral {
 
 class AppLocalizations;
+class ArtworkCache;
 
 // One page of the gallery: the QML file pages/<name>.qml, its logical size, and the values it shows, built
 // from the message table of the language being rendered; objects the values point to are made children of
@@ -27,6 +29,9 @@ struct GalleryPage {
 
 const std::vector<GalleryPage> &galleryPages();
 const GalleryPage *findGalleryPage(const QString &name);
+
+// The artwork the pages show, decoded ahead so that no page touches the network.
+std::shared_ptr<ArtworkCache> galleryArtworkCache();
 
 // The pixel ratio of every gallery PNG.
 inline constexpr double galleryPixelRatio = 1.25;

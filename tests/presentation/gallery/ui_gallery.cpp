@@ -2,10 +2,12 @@
 //   ui_gallery --list
 //   ui_gallery --page NAME --language CODE --output FILE.png
 //   ui_gallery --verify FILE.png --page NAME
+#include "gallery_live_fixtures.h"
 #include "gallery_pages.h"
 
 #include "presentation/qml_services.h"
 #include "presentation/theme/theme.h"
+#include "presentation/widgets/artwork/artwork_image_provider.h"
 #include "support/qml/keep_gl_drivers_loaded.h"
 #include "support/qml/qml_warning_collector.h"
 
@@ -72,6 +74,8 @@ int render(const GalleryPage &page, const QString &language, const QString &outp
     QObject fixtureOwner;
     QQuickView view;
     QmlServices::prepareEngine(*view.engine());
+    view.engine()->addImageProvider(QLatin1String(ArtworkImageProvider::kProviderId),
+                                    new ArtworkImageProvider(galleryArtworkCache()));
     QQmlComponent component(view.engine(), page.url());
     QObject *object = component.createWithInitialProperties(
         {{"fixture", page.fixture(services->l10n().localizations(), fixtureOwner)}});
@@ -178,5 +182,7 @@ int main(int argc, char **argv) {
     if (!page) return fail(QStringLiteral("unknown page \"%1\"").arg(parser.value("page")));
     if (parser.isSet("verify")) return verify(*page, parser.value("verify"));
     if (!parser.isSet("output")) return fail(QStringLiteral("--output is required"));
-    return render(*page, parser.value("language"), parser.value("output"));
+    const int result = render(*page, parser.value("language"), parser.value("output"));
+    releaseLiveFixtures();
+    return result;
 }

@@ -131,6 +131,11 @@ DocumentBuilder &DocumentBuilder::detectedXmltvUrl(QString value) {
     return *this;
 }
 
+DocumentBuilder &DocumentBuilder::channelItem(ChannelPtr channel) {
+    m_channels.push_back(std::move(channel));
+    return *this;
+}
+
 PlaylistDocumentPtr DocumentBuilder::build() const {
     PlaylistDocument::Fields fields;
     fields.title = m_title;

@@ -32,6 +32,8 @@ public:
 
     // A series made elsewhere (with playlist episodes, say), taken as it is.
     DocumentBuilder &seriesItem(SeriesItemPtr series);
+    // A channel made elsewhere (with a logo, say), taken as it is.
+    DocumentBuilder &channelItem(ChannelPtr channel);
 
 private:
     QString m_title = QStringLiteral("Test playlist");

@@ -9,6 +9,9 @@ FocusScope {
     property alias text: field.text
     property string placeholder
     property string clearToolTip
+    property real cornerRadius: 8
+    property color idleBorderColor: Theme.outline
+    property real focusBorderWidth: 1.6
     readonly property alias input: field
 
     signal accepted()
@@ -19,10 +22,10 @@ FocusScope {
 
     Rectangle {
         anchors.fill: parent
-        radius: 8
+        radius: root.cornerRadius
         color: Theme.raised
-        border.width: field.activeFocus ? 1.6 : 1
-        border.color: field.activeFocus ? Theme.accent : Theme.outline
+        border.width: field.activeFocus ? root.focusBorderWidth : 1
+        border.color: field.activeFocus ? Theme.accent : root.idleBorderColor
     }
 
     // The input is one line high; a press anywhere on the field gives it focus.

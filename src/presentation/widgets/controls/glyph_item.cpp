@@ -1,6 +1,7 @@
 #include "presentation/widgets/controls/glyph_item.h"
 
 #include "presentation/widgets/controls/search_glyph_paths.h"
+#include "presentation/widgets/controls/pane_glyph_paths.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -40,6 +41,13 @@ void GlyphItem::paint(QPainter *painter) {
         painter->setPen(Qt::NoPen);
         painter->setBrush(m_color);
         painter->drawPath(search->fill);
+        return;
+    }
+    if (const std::optional<PaneGlyphPaths> pane = paneGlyphPaths(m_glyph)) {
+        painter->drawPath(pane->stroke);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(m_color);
+        painter->drawPath(pane->fill);
         return;
     }
     QPainterPath path;

@@ -53,6 +53,19 @@ public:
         AspectRatio,
         SidePanel,
         Fullscreen,
+        // The glyphs of the channel list, the category sidebar and the artwork views.
+        Star,
+        StarFilled,
+        TelevisionOff,
+        History,
+        HelpCircle,
+        Folder,
+        FolderOff,
+        LockClosed,
+        LockOpen,
+        Shield,
+        ShieldFilled,
+        PhotoSize,
     };
     Q_ENUM(Glyph)
 

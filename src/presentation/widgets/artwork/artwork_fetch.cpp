@@ -1,0 +1,78 @@
+#include "presentation/widgets/artwork/artwork_fetch.h"
+
+#include "core/async/worker.h"
+#include "core/net/http_client.h"
+#include "core/uri/uri.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <chrono>
+#include <cmath>
+
+namespace nimbral {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr qint64 kMaxArtworkBytes = 16 * 1024 * 1024;
+
+net::HttpRequest artworkRequest(Uri url) {
+    net::HttpRequest request;
+    request.url = std::move(url);
+    request.connectTimeout = 10s;
+    request.headTimeout = 15s;
+    request.chunkTimeout = 15s;
+    request.totalTimeout = 30s;
+    request.maxBodyBytes = kMaxArtworkBytes;
+    return request;
+}
+
+} // namespace
+
+QImage decodeArtwork(const QByteArray &bytes, int decodeWidth) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly)) return {};
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QSize original = reader.size();
+    if (original.width() > 0 && original.height() > 0 && decodeWidth > 0) {
+        const int height =
+            std::max(1, static_cast<int>(std::lround(double(original.height()) * decodeWidth / original.width())));
+        reader.setScaledSize(QSize(decodeWidth, height));
+    }
+    QImage image = reader.read();
+    if (image.isNull()) return {};
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QCoro::Task<QImage> fetchArtwork(std::shared_ptr<ArtworkCache> cache, QString address, int decodeWidth,
+                                 std::shared_ptr<OperationToken> token) {
+    if (std::optional<QImage> kept = cache->find(address, decodeWidth)) co_return *kept;
+    const std::optional<Uri> url = Uri::parse(address);
+    if (!url || (url->scheme() != u"http" && url->scheme() != u"https")) co_return QImage();
+
+    net::HttpClient http;
+    net::HttpResponse response;
+    try {
+        QCoro::Task<net::HttpResponse> sending = http.send(artworkRequest(*url), token);
+        response = co_await sending;
+    } catch (const OperationCanceledException &) {
+        throw;
+    } catch (const std::exception &) {
+        // A missing logo is an ordinary sight; the view shows its placeholder.
+        co_return QImage();
+    }
+    token->throwIfCanceled();
+    if (response.status < 200 || response.status > 299 || response.body.isEmpty()) co_return QImage();
+
+    auto decode = [body = std::move(response.body), decodeWidth] { return decodeArtwork(body, decodeWidth); };
+    QCoro::Task<QImage> decoding = async::onWorker(std::move(decode));
+    QImage image = co_await decoding;
+    token->throwIfCanceled();
+    if (!image.isNull()) cache->insert(address, decodeWidth, image);
+    co_return image;
+}
+
+} // namespace nimbral

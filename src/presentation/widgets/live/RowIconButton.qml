@@ -1,0 +1,34 @@
+import QtQuick
+import Nimbral
+
+// A glyph button inside a list row, drawn in the colour the row's state gives it, with its own tooltip.
+ThemeButton {
+    id: control
+
+    property color glyphColor: Theme.muted
+    property string toolTip
+
+    kind: ButtonKind.Icon
+    padding: 0
+
+    contentItem: Item {
+        GlyphItem {
+            anchors.centerIn: parent
+            width: control.glyphSize
+            height: control.glyphSize
+            glyph: control.glyph
+            color: control.glyphColor
+        }
+    }
+    background: Rectangle {
+        radius: 6
+        color: control.hovered ? Theme.hover : "transparent"
+        border.width: control.visualFocus ? 1 : 0
+        border.color: Theme.accent
+    }
+
+    ThemeToolTip {
+        visible: control.hovered && control.toolTip.length > 0
+        text: control.toolTip
+    }
+}

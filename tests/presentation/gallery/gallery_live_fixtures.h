@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QObject>
+#include <QVariantMap>
+
+namespace nimbral {
+
+class AppLocalizations;
+
+// The channel list and category sidebar over controllers in the states worth looking at: a playing, a
+// guide-selected and favourite channels, locked categories with and without the PIN, the empty search.
+QVariantMap livePanesPage(const AppLocalizations &l10n, QObject &pageOwner);
+
+// Channel logos, the three poster placeholder classes, loaded posters and the poster size selector.
+QVariantMap artworkPage(const AppLocalizations &l10n, QObject &pageOwner);
+
+// Drops the controllers and view models of the pages; the gallery calls it once the window is gone.
+void releaseLiveFixtures();
+
+} // namespace nimbral

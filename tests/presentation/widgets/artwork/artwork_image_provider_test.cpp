@@ -1,0 +1,110 @@
+#include "presentation/widgets/artwork/artwork_image_provider.h"
+#include "presentation/widgets/artwork/artwork_image_source.h"
+#include "support/loopback_http_server.h"
+#include "support/png_bytes.h"
+#include "support/qt_warning_trap.h"
+#include "support/run_task.h"
+
+#include <QBuffer>
+#include <QQuickImageResponse>
+#include <QQuickTextureFactory>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace nimbral {
+namespace {
+
+using testing::LoopbackHttpServer;
+using testing::ScriptedResponse;
+
+ScriptedResponse answer(QByteArray body, int status = 200) {
+    ScriptedResponse response;
+    response.status = status;
+    response.body = std::move(body);
+    return response;
+}
+
+// One request through the provider, as the engine makes it: the id without "image://art/", then the wait
+// for `finished`, then the texture the engine would upload (none for no image).
+struct Served {
+    bool finished = false;
+    QSize imageSize;
+};
+
+class ArtworkImageProviderTest : public ::testing::Test {
+protected:
+    Served serve(const QString &address, int width) {
+        const QString id = artworkImageSource(address, width).mid(QStringLiteral("image://art/").size());
+        std::unique_ptr<QQuickImageResponse> response(provider.requestImageResponse(id, QSize()));
+        bool finished = false;
+        QObject::connect(response.get(), &QQuickImageResponse::finished, [&] { finished = true; });
+        testing::spinUntil([&] { return finished; });
+        Served served{finished, {}};
+        if (std::unique_ptr<QQuickTextureFactory> texture{response->textureFactory()})
+            served.imageSize = texture->image().size();
+        return served;
+    }
+
+    std::shared_ptr<ArtworkCache> cache = std::make_shared<ArtworkCache>();
+    ArtworkImageProvider provider{cache};
+    LoopbackHttpServer server;
+};
+
+TEST_F(ArtworkImageProviderTest, DecodesAtTheWidthKeepsItAndServesItAgainFromTheCache) {
+    server.route("/logo.png", answer(testing::pngBytes(QSize(200, 100))));
+
+    const Served first = serve(server.url("/logo.png"), 76);
+    ASSERT_TRUE(first.finished);
+    EXPECT_EQ(first.imageSize, QSize(76, 38));
+    EXPECT_TRUE(cache->contains(server.url("/logo.png"), 76));
+
+    const Served again = serve(server.url("/logo.png"), 76);
+    EXPECT_EQ(again.imageSize, QSize(76, 38));
+    EXPECT_EQ(server.requests().size(), 1);
+}
+
+TEST_F(ArtworkImageProviderTest, RefusesThePlaceholderDomainWithoutARequest) {
+    server.route("/nimbral-benchmark.local/logo.png", answer(testing::pngBytes(QSize(10, 10))));
+
+    const Served served = serve(server.url("/nimbral-benchmark.local/logo.png"), 76);
+
+    EXPECT_TRUE(served.finished);
+    EXPECT_FALSE(served.imageSize.isValid());
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(ArtworkImageProviderTest, FailedFetchesEndWithoutAnImageAndWithoutAWord) {
+    server.route("/missing.png", answer("not here", 404));
+    server.route("/not-an-image.png", answer("<html>surely not a picture</html>"));
+    const QString refused = QStringLiteral("http://127.0.0.1:%1/logo.png").arg(testing::closedPort());
+
+    testing::QtWarningTrap trap;
+    for (const QString &address :
+         {server.url("/missing.png"), server.url("/not-an-image.png"), refused, QStringLiteral("ftp://host/x.png")}) {
+        SCOPED_TRACE(address.toStdString());
+        const Served served = serve(address, 76);
+        EXPECT_TRUE(served.finished);
+        EXPECT_FALSE(served.imageSize.isValid());
+        EXPECT_FALSE(cache->contains(address, 76));
+    }
+    EXPECT_TRUE(trap.messages().isEmpty()) << trap.messages().join('\n').toStdString();
+}
+
+TEST_F(ArtworkImageProviderTest, ACancelledRequestStillFinishesAndKeepsNothing) {
+    ScriptedResponse silent;
+    silent.neverAnswer = true;
+    server.route("/slow.png", silent);
+    const QString id = artworkImageSource(server.url("/slow.png"), 76).mid(12);
+    std::unique_ptr<QQuickImageResponse> response(provider.requestImageResponse(id, QSize()));
+    bool finished = false;
+    QObject::connect(response.get(), &QQuickImageResponse::finished, [&] { finished = true; });
+    ASSERT_TRUE(testing::spinUntil([&] { return server.requests().size() == 1; }));
+
+    response->cancel();
+
+    EXPECT_TRUE(testing::spinUntil([&] { return finished; }));
+    EXPECT_FALSE(cache->contains(server.url("/slow.png"), 76));
+}
+
+} // namespace
+} // namespace nimbral

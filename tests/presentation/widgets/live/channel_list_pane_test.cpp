@@ -1,0 +1,244 @@
+#include "core/async/run_detached.h"
+#include "infrastructure/playlist/synthetic_playlist_generator.h"
+#include "presentation/screens/home_screen_state.h"
+#include "presentation/widgets/live/channel_list_view_model.h"
+#include "presentation/widgets/live/live_pane_qml_fixture.h"
+#include "support/controller/controller_rig.h"
+#include "support/controller/document_builder.h"
+#include "support/loopback_http_server.h"
+#include "support/png_bytes.h"
+#include "support/qstring_print.h"
+#include "support/run_task.h"
+
+#include <QBuffer>
+#include <QTest>
+#include <string>
+
+namespace nimbral {
+namespace {
+
+using testing::ControllerRig;
+using testing::PlayerControllerPeer;
+
+// The pane beside a focusable stand-in for the stage, which the home screen state knows as its stage.
+const QByteArray kPaneSnippet = R"(
+Item {
+    id: root
+    required property ChannelListViewModel viewModel
+    required property HomeScreenState homeState
+
+    FocusScope {
+        id: stage
+        objectName: "stage"
+        x: 400
+        width: 100
+        height: 100
+        Component.onCompleted: root.homeState.registerStageScope(stage)
+    }
+    ChannelListPane {
+        objectName: "pane"
+        width: 380
+        height: parent.height
+        viewModel: root.viewModel
+    }
+}
+)";
+
+class ChannelListPaneTest : public testing::LivePaneQmlFixture {
+protected:
+    void TearDown() override {
+        testing::spinUntil([] { return async::runningDetachedTasks() == 0; });
+        LivePaneQmlFixture::TearDown();
+        m_viewModel.reset();
+    }
+
+    QQuickItem *loadPane(PlaylistDocumentPtr document, QSize size = QSize(520, 640)) {
+        PlayerControllerPeer &controller = rig.build();
+        controller.applyPlaylistDocument(std::move(document), false);
+        m_viewModel = std::make_unique<ChannelListViewModel>(controller, homeState, services().l10n(), rig.clock,
+                                                             [](ChannelPtr) {});
+        return loadNimbral(kPaneSnippet, size);
+    }
+
+    QQuickItem *loadNimbral(const QByteArray &body, QSize size) {
+        return load(
+            "import QtQuick\nimport Nimbral\n" + body, size,
+            {{"viewModel", QVariant::fromValue(m_viewModel.get())}, {"homeState", QVariant::fromValue(&homeState)}});
+    }
+
+    void click(QQuickItem *target) {
+        ASSERT_TRUE(target);
+        const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, centre);
+    }
+
+    void settle() {
+        ASSERT_TRUE(testing::spinUntil([&] { return !m_viewModel->isRecomputePending(); }));
+    }
+
+    ControllerRig rig;
+    HomeScreenState homeState;
+
+private:
+    std::unique_ptr<ChannelListViewModel> m_viewModel;
+};
+
+PlaylistDocumentPtr channelsWithLogos(int count, const testing::LoopbackHttpServer &server) {
+    testing::DocumentBuilder builder;
+    for (int i = 1; i <= count; ++i) {
+        Channel::Fields fields;
+        fields.id = QStringLiteral("c%1").arg(i);
+        fields.number = i;
+        fields.name = QStringLiteral("Channel %1").arg(i);
+        fields.group = QStringLiteral("News");
+        fields.streamUrl = QStringLiteral("http://127.0.0.1:9/live/%1.ts").arg(i);
+        fields.logoUrl = server.url(QStringLiteral("/logo/%1.png").arg(i));
+        builder.channelItem(std::make_shared<const Channel>(std::move(fields)));
+    }
+    return builder.build();
+}
+
+// Flings the list down hard and reports the artwork requests seen while it was still moving.
+int requestsWhileFlinging(QQuickItem *list, const std::function<int()> &requests) {
+    QMetaObject::invokeMethod(list, "flick", Q_ARG(qreal, 0), Q_ARG(qreal, -9000));
+    int most = requests();
+    testing::spinUntil([&] {
+        if (list->property("flicking").toBool()) most = std::max(most, requests());
+        return !list->property("moving").toBool();
+    });
+    return most;
+}
+
+TEST_F(ChannelListPaneTest, AFlingThroughTheSyntheticPlaylistRequestsNoLogo) {
+    PlaylistDocumentPtr document = testing::runTask(SyntheticPlaylistGenerator::generateAndParseAsync());
+    ASSERT_EQ(document->channels().size(), 10000u);
+    ASSERT_TRUE(loadPane(document));
+    QQuickItem *list = item("channel_list_view");
+    ASSERT_TRUE(list);
+
+    requestsWhileFlinging(list, [&] { return artworkRequestCount(); });
+    EXPECT_GT(list->property("contentY").toDouble(), 1000);
+    ASSERT_TRUE(waitForFrame());
+    EXPECT_EQ(artworkRequestCount(), 0);
+    EXPECT_TRUE(item("channel_list_synthetic_badge")->isVisible());
+    EXPECT_FALSE(item("channel_list_toggle_guide_button")->isVisible());
+}
+
+TEST_F(ChannelListPaneTest, AFlingOverLoopbackLogosStartsNoRequestBeforeItSettles) {
+    testing::LoopbackHttpServer server;
+    const QByteArray png = testing::pngBytes(QSize(64, 64), QColor(0xFFF59E0B));
+    for (int i = 1; i <= 400; ++i) {
+        testing::ScriptedResponse answer;
+        answer.body = png;
+        server.route(QStringLiteral("/logo/%1.png").arg(i), answer);
+    }
+    ASSERT_TRUE(loadPane(channelsWithLogos(400, server)));
+    QQuickItem *list = item("channel_list_view");
+    // The rows on screen have asked for their logos and every ask has reached the server.
+    ASSERT_TRUE(testing::spinUntil(
+        [&] { return server.requests().size() >= 5 && server.requests().size() == artworkRequestCount(); }));
+    const qsizetype beforeFling = server.requests().size();
+    const int providerBefore = artworkRequestCount();
+
+    const int duringFling = requestsWhileFlinging(list, [&] { return artworkRequestCount(); });
+
+    EXPECT_EQ(duringFling, providerBefore) << "logo loads started while the list was flung";
+    ASSERT_TRUE(testing::spinUntil([&] { return server.requests().size() > beforeFling; }))
+        << "the rows where the fling stopped load their logos";
+}
+
+TEST_F(ChannelListPaneTest, ARowClickFocusesTheStageThenPlaysAndTheStarOnlyTogglesTheFavourite) {
+    ASSERT_TRUE(loadPane(testing::DocumentBuilder().channel("a", "News").channel("b", "Sport").build()));
+    PlayerControllerPeer &controller = rig.controller();
+    QQuickItem *stage = item("stage");
+    item("channel_list_search_field_input")->forceActiveFocus();
+
+    bool stageFocusedAtFirstNotice = false;
+    bool noticed = false;
+    QObject::connect(&controller, &PlayerController::changed, stage, [&] {
+        if (noticed) return;
+        noticed = true;
+        stageFocusedAtFirstNotice = stage->hasActiveFocus();
+    });
+
+    click(visualItem("channel_row_favorite_b"));
+    settle();
+    EXPECT_TRUE(controller.favoriteChannelIds().contains("b"));
+    EXPECT_EQ(controller.currentSnapshot().activeChannel(), nullptr);
+    noticed = false;
+
+    click(visualItem("channel_row_b"));
+    ASSERT_TRUE(testing::spinUntil([&] { return controller.currentSnapshot().activeChannel() != nullptr; }));
+    EXPECT_EQ(controller.currentSnapshot().activeChannel()->id(), "b");
+    EXPECT_TRUE(noticed);
+    EXPECT_TRUE(stageFocusedAtFirstNotice) << "the stage had no focus when the channel was selected";
+    EXPECT_EQ(view().activeFocusItem(), stage);
+}
+
+TEST_F(ChannelListPaneTest, TypingWhileTheControllerEchoesNeverMovesTheCaret) {
+    ASSERT_TRUE(loadPane(testing::DocumentBuilder().channel("a", "News").channel("b", "Sport").build()));
+    QQuickItem *input = item("channel_list_search_field_input");
+    input->forceActiveFocus();
+
+    for (char letter : std::string("chl")) {
+        QTest::keyClick(&view(), letter);
+        settle();
+    }
+    QTest::keyClick(&view(), Qt::Key_Left);
+    QTest::keyClick(&view(), 'a');
+    settle();
+    ASSERT_TRUE(waitForFrame());
+
+    EXPECT_EQ(input->property("text").toString(), "chal");
+    EXPECT_EQ(input->property("cursorPosition").toInt(), 3);
+    EXPECT_EQ(rig.controller().liveSearchQuery(), "chal");
+}
+
+TEST_F(ChannelListPaneTest, ResetSearchClearsTheFieldAndTheQuery) {
+    ASSERT_TRUE(loadPane(testing::DocumentBuilder().channel("a", "News").build()));
+    rig.controller().setSearchQuery("zzz", ContentSection::liveTv);
+    settle();
+    ASSERT_TRUE(waitForFrame());
+    QQuickItem *input = item("channel_list_search_field_input");
+    EXPECT_EQ(input->property("text").toString(), "zzz") << "an unfocused field takes the controller's text";
+    EXPECT_TRUE(item("channel_list_empty_state")->isVisible());
+
+    click(item("channel_list_reset_search_button"));
+    settle();
+    EXPECT_EQ(rig.controller().liveSearchQuery(), "");
+    EXPECT_EQ(input->property("text").toString(), "");
+    ASSERT_TRUE(waitForFrame());
+    EXPECT_FALSE(item("channel_list_empty_state")->isVisible());
+}
+
+TEST_F(ChannelListPaneTest, ANewListKeepsTheOffsetAsFarAsItReaches) {
+    testing::DocumentBuilder builder;
+    for (int i = 1; i <= 300; ++i)
+        builder.channel(QStringLiteral("c%1").arg(i), i <= 280 ? QStringLiteral("Big") : QStringLiteral("Small"));
+    ASSERT_TRUE(loadPane(builder.build()));
+    QQuickItem *list = item("channel_list_view");
+    const auto offset = [&] {
+        return list->property("contentY").toDouble() - list->property("originY").toDouble() +
+               list->property("topMargin").toDouble();
+    };
+    list->setProperty("contentY", list->property("originY").toDouble() + 3000);
+    ASSERT_TRUE(waitForFrame());
+    const double before = offset();
+    ASSERT_GT(before, 2000);
+
+    rig.controller().selectCategory("Big");
+    settle();
+    ASSERT_TRUE(waitForFrame());
+    EXPECT_DOUBLE_EQ(offset(), before) << "280 rows still reach the offset";
+
+    rig.controller().selectCategory("Small");
+    settle();
+    ASSERT_TRUE(waitForFrame());
+    const double reach = list->property("contentHeight").toDouble() + list->property("topMargin").toDouble() +
+                         list->property("bottomMargin").toDouble() - list->height();
+    EXPECT_NEAR(offset(), reach, 0.5) << "20 rows: as far as they reach";
+    EXPECT_LT(offset(), before);
+}
+
+} // namespace
+} // namespace nimbral

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "presentation/nimbral_qml_fixture.h"
+#include "presentation/widgets/artwork/artwork_image_provider.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <atomic>
+#include <memory>
+
+namespace nimbral::testing {
+
+// The artwork provider with a count of the images the engine asked it for (from its image thread).
+class CountingArtworkProvider : public ArtworkImageProvider {
+public:
+    CountingArtworkProvider(std::shared_ptr<ArtworkCache> cache, std::shared_ptr<std::atomic<int>> requests)
+        : ArtworkImageProvider(std::move(cache)), m_requests(std::move(requests)) {}
+
+    QQuickImageResponse *requestImageResponse(const QString &id, const QSize &requestedSize) override {
+        ++*m_requests;
+        return ArtworkImageProvider::requestImageResponse(id, requestedSize);
+    }
+
+private:
+    std::shared_ptr<std::atomic<int>> m_requests;
+};
+
+// The Nimbral fixture with "image://art" served from a fresh cache, counting the requests.
+class LivePaneQmlFixture : public NimbralQmlFixture {
+protected:
+    void prepareEngine(QQmlEngine &engine) override {
+        NimbralQmlFixture::prepareEngine(engine);
+        engine.addImageProvider(QLatin1String(ArtworkImageProvider::kProviderId),
+                                new CountingArtworkProvider(artworkCache, artworkRequests));
+    }
+
+    int artworkRequestCount() const { return artworkRequests->load(); }
+
+    // Delegates of a list are children of its content item but not QObject children of the root: this
+    // walks the item tree.
+    QQuickItem *visualItem(const QString &objectName) const {
+        QQuickItem *root = const_cast<LivePaneQmlFixture *>(this)->view().rootObject();
+        return root ? findVisual(root, objectName) : nullptr;
+    }
+
+    static QQuickItem *findVisual(QQuickItem *from, const QString &objectName) {
+        if (from->objectName() == objectName) return from;
+        for (QQuickItem *child : from->childItems())
+            if (QQuickItem *found = findVisual(child, objectName)) return found;
+        return nullptr;
+    }
+
+    std::shared_ptr<ArtworkCache> artworkCache = std::make_shared<ArtworkCache>();
+    std::shared_ptr<std::atomic<int>> artworkRequests = std::make_shared<std::atomic<int>>(0);
+};
+
+} // namespace nimbral::testing
