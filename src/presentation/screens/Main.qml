@@ -26,6 +26,15 @@ ApplicationWindow {
             workspace: window.shell.workspace
             dialogRouter: window.shell.dialogRouter
             dialogs: window.shell.dialogs
+            stagePane: Component {
+                VideoStage { model: window.shell.panes.stage }
+            }
+            channelListPane: Component {
+                ChannelListPane { viewModel: window.shell.panes.channelList }
+            }
+            categorySidebarPane: Component {
+                CategorySidebar { viewModel: window.shell.panes.categorySidebar }
+            }
         }
     }
 }

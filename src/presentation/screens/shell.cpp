@@ -20,7 +20,8 @@ namespace nimbral {
 
 Shell::Shell(PlayerController &controller, L10nBridge &l10n, UiServices services, QObject *parent)
     : QObject(parent), m_controller(controller), m_l10n(l10n), m_services(std::move(services)) {
-    for (QObject *owned : std::initializer_list<QObject *>{&m_homeScreen, &m_dialogRouter, &m_dialogs, &m_workspace})
+    for (QObject *owned :
+         std::initializer_list<QObject *>{&m_homeScreen, &m_dialogRouter, &m_dialogs, &m_workspace, &m_panes})
         QQmlEngine::setObjectOwnership(owned, QQmlEngine::CppOwnership);
     _followLocale();
     connect(&m_controller.localeNotifier(), &LocaleNotifier::valueChanged, this, &Shell::_followLocale);

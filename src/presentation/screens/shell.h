@@ -2,6 +2,7 @@
 
 #include "presentation/dialogs/dialog_router.h"
 #include "presentation/screens/home_screen_dialogs.h"
+#include "presentation/screens/home_screen_panes.h"
 #include "presentation/screens/home_screen_state.h"
 #include "presentation/screens/ui_services.h"
 #include "presentation/screens/workspace_view_model.h"
@@ -32,6 +33,7 @@ class Shell : public QObject {
     Q_PROPERTY(nimbral::WorkspaceViewModel *workspace READ workspace CONSTANT)
     Q_PROPERTY(nimbral::DialogRouter *dialogRouter READ dialogRouter CONSTANT)
     Q_PROPERTY(nimbral::HomeScreenDialogs *dialogs READ dialogs CONSTANT)
+    Q_PROPERTY(nimbral::HomeScreenPanes *panes READ panes CONSTANT)
     Q_PROPERTY(QString applicationTitle READ applicationTitle CONSTANT)
 
 public:
@@ -46,6 +48,7 @@ public:
     WorkspaceViewModel *workspace() { return &m_workspace; }
     DialogRouter *dialogRouter() { return &m_dialogRouter; }
     HomeScreenDialogs *dialogs() { return &m_dialogs; }
+    HomeScreenPanes *panes() { return &m_panes; }
     static QString applicationTitle();
     const UiServices &services() const { return m_services; }
 
@@ -67,6 +70,7 @@ private:
     DialogRouter m_dialogRouter{m_homeScreen};
     HomeScreenDialogs m_dialogs{m_controller, m_homeScreen, m_dialogRouter};
     WorkspaceViewModel m_workspace{m_controller, m_homeScreen, m_l10n};
+    HomeScreenPanes m_panes{m_controller, m_homeScreen, m_l10n, m_dialogs, m_services.clock, *m_services.timers};
     // Declared after the state: the window and its hook go first.
     std::unique_ptr<QQuickWindow> m_window;
     std::unique_ptr<InteractionKeyHook> m_keyHook;

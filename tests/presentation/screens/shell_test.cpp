@@ -1,14 +1,15 @@
 #include "presentation/screens/shell.h"
 
+#include "infrastructure/companion/scoped_environment_variable.h"
 #include "infrastructure/desktop/desktop_pip_window_controller.h"
 #include "infrastructure/desktop/desktop_window_host.h"
 #include "presentation/qml_services.h"
 #include "support/controller/controller_rig.h"
+#include "support/controller/document_builder.h"
 #include "support/qml/keep_gl_drivers_loaded.h"
 #include "support/qml/qml_warning_collector.h"
 #include "support/qstring_print.h"
 #include "support/run_task.h"
-#include "infrastructure/companion/scoped_environment_variable.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -106,7 +107,7 @@ TEST_F(ShellTest, WindowIsRegisteredTitledAndGivesTheStageTheFocus) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.underTestRunner ? "under the test runner" : "outside the test runner");
         ScopedEnvironmentVariable marker(DesktopPipWindowController::testRunnerMarkerVariable,
-                                 c.underTestRunner ? std::optional<QByteArray>("1") : std::nullopt);
+                                         c.underTestRunner ? std::optional<QByteArray>("1") : std::nullopt);
         framesSeen = 0;
         QQuickWindow *window = createWindow();
         ASSERT_TRUE(window);
@@ -167,9 +168,34 @@ TEST_F(ShellTest, ALanguageChangeKeepsEveryItemAndTheStateAndMirrorsTheRoot) {
     }
 }
 
+TEST_F(ShellTest, ALoadedPlaylistShowsTheStageListAndSidebarAndARowClickPlaysIt) {
+    QQuickWindow *window = createWindow();
+    ASSERT_TRUE(window);
+    controller->applyPlaylistDocument(
+        testing::DocumentBuilder().channel("a", "News").channel("b", "Sport").channel("c", "Sport").build(), false);
+    // List rows are delegates: items of the scene, not children of the window's objects.
+    const auto visual = [&](const char *name) -> QQuickItem * {
+        QList<QPointer<QQuickItem>> items;
+        collectItems(window->contentItem(), items);
+        for (const QPointer<QQuickItem> &item : items)
+            if (item && item->objectName() == QLatin1String(name)) return item;
+        return nullptr;
+    };
+    ASSERT_TRUE(testing::spinUntil([&] { return visual("channel_row_b") && find(window, "video_stage"); }));
+    EXPECT_TRUE(find(window, "category_sidebar_list"));
+    EXPECT_FALSE(find(window, "category_sidebar_empty_state")->isVisible());
+
+    QQuickItem *row = visual("channel_row_b");
+    const QPoint centre = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
+    ASSERT_TRUE(testing::spinUntil([&] { return controller->currentSnapshot().activeChannel() != nullptr; }));
+    EXPECT_EQ(controller->currentSnapshot().activeChannel()->id(), "b");
+    EXPECT_EQ(window->activeFocusItem(), find(window, "home_stage_focus"));
+}
+
 TEST_F(ShellTest, TheShellTakesTheControllersLanguageWhenItIsBuilt) {
     testing::runTask(controller->setUiLanguage(QStringLiteral("ar")));
-    Shell arabicShell(*controller, services->l10n(), UiServices{});
+    Shell arabicShell(*controller, services->l10n(), UiServices{rig.clock, rig.timers, nullptr});
     EXPECT_EQ(services->l10n().languageCode(), "ar");
     EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::RightToLeft);
 }
