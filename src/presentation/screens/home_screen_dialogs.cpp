@@ -1,5 +1,9 @@
 #include "presentation/screens/home_screen_dialogs.h"
 
+#include "presentation/dialogs/track_selector/track_selector_view_model.h"
+#include "presentation/theme/l10n_bridge.h"
+#include "presentation/widgets/controls/glyph_item.h"
+
 #include "application/player_controller.h"
 #include "core/async/run_detached.h"
 #include "core/logging/safe_logger.h"
@@ -36,8 +40,8 @@ bool isExactlyTrue(const QVariant &result) {
 } // namespace
 
 HomeScreenDialogs::HomeScreenDialogs(PlayerController &controller, HomeScreenState &homeState, DialogRouter &router,
-                                     QObject *parent)
-    : QObject(parent), m_controller(controller), m_homeState(homeState), m_router(router) {}
+                                     L10nBridge &l10n, QObject *parent)
+    : QObject(parent), m_controller(controller), m_homeState(homeState), m_router(router), m_l10n(l10n) {}
 
 void HomeScreenDialogs::openImportDialog(std::optional<SavedSourceRecord> editingSource,
                                          std::optional<SavedSourceSecret> editingSecret) {
@@ -244,7 +248,28 @@ void HomeScreenDialogs::openSubtitleTrackSelector() {
 }
 
 void HomeScreenDialogs::_openTrackSelector(TrackSelectorDialogInputs inputs) {
+    TrackSelectorRequest selector;
+    selector.title = inputs.title;
+    selector.subtitle = inputs.subtitle;
+    selector.icon = static_cast<int>(inputs.icon == TrackSelectorIcon::subtitles ? GlyphItem::Glyph::Subtitles
+                                                                                 : GlyphItem::Glyph::AudioTrack);
+    selector.tracks = inputs.tracks;
+    selector.selectedTrack = inputs.selectedTrack;
+    selector.onSelected = [onSelected = inputs.onSelected](const MediaTrackInfo &track) { onSelected(track); };
+    // The view model closes its own dialog after a choice or the close button.
+    auto closer = std::make_shared<QPointer<QObject>>();
+    DialogRouter *router = &m_router;
+    auto viewModel = std::make_unique<TrackSelectorViewModel>(
+        std::move(selector),
+        [router, closer] {
+            if (*closer) router->close(*closer, QVariant());
+        },
+        m_l10n.localizations());
+    *closer = viewModel.get();
+
     DialogRequest request = requestFor(QStringLiteral("TrackSelectorDialog"), std::move(inputs));
+    request.source = QUrl(QStringLiteral("qrc:/Nimbral/dialogs/track_selector/RoutedTrackSelectorDialog.qml"));
+    request.viewModel = std::move(viewModel);
     request.properties = {
         {QStringLiteral("title"), std::any_cast<const TrackSelectorDialogInputs &>(request.inputs).title}};
     _openDetached(std::move(request));

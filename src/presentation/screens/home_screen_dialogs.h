@@ -14,6 +14,8 @@
 
 namespace nimbral {
 
+class L10nBridge;
+
 class DialogRouter;
 struct DialogRequest;
 class HomeScreenState;
@@ -29,8 +31,8 @@ class HomeScreenDialogs : public QObject {
     QML_UNCREATABLE("The shell builds the dialog openers.")
 
 public:
-    // All three must outlive the openers.
-    HomeScreenDialogs(PlayerController &controller, HomeScreenState &homeState, DialogRouter &router,
+    // All four must outlive the openers.
+    HomeScreenDialogs(PlayerController &controller, HomeScreenState &homeState, DialogRouter &router, L10nBridge &l10n,
                       QObject *parent = nullptr);
 
     // The view-mode half of the stage's host, which the settings window's fullscreen switch calls; nothing
@@ -80,6 +82,7 @@ private:
     PlayerController &m_controller;
     HomeScreenState &m_homeState;
     DialogRouter &m_router;
+    L10nBridge &m_l10n;
     std::function<void()> m_toggleFullscreen;
 };
 

@@ -1,4 +1,5 @@
 #include "presentation/screens/home_screen_dialogs.h"
+#include "presentation/theme/l10n_bridge.h"
 
 #include "presentation/dialogs/dialog_router.h"
 #include "presentation/dialogs/fake_dialog_presenter.h"
@@ -99,7 +100,7 @@ class HomeScreenDialogsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         controller = &rig.build();
-        openers.emplace(*controller, home, router);
+        openers.emplace(*controller, home, router, l10n);
     }
 
     void loadPlaylist() {
@@ -113,6 +114,7 @@ protected:
     ControllerRig rig;
     testing::PlayerControllerPeer *controller = nullptr;
     HomeScreenState home;
+    L10nBridge l10n{QLocale(QLocale::English)};
     DialogRouter router{home};
     FakeDialogPresenter host{router};
     std::optional<HomeScreenDialogs> openers;

@@ -5,6 +5,7 @@
 #include "presentation/screens/workspace_view_model.h"
 #include "support/controller/controller_rig.h"
 #include "support/controller/document_builder.h"
+#include "support/controller/playback_fixtures.h"
 #include "support/qstring_print.h"
 #include "support/run_task.h"
 
@@ -103,7 +104,7 @@ protected:
         if (IsSkipped()) return;
         controller = &rig.build();
         router.emplace(home);
-        openers.emplace(*controller, home, *router);
+        openers.emplace(*controller, home, *router, services().l10n());
         workspace.emplace(*controller, home, services().l10n());
     }
 
@@ -297,6 +298,27 @@ TEST_F(HomeScreenQmlTest, AStandInDialogSetsTheFlagAndAPressOutsideClosesIt) {
     QTest::mouseClick(&view(), Qt::LeftButton, {}, button->mapToScene(QPointF(5, 5)).toPoint());
     ASSERT_TRUE(spinUntil([&] { return !router->isAnyOpen(); }));
     EXPECT_FALSE(home.isTrackedDialogOpen());
+}
+
+TEST_F(HomeScreenQmlTest, TheTrackSelectorChoosesATrackAndClosesItself) {
+    loadPlaylist();
+    ASSERT_NE(loadScreen(), nullptr);
+    const MediaTrackInfo english(QStringLiteral("1"), std::nullopt, QStringLiteral("en"));
+    const MediaTrackInfo french(QStringLiteral("2"), std::nullopt, QStringLiteral("fr"));
+    controller->m_currentSnapshot =
+        testing::snapshotOf(testing::liveChannel(QStringLiteral("ch_1")), PlaybackStatus::playing,
+                            {.audioTracks = QList<MediaTrackInfo>{english, french}, .selectedAudioTrack = english});
+    openers->openAudioTrackSelector();
+    QObject *dialog = nullptr;
+    ASSERT_TRUE(
+        spinUntil([&] { return (dialog = view().contentItem()->findChild<QObject *>("TrackSelectorDialog")); }));
+    EXPECT_TRUE(home.isTrackedDialogOpen());
+    auto *model = dialog->property("model").value<QObject *>();
+    ASSERT_NE(model, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "choose", Q_ARG(int, 1)));
+    ASSERT_TRUE(spinUntil([&] { return !router->isAnyOpen(); }));
+    EXPECT_FALSE(home.isTrackedDialogOpen());
+    EXPECT_TRUE(spinUntil([&] { return rig.engine.script.count("selectAudioTrack") == 1; }));
 }
 
 } // namespace
