@@ -1,5 +1,6 @@
 #include "presentation/screens/home_screen_dialogs.h"
 
+#include "presentation/dialogs/search/global_search_view_model.h"
 #include "presentation/dialogs/track_selector/track_selector_view_model.h"
 #include "presentation/theme/l10n_bridge.h"
 #include "presentation/widgets/controls/glyph_item.h"
@@ -40,8 +41,9 @@ bool isExactlyTrue(const QVariant &result) {
 } // namespace
 
 HomeScreenDialogs::HomeScreenDialogs(PlayerController &controller, HomeScreenState &homeState, DialogRouter &router,
-                                     L10nBridge &l10n, QObject *parent)
-    : QObject(parent), m_controller(controller), m_homeState(homeState), m_router(router), m_l10n(l10n) {}
+                                     L10nBridge &l10n, PlaybackTimerSource &timers, QObject *parent)
+    : QObject(parent), m_controller(controller), m_homeState(homeState), m_router(router), m_l10n(l10n),
+      m_timers(timers) {}
 
 void HomeScreenDialogs::openImportDialog(std::optional<SavedSourceRecord> editingSource,
                                          std::optional<SavedSourceSecret> editingSecret) {
@@ -197,8 +199,13 @@ void HomeScreenDialogs::openGlobalSearchDialog() {
         focusAndSelect(ContentSection::series);
         play(controller->selectSeries(std::move(series)));
     };
+    GlobalSearchCallbacks callbacks{inputs.onLiveChannel, inputs.onMovieDetails, inputs.onPlayMovie, inputs.onSeries};
+    auto viewModel = std::make_unique<GlobalSearchViewModel>(m_controller, m_timers, std::move(callbacks));
+    viewModel->open();
     DialogRequest request = requestFor(QStringLiteral("GlobalSearchDialog"), std::move(inputs));
     request.key = QStringLiteral("global_search_dialog");
+    request.source = QUrl(QStringLiteral("qrc:/Nimbral/dialogs/search/RoutedGlobalSearchDialog.qml"));
+    request.viewModel = std::move(viewModel);
     _openDetached(std::move(request));
 }
 

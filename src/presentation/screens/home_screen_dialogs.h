@@ -15,6 +15,7 @@
 namespace nimbral {
 
 class L10nBridge;
+class PlaybackTimerSource;
 
 class DialogRouter;
 struct DialogRequest;
@@ -31,9 +32,9 @@ class HomeScreenDialogs : public QObject {
     QML_UNCREATABLE("The shell builds the dialog openers.")
 
 public:
-    // All four must outlive the openers.
+    // All five must outlive the openers.
     HomeScreenDialogs(PlayerController &controller, HomeScreenState &homeState, DialogRouter &router, L10nBridge &l10n,
-                      QObject *parent = nullptr);
+                      PlaybackTimerSource &timers, QObject *parent = nullptr);
 
     // The view-mode half of the stage's host, which the settings window's fullscreen switch calls; nothing
     // until view modes are wired.
@@ -83,6 +84,7 @@ private:
     HomeScreenState &m_homeState;
     DialogRouter &m_router;
     L10nBridge &m_l10n;
+    PlaybackTimerSource &m_timers;
     std::function<void()> m_toggleFullscreen;
 };
 

@@ -68,7 +68,7 @@ private:
     UiServices m_services;
     HomeScreenState m_homeScreen;
     DialogRouter m_dialogRouter{m_homeScreen};
-    HomeScreenDialogs m_dialogs{m_controller, m_homeScreen, m_dialogRouter, m_l10n};
+    HomeScreenDialogs m_dialogs{m_controller, m_homeScreen, m_dialogRouter, m_l10n, *m_services.timers};
     WorkspaceViewModel m_workspace{m_controller, m_homeScreen, m_l10n};
     HomeScreenPanes m_panes{m_controller, m_homeScreen, m_l10n, m_dialogs, m_services.clock, *m_services.timers};
     // Declared after the state: the window and its hook go first.

@@ -100,7 +100,7 @@ class HomeScreenDialogsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         controller = &rig.build();
-        openers.emplace(*controller, home, router, l10n);
+        openers.emplace(*controller, home, router, l10n, *rig.timers);
     }
 
     void loadPlaylist() {

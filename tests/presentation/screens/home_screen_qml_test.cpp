@@ -104,7 +104,7 @@ protected:
         if (IsSkipped()) return;
         controller = &rig.build();
         router.emplace(home);
-        openers.emplace(*controller, home, *router, services().l10n());
+        openers.emplace(*controller, home, *router, services().l10n(), *rig.timers);
         workspace.emplace(*controller, home, services().l10n());
     }
 
@@ -288,14 +288,29 @@ TEST_F(HomeScreenQmlTest, AStandInDialogSetsTheFlagAndAPressOutsideClosesIt) {
     EXPECT_FALSE(home.isTrackedDialogOpen());
 
     // A result button completes it with its value.
+    openers->openManageSourcesDialog();
+    QObject *stub = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (stub = view().contentItem()->findChild<QObject *>("ManageSourcesDialog")); }));
+    ASSERT_TRUE(waitForFrame());
+    auto *button = stub->findChild<QQuickItem *>("stub_result_true");
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(&view(), Qt::LeftButton, {}, button->mapToScene(QPointF(5, 5)).toPoint());
+    ASSERT_TRUE(spinUntil([&] { return !router->isAnyOpen(); }));
+    EXPECT_FALSE(home.isTrackedDialogOpen());
+}
+
+TEST_F(HomeScreenQmlTest, TheGlobalSearchDialogOpensTrackedAndClosingItCompletesIt) {
+    loadPlaylist();
+    ASSERT_NE(loadScreen(), nullptr);
     openers->openGlobalSearchDialog();
     QObject *search = nullptr;
     ASSERT_TRUE(
         spinUntil([&] { return (search = view().contentItem()->findChild<QObject *>("global_search_dialog")); }));
-    ASSERT_TRUE(waitForFrame());
-    auto *button = search->findChild<QQuickItem *>("stub_result_true");
-    ASSERT_NE(button, nullptr);
-    QTest::mouseClick(&view(), Qt::LeftButton, {}, button->mapToScene(QPointF(5, 5)).toPoint());
+    EXPECT_TRUE(home.isTrackedDialogOpen());
+    auto *model = search->property("viewModel").value<QObject *>();
+    ASSERT_NE(model, nullptr);
+    EXPECT_TRUE(model->property("isOpen").toBool());
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, "close"));
     ASSERT_TRUE(spinUntil([&] { return !router->isAnyOpen(); }));
     EXPECT_FALSE(home.isTrackedDialogOpen());
 }
