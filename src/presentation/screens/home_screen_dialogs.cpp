@@ -262,7 +262,7 @@ void HomeScreenDialogs::_openTrackSelector(TrackSelectorDialogInputs inputs) {
                                                                                  : GlyphItem::Glyph::AudioTrack);
     selector.tracks = inputs.tracks;
     selector.selectedTrack = inputs.selectedTrack;
-    selector.onSelected = [onSelected = inputs.onSelected](const MediaTrackInfo &track) { onSelected(track); };
+    selector.onSelected = inputs.onSelected;
     // The view model closes its own dialog after a choice or the close button.
     auto closer = std::make_shared<QPointer<QObject>>();
     DialogRouter *router = &m_router;
