@@ -17,6 +17,7 @@ Item {
 
     // The panes; each slot shows a placeholder until its pane is given.
     property Component topBar: topBarPlaceholder
+    property Component banners: null
     property Component welcomePane: placeholder
     property Component categorySidebarPane: placeholder
     property Component channelListPane: placeholder
@@ -68,12 +69,11 @@ Item {
                     Layout.preferredHeight: screen.topBarHeight
                     sourceComponent: screen.topBar
                 }
-                // The banners of the upper band go here.
-                ColumnLayout {
+                Loader {
                     objectName: "banners_slot"
                     Layout.fillWidth: true
-                    Layout.fillHeight: false
-                    spacing: 0
+                    Layout.preferredHeight: item ? item.implicitHeight : 0
+                    sourceComponent: screen.banners
                 }
             }
 

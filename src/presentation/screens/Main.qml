@@ -35,6 +35,15 @@ ApplicationWindow {
             categorySidebarPane: Component {
                 CategorySidebar { viewModel: window.shell.panes.categorySidebar }
             }
+            topBar: Component {
+                TopBar { viewModel: window.shell.panes.topBar }
+            }
+            banners: Component {
+                StatusBanners { viewModel: window.shell.panes.banners }
+            }
+            welcomePane: Component {
+                Welcome { viewModel: window.shell.panes.welcome }
+            }
         }
     }
 }

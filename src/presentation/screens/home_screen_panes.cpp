@@ -22,9 +22,12 @@ HomeScreenPanes::HomeScreenPanes(PlayerController &controller, HomeScreenState &
     : QObject(parent), m_controller(controller), m_home(home), m_stageHost(dialogs),
       m_stage(controller, home, l10n, m_stageHost, timers, _guideOpener()),
       m_channelList(controller, home, l10n, std::move(clock), _guideOpener()),
-      m_categorySidebar(controller, l10n, [&dialogs](QString categoryId) { dialogs.selectCategory(categoryId); }) {
+      m_categorySidebar(controller, l10n, [&dialogs](QString categoryId) { dialogs.selectCategory(categoryId); }),
+      m_openers(upperBandOpenersOf(dialogs, controller)), m_topBar(controller, home, l10n, m_openers),
+      m_banners(controller, l10n), m_welcome(controller, l10n, m_openers) {
     // QML must never take ownership of members.
-    for (QObject *owned : std::initializer_list<QObject *>{&m_stage, &m_channelList, &m_categorySidebar})
+    for (QObject *owned : std::initializer_list<QObject *>{&m_stage, &m_channelList, &m_categorySidebar, &m_topBar,
+                                                           &m_banners, &m_welcome})
         QQmlEngine::setObjectOwnership(owned, QQmlEngine::CppOwnership);
 }
 

@@ -1,10 +1,14 @@
 #pragma once
 
 #include "infrastructure/playback/playback_timer.h"
+#include "presentation/widgets/banners/banners_view_model.h"
 #include "presentation/widgets/live/category_sidebar_view_model.h"
 #include "presentation/widgets/live/channel_list_view_model.h"
 #include "presentation/widgets/stage/stage_host.h"
 #include "presentation/widgets/stage/stage_view_model.h"
+#include "presentation/widgets/top_bar/top_bar_view_model.h"
+#include "presentation/widgets/top_bar/upper_band_actions.h"
+#include "presentation/widgets/welcome/welcome_view_model.h"
 
 #include <QObject>
 #include <QtQmlIntegration>
@@ -41,7 +45,8 @@ private:
 };
 
 // The view models of the panes the workspace always shows on live TV (stage, channel list, category
-// sidebar), wired to the controller as the home screen wires them. Lives as long as the shell.
+// sidebar), of the upper band (top bar with its sources menu, banners) and of the welcome workspace,
+// wired to the controller as the home screen wires them. Lives as long as the shell.
 class HomeScreenPanes : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -49,6 +54,9 @@ class HomeScreenPanes : public QObject {
     Q_PROPERTY(nimbral::StageViewModel *stage READ stage CONSTANT)
     Q_PROPERTY(nimbral::ChannelListViewModel *channelList READ channelList CONSTANT)
     Q_PROPERTY(nimbral::CategorySidebarViewModel *categorySidebar READ categorySidebar CONSTANT)
+    Q_PROPERTY(nimbral::TopBarViewModel *topBar READ topBar CONSTANT)
+    Q_PROPERTY(nimbral::BannersViewModel *banners READ banners CONSTANT)
+    Q_PROPERTY(nimbral::WelcomeViewModel *welcome READ welcome CONSTANT)
 
 public:
     // Everything given must outlive the panes.
@@ -59,6 +67,9 @@ public:
     StageViewModel *stage() { return &m_stage; }
     ChannelListViewModel *channelList() { return &m_channelList; }
     CategorySidebarViewModel *categorySidebar() { return &m_categorySidebar; }
+    TopBarViewModel *topBar() { return &m_topBar; }
+    BannersViewModel *banners() { return &m_banners; }
+    WelcomeViewModel *welcome() { return &m_welcome; }
 
 private:
     // Focuses the stage, then opens the guide on the channel.
@@ -70,6 +81,11 @@ private:
     StageViewModel m_stage;
     ChannelListViewModel m_channelList;
     CategorySidebarViewModel m_categorySidebar;
+    // The upper band and the welcome workspace.
+    UpperBandOpeners m_openers;
+    TopBarViewModel m_topBar;
+    BannersViewModel m_banners;
+    WelcomeViewModel m_welcome;
 };
 
 } // namespace nimbral

@@ -66,6 +66,25 @@ public:
         Shield,
         ShieldFilled,
         PhotoSize,
+        // The glyphs of the top bar, the sources menu, the banners and the welcome workspace.
+        Home,
+        CloudSync,
+        CloudOff,
+        QrCode,
+        ManageSearch,
+        Tune,
+        ArrowDropDown,
+        Language,
+        Settings,
+        Server,
+        FolderOpen,
+        Bolt,
+        Edit,
+        Delete,
+        PlayCircle,
+        Warning,
+        RadioChecked,
+        RadioUnchecked,
     };
     Q_ENUM(Glyph)
 

@@ -1,0 +1,62 @@
+#include "presentation/widgets/banners/banners_state.h"
+
+#include "application/player_controller.h"
+#include "l10n/nimbral_localization_build_context.h"
+#include "presentation/screens/workspace_layout.h"
+#include "presentation/screens/workspace_view_model.h"
+#include "presentation/widgets/import/import_phase_stepper.h"
+#include "presentation/widgets/top_bar/upper_band_texts.h"
+
+#include <QStringList>
+
+namespace nimbral {
+
+BannersInputs BannersInputs::of(const PlayerController &controller) {
+    BannersInputs in;
+    in.upperBandShown = WorkspaceLayout::compute(0, 0, WorkspaceViewModel::flagsOf(controller), {}).shown.upperBand;
+    in.isPlaylistLoading = controller.isPlaylistLoading();
+    in.importPhase = controller.importPhase();
+    in.loadingMessage = controller.playlistLoadingMessage().value_or(QString());
+    in.errorTitle = controller.playlistErrorTitle();
+    in.errorMessage = controller.playlistErrorMessage();
+    in.backgroundRefreshError = controller.backgroundRefreshError();
+    in.hasPendingDescriptor = controller.pendingSourceDescriptor().has_value();
+    in.hasActiveDescriptorOrId =
+        controller.activeSourceDescriptor().has_value() || controller.activeSourceId().has_value();
+    in.playlist = controller.playlist();
+    return in;
+}
+
+BannersState BannersState::compute(const BannersInputs &in, const AppLocalizations &l10n) {
+    BannersState s;
+    s.cancelLabel = l10n.actionCancel();
+    s.retryLabel = l10n.actionRetry();
+    if (!in.upperBandShown) return s;
+
+    s.showLoading = in.isPlaylistLoading;
+    if (s.showLoading) s.stepper = importPhaseStepperValues(l10n, in.importPhase, in.loadingMessage);
+
+    if (in.errorMessage) {
+        s.showImportError = true;
+        const QString title = in.errorTitle ? tr(l10n, *in.errorTitle) : UpperBandTexts::importError(l10n);
+        s.importErrorText = title + QStringLiteral(": ") + tr(l10n, *in.errorMessage);
+        s.importErrorRetry = (in.hasPendingDescriptor || in.hasActiveDescriptorOrId) && !in.isPlaylistLoading;
+    } else if (in.backgroundRefreshError) {
+        s.showRefreshError = true;
+        s.refreshErrorText =
+            UpperBandTexts::showingCachedRefreshFailed(l10n) + QStringLiteral(": ") + *in.backgroundRefreshError;
+    }
+
+    if (in.playlist && in.playlist->hasPartialErrors()) {
+        s.showPartial = true;
+        QStringList errors;
+        for (const auto &[section, error] : in.playlist->sectionErrors())
+            errors.append(error);
+        s.partialText =
+            UpperBandTexts::partialImport(l10n) + QStringLiteral(": ") + errors.join(QStringLiteral("  •  "));
+    }
+    s.refreshRetry = in.hasActiveDescriptorOrId && !in.isPlaylistLoading;
+    return s;
+}
+
+} // namespace nimbral
