@@ -1,0 +1,122 @@
+#include "l10n/app_localizations_delegate.h"
+#include "presentation/theme/l10n_bridge.h"
+#include "presentation/widgets/banners/banners_state.h"
+#include "presentation/widgets/banners/banners_view_model.h"
+#include "support/controller/controller_rig.h"
+#include "support/controller/document_builder.h"
+#include "support/qstring_print.h"
+#include "support/run_task.h"
+
+#include <gtest/gtest.h>
+
+namespace nimbral {
+namespace {
+
+using testing::DocumentBuilder;
+
+class BannersStateTest : public ::testing::Test {
+protected:
+    BannersState compute(const BannersInputs &in) { return BannersState::compute(in, *english); }
+    std::shared_ptr<const AppLocalizations> english = lookupAppLocalizations(QLocale(QLocale::English));
+};
+
+TEST_F(BannersStateTest, ImportErrorWinsOverRefreshErrorAndRetryFollowsTheSources) {
+    BannersInputs in;
+    in.errorMessage = QStringLiteral("Server unreachable");
+    in.backgroundRefreshError = QStringLiteral("Timed out");
+    in.hasPendingDescriptor = true;
+    BannersState s = compute(in);
+    EXPECT_TRUE(s.showImportError);
+    EXPECT_FALSE(s.showRefreshError);
+    EXPECT_EQ(s.importErrorText, "Import Error: Server unreachable");
+    EXPECT_TRUE(s.importErrorRetry) << "a failed first import retries its pending descriptor";
+    EXPECT_FALSE(s.refreshRetry) << "refresh-based retries need an active descriptor or id";
+
+    in.errorTitle = QStringLiteral("Xtream Login Failed");
+    in.isPlaylistLoading = true;
+    in.importPhase = ImportPhase::fetchingContent;
+    s = compute(in);
+    EXPECT_EQ(s.importErrorText, "Xtream Login Failed: Server unreachable");
+    EXPECT_TRUE(s.showLoading);
+    EXPECT_FALSE(s.importErrorRetry) << "a running import removes Retry";
+    EXPECT_EQ(s.stepper["steps"].toList()[1].toMap()["state"], "active");
+
+    in = {};
+    in.backgroundRefreshError = QStringLiteral("Timed out");
+    in.hasActiveDescriptorOrId = true;
+    s = compute(in);
+    EXPECT_TRUE(s.showRefreshError);
+    EXPECT_EQ(s.refreshErrorText, QString::fromUtf8("Showing cached library — Refresh failed: Timed out"));
+    EXPECT_TRUE(s.refreshRetry);
+}
+
+TEST_F(BannersStateTest, PartialSectionsJoinTheirErrorsInMapOrder) {
+    BannersInputs in;
+    in.playlist = DocumentBuilder()
+                      .sectionError(ContentSection::series, "Series list failed")
+                      .sectionError(ContentSection::movies, "Movies timed out")
+                      .build();
+    const BannersState s = compute(in);
+    EXPECT_TRUE(s.showPartial);
+    EXPECT_EQ(s.partialText, QString::fromUtf8("Partial import — some sections reported errors: Series list failed  "
+                                               "•  Movies timed out"));
+    EXPECT_FALSE(s.showImportError);
+    EXPECT_FALSE(s.showLoading);
+}
+
+TEST_F(BannersStateTest, NothingShowsWithoutTheUpperBand) {
+    BannersInputs in;
+    in.upperBandShown = false;
+    in.isPlaylistLoading = true;
+    in.errorMessage = QStringLiteral("x");
+    in.playlist = DocumentBuilder().sectionError(ContentSection::movies, "y").build();
+    const BannersState s = compute(in);
+    EXPECT_FALSE(s.showLoading || s.showImportError || s.showRefreshError || s.showPartial);
+}
+
+TEST_F(BannersStateTest, TitlesAndMessagesGoThroughTheInlineTranslation) {
+    BannersInputs in;
+    in.errorMessage = QStringLiteral("Connecting to Xtream server...");
+    const auto arabic = lookupAppLocalizations(QLocale(QLocale::Arabic));
+    const QString text = BannersState::compute(in, *arabic).importErrorText;
+    EXPECT_FALSE(text.contains(u"Import Error"));
+    EXPECT_FALSE(text.contains(u"Connecting to Xtream server")) << "a known phrase is translated";
+    in.errorMessage = QStringLiteral("HTTP 503");
+    EXPECT_TRUE(BannersState::compute(in, *arabic).importErrorText.endsWith(u": HTTP 503"));
+}
+
+TEST(BannersViewModelTest, FollowsTheControllerAndDismissClearsBothErrors) {
+    testing::ControllerRig rig;
+    testing::PlayerControllerPeer &controller = rig.build();
+    L10nBridge l10n{QLocale(QLocale::English)};
+    BannersViewModel banners(controller, l10n);
+    controller.m_playlist = DocumentBuilder().channel("c1", "News").build();
+    controller.m_isHomeOpen = false;
+    controller.m_isShowingCachedLibrary = true;
+    controller.m_backgroundRefreshError = QStringLiteral("Timed out");
+    controller._setPlaylistError(QStringLiteral("Import Error"), QStringLiteral("Bad file"));
+    emit controller.changed();
+    ASSERT_TRUE(testing::spinUntil([&] { return banners.state().showImportError; }));
+    EXPECT_FALSE(banners.state().showRefreshError);
+
+    banners.dismissError();
+    ASSERT_TRUE(testing::spinUntil([&] { return !banners.state().showImportError; }));
+    EXPECT_FALSE(banners.state().showRefreshError);
+    EXPECT_FALSE(controller.backgroundRefreshError());
+
+    // The home dashboard hides the upper band and every banner with it.
+    controller.m_backgroundRefreshError = QStringLiteral("Timed out");
+    controller.m_isHomeOpen = true;
+    controller._setPlaylistError(QStringLiteral("Import Error"), QStringLiteral("Bad file"));
+    emit controller.changed();
+    testing::spinUntil([&] { return !banners.isRecomputePending(); });
+    EXPECT_FALSE(banners.state().showImportError);
+    controller.m_isHomeOpen = false;
+    controller.m_isFullscreen = true;
+    emit controller.changed();
+    testing::spinUntil([&] { return !banners.isRecomputePending(); });
+    EXPECT_FALSE(banners.state().showImportError);
+}
+
+} // namespace
+} // namespace nimbral
