@@ -35,6 +35,9 @@ ApplicationWindow {
             categorySidebarPane: Component {
                 CategorySidebar { viewModel: window.shell.panes.categorySidebar }
             }
+            homePane: Component {
+                HomeDashboard { viewModel: window.shell.panes.homeDashboard }
+            }
         }
     }
 }

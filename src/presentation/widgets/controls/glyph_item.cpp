@@ -1,7 +1,8 @@
 #include "presentation/widgets/controls/glyph_item.h"
 
-#include "presentation/widgets/controls/search_glyph_paths.h"
+#include "presentation/widgets/controls/home_glyph_paths.h"
 #include "presentation/widgets/controls/pane_glyph_paths.h"
+#include "presentation/widgets/controls/search_glyph_paths.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -43,7 +44,9 @@ void GlyphItem::paint(QPainter *painter) {
         painter->drawPath(search->fill);
         return;
     }
-    if (const std::optional<PaneGlyphPaths> pane = paneGlyphPaths(m_glyph)) {
+    std::optional<PaneGlyphPaths> pane = paneGlyphPaths(m_glyph);
+    if (!pane) pane = homeGlyphPaths(m_glyph);
+    if (pane) {
         painter->drawPath(pane->stroke);
         painter->setPen(Qt::NoPen);
         painter->setBrush(m_color);

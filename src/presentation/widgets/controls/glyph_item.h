@@ -66,6 +66,17 @@ public:
         Shield,
         ShieldFilled,
         PhotoSize,
+        // The glyphs of the home dashboard.
+        Edit,
+        CloudSync,
+        Devices,
+        SwapSources,
+        Globe,
+        Settings,
+        ArrowDropDown,
+        RadioOn,
+        RadioOff,
+        AddCircle,
     };
     Q_ENUM(Glyph)
 
