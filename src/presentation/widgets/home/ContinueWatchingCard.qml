@@ -151,8 +151,11 @@ Rectangle {
             }
         }
         Item { Layout.fillHeight: true }
+        // Clock times read left to right in every language.
         AppText {
             Layout.fillWidth: true
+            LayoutMirroring.enabled: false
+            horizontalAlignment: L10n.isRtl ? Text.AlignRight : Text.AlignLeft
             value: card.summary
             role: TextRole.StageFigure
             color: Theme.accent
@@ -167,6 +170,7 @@ Rectangle {
             color: Theme.canvas
 
             Rectangle {
+                anchors.left: parent.left
                 width: parent.width * card.progress
                 height: parent.height
                 radius: 3

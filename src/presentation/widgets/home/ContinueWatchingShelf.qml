@@ -93,8 +93,13 @@ Rectangle {
             shelfModel: shelf.entries
         }
 
+        // Below the cards, in the frame's bottom margin, so it covers none of them.
         T.ScrollBar.horizontal: ThemeScrollBar {
             objectName: "continue_watching_scrollbar"
+            parent: shelf
+            x: strip.x
+            y: strip.y + strip.height + 4
+            width: strip.width
             policy: shelf.entries.count > 2 ? T.ScrollBar.AlwaysOn : T.ScrollBar.AsNeeded
             opacity: policy === T.ScrollBar.AlwaysOn || active ? 1 : 0
         }

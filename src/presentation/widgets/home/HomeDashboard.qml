@@ -16,9 +16,10 @@ Rectangle {
     objectName: "home_dashboard_pane"
     color: Theme.canvas
 
-    onWidthChanged: viewModel.setWidth(width)
-    onPaneActiveChanged: viewModel.paneActive = paneActive
-    Component.onCompleted: {
+    // The width and the active flag may arrive before the view model does.
+    onWidthChanged: if (viewModel) viewModel.setWidth(width)
+    onPaneActiveChanged: if (viewModel) viewModel.paneActive = paneActive
+    onViewModelChanged: {
         viewModel.setWidth(width)
         viewModel.paneActive = paneActive
     }

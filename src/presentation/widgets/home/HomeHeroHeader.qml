@@ -95,9 +95,8 @@ Item {
                 }
             }
 
-            Flow {
+            Row {
                 id: statusRow
-                width: Math.max(200, Math.min(implicitWidth, header.width - 64))
                 spacing: 10
 
                 Rectangle {
@@ -137,6 +136,8 @@ Item {
                     AppText {
                         objectName: "home_last_refresh_label"
                         anchors.verticalCenter: parent.verticalCenter
+                        width: Math.min(implicitWidth, Math.max(120, header.width - 64 - kind.width - 60))
+                        elide: Text.ElideRight
                         value: header.state.statusText
                         role: TextRole.SourceStatus
                         color: header.state.busy ? Theme.accent : Theme.secondaryText

@@ -1,6 +1,7 @@
 #include "presentation/widgets/home/home_header_state.h"
 
 #include "domain/models/channel_epg_schedule.h"
+#include "l10n/nimbral_localization.h"
 #include "l10n/nimbral_localization_build_context.h"
 #include "l10n/nimbral_localized_domain_formatting.h"
 #include "presentation/screens/app_identity.h"
@@ -17,7 +18,10 @@ QString statusText(const HomeDashboardInputs &inputs, const AppLocalizations &l1
     const Instant reference = inputs.activeRecord && inputs.activeRecord->lastRefreshAt()
                                   ? *inputs.activeRecord->lastRefreshAt()
                                   : inputs.loadedAt;
-    const QString time = ChannelEpgSchedule::_formatLocalShortDateTime(reference);
+    QString time = ChannelEpgSchedule::_formatLocalShortDateTime(reference);
+    // Isolated, so a right-to-left sentence keeps the date's digits and dashes in their own order.
+    if (NimbralLocalization::optionForLanguageCode(l10n.localeName()).isRtl)
+        time = QChar(0x2066) + time + QChar(0x2069);
     return inputs.isShowingCachedLibrary ? l10n.homeCachedLastRefreshed(time) : l10n.homeLastRefreshed(time);
 }
 
