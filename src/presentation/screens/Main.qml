@@ -44,6 +44,9 @@ ApplicationWindow {
             welcomePane: Component {
                 Welcome { viewModel: window.shell.panes.welcome }
             }
+            homePane: Component {
+                HomeDashboard { viewModel: window.shell.panes.homeDashboard }
+            }
         }
     }
 }

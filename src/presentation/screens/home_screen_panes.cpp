@@ -1,6 +1,8 @@
 #include "presentation/screens/home_screen_panes.h"
 
 #include "application/player_controller.h"
+#include "core/async/run_detached.h"
+#include "core/logging/safe_logger.h"
 #include "presentation/screens/home_screen_dialogs.h"
 #include "presentation/screens/home_screen_state.h"
 
@@ -24,10 +26,11 @@ HomeScreenPanes::HomeScreenPanes(PlayerController &controller, HomeScreenState &
       m_channelList(controller, home, l10n, std::move(clock), _guideOpener()),
       m_categorySidebar(controller, l10n, [&dialogs](QString categoryId) { dialogs.selectCategory(categoryId); }),
       m_openers(upperBandOpenersOf(dialogs, controller)), m_topBar(controller, home, l10n, m_openers),
-      m_banners(controller, l10n), m_welcome(controller, l10n, m_openers) {
+      m_banners(controller, l10n), m_welcome(controller, l10n, m_openers),
+      m_homeDashboard(controller, l10n, _homeDashboardActions(dialogs)) {
     // QML must never take ownership of members.
     for (QObject *owned : std::initializer_list<QObject *>{&m_stage, &m_channelList, &m_categorySidebar, &m_topBar,
-                                                           &m_banners, &m_welcome})
+                                                           &m_banners, &m_welcome, &m_homeDashboard})
         QQmlEngine::setObjectOwnership(owned, QQmlEngine::CppOwnership);
 }
 
@@ -38,6 +41,58 @@ std::function<void(ChannelPtr)> HomeScreenPanes::_guideOpener() {
         m_home.requestStageFocus();
         m_controller.openTvGuideForChannel(std::move(channel));
     };
+}
+
+namespace {
+
+// The controller outlives the panes; its answers show in its next notification.
+template <typename T> QCoro::Task<> awaitIgnoringResult(QCoro::Task<T> task) {
+    co_await std::move(task);
+}
+
+template <typename T> void runFromDashboard(PlayerController &controller, QCoro::Task<T> task, QString action) {
+    async::runDetached(awaitIgnoringResult(std::move(task)), [&log = controller.logger(), action](QString failure) {
+        log.error(QStringLiteral("HomeDashboard"), action + QStringLiteral(" failed: ") + failure);
+    });
+}
+
+} // namespace
+
+HomeDashboardActions HomeScreenPanes::_homeDashboardActions(HomeScreenDialogs &dialogs) {
+    PlayerController &controller = m_controller;
+    HomeDashboardActions actions;
+    actions.openSection = [this](ContentSection section) {
+        m_home.requestStageFocus();
+        m_controller.selectSection(section);
+    };
+    actions.returnToPlayer = [this] {
+        m_home.requestStageFocus();
+        m_controller.returnToActivePlayback();
+    };
+    actions.stop = [&controller] {
+        runFromDashboard(controller, controller.stopPlayback(), QStringLiteral("Stopping"));
+    };
+    actions.togglePlayPause = [&controller] {
+        runFromDashboard(controller, controller.togglePlayPause(), QStringLiteral("Play/pause"));
+    };
+    actions.retryRefresh = [&controller] {
+        if (controller.canRefresh())
+            runFromDashboard(controller, controller.refreshCurrentSource(), QStringLiteral("Refreshing the source"));
+    };
+    actions.manageSources = [&dialogs] { dialogs.openManageSourcesDialog(); };
+    actions.openSettings = [&dialogs] { dialogs.openPlaybackSettingsDialog(); };
+    actions.addXtreamAccount = [&dialogs] { dialogs.openXtreamLoginDialog(); };
+    actions.importPlaylist = [&dialogs] { dialogs.openImportDialog(); };
+    actions.renamePlaylist = [&dialogs, &controller](SavedSourceRecord record) {
+        runFromDashboard(controller, dialogs.openRenamePlaylistDialog(std::move(record)), QStringLiteral("Renaming"));
+    };
+    actions.openLanguagePicker = [&dialogs] { dialogs.openLanguagePickerDialog(); };
+    actions.openGlobalSearch = [&dialogs] { dialogs.openGlobalSearchDialog(); };
+    actions.reloadCloudPlaylists = [&controller] {
+        runFromDashboard(controller, controller.reloadCompanionAndPlaylists(), QStringLiteral("Cloud reload"));
+    };
+    actions.openAccountDevice = [&dialogs] { dialogs.openAccountDeviceDialog(); };
+    return actions;
 }
 
 } // namespace nimbral

@@ -2,6 +2,7 @@
 
 #include "infrastructure/playback/playback_timer.h"
 #include "presentation/widgets/banners/banners_view_model.h"
+#include "presentation/widgets/home/home_dashboard_view_model.h"
 #include "presentation/widgets/live/category_sidebar_view_model.h"
 #include "presentation/widgets/live/channel_list_view_model.h"
 #include "presentation/widgets/stage/stage_host.h"
@@ -44,9 +45,9 @@ private:
     HomeScreenDialogs &m_dialogs;
 };
 
-// The view models of the panes the workspace always shows on live TV (stage, channel list, category
-// sidebar), of the upper band (top bar with its sources menu, banners) and of the welcome workspace,
-// wired to the controller as the home screen wires them. Lives as long as the shell.
+// The view models of the panes the workspace shows (stage, channel list, category sidebar, home dashboard),
+// of the upper band (top bar with its sources menu, banners) and of the welcome workspace, wired to the
+// controller as the home screen wires them. Lives as long as the shell.
 class HomeScreenPanes : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -57,6 +58,7 @@ class HomeScreenPanes : public QObject {
     Q_PROPERTY(nimbral::TopBarViewModel *topBar READ topBar CONSTANT)
     Q_PROPERTY(nimbral::BannersViewModel *banners READ banners CONSTANT)
     Q_PROPERTY(nimbral::WelcomeViewModel *welcome READ welcome CONSTANT)
+    Q_PROPERTY(nimbral::HomeDashboardViewModel *homeDashboard READ homeDashboard CONSTANT)
 
 public:
     // Everything given must outlive the panes.
@@ -70,10 +72,12 @@ public:
     TopBarViewModel *topBar() { return &m_topBar; }
     BannersViewModel *banners() { return &m_banners; }
     WelcomeViewModel *welcome() { return &m_welcome; }
+    HomeDashboardViewModel *homeDashboard() { return &m_homeDashboard; }
 
 private:
     // Focuses the stage, then opens the guide on the channel.
     std::function<void(ChannelPtr)> _guideOpener();
+    HomeDashboardActions _homeDashboardActions(HomeScreenDialogs &dialogs);
 
     PlayerController &m_controller;
     HomeScreenState &m_home;
@@ -86,6 +90,7 @@ private:
     TopBarViewModel m_topBar;
     BannersViewModel m_banners;
     WelcomeViewModel m_welcome;
+    HomeDashboardViewModel m_homeDashboard;
 };
 
 } // namespace nimbral

@@ -193,6 +193,25 @@ TEST_F(ShellTest, ALoadedPlaylistShowsTheStageListAndSidebarAndARowClickPlaysIt)
     EXPECT_EQ(window->activeFocusItem(), find(window, "home_stage_focus"));
 }
 
+TEST_F(ShellTest, WithAPlaylistHomeShowsTheDashboardWhoseCardsOpenTheirSections) {
+    QQuickWindow *window = createWindow();
+    ASSERT_TRUE(window);
+    controller->applyPlaylistDocument(testing::DocumentBuilder().title("Den").channel("a", "News").build(), false);
+    controller->openHome();
+    ASSERT_TRUE(testing::spinUntil([&] {
+        QQuickItem *card = find(window, "home_card_live_tv");
+        return card && card->isVisible() && card->width() > 0;
+    }));
+    EXPECT_EQ(find(window, "home_playlist_name_heading")->property("value").toString(), "Den");
+
+    QQuickItem *movies = find(window, "home_card_movies");
+    const QPoint centre = movies->mapToScene(QPointF(movies->width() / 2, movies->height() / 2)).toPoint();
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
+    EXPECT_EQ(controller->selectedSection(), ContentSection::movies);
+    EXPECT_FALSE(controller->isHomeOpen());
+    EXPECT_EQ(window->activeFocusItem(), find(window, "home_stage_focus"));
+}
+
 TEST_F(ShellTest, TheShellTakesTheControllersLanguageWhenItIsBuilt) {
     testing::runTask(controller->setUiLanguage(QStringLiteral("ar")));
     Shell arabicShell(*controller, services->l10n(), UiServices{rig.clock, rig.timers, nullptr});

@@ -136,6 +136,11 @@ DocumentBuilder &DocumentBuilder::channelItem(ChannelPtr channel) {
     return *this;
 }
 
+DocumentBuilder &DocumentBuilder::xtreamAccountInfo(XtreamAccountInfo value) {
+    m_xtreamAccountInfo = std::move(value);
+    return *this;
+}
+
 PlaylistDocumentPtr DocumentBuilder::build() const {
     PlaylistDocument::Fields fields;
     fields.title = m_title;
@@ -152,6 +157,7 @@ PlaylistDocumentPtr DocumentBuilder::build() const {
                fields.seriesCategories, m_seriesCategories, {"__all__"});
     fields.sectionErrors = std::make_shared<const SectionErrors>(m_sectionErrors);
     fields.detectedXmltvUrl = m_detectedXmltvUrl;
+    fields.xtreamAccountInfo = m_xtreamAccountInfo;
     return std::make_shared<const PlaylistDocument>(std::move(fields));
 }
 

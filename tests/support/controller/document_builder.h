@@ -27,6 +27,7 @@ public:
     DocumentBuilder &seriesCategories(const QStringList &ids);
     DocumentBuilder &sectionError(ContentSection section, const QString &message);
     DocumentBuilder &detectedXmltvUrl(QString value);
+    DocumentBuilder &xtreamAccountInfo(XtreamAccountInfo value);
 
     PlaylistDocumentPtr build() const;
 
@@ -46,6 +47,7 @@ private:
     std::optional<QStringList> m_seriesCategories;
     SectionErrors m_sectionErrors;
     std::optional<QString> m_detectedXmltvUrl;
+    std::optional<XtreamAccountInfo> m_xtreamAccountInfo;
 };
 
 QStringList idsOf(const ChannelList &items);

@@ -85,6 +85,10 @@ public:
         Warning,
         RadioChecked,
         RadioUnchecked,
+        // The glyphs of the home dashboard.
+        Devices,
+        SwapSources,
+        AddCircle,
     };
     Q_ENUM(Glyph)
 

@@ -1,0 +1,113 @@
+import QtQuick
+import QtQuick.Templates as T
+import Nimbral
+
+// The source switcher's menu: entries 48 high with an icon and a text, dividers between the groups. A
+// choice answers the entry's value; dismissing answers nothing.
+T.Popup {
+    id: menu
+
+    required property SourceSwitcherModel entries
+    signal chosen(string value)
+
+    width: 340
+    padding: 6
+    modal: false
+    focus: true
+    closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
+    implicitHeight: column.implicitHeight + topPadding + bottomPadding
+
+    background: Rectangle {
+        radius: 10
+        color: Theme.raised
+        border.width: 1
+        border.color: Theme.outline
+    }
+
+    contentItem: Column {
+        id: column
+
+        Repeater {
+            model: menu.entries
+
+            delegate: Item {
+                id: line
+
+                required property string value
+                required property string label
+                required property string kindLabel
+                required property bool isDivider
+                required property bool isSource
+                required property bool isActive
+                required property bool isAccent
+
+                width: column.width
+                height: isDivider ? 9 : 48
+
+                Rectangle {
+                    visible: line.isDivider
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width
+                    height: 1
+                    color: Theme.hairline
+                }
+
+                T.ItemDelegate {
+                    id: entry
+                    objectName: "home_source_switcher_entry_" + line.value
+                    visible: !line.isDivider
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    onClicked: {
+                        menu.close()
+                        menu.chosen(line.value)
+                    }
+
+                    background: Rectangle {
+                        radius: 6
+                        color: entry.hovered || entry.visualFocus ? Theme.hover : "transparent"
+                    }
+                    contentItem: Row {
+                        spacing: 12
+                        leftPadding: 10
+                        rightPadding: 10
+
+                        GlyphItem {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 20
+                            height: 20
+                            glyph: line.isSource ? (line.isActive ? GlyphItem.RadioChecked : GlyphItem.RadioUnchecked)
+                                 : line.value === "cloud_reload" ? GlyphItem.CloudSync
+                                 : line.value === "account_device" ? GlyphItem.Devices
+                                 : line.value === "manage" ? GlyphItem.Folder
+                                 : GlyphItem.AddCircle
+                            color: line.isSource && !line.isActive ? Theme.muted : Theme.accent
+                        }
+                        Column {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: entry.width - 52
+
+                            AppText {
+                                width: parent.width
+                                value: line.label
+                                role: line.isActive ? TextRole.TabLabelSelected : TextRole.LabelLarge
+                                color: line.isAccent ? Theme.accent : Theme.primaryText
+                                maximumLineCount: 1
+                                elide: Text.ElideRight
+                            }
+                            AppText {
+                                visible: line.isSource
+                                width: parent.width
+                                value: line.kindLabel
+                                role: TextRole.BodySmall
+                                font: Theme.fontAt(12, 400, Display.textScale)
+                                maximumLineCount: 1
+                                elide: Text.ElideRight
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

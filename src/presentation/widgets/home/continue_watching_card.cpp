@@ -1,0 +1,33 @@
+#include "presentation/widgets/home/continue_watching_card.h"
+
+#include "l10n/nimbral_localization_build_context.h"
+#include "presentation/widgets/artwork/artwork_image_source.h"
+#include "presentation/widgets/artwork/artwork_policy.h"
+
+namespace nimbral {
+
+namespace {
+
+// A bar with nothing to measure still shows that the item was started.
+constexpr double kUnknownDurationProgress = 0.35;
+
+QString posterSourceOf(const ContinueWatchingEntry &entry) {
+    const QString address = entry.posterUrl().value_or(QString());
+    if (!ArtworkPolicy::shouldLoad(address, false, false)) return QString();
+    return artworkImageSource(address, kShelfPosterDecodeWidth);
+}
+
+} // namespace
+
+ContinueWatchingCard continueWatchingCard(const ContinueWatchingEntry &entry, const AppLocalizations &l10n) {
+    return {entry.contentKey(),
+            entry.displayHeading(),
+            entry.displaySubtitle(),
+            entry.episodeBadge().value_or(QString()),
+            tr(l10n, entry.progressSummary()),
+            entry.durationSeconds() >= 1 ? entry.progressFraction() : kUnknownDurationProgress,
+            entry.kind() == ContinueWatchingKind::episode,
+            posterSourceOf(entry)};
+}
+
+} // namespace nimbral

@@ -1,0 +1,191 @@
+#include "core/async/run_detached.h"
+#include "presentation/dialogs/dialog_router.h"
+#include "presentation/screens/home_screen_dialogs.h"
+#include "presentation/screens/home_screen_panes.h"
+#include "presentation/screens/home_screen_state.h"
+#include "presentation/theme/l10n_bridge.h"
+#include "presentation/widgets/live/live_pane_qml_fixture.h"
+#include "support/controller/controller_rig.h"
+#include "support/controller/document_builder.h"
+#include "support/loopback_http_server.h"
+#include "support/png_bytes.h"
+#include "support/qstring_print.h"
+#include "support/run_task.h"
+
+#include <QKeyEvent>
+#include <QMetaProperty>
+#include <QTest>
+
+namespace nimbral {
+namespace {
+
+using testing::ControllerRig;
+using testing::PlayerControllerPeer;
+
+const QByteArray kPaneSnippet = R"(
+HomeDashboard {
+    required property HomeScreenPanes panes
+    viewModel: panes.homeDashboard
+}
+)";
+
+ContinueWatchingEntry movieEntry(const QString &id, std::optional<QString> poster = std::nullopt) {
+    ContinueWatchingEntry::Fields fields;
+    fields.contentKey = ContinueWatchingEntry::movieKey(id);
+    fields.itemId = id;
+    fields.title = QStringLiteral("Movie ") + id;
+    fields.positionSeconds = 300;
+    fields.durationSeconds = 3600;
+    fields.posterUrl = std::move(poster);
+    return ContinueWatchingEntry(std::move(fields));
+}
+
+ContinueWatchingEntry episodeEntry(const QString &id, std::optional<QString> poster) {
+    ContinueWatchingEntry::Fields fields;
+    fields.contentKey = ContinueWatchingEntry::episodeKey(u"s1", id);
+    fields.kind = ContinueWatchingKind::episode;
+    fields.seriesId = QStringLiteral("s1");
+    fields.seriesName = QStringLiteral("The Show");
+    fields.title = QStringLiteral("Episode ") + id;
+    fields.episodeNumber = 1;
+    fields.positionSeconds = 120;
+    fields.posterUrl = std::move(poster);
+    return ContinueWatchingEntry(std::move(fields));
+}
+
+// The dashboard as the home screen wires it: dialogs through the router, actions to the controller.
+class HomeDashboardPaneTest : public testing::LivePaneQmlFixture {
+protected:
+    QQuickItem *loadPane(const std::vector<ContinueWatchingEntry> &entries = {}, QSize size = QSize(1280, 900)) {
+        PlayerControllerPeer &controller = rig.build();
+        // Without movies or series in the document every resume point stays listed.
+        controller.applyPlaylistDocument(testing::DocumentBuilder().channel("a", "News").build(), false);
+        for (const ContinueWatchingEntry &entry : entries)
+            controller.m_continueWatchingByKey.insertOrAssign(entry.contentKey(), entry);
+        m_dialogs = std::make_unique<HomeScreenDialogs>(controller, homeState, router, l10n, *rig.timers);
+        m_panes = std::make_unique<HomeScreenPanes>(controller, homeState, l10n, *m_dialogs, rig.clock, *rig.timers);
+        QQuickItem *root = load("import QtQuick\nimport Nimbral\n" + kPaneSnippet, size,
+                                {{"panes", QVariant::fromValue(m_panes.get())}});
+        if (root) waitForFrame();
+        return root;
+    }
+
+    void click(QQuickItem *target) {
+        ASSERT_TRUE(target);
+        const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, centre);
+    }
+
+    void sendKey(Qt::Key key, bool autoRepeat) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Space ? QStringLiteral(" ") : QString(),
+                        autoRepeat);
+        QCoreApplication::sendEvent(&view(), &press);
+    }
+
+    QString scrollBarPolicy() {
+        QQuickItem *bar = visualItem("continue_watching_scrollbar");
+        if (!bar) return QStringLiteral("no bar");
+        const QMetaProperty policy = bar->metaObject()->property(bar->metaObject()->indexOfProperty("policy"));
+        return QString::fromLatin1(policy.enumerator().valueToKey(policy.read(bar).toInt()));
+    }
+
+    void TearDown() override {
+        testing::spinUntil([] { return async::runningDetachedTasks() == 0; });
+        LivePaneQmlFixture::TearDown();
+        m_panes.reset();
+        m_dialogs.reset();
+    }
+
+    ControllerRig rig;
+    // The view models' own: the fixture's goes with the view, before they do.
+    L10nBridge l10n{QLocale(QLocale::English)};
+    HomeScreenState homeState;
+    DialogRouter router{homeState};
+
+private:
+    std::unique_ptr<HomeScreenDialogs> m_dialogs;
+    std::unique_ptr<HomeScreenPanes> m_panes;
+};
+
+TEST_F(HomeDashboardPaneTest, CloudReloadButtonReloadsTheCompanionAndPlaylists) {
+    ASSERT_TRUE(loadPane());
+    QQuickItem *button = item("home_cloud_reload_button");
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->property("styledPushButton").toBool());
+    click(button);
+    EXPECT_TRUE(testing::spinUntil([&] { return rig.controller().seams.count("reloadCompanionAndPlaylists") == 1; }));
+}
+
+TEST_F(HomeDashboardPaneTest, EnterAndSpaceOnAFocusedCardOpenItsSection) {
+    ASSERT_TRUE(loadPane());
+    PlayerControllerPeer &controller = rig.controller();
+    const struct {
+        const char *card;
+        Qt::Key key;
+        bool autoRepeat;
+        ContentSection section;
+    } cases[] = {
+        {"home_card_movies", Qt::Key_Return, false, ContentSection::movies},
+        {"home_card_series", Qt::Key_Space, false, ContentSection::series},
+        {"home_card_movies", Qt::Key_Space, true, ContentSection::movies},
+        {"home_card_series", Qt::Key_Enter, true, ContentSection::series},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.card) + (c.autoRepeat ? " repeat" : ""));
+        controller.selectSection(ContentSection::liveTv);
+        QQuickItem *card = item(QString::fromLatin1(c.card));
+        ASSERT_TRUE(card);
+        card->forceActiveFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(card->hasActiveFocus());
+        sendKey(c.key, c.autoRepeat);
+        EXPECT_EQ(controller.selectedSection(), c.section);
+    }
+}
+
+TEST_F(HomeDashboardPaneTest, ScrollBarIsPinnedFromThreeEntries) {
+    ASSERT_TRUE(loadPane({movieEntry("1"), movieEntry("2")}));
+    EXPECT_EQ(scrollBarPolicy(), "AsNeeded");
+
+    PlayerControllerPeer &controller = rig.controller();
+    const ContinueWatchingEntry third = movieEntry("3");
+    controller.m_continueWatchingByKey.insertOrAssign(third.contentKey(), third);
+    controller._invalidateContinueWatchingCache();
+    emit controller.changed();
+    ASSERT_TRUE(testing::spinUntil([&] { return visualItem("cw_card_movie:3") != nullptr; }));
+    EXPECT_EQ(scrollBarPolicy(), "AlwaysOn");
+}
+
+TEST_F(HomeDashboardPaneTest, RemoveButtonRemovesThatEntry) {
+    ASSERT_TRUE(loadPane({movieEntry("1"), movieEntry("2")}));
+    click(visualItem("cw_remove_movie:1"));
+    ASSERT_TRUE(testing::spinUntil([&] { return visualItem("cw_card_movie:1") == nullptr; }));
+    QStringList left;
+    for (const ContinueWatchingEntry &entry : *rig.controller().continueWatchingEntries())
+        left << entry.contentKey();
+    EXPECT_EQ(left, QStringList{"movie:2"});
+}
+
+TEST_F(HomeDashboardPaneTest, PostersThatFailShowTheFallbackOfTheirKind) {
+    testing::LoopbackHttpServer server;
+    testing::ScriptedResponse poster;
+    poster.body = testing::pngBytes(QSize(260, 390));
+    server.route(QStringLiteral("/good.png"), poster);
+    ASSERT_TRUE(loadPane({movieEntry("good", server.url("/good.png")), movieEntry("bad", server.url("/missing.png")),
+                          episodeEntry("e1", server.url("/missing-too.png"))}));
+    ASSERT_TRUE(testing::spinUntil([&] { return server.requests().size() >= 3; }));
+    ASSERT_TRUE(testing::spinUntil([&] { return !visualItem("cw_fallback_movie:good")->isVisible(); }));
+
+    const struct {
+        QString key;
+        int glyph;
+    } failing[] = {{"movie:bad", static_cast<int>(GlyphItem::Glyph::Film)},
+                   {"episode:s1:e1", static_cast<int>(GlyphItem::Glyph::VideoCollection)}};
+    for (const auto &f : failing) {
+        SCOPED_TRACE(f.key.toStdString());
+        EXPECT_TRUE(visualItem("cw_fallback_" + f.key)->isVisible());
+        EXPECT_EQ(visualItem("cw_fallback_icon_" + f.key)->property("glyph").toInt(), f.glyph);
+    }
+}
+
+} // namespace
+} // namespace nimbral
