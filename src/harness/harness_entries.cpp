@@ -125,8 +125,9 @@ void HarnessEntries::_reportNotBuilt(HarnessEntry entry, SafeLogger &logger, boo
 }
 
 QCoro::Task<> HarnessEntries::_captureScreenshot(QString fileName, SafeLogger &logger) {
-    co_await captureAppScreenshot(ScreenshotTarget{m_screenshotWindow, m_services.settings.screenshotsDirectory},
-                                  std::move(fileName), logger, timers());
+    ScreenshotTarget target{m_screenshotWindow, m_services.settings.screenshotsDirectory};
+    QCoro::Task<> capture = captureAppScreenshot(std::move(target), std::move(fileName), logger, timers());
+    co_await capture;
 }
 
 // Stand-in until the view modes own the native fullscreen of the video output.
@@ -138,7 +139,8 @@ QCoro::Task<> HarnessEntries::_setNativeFullscreen(bool) {
 // Stand-ins until the runs are built.
 
 QCoro::Task<> HarnessEntries::_runAutomatedRuntimeVerification(PlayerController &controller, SafeLogger &logger) {
-    co_await runAutomatedRuntimeVerification(RuntimeVerificationTools{
+    // Named first: GCC 12 destroys a capturing lambda twice inside a co_await operand.
+    RuntimeVerificationTools tools{
         .controller = controller,
         .logger = logger,
         .timers = timers(),
@@ -146,7 +148,9 @@ QCoro::Task<> HarnessEntries::_runAutomatedRuntimeVerification(PlayerController 
         .testPlaylistUrl = m_services.settings.testPlaylistUrl,
         .screenshot = [this, &logger](QString fileName) { return _captureScreenshot(std::move(fileName), logger); },
         .nativeFullscreen = [this](bool enter) { return _setNativeFullscreen(enter); },
-    });
+    };
+    QCoro::Task<> verification = runAutomatedRuntimeVerification(std::move(tools));
+    co_await verification;
 }
 
 QCoro::Task<> HarnessEntries::_runUiUpgradesScreenshotVerification(PlayerController &, SafeLogger &logger) {

@@ -14,7 +14,8 @@ QCoro::Task<> verifyXtreamLoopbackIntegration(PlayerController &controller, Play
     const std::unique_ptr<MockXtreamServer> server = MockXtreamServer::start(MockXtreamFixtureSet::runtime());
     std::exception_ptr failure;
     try {
-        co_await controller.connectXtreamCodes(server->fixtures().account().credentials(server->address()));
+        XtreamCredentials credentials = server->fixtures().account().credentials(server->address());
+        co_await controller.connectXtreamCodes(std::move(credentials));
         co_await harnessWait(timers, std::chrono::seconds(1));
         co_await screenshot(QStringLiteral("07_xtream_live_tv_loaded.png"));
     } catch (...) {
