@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTimer>
+#include <QDir>
 #include <chrono>
 #include <exception>
 #include <stdexcept>
@@ -68,6 +69,8 @@ QCoro::Task<> HarnessEntries::run(HarnessEntry entry) {
 }
 
 void HarnessEntries::_endRun(HarnessEntry entry, int exitCode) {
+    // The run's own vault root goes with it, whatever is left in it.
+    if (m_services.temporaryDirectory) QDir(*m_services.temporaryDirectory).removeRecursively();
     m_services.logger.info(harnessCategory(entry).tag, harnessCategory(entry).completionLine);
     m_services.logger.waitForIdle();
     _exitProcess(exitCode);

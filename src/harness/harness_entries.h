@@ -90,7 +90,8 @@ protected:
     virtual QCoro::Task<> _captureScreenshot(QString fileName, SafeLogger &logger);
     // Enters or leaves the video output's native fullscreen; throws when that cannot be done.
     virtual QCoro::Task<> _setNativeFullscreen(bool enter);
-    // The end of a run that ends the process: the completion line, written to the file before the exit.
+    // The end of a run that ends the process: the temporary vault folder deleted (errors ignored), the
+    // completion line, written to the file before the exit.
     void _endRun(HarnessEntry entry, int exitCode);
     void _exitProcess(int exitCode);
 

@@ -109,6 +109,10 @@ protected:
         if (fileName == failingScreenshot) throw std::runtime_error("the renderer is gone");
         co_return;
     }
+    QCoro::Task<> _runEpgScreenshotVerification(PlayerController &, std::optional<QString>, SafeLogger &) override {
+        throw std::runtime_error("the guide never loaded");
+        co_return;
+    }
     QCoro::Task<> _runUiUpgradesScreenshotVerification(PlayerController &, SafeLogger &) override {
         // A run that got through: the frame's end.
         _endRun(HarnessEntry::uiUpgradesScreenshotVerification, 0);
@@ -302,6 +306,24 @@ TEST(HarnessEntriesTest, EachEntryReceivesTheObjectsOfItsRow) {
             EXPECT_EQ(call.temporaryDirectory, QStringLiteral("/tmp/nimbral_verify_abc"));
         }
     }
+}
+
+TEST(HarnessEntriesTest, AFailedRunDeletesItsTemporaryVaultFolder) {
+    QTemporaryDir parent;
+    const QString vaultRoot = parent.path() + "/nimbral_verify_x";
+    ASSERT_TRUE(QDir().mkpath(vaultRoot + "/sources/src_a"));
+    ControllerRig rig;
+    PlayerController &controller = rig.build();
+    QList<int> exits;
+    ScreenshotRecordingEntries entries(HarnessServices{controller, rig.logger, rig.vault->storage(), rig.engine,
+                                                       vaultRoot, [&exits](int code) { exits.append(code); }});
+    runTask(entries.run(HarnessEntry::epgScreenshotVerification));
+    EXPECT_FALSE(QDir(vaultRoot).exists());
+    EXPECT_EQ(messagesOf(rig.logger, "EpgVerifier", LogLevel::error),
+              QStringList{"Verifier error: the guide never loaded"});
+    EXPECT_EQ(messagesOf(rig.logger, "EpgVerifier", LogLevel::info),
+              QStringList{"=== Completed Live TV EPG / TV Guide Runtime & Screenshot Verification ==="});
+    EXPECT_EQ(exits, QList<int>{1});
 }
 
 } // namespace

@@ -154,8 +154,13 @@ def run_mode(name: str, arguments) -> int:
             ("ci.sample.hls", "Sample Loopback HLS", "/hls/index.m3u8"),
             ("ci.sample.ts", "Sample Loopback MPEG-TS", "/media/clip.ts"),
         ]), encoding="utf-8")
+        # A sound device that takes everything: without one the player reports an audio error on every
+        # open, and the controller retries channels that play.
+        alsa_config = run_folder / "asound.conf"
+        alsa_config.write_text("pcm.!default { type null }\nctl.!default { type hw card 0 }\n", encoding="utf-8")
         env = dict(os.environ)
         env.update({
+            "ALSA_CONFIG_PATH": str(alsa_config),
             "LOCALAPPDATA": str(folders["data"]),
             "TMPDIR": str(folders["tmp"]),
             "NIMBRAL_UI_TEST_RUNNER": "",
