@@ -3,6 +3,7 @@
 #include "core/logging/safe_logger.h"
 #include "harness/app_screenshot.h"
 #include "harness/harness_category.h"
+#include "harness/press_button_by_key.h"
 #include "harness/runtime_verification.h"
 #include "presentation/screens/app_identity.h"
 
@@ -131,6 +132,10 @@ QCoro::Task<> HarnessEntries::_captureScreenshot(QString fileName, SafeLogger &l
     ScreenshotTarget target{m_screenshotWindow, m_services.settings.screenshotsDirectory};
     QCoro::Task<> capture = captureAppScreenshot(std::move(target), std::move(fileName), logger, timers());
     co_await capture;
+}
+
+bool HarnessEntries::_pressButtonByKey(const QString &key) const {
+    return m_screenshotWindow && pressButtonByKey(m_screenshotWindow->contentItem(), key);
 }
 
 // Stand-in until the view modes own the native fullscreen of the video output.

@@ -88,6 +88,8 @@ protected:
     void _reportNotBuilt(HarnessEntry entry, SafeLogger &logger, bool endsProcess);
     // Takes a screenshot of the window into the screenshots folder.
     virtual QCoro::Task<> _captureScreenshot(QString fileName, SafeLogger &logger);
+    // Presses the first enabled push button with the key anywhere in the window, overlays included.
+    bool _pressButtonByKey(const QString &key) const;
     // Enters or leaves the video output's native fullscreen; throws when that cannot be done.
     virtual QCoro::Task<> _setNativeFullscreen(bool enter);
     // The end of a run that ends the process: the temporary vault folder deleted (errors ignored), the
