@@ -2,6 +2,7 @@
 #include "core/async/run_detached.h"
 #include "core/logging/safe_logger.h"
 #include "harness/harness_entries.h"
+#include "harness/harness_settings.h"
 #include "infrastructure/desktop/desktop_pip_window_controller.h"
 #include "infrastructure/desktop/gl_driver_pin.h"
 #include "infrastructure/playback/mpv_playback_engine.h"
@@ -94,9 +95,14 @@ int main(int argc, char **argv) {
     const M3uParser parser;
     const PlaylistLoader playlistLoader(parser, logger);
     SourceVaultStorage vault(logger, temporaryVaultRoot);
-    PlayerController controller(logger, engine, playlistLoader, vault);
+    const HarnessSettings harnessSettings = HarnessSettings::fromEnvironment(QDir::currentPath());
+    // Verification runs may serve the built-in samples themselves.
+    PlayerController controller(logger, engine, playlistLoader, vault,
+                                config.harnessEntry ? harnessSettings.builtInSampleSettings()
+                                                    : BuiltInSampleSettings{});
 
-    HarnessEntries harness(HarnessServices{controller, logger, vault, engine, temporaryVaultRoot, {}});
+    HarnessEntries harness(
+        HarnessServices{controller, logger, vault, engine, temporaryVaultRoot, {}, harnessSettings, {}});
     async::runDetached(harness.runAfterInitialization(controller.initialize(config.restore), config.harnessEntry),
                        [&logger](QString failure) {
                            logger.error(app_identity::lifecycleLogTag(), QStringLiteral("Start-up failed: ") + failure);
@@ -109,6 +115,7 @@ int main(int argc, char **argv) {
     QQuickWindow *window = shell.createMainWindow(qmlEngine);
     if (!window) return 1;
     harness.setScreenshotWindow(window);
+    harness.setDialogRouter(shell.dialogRouter());
     const int exitCode = QGuiApplication::exec();
 #if defined(__SANITIZE_ADDRESS__)
     // The window is still open, so Mesa's driver is loaded and its leaks can be named at exit.

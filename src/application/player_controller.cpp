@@ -4,9 +4,20 @@
 
 namespace nimbral {
 
+namespace {
+
+ControllerDependencies withSamples(ControllerDependencies dependencies, BuiltInSampleSettings sampleSettings) {
+    dependencies.sampleSettings = std::move(sampleSettings);
+    return dependencies;
+}
+
+} // namespace
+
 PlayerController::PlayerController(SafeLogger &logger, PlaybackEngine &engine, const PlaylistLoader &playlistLoader,
-                                   SourceVaultStorage &vault)
-    : PlayerController(logger, engine, ControllerDependencies::production(logger, playlistLoader, vault)) {}
+                                   SourceVaultStorage &vault, BuiltInSampleSettings sampleSettings)
+    : PlayerController(
+          logger, engine,
+          withSamples(ControllerDependencies::production(logger, playlistLoader, vault), std::move(sampleSettings))) {}
 
 // Every field starts at its declared value and the playback notifier at the idle snapshot; the services
 // were made in order by whoever built the dependencies.

@@ -76,10 +76,10 @@ public:
     static QString defaultSessionSourceId() { return QStringLiteral("src_default_session"); }
     static constexpr std::chrono::milliseconds kOpenTimeout{18000};
 
-    // Does no input or output and never fails; `initialize` runs the start-up afterwards. All four
-    // arguments must outlive the controller.
+    // Does no input or output and never fails; `initialize` runs the start-up afterwards. The first four
+    // arguments must outlive the controller; `sampleSettings` says where the built-in samples live.
     PlayerController(SafeLogger &logger, PlaybackEngine &engine, const PlaylistLoader &playlistLoader,
-                     SourceVaultStorage &vault);
+                     SourceVaultStorage &vault, BuiltInSampleSettings sampleSettings = {});
     ~PlayerController() override;
 
     // --- Services handed out: the engine's video output and the logger's entries. ---

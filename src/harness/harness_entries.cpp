@@ -1,27 +1,90 @@
 #include "harness/harness_entries.h"
 
 #include "core/logging/safe_logger.h"
+#include "harness/app_screenshot.h"
+#include "harness/harness_category.h"
+#include "harness/press_button_by_key.h"
+#include "harness/runtime_verification.h"
 #include "presentation/screens/app_identity.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTimer>
+#include <QDir>
 #include <chrono>
+#include <exception>
+#include <stdexcept>
 
 namespace nimbral {
 
-HarnessEntries::HarnessEntries(HarnessServices services) : m_services(std::move(services)) {}
+namespace {
+
+QString failureText(const std::exception_ptr &failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return QStringLiteral("unknown failure");
+    }
+}
+
+} // namespace
+
+HarnessEntries::HarnessEntries(HarnessServices services)
+    : m_services(std::move(services)),
+      m_timers(m_services.timers ? m_services.timers : std::make_shared<QtPlaybackTimerSource>()) {}
 
 HarnessEntries::~HarnessEntries() = default;
 
 QCoro::Task<> HarnessEntries::runAfterInitialization(QCoro::Task<> initialization, std::optional<HarnessEntry> entry) {
-    co_await initialization;
+    std::exception_ptr failure;
+    try {
+        co_await initialization;
+    } catch (...) {
+        if (!entry) throw;
+        failure = std::current_exception();
+    }
     if (!entry) co_return;
     // An entry may end the process, and an exit asked for before the event loop runs is lost.
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (failure) {
+        // An unattended run that never starts must still end.
+        m_services.logger.error(harnessCategory(*entry).tag, QStringLiteral("Verifier error: ") + failureText(failure));
+        m_services.logger.waitForIdle();
+        _exitProcess(1);
+        co_return;
+    }
     co_await run(*entry);
 }
 
 QCoro::Task<> HarnessEntries::run(HarnessEntry entry) {
+    std::exception_ptr failure;
+    try {
+        co_await _dispatch(entry);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) co_return;
+    m_services.logger.error(harnessCategory(entry).tag, QStringLiteral("Verifier error: ") + failureText(failure));
+    _endRun(entry, 1);
+}
+
+void HarnessEntries::_endRun(HarnessEntry entry, int exitCode) {
+    // The run's own vault root goes with it, whatever is left in it.
+    if (m_services.temporaryDirectory) QDir(*m_services.temporaryDirectory).removeRecursively();
+    m_services.logger.info(harnessCategory(entry).tag, harnessCategory(entry).completionLine);
+    m_services.logger.waitForIdle();
+    _exitProcess(exitCode);
+}
+
+void HarnessEntries::_exitProcess(int exitCode) {
+    if (m_services.exitProcess)
+        m_services.exitProcess(exitCode);
+    else
+        QCoreApplication::exit(exitCode);
+}
+
+QCoro::Task<> HarnessEntries::_dispatch(HarnessEntry entry) {
     PlayerController &controller = m_services.controller;
     SafeLogger &logger = m_services.logger;
     const std::optional<QString> temporaryDirectory = m_services.temporaryDirectory;
@@ -62,18 +125,40 @@ QCoro::Task<> HarnessEntries::run(HarnessEntry entry) {
 void HarnessEntries::_reportNotBuilt(HarnessEntry entry, SafeLogger &logger, bool endsProcess) {
     logger.info(app_identity::lifecycleLogTag(),
                 QStringLiteral("Harness entry ") + harnessFlagText(entry) + QStringLiteral(" is not built yet"));
-    if (!endsProcess) return;
-    if (m_services.exitProcess)
-        m_services.exitProcess(0);
-    else
-        QCoreApplication::exit(0);
+    if (endsProcess) _exitProcess(0);
+}
+
+QCoro::Task<> HarnessEntries::_captureScreenshot(QString fileName, SafeLogger &logger) {
+    ScreenshotTarget target{m_screenshotWindow, m_services.settings.screenshotsDirectory};
+    QCoro::Task<> capture = captureAppScreenshot(std::move(target), std::move(fileName), logger, timers());
+    co_await capture;
+}
+
+bool HarnessEntries::_pressButtonByKey(const QString &key) const {
+    return m_screenshotWindow && pressButtonByKey(m_screenshotWindow->contentItem(), key);
+}
+
+// Stand-in until the view modes own the native fullscreen of the video output.
+QCoro::Task<> HarnessEntries::_setNativeFullscreen(bool) {
+    throw std::runtime_error("native fullscreen is not available in this build");
+    co_return;
 }
 
 // Stand-ins until the runs are built.
 
-QCoro::Task<> HarnessEntries::_runAutomatedRuntimeVerification(PlayerController &, SafeLogger &logger) {
-    _reportNotBuilt(HarnessEntry::automatedRuntimeVerification, logger, false);
-    co_return;
+QCoro::Task<> HarnessEntries::_runAutomatedRuntimeVerification(PlayerController &controller, SafeLogger &logger) {
+    // Named first: GCC 12 destroys a capturing lambda twice inside a co_await operand.
+    RuntimeVerificationTools tools{
+        .controller = controller,
+        .logger = logger,
+        .timers = timers(),
+        .samplePlaylistFile = m_services.settings.samplePlaylistFile,
+        .testPlaylistUrl = m_services.settings.testPlaylistUrl,
+        .screenshot = [this, &logger](QString fileName) { return _captureScreenshot(std::move(fileName), logger); },
+        .nativeFullscreen = [this](bool enter) { return _setNativeFullscreen(enter); },
+    };
+    QCoro::Task<> verification = runAutomatedRuntimeVerification(std::move(tools));
+    co_await verification;
 }
 
 QCoro::Task<> HarnessEntries::_runUiUpgradesScreenshotVerification(PlayerController &, SafeLogger &logger) {

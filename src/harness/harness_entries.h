@@ -1,5 +1,8 @@
 #pragma once
 
+#include "harness/harness_settings.h"
+#include "infrastructure/playback/playback_timer.h"
+#include "presentation/dialogs/dialog_router.h"
 #include "presentation/screens/startup_flags.h"
 
 #include <QCoro/QCoroTask>
@@ -7,6 +10,7 @@
 #include <QQuickWindow>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace nimbral {
@@ -26,11 +30,18 @@ struct HarnessServices {
     std::optional<QString> temporaryDirectory;
     // Ends the event loop with the code; QCoreApplication::exit when empty.
     std::function<void(int)> exitProcess;
+    HarnessSettings settings = {};
+    // The runs' fixed waits; timers on the event loop when empty.
+    std::shared_ptr<PlaybackTimerSource> timers = {};
 };
 
 // The verification runs that a command-line flag selects, one operation per run with the arguments of
 // its flag's row. A run that is not built yet is a stand-in that logs so and ends the process with 0, except
 // the runtime verification, which returns and leaves the player running.
+//
+// A run that fails is caught here: its error goes to the log under the run's tag as "Verifier error: "
+// followed by the error text, then its completion line, and the process ends with 1, so an unattended
+// run always ends. A failed initialization under a flag ends the same way, without a completion line.
 class HarnessEntries {
 public:
     explicit HarnessEntries(HarnessServices services);
@@ -41,11 +52,14 @@ public:
     // The main window, which screenshots render; null until the shell has built it.
     void setScreenshotWindow(QQuickWindow *window) { m_screenshotWindow = window; }
     QQuickWindow *screenshotWindow() const { return m_screenshotWindow; }
+    // The window's dialogs; null until the shell has built it.
+    void setDialogRouter(DialogRouter *router) { m_dialogRouter = router; }
+    DialogRouter *dialogRouter() const { return m_dialogRouter; }
 
     // Awaits the controller's initialization; when it succeeded, runs the entry (if any) once the event
-    // loop runs. A failed initialization runs nothing and its failure reaches the caller.
+    // loop runs. A failed initialization runs nothing; without an entry its failure reaches the caller.
     QCoro::Task<> runAfterInitialization(QCoro::Task<> initialization, std::optional<HarnessEntry> entry);
-    // Runs one entry with the arguments of its row.
+    // Runs one entry with the arguments of its row and ends the process when it fails.
     QCoro::Task<> run(HarnessEntry entry);
 
 protected:
@@ -72,10 +86,27 @@ protected:
 
     // The stand-in of a run not built yet.
     void _reportNotBuilt(HarnessEntry entry, SafeLogger &logger, bool endsProcess);
+    // Takes a screenshot of the window into the screenshots folder.
+    virtual QCoro::Task<> _captureScreenshot(QString fileName, SafeLogger &logger);
+    // Presses the first enabled push button with the key anywhere in the window, overlays included.
+    bool _pressButtonByKey(const QString &key) const;
+    // Enters or leaves the video output's native fullscreen; throws when that cannot be done.
+    virtual QCoro::Task<> _setNativeFullscreen(bool enter);
+    // The end of a run that ends the process: the temporary vault folder deleted (errors ignored), the
+    // completion line, written to the file before the exit.
+    void _endRun(HarnessEntry entry, int exitCode);
+    void _exitProcess(int exitCode);
+
+    const HarnessServices &services() const { return m_services; }
+    PlaybackTimerSource &timers() const { return *m_timers; }
 
 private:
+    QCoro::Task<> _dispatch(HarnessEntry entry);
+
     HarnessServices m_services;
+    std::shared_ptr<PlaybackTimerSource> m_timers;
     QPointer<QQuickWindow> m_screenshotWindow;
+    QPointer<DialogRouter> m_dialogRouter;
 };
 
 } // namespace nimbral

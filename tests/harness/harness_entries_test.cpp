@@ -1,10 +1,16 @@
 #include "harness/harness_entries.h"
 
 #include "application/player_controller.h"
+#include "harness/immediate_timer_source.h"
 #include "support/controller/controller_rig.h"
 #include "support/qstring_print.h"
 #include "support/run_task.h"
 
+#include <QFile>
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -21,46 +27,148 @@ QStringList lifecycleMessages(const SafeLogger &logger) {
     return messages;
 }
 
-TEST(HarnessEntriesTest, TheFirstEntryRunsOnceAfterASuccessfulInitializationAndNoneAfterAFailure) {
+QStringList messagesOf(const SafeLogger &logger, const QString &tag, LogLevel level) {
+    QStringList messages;
+    for (const SafeLogEntry &entry : logger.entries())
+        if (entry.tag() == tag && entry.level() == level) messages.append(entry.message());
+    return messages;
+}
+
+TEST(HarnessEntriesTest, TheFirstEntryRunsOnceAfterASuccessfulInitialization) {
     struct Case {
         const char *name;
-        bool initializationFails;
         std::optional<HarnessEntry> entry;
         QStringList messages;
         QList<int> exits;
     };
     const Case cases[] = {
-        {"no flag", false, std::nullopt, {}, {}},
+        {"no flag", std::nullopt, {}, {}},
         {"a screenshot run ends the process",
-         false,
          HarnessEntry::epgScreenshotVerification,
          {"Harness entry --verify-epg is not built yet"},
          {0}},
-        {"the runtime verification returns",
-         false,
-         HarnessEntry::automatedRuntimeVerification,
-         {"Harness entry --verify-runtime is not built yet"},
-         {}},
-        {"a failed start runs nothing", true, HarnessEntry::epgScreenshotVerification, {}, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ControllerRig rig;
-        if (c.initializationFails)
-            rig.engine.script.failNext("initialize", std::make_exception_ptr(std::runtime_error("no libmpv")));
         PlayerController &controller = rig.build();
         QList<int> exits;
         HarnessEntries entries(HarnessServices{controller, rig.logger, rig.vault->storage(), rig.engine, std::nullopt,
                                                [&exits](int code) { exits.append(code); }});
-        if (c.initializationFails) {
-            EXPECT_THROW(runTask(entries.runAfterInitialization(controller.initialize(false), c.entry)),
-                         std::runtime_error);
-        } else {
-            runTask(entries.runAfterInitialization(controller.initialize(false), c.entry));
-        }
+        runTask(entries.runAfterInitialization(controller.initialize(false), c.entry));
         EXPECT_EQ(lifecycleMessages(rig.logger), c.messages);
         EXPECT_EQ(exits, c.exits);
     }
+}
+
+TEST(HarnessEntriesTest, AFailedInitializationRunsNothingAndEndsAFlaggedRunWithOne) {
+    struct Case {
+        const char *name;
+        std::optional<HarnessEntry> entry;
+        QString tag;
+        QList<int> exits;
+    };
+    const Case cases[] = {
+        {"no flag: the failure reaches start-up", std::nullopt, {}, {}},
+        {"the runtime verification", HarnessEntry::automatedRuntimeVerification, "RuntimeVerifier", {1}},
+        {"a screenshot run", HarnessEntry::epgScreenshotVerification, "EpgVerifier", {1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ControllerRig rig;
+        rig.engine.script.failNext("initialize", std::make_exception_ptr(std::runtime_error("no libmpv")));
+        PlayerController &controller = rig.build();
+        QList<int> exits;
+        HarnessEntries entries(HarnessServices{controller, rig.logger, rig.vault->storage(), rig.engine, std::nullopt,
+                                               [&exits](int code) { exits.append(code); }});
+        if (!c.entry) {
+            EXPECT_THROW(runTask(entries.runAfterInitialization(controller.initialize(false), c.entry)),
+                         std::runtime_error);
+            EXPECT_TRUE(exits.isEmpty());
+            continue;
+        }
+        runTask(entries.runAfterInitialization(controller.initialize(false), c.entry));
+        EXPECT_EQ(messagesOf(rig.logger, c.tag, LogLevel::error), QStringList{"Verifier error: no libmpv"});
+        // Nothing of the run itself happened.
+        EXPECT_TRUE(messagesOf(rig.logger, c.tag, LogLevel::info).isEmpty());
+        EXPECT_TRUE(lifecycleMessages(rig.logger).isEmpty());
+        EXPECT_EQ(exits, c.exits);
+    }
+}
+
+// The runtime verification whose screenshots are recorded and fail when asked to.
+class ScreenshotRecordingEntries final : public HarnessEntries {
+public:
+    using HarnessEntries::HarnessEntries;
+    QStringList screenshots;
+    QString failingScreenshot;
+
+protected:
+    QCoro::Task<> _captureScreenshot(QString fileName, SafeLogger &) override {
+        screenshots.append(fileName);
+        if (fileName == failingScreenshot) throw std::runtime_error("the renderer is gone");
+        co_return;
+    }
+    QCoro::Task<> _runEpgScreenshotVerification(PlayerController &, std::optional<QString>, SafeLogger &) override {
+        throw std::runtime_error("the guide never loaded");
+        co_return;
+    }
+    QCoro::Task<> _runUiUpgradesScreenshotVerification(PlayerController &, SafeLogger &) override {
+        // A run that got through: the frame's end.
+        _endRun(HarnessEntry::uiUpgradesScreenshotVerification, 0);
+        co_return;
+    }
+};
+
+TEST(HarnessEntriesTest, AThrowingStepEndsTheRunWithItsErrorTheCompletionLineAndOne) {
+    ControllerRig rig;
+    PlayerController &controller = rig.build();
+    runTask(controller.initialize(false));
+    auto timers = std::make_shared<testing::ImmediateTimerSource>();
+    QList<int> exits;
+    ScreenshotRecordingEntries entries(HarnessServices{controller, rig.logger, rig.vault->storage(), rig.engine,
+                                                       std::nullopt, [&exits](int code) { exits.append(code); },
+                                                       HarnessSettings{}, timers});
+    entries.failingScreenshot = "07_xtream_live_tv_loaded.png";
+    runTask(entries.run(HarnessEntry::automatedRuntimeVerification), std::chrono::seconds(60));
+
+    EXPECT_EQ(entries.screenshots.back(), "07_xtream_live_tv_loaded.png");
+    EXPECT_EQ(messagesOf(rig.logger, "RuntimeVerifier", LogLevel::error),
+              QStringList{"Verifier error: the renderer is gone"});
+    const QStringList lines = messagesOf(rig.logger, "RuntimeVerifier", LogLevel::info);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.back(), "=== Completed Automated Windows Desktop Runtime Verification ===");
+    EXPECT_FALSE(
+        lines.contains("Step 6: Testing invalid URL rejection and HTTP 404 unavailable stream bounded retry."));
+    EXPECT_EQ(exits, QList<int>{1});
+    // The loopback provider it signed in to is closed again.
+    ASSERT_EQ(rig.xtream->script.count("connectAndLoadLibrary"), 1);
+    const std::optional<XtreamCredentials> account = rig.controller().activeXtreamCredentials();
+    ASSERT_TRUE(account.has_value());
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, QUrl(account->serverUrl).port());
+    EXPECT_FALSE(probe.waitForConnected(2000));
+}
+
+TEST(HarnessEntriesTest, ACleanRunExitsWithZeroOnlyOnceItsCompletionLineIsInTheFile) {
+    QTemporaryDir folder;
+    const QString logPath = folder.path() + "/nimbral_runtime.log";
+    ControllerRig rig;
+    PlayerController &controller = rig.build();
+    SafeLogger fileLogger(logPath, true);
+    QList<int> exits;
+    bool completionLineWritten = false;
+    ScreenshotRecordingEntries entries(HarnessServices{
+        controller, fileLogger, rig.vault->storage(), rig.engine, std::nullopt, [&](int code) {
+            QFile log(logPath);
+            completionLineWritten =
+                log.open(QIODevice::ReadOnly) &&
+                log.readAll().contains("=== Completed UI Upgrades & Fullscreen Auto-Hide Screenshot Verification ===");
+            exits.append(code);
+        }});
+    runTask(entries.run(HarnessEntry::uiUpgradesScreenshotVerification));
+    EXPECT_EQ(exits, QList<int>{0});
+    EXPECT_TRUE(completionLineWritten);
 }
 
 // Records which entry ran with which of start-up's objects.
@@ -198,6 +306,24 @@ TEST(HarnessEntriesTest, EachEntryReceivesTheObjectsOfItsRow) {
             EXPECT_EQ(call.temporaryDirectory, QStringLiteral("/tmp/nimbral_verify_abc"));
         }
     }
+}
+
+TEST(HarnessEntriesTest, AFailedRunDeletesItsTemporaryVaultFolder) {
+    QTemporaryDir parent;
+    const QString vaultRoot = parent.path() + "/nimbral_verify_x";
+    ASSERT_TRUE(QDir().mkpath(vaultRoot + "/sources/src_a"));
+    ControllerRig rig;
+    PlayerController &controller = rig.build();
+    QList<int> exits;
+    ScreenshotRecordingEntries entries(HarnessServices{controller, rig.logger, rig.vault->storage(), rig.engine,
+                                                       vaultRoot, [&exits](int code) { exits.append(code); }});
+    runTask(entries.run(HarnessEntry::epgScreenshotVerification));
+    EXPECT_FALSE(QDir(vaultRoot).exists());
+    EXPECT_EQ(messagesOf(rig.logger, "EpgVerifier", LogLevel::error),
+              QStringList{"Verifier error: the guide never loaded"});
+    EXPECT_EQ(messagesOf(rig.logger, "EpgVerifier", LogLevel::info),
+              QStringList{"=== Completed Live TV EPG / TV Guide Runtime & Screenshot Verification ==="});
+    EXPECT_EQ(exits, QList<int>{1});
 }
 
 } // namespace

@@ -1,0 +1,219 @@
+#!/usr/bin/env python3
+"""Runs the built player in one harness mode against loopback fixtures and checks what the run left.
+
+Every run gets fresh working, data, temporary and output folders under the runs folder; a failed run keeps
+its folder and prints each broken check, the log's last 40 lines and the standard error. Everything the
+player reaches is on 127.0.0.1, so no network is needed.
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import time
+from datetime import datetime
+from pathlib import Path
+
+from loopback_media import LoopbackFileServer, make_media, media_routes
+from run_checks import LOG_FILE_NAME, TIME_LIMIT_SECONDS, Mode, Outcome, check_run, read_log
+
+RUNTIME_SCREENSHOTS = [
+    "01_hls_playback_multitrack.png",
+    "02_audio_subtitle_tracks_active.png",
+    "03_theater_mode.png",
+    "04_rapid_switch_live_stream.png",
+    "07_xtream_live_tv_loaded.png",
+    "05_error_and_bounded_retry.png",
+    "06_10000_channel_benchmark.png",
+]
+
+RUNTIME_STEP_LINES = [
+    'Step 1: Opening multi-track HLS channel "Loopback Multi-Track Clip"',
+    "Step 3: Exercising volume, mute, pause/resume, theater mode, and fullscreen.",
+    "Step 4: Testing rapid channel switching across channels 1..4 -> settling on Big Buck Bunny 1080p HLS.",
+    "Step 5: Testing local M3U file import (samples/authorized_public_streams.m3u).",
+    "Step 5b: Testing remote M3U URL download & credential redaction.",
+    "Step 5c: Testing Xtream Codes Live TV login, category/channel loading & credential redaction via local "
+    "loopback server.",
+    "Step 6: Testing invalid URL rejection and HTTP 404 unavailable stream bounded retry.",
+    "Step 7: Loading 10,000-entry synthetic playlist inside running desktop app.",
+]
+
+
+def runtime_checks(lines):
+    broken = []
+    own = [line.message for line in lines if line.tag == "RuntimeVerifier"]
+    for expected in RUNTIME_STEP_LINES:
+        if expected not in own:
+            broken.append(f"step line missing: {expected}")
+    if not any(m.startswith("Step 2: Active playback state: ") and m.endswith("audioTracks=2, subtitleTracks=1")
+               for m in own):
+        broken.append("step 2 does not report audioTracks=2, subtitleTracks=1: " +
+                      str([m for m in own if m.startswith("Step 2")]))
+    if not any(m.startswith('After rapid switch, active channel is "') for m in own):
+        broken.append("the line after the rapid switch is missing")
+    captured = [Path(line.message.split(": ", 1)[1]).name for line in lines
+                if line.tag == "Screenshot" and line.message.startswith("Captured runtime screenshot: ")]
+    if captured != RUNTIME_SCREENSHOTS:
+        broken.append(f"screenshot lines in the order {captured}, expected {RUNTIME_SCREENSHOTS}")
+    retries = [line.message for line in lines if line.message.startswith("Scheduling bounded retry ")]
+    if any("Direct Stream" in message for message in retries):
+        broken.append(f"the malformed direct stream was retried: {retries}")
+    if not any(m.startswith('Scheduling bounded retry 1/3 for "[Fault Test] HTTP 404 Unavailable Stream"')
+               for m in retries):
+        broken.append(f"no first bounded retry of the HTTP 404 sample: {retries}")
+    return broken
+
+
+# One row per built mode; later modes add theirs.
+MODES = {
+    "verify-runtime": Mode(
+        flag="--verify-runtime",
+        tag="RuntimeVerifier",
+        start_line="=== Starting Automated Windows Desktop Runtime Verification ===",
+        completion_line="=== Completed Automated Windows Desktop Runtime Verification ===",
+        screenshots=RUNTIME_SCREENSHOTS,
+        ended_by_driver=True,
+        needs_seeded_vault=True,
+        own_checks=runtime_checks,
+        # Start-up restores the remembered source with the home screen open, and the home dashboard pane is
+        # still a placeholder of the canvas colour. The later screenshots show the stage, because the
+        # fullscreen flag stays set while native fullscreen is not available.
+        blank_allowed={name: "home dashboard not built yet" for name in RUNTIME_SCREENSHOTS[:3]},
+    ),
+}
+
+
+def closed_loopback_port() -> int:
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def playlist(origin: str, entries) -> str:
+    text = "#EXTM3U\n"
+    for tvg_id, name, path in entries:
+        text += f'#EXTINF:-1 tvg-id="{tvg_id}" group-title="Loopback",{name}\n{origin}{path}\n'
+    return text
+
+
+def seed_vault(seeder: Path, folders: dict, origin: str, env: dict):
+    seeded = folders["data"] / "remembered.m3u"
+    seeded.write_text(playlist(origin, [
+        ("ci.multitrack", "Loopback Multi-Track Clip", "/media/clip.mkv"),
+        ("ci.hls", "Loopback HLS", "/hls/index.m3u8"),
+        ("ci.mpegts", "Loopback MPEG-TS", "/media/clip.ts"),
+        ("ci.hls.second", "Loopback HLS Again", "/hls/index.m3u8"),
+    ]), encoding="utf-8")
+    subprocess.run([str(seeder), str(seeded), "Loopback Channels"], env=env, check=True, timeout=60,
+                   stdout=subprocess.DEVNULL)
+
+
+def wait_for_end(process, log_path: Path, mode: Mode) -> Outcome:
+    deadline = time.monotonic() + TIME_LIMIT_SECONDS
+    while time.monotonic() < deadline:
+        code = process.poll()
+        if code is not None:
+            return Outcome(exit_code=code)
+        if mode.ended_by_driver and any(line.tag == mode.tag and line.message == mode.completion_line
+                                        for line in read_log(log_path)):
+            stop(process)
+            return Outcome(exit_code=None)
+        time.sleep(0.5)
+    stop(process)
+    return Outcome(exit_code=None, timed_out=True)
+
+
+def stop(process):
+    if process.poll() is not None:
+        return
+    os.kill(process.pid, signal.SIGTERM)
+    try:
+        process.wait(timeout=15)
+    except subprocess.TimeoutExpired:
+        os.kill(process.pid, signal.SIGKILL)
+        process.wait()
+
+
+def run_mode(name: str, arguments) -> int:
+    mode = MODES[name]
+    run_folder = Path(arguments.runs_dir) / f"{name}-{datetime.now():%Y%m%d-%H%M%S}-{os.getpid()}"
+    folders = {key: run_folder / key for key in ("work", "data", "tmp", "output")}
+    for folder in folders.values():
+        folder.mkdir(parents=True)
+    media = make_media(Path(arguments.media_dir))
+
+    with LoopbackFileServer(media_routes(media)) as server:
+        origin = server.origin
+        sample_playlist = folders["work"] / "samples" / "authorized_public_streams.m3u"
+        sample_playlist.parent.mkdir()
+        sample_playlist.write_text(playlist(origin, [
+            ("ci.sample.hls", "Sample Loopback HLS", "/hls/index.m3u8"),
+            ("ci.sample.ts", "Sample Loopback MPEG-TS", "/media/clip.ts"),
+        ]), encoding="utf-8")
+        # A sound device that takes everything: without one the player reports an audio error on every
+        # open, and the controller retries channels that play.
+        alsa_config = run_folder / "asound.conf"
+        alsa_config.write_text("pcm.!default { type null }\nctl.!default { type hw card 0 }\n", encoding="utf-8")
+        env = dict(os.environ)
+        env.update({
+            "ALSA_CONFIG_PATH": str(alsa_config),
+            "LOCALAPPDATA": str(folders["data"]),
+            "TMPDIR": str(folders["tmp"]),
+            "NIMBRAL_UI_TEST_RUNNER": "",
+            "NIMBRAL_PORTAL_URL": f"http://127.0.0.1:{closed_loopback_port()}",
+            "NIMBRAL_HARNESS_SCREENSHOTS_DIR": str(folders["output"] / "screenshots"),
+            "NIMBRAL_HARNESS_SAMPLE_PLAYLIST": str(sample_playlist),
+            "NIMBRAL_HARNESS_PIP_FRAMES_DIR": str(folders["output"] / "pip_frames"),
+            "NIMBRAL_HARNESS_TEST_STREAM_URL": f"{origin}/hls/index.m3u8",
+            "NIMBRAL_HARNESS_TEST_PLAYLIST_URL": f"{origin}/hls/master.m3u8",
+            "NIMBRAL_HARNESS_SAMPLE_ORIGIN": origin,
+        })
+        if mode.needs_seeded_vault:
+            seed_vault(Path(arguments.seeder), folders, origin, env)
+
+        log_path = folders["work"] / LOG_FILE_NAME
+        with open(run_folder / "stdout.txt", "wb") as stdout, open(run_folder / "stderr.txt", "wb") as stderr:
+            process = subprocess.Popen([arguments.player, mode.flag], cwd=folders["work"], env=env, stdout=stdout,
+                                       stderr=stderr)
+            try:
+                outcome = wait_for_end(process, log_path, mode)
+            finally:
+                stop(process)
+
+    outcome.working_folder = folders["work"]
+    outcome.screenshots_folder = folders["output"] / "screenshots"
+    broken = check_run(run_folder, mode, outcome)
+    if not broken:
+        print(f"{name}: passed")
+        shutil.rmtree(run_folder, ignore_errors=True)
+        return 0
+    print(f"{name}: FAILED, the run is kept in {run_folder}")
+    for check in broken:
+        print(f"  broken: {check}")
+    log_lines = log_path.read_text(encoding="utf-8", errors="replace").splitlines() if log_path.exists() else []
+    print("--- last 40 lines of the log ---")
+    print("\n".join(log_lines[-40:]))
+    print("--- standard error ---")
+    print((run_folder / "stderr.txt").read_text(encoding="utf-8", errors="replace")[-20000:])
+    return 1
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--mode", required=True, choices=sorted(MODES))
+    parser.add_argument("--player", required=True)
+    parser.add_argument("--seeder", required=True)
+    parser.add_argument("--runs-dir", required=True)
+    parser.add_argument("--media-dir", required=True)
+    arguments = parser.parse_args()
+    for path in ("player", "seeder", "runs_dir", "media_dir"):
+        setattr(arguments, path, str(Path(getattr(arguments, path)).resolve()))
+    return run_mode(arguments.mode, arguments)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
