@@ -3,6 +3,7 @@
 #include "gallery_stage_fixture.h"
 #include "gallery_transport_fixture.h"
 #include "gallery_live_fixtures.h"
+#include "gallery_upper_band_fixture.h"
 
 #include "l10n/app_localizations.h"
 #include "presentation/dialogs/dialog_router.h"
@@ -157,6 +158,10 @@ const std::vector<GalleryPage> &galleryPages() {
         {QStringLiteral("transport"), QSize(1280, 800), transportPage},
         {QStringLiteral("live_panes"), QSize(1280, 800), livePanesPage},
         {QStringLiteral("artwork"), QSize(1100, 640), artworkPage},
+        {QStringLiteral("upper_band_fresh"), QSize(1280, 720), upperBandFreshPage},
+        {QStringLiteral("upper_band_restoring"), QSize(1280, 720), upperBandRestoringPage},
+        {QStringLiteral("upper_band_importing"), QSize(1280, 760), upperBandImportingPage},
+        {QStringLiteral("upper_band_banners"), QSize(1440, 720), upperBandBannersPage},
     };
     return pages;
 }
