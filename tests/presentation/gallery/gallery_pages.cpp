@@ -4,6 +4,7 @@
 #include "gallery_transport_fixture.h"
 #include "gallery_live_fixtures.h"
 #include "gallery_home_fixture.h"
+#include "gallery_upper_band_fixture.h"
 
 #include "l10n/app_localizations.h"
 #include "presentation/dialogs/dialog_router.h"
@@ -159,6 +160,10 @@ const std::vector<GalleryPage> &galleryPages() {
         {QStringLiteral("live_panes"), QSize(1280, 800), livePanesPage},
         {QStringLiteral("artwork"), QSize(1100, 640), artworkPage},
         {QStringLiteral("home_dashboard"), QSize(1780, 1480), homeDashboardPage},
+        {QStringLiteral("upper_band_fresh"), QSize(1280, 720), upperBandFreshPage},
+        {QStringLiteral("upper_band_restoring"), QSize(1280, 720), upperBandRestoringPage},
+        {QStringLiteral("upper_band_importing"), QSize(1280, 760), upperBandImportingPage},
+        {QStringLiteral("upper_band_banners"), QSize(1440, 720), upperBandBannersPage},
     };
     return pages;
 }

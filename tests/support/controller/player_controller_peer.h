@@ -132,6 +132,7 @@ public:
     using PlayerController::m_epgCacheBySource;
     using PlayerController::m_isBackgroundRefreshing;
     using PlayerController::m_isPlaylistLoading;
+    using PlayerController::m_playlistErrorTitle;
     using PlayerController::m_loadedSourceId;
     using PlayerController::m_pendingM3uFallbackSourceId;
     using PlayerController::m_pendingM3uFallbackUrl;

@@ -76,6 +76,9 @@ Column {
                             anchors.verticalCenter: parent.verticalCenter
                             value: slot.modelData.label
                             role: slot.stepState === "pending" ? TextRole.StageFigure : TextRole.CountCaption
+                            // The font's own line spacing: the tight fixed height of the style pushes Arabic glyphs down.
+                            lineHeightMode: Text.ProportionalHeight
+                            lineHeight: 1
                             color: slot.tint
                         }
                     }

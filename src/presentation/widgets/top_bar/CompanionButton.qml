@@ -38,6 +38,9 @@ OutlinedButton {
             role: TextRole.LabelMedium
             color: control.enabled ? Theme.accent : Theme.muted
             elide: Text.ElideRight
+            // The font's own line spacing keeps Arabic labels centred on the icon.
+            lineHeightMode: Text.ProportionalHeight
+            lineHeight: 1
         }
     }
 

@@ -48,6 +48,7 @@ Rectangle {
             rightPadding: 6
             contentItem: AppText {
                 width: Math.min(implicitWidth, 96)
+                verticalAlignment: Text.AlignVCenter
                 value: chip.barState.playerLabel
                 role: TextRole.TabLabelSelected
                 color: Theme.accent

@@ -53,7 +53,8 @@ OutlinedButton {
         // Below the button, its end edge lined up with the button's end edge.
         x: control.mirrored ? 0 : control.width - width
         y: control.height + 4
-        width: 320
+        width: 360
+        implicitHeight: implicitContentHeight + topPadding + bottomPadding
         padding: 6
         focus: true
         closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
@@ -67,7 +68,11 @@ OutlinedButton {
         }
 
         contentItem: Column {
+            width: popup.availableWidth
             spacing: 0
+            // The popup lives in the window's overlay, outside the mirrored page.
+            LayoutMirroring.enabled: L10n.isRtl
+            LayoutMirroring.childrenInherit: true
 
             Repeater {
                 model: control.menu.entries

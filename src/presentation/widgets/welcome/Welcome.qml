@@ -126,6 +126,9 @@ Rectangle {
                             AppText {
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: parent.width - 26
+                                // English in every language, so it runs left to right, placed at the row's end.
+                                LayoutMirroring.enabled: false
+                                horizontalAlignment: L10n.isRtl ? Text.AlignRight : Text.AlignLeft
                                 value: welcome.cardState.restoringPanelText
                                 role: TextRole.LabelMedium
                                 color: Theme.primaryText

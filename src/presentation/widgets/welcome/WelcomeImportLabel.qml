@@ -9,6 +9,7 @@ Item {
     property string text
     property color glyphColor: Theme.accent
 
+    opacity: enabled ? 1 : 0.45
     implicitWidth: row.implicitWidth
     implicitHeight: row.implicitHeight
 
@@ -29,6 +30,9 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             value: label.text
             role: TextRole.CardTitle
+            // The font's own line spacing: the tight fixed height of the style pushes Arabic glyphs down.
+            lineHeightMode: Text.ProportionalHeight
+            lineHeight: 1
         }
     }
 }

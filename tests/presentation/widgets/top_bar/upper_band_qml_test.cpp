@@ -167,9 +167,8 @@ TEST_F(UpperBandQmlTest, WelcomeCardKeepsItsWidthAndShowsTheRestoringPanel) {
                             "welcome_reload_companion_button"})
         EXPECT_FALSE(find(key)->isEnabled()) << key;
 
-    view().resize(500, 900);
-    ASSERT_TRUE(waitForFrame());
-    EXPECT_LT(card->width(), 620);
+    view().rootObject()->setWidth(500);
+    EXPECT_EQ(card->width(), 500 - 48);
 }
 
 } // namespace

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QObject>
+#include <QVariantMap>
+
+namespace nimbral {
+
+class AppLocalizations;
+
+// The home screen with its real top bar, banners and welcome workspace over a controller on fakes.
+QVariantMap upperBandFreshPage(const AppLocalizations &l10n, QObject &owner);
+QVariantMap upperBandRestoringPage(const AppLocalizations &l10n, QObject &owner);
+QVariantMap upperBandImportingPage(const AppLocalizations &l10n, QObject &owner);
+// A loaded saved source with the import error and partial sections banners, and the sources menu open.
+QVariantMap upperBandBannersPage(const AppLocalizations &l10n, QObject &owner);
+
+} // namespace nimbral

@@ -1,0 +1,4 @@
+// A first import running: the loading banner and the card with the full stepper.
+import Nimbral
+
+UpperBandPage {}
