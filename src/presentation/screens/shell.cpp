@@ -23,6 +23,9 @@ Shell::Shell(PlayerController &controller, L10nBridge &l10n, UiServices services
     for (QObject *owned :
          std::initializer_list<QObject *>{&m_homeScreen, &m_dialogRouter, &m_dialogs, &m_workspace, &m_panes})
         QQmlEngine::setObjectOwnership(owned, QQmlEngine::CppOwnership);
+    m_panes.attachViewModes(m_viewModes);
+    m_dialogs.setToggleFullscreen(
+        [this] { m_viewModes.start(m_viewModes.toggleFullscreen(), QStringLiteral("toggleFullscreen")); });
     _followLocale();
     connect(&m_controller.localeNotifier(), &LocaleNotifier::valueChanged, this, &Shell::_followLocale);
 }

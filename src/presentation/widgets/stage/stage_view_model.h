@@ -120,6 +120,9 @@ public:
     Q_INVOKABLE void backToLibrary();
     Q_INVOKABLE void requestStageFocus();
 
+    // Reads every input again at once: the host's window answers changed without a notification.
+    void rebuild() { _recompute(); }
+
     void dispose();
 
 signals:
