@@ -61,6 +61,8 @@ QQuickWindow *Shell::createMainWindow(QQmlEngine &engine) {
     connect(
         window, &QQuickWindow::frameSwapped, window, [this] { _afterFirstFrame(); },
         Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    // The hook goes in last, so it sees every key press before the shortcuts take one.
+    m_shortcuts.install(*window);
     m_keyHook = std::make_unique<InteractionKeyHook>(*window, m_homeScreen);
     window->show();
     return window;
