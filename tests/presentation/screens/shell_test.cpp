@@ -206,7 +206,9 @@ TEST_F(ShellTest, TheViewModeKeysDriveTheRealWindow) {
     ScopedEnvironmentVariable marker(DesktopPipWindowController::testRunnerMarkerVariable, std::nullopt);
     QQuickWindow *window = createWindow();
     ASSERT_TRUE(window);
+    controller->applyPlaylistDocument(testing::DocumentBuilder().channel("ch_1", "News").build(), false);
     rig.engine.publish(testing::snapshotOf(testing::liveChannel(QStringLiteral("ch_1")), PlaybackStatus::playing));
+    ASSERT_TRUE(testing::spinUntil([&] { return find(window, "video_stage") != nullptr; }));
     const QRect normalGeometry = window->geometry();
     const Qt::WindowFlags normalFlags = window->flags();
 
@@ -215,6 +217,11 @@ TEST_F(ShellTest, TheViewModeKeysDriveTheRealWindow) {
     EXPECT_TRUE(controller->isDesktopPipMode());
     EXPECT_TRUE(window->flags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(window->size(), QSize(440, 248));
+    EXPECT_TRUE(testing::spinUntil([&] {
+        QQuickItem *frame = find(window, "desktop_pip_player");
+        return frame && frame->isVisible() && frame->width() == 440;
+    })) << "the stage fills the small window with its chrome";
+    EXPECT_EQ(find(window, "stage_transport_bar_container")->height(), 0) << "the normal bar gives way";
 
     QTest::keyClick(window, Qt::Key_Escape);
     ASSERT_TRUE(testing::spinUntil([&] { return !controller->isDesktopPipMode(); }));

@@ -38,7 +38,8 @@ protected:
             false);
         controller->m_activeVodContext = testing::movieContext();
         rig.engine.publish(testing::snapshotOf(testing::playedChannelOf(*controller->m_activeVodContext),
-                                               PlaybackStatus::playing, {.duration = std::chrono::minutes(90)}));
+                                               PlaybackStatus::playing,
+                                               {.isLiveStream = false, .duration = std::chrono::minutes(90)}));
         router.emplace(home);
         openers.emplace(*controller, home, *router, services().l10n(), *rig.timers);
         workspace.emplace(*controller, home, services().l10n());

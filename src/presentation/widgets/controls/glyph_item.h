@@ -66,6 +66,10 @@ public:
         Shield,
         ShieldFilled,
         PhotoSize,
+        // The glyphs of the picture-in-picture chrome.
+        Minus,
+        Plus,
+        OpenInFull,
     };
     Q_ENUM(Glyph)
 
