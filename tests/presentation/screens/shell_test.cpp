@@ -236,6 +236,12 @@ TEST_F(ShellTest, TheViewModeKeysDriveTheRealWindow) {
     QTest::keyClick(window, Qt::Key_F11);
     EXPECT_TRUE(testing::spinUntil([&] { return !window->windowStates().testFlag(Qt::WindowFullScreen); }));
     EXPECT_FALSE(controller->isFullscreen());
+
+    // The stage's own button takes the same way.
+    shell->panes()->stage()->toggleFullscreen();
+    EXPECT_TRUE(testing::spinUntil([&] { return window->windowStates().testFlag(Qt::WindowFullScreen); }));
+    shell->panes()->stage()->toggleFullscreen();
+    EXPECT_TRUE(testing::spinUntil([&] { return !window->windowStates().testFlag(Qt::WindowFullScreen); }));
 }
 
 } // namespace
