@@ -207,7 +207,10 @@ Item {
                     acceptedButtons: Qt.AllButtons
                     onActiveChanged: if (active) layers.model.pointerPressed()
                 }
+                // Off in picture-in-picture, where the controls never hide: any hover handler up here would
+                // decide the pointer's shape over the resize handles of the chrome below.
                 HoverHandler {
+                    enabled: layers.overlaysShown
                     cursorShape: layers.flags.cursorHidden ? Qt.BlankCursor : Qt.ArrowCursor
                     onHoveredChanged: if (hovered) layers.model.pointerEntered()
                     onPointChanged: if (hovered) layers.model.pointerMoved(point.position.x, point.position.y)

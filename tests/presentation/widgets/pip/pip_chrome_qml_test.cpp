@@ -84,6 +84,9 @@ TEST_F(PipChromeQmlTest, EachHandleReportsItsCodeFromPressThroughEveryMoveToRele
     ASSERT_NE(grip, nullptr);
     EXPECT_EQ(grip->mapToScene(QPointF(9, 9)), QPointF(478, 268)) << "2 in from the bottom and right edges";
 
+    QTest::mouseMove(&view(), centreOf("pip_resize_bottom_right_handle"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view().cursor().shape() == Qt::SizeFDiagCursor; }))
+        << view().cursor().shape();
     dragFrom("pip_resize_bottom_right_handle", {QPoint(6, 0), QPoint(0, 4), QPoint(-3, -2)});
     EXPECT_EQ(calls, (QStringList{"start 17", "move 17 6,0", "move 17 0,4", "move 17 -3,-2", "end"}));
 
