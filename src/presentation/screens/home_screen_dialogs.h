@@ -36,8 +36,8 @@ public:
     HomeScreenDialogs(PlayerController &controller, HomeScreenState &homeState, DialogRouter &router, L10nBridge &l10n,
                       PlaybackTimerSource &timers, QObject *parent = nullptr);
 
-    // The view-mode half of the stage's host, which the settings window's fullscreen switch calls; nothing
-    // until view modes are wired.
+    // The view modes' fullscreen toggle, which the settings window's fullscreen switch calls; nothing until
+    // the shell sets it.
     void setToggleFullscreen(std::function<void()> toggle) { m_toggleFullscreen = std::move(toggle); }
 
     void openImportDialog(std::optional<SavedSourceRecord> editingSource = std::nullopt,

@@ -20,29 +20,33 @@ class HomeScreenDialogs;
 class HomeScreenState;
 class L10nBridge;
 class PlayerController;
+class ViewModeController;
 
-// The home screen's part of the stage: the track selectors go through the dialog openers; the window
-// operations are stand-ins until the view modes and picture-in-picture chrome land.
+// The home screen's part of the stage: the track selectors go through the dialog openers, the view modes
+// and the window through the view-mode controller once one is attached (nothing before).
 class HomeScreenStageHost final : public StageHost {
 public:
     explicit HomeScreenStageHost(HomeScreenDialogs &dialogs) : m_dialogs(dialogs) {}
 
+    void setViewModes(ViewModeController *viewModes) { m_viewModes = viewModes; }
+
     void openAudioTracks() override;
     void openSubtitleTracks() override;
-    void toggleFullscreen() override {}
-    void toggleDesktopPip() override {}
-    void restoreFromMiniOrPip() override {}
-    void closeMiniOrPip() override {}
-    void startWindowDrag() override {}
-    void startWindowResize(int) override {}
-    void resizePipWindowByDelta(int, QPointF) override {}
-    void endWindowResize() override {}
-    void stepPipWindowSize(bool) override {}
-    bool canMakePipSmaller() const override { return false; }
-    bool canMakePipLarger() const override { return false; }
+    void toggleFullscreen() override;
+    void toggleDesktopPip() override;
+    void restoreFromMiniOrPip() override;
+    void closeMiniOrPip() override;
+    void startWindowDrag() override;
+    void startWindowResize(int edge) override;
+    void resizePipWindowByDelta(int edge, QPointF delta) override;
+    void endWindowResize() override;
+    void stepPipWindowSize(bool larger) override;
+    bool canMakePipSmaller() const override;
+    bool canMakePipLarger() const override;
 
 private:
     HomeScreenDialogs &m_dialogs;
+    ViewModeController *m_viewModes = nullptr;
 };
 
 // The view models of the panes the workspace shows (stage, channel list, category sidebar, home dashboard),
@@ -73,6 +77,8 @@ public:
     BannersViewModel *banners() { return &m_banners; }
     WelcomeViewModel *welcome() { return &m_welcome; }
     HomeDashboardViewModel *homeDashboard() { return &m_homeDashboard; }
+    // The stage's view modes and window go through `viewModes` from now on; it must outlive the panes.
+    void attachViewModes(ViewModeController &viewModes);
 
 private:
     // Focuses the stage, then opens the guide on the channel.

@@ -60,6 +60,11 @@ void HomeScreenState::registerSearchField(SearchField field, QQuickItem *item) {
     m_searchFields.at(static_cast<std::size_t>(field)) = item;
 }
 
+void HomeScreenState::focusSearchField(SearchField field) {
+    QQuickItem *item = m_searchFields.at(static_cast<std::size_t>(field));
+    if (!m_disposed && item) item->forceActiveFocus(Qt::ShortcutFocusReason);
+}
+
 bool HomeScreenState::isAnySearchFieldFocused() const {
     for (const QPointer<QQuickItem> &field : m_searchFields)
         if (field && field->hasActiveFocus()) return true;

@@ -50,6 +50,8 @@ public:
     Q_INVOKABLE void registerStageScope(QQuickItem *scope);
     Q_INVOKABLE void registerSearchField(nimbral::HomeScreenState::SearchField field, QQuickItem *item);
     QQuickItem *stageScope() const { return m_stageScope; }
+    // Gives keyboard focus to a registered search field; nothing after disposal or before it registers.
+    void focusSearchField(SearchField field);
 
     // One of the registered search fields holds the active focus or contains it.
     bool isAnySearchFieldFocused() const;

@@ -23,6 +23,9 @@ Shell::Shell(PlayerController &controller, L10nBridge &l10n, UiServices services
     for (QObject *owned :
          std::initializer_list<QObject *>{&m_homeScreen, &m_dialogRouter, &m_dialogs, &m_workspace, &m_panes})
         QQmlEngine::setObjectOwnership(owned, QQmlEngine::CppOwnership);
+    m_panes.attachViewModes(m_viewModes);
+    m_dialogs.setToggleFullscreen(
+        [this] { m_viewModes.start(m_viewModes.toggleFullscreen(), QStringLiteral("toggleFullscreen")); });
     _followLocale();
     connect(&m_controller.localeNotifier(), &LocaleNotifier::valueChanged, this, &Shell::_followLocale);
 }
@@ -58,6 +61,8 @@ QQuickWindow *Shell::createMainWindow(QQmlEngine &engine) {
     connect(
         window, &QQuickWindow::frameSwapped, window, [this] { _afterFirstFrame(); },
         Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    // The hook goes in last, so it sees every key press before the shortcuts take one.
+    m_shortcuts.install(*window);
     m_keyHook = std::make_unique<InteractionKeyHook>(*window, m_homeScreen);
     window->show();
     return window;

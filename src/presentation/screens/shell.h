@@ -4,7 +4,10 @@
 #include "presentation/screens/home_screen_dialogs.h"
 #include "presentation/screens/home_screen_panes.h"
 #include "presentation/screens/home_screen_state.h"
+#include "presentation/screens/shortcut_actions.h"
+#include "presentation/screens/shortcut_router.h"
 #include "presentation/screens/ui_services.h"
+#include "presentation/screens/view_mode_controller.h"
 #include "presentation/screens/workspace_view_model.h"
 
 #include <QObject>
@@ -51,10 +54,12 @@ public:
     HomeScreenPanes *panes() { return &m_panes; }
     static QString applicationTitle();
     const UiServices &services() const { return m_services; }
+    // Fullscreen and picture-in-picture of the one window, for every caller besides the stage.
+    ViewModeController &viewModes() { return m_viewModes; }
 
     // Gives the engine the artwork images, loads the root window with this shell, registers it as the main
     // window, sets the native caption now and once more after the first frame, starts recording key presses
-    // as interactions and shows it.
+    // as interactions, routes the keyboard shortcuts and shows it.
     // Null, with the reasons logged, when the root does not load. Called once.
     QQuickWindow *createMainWindow(QQmlEngine &engine);
     QQuickWindow *mainWindow() const { return m_window.get(); }
@@ -70,6 +75,10 @@ private:
     DialogRouter m_dialogRouter{m_homeScreen};
     HomeScreenDialogs m_dialogs{m_controller, m_homeScreen, m_dialogRouter, m_l10n, *m_services.timers};
     WorkspaceViewModel m_workspace{m_controller, m_homeScreen, m_l10n};
+    // Before the panes, whose stage calls it until they are gone.
+    ViewModeController m_viewModes{m_controller, m_homeScreen, m_services.pipWindowDelegate(), m_services.fullscreen()};
+    ShortcutActions m_shortcutActions{m_controller, m_homeScreen, m_viewModes, m_dialogs};
+    ShortcutRouter m_shortcuts{m_controller, m_homeScreen, m_dialogRouter, m_shortcutActions};
     HomeScreenPanes m_panes{m_controller, m_homeScreen, m_l10n, m_dialogs, m_services.clock, *m_services.timers};
     // Declared after the state: the window and its hook go first.
     std::unique_ptr<QQuickWindow> m_window;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/time/clock.h"
+#include "infrastructure/desktop/desktop_pip_window_delegate.h"
+#include "infrastructure/desktop/native_fullscreen.h"
 #include "infrastructure/playback/playback_timer.h"
 #include "presentation/widgets/artwork/artwork_cache.h"
 
@@ -15,6 +17,13 @@ struct UiServices {
     std::shared_ptr<PlaybackTimerSource> timers;
     // The decoded artwork of channel logos and posters, at its product limits.
     std::shared_ptr<ArtworkCache> artworkCache;
+    // The window's two view modes; when absent, the process's own picture-in-picture delegate and the
+    // fullscreen of the registered main window.
+    DesktopPipWindowDelegate *pipWindow = nullptr;
+    std::shared_ptr<NativeFullscreen> nativeFullscreen;
+
+    DesktopPipWindowDelegate &pipWindowDelegate() const;
+    std::shared_ptr<NativeFullscreen> fullscreen() const;
 
     // The system clock, timers on the event loop and an empty artwork cache.
     static UiServices production();

@@ -1,5 +1,6 @@
 #include "gallery_pages.h"
 
+#include "gallery_live_fixtures.h"
 #include "gallery_stage_fixture.h"
 #include "gallery_transport_fixture.h"
 #include "gallery_live_fixtures.h"
@@ -14,11 +15,12 @@
 #include "presentation/screens/workspace_view_model.h"
 #include "presentation/theme/l10n_bridge.h"
 #include "presentation/theme/theme_enums.h"
+#include "presentation/widgets/artwork/artwork_cache.h"
+#include "presentation/widgets/pip/pip_chrome_view_model.h"
 #include "support/controller/controller_rig.h"
 #include "support/controller/document_builder.h"
 #include "support/controller/playback_fixtures.h"
 #include "support/run_task.h"
-#include "presentation/widgets/artwork/artwork_cache.h"
 
 #include <QCoreApplication>
 #include <QMetaEnum>
@@ -138,6 +140,17 @@ QVariantMap globalSearchPage(const AppLocalizations &l10n, QObject &) {
     return {{"browse", QVariant::fromValue(browse)}, {"query", QVariant::fromValue(query)}};
 }
 
+// The picture-in-picture chrome of a live channel at its smallest step, with the volume at 60.
+QVariantMap pipChromePage(const AppLocalizations &l10n, QObject &owner) {
+    const bool arabic = l10n.localeName() == u"ar";
+    const PlaybackSnapshot live =
+        testing::snapshotOf(testing::liveChannel(u"c1"_qs, arabic ? u"قناة الرياضة 1"_qs : u"Sports One HD"_qs),
+                            PlaybackStatus::playing, {.volume = 60});
+    auto *chrome = new PipChromeViewModel({}, &owner);
+    chrome->setState(computePipChrome({live, false, true}, l10n));
+    return {{"chrome", QVariant::fromValue(chrome)}};
+}
+
 } // namespace
 
 const std::vector<GalleryPage> &galleryPages() {
@@ -164,6 +177,7 @@ const std::vector<GalleryPage> &galleryPages() {
         {QStringLiteral("upper_band_restoring"), QSize(1280, 720), upperBandRestoringPage},
         {QStringLiteral("upper_band_importing"), QSize(1280, 760), upperBandImportingPage},
         {QStringLiteral("upper_band_banners"), QSize(1440, 720), upperBandBannersPage},
+        {QStringLiteral("pip_chrome"), QSize(480, 270), pipChromePage},
     };
     return pages;
 }

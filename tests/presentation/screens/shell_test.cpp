@@ -6,6 +6,7 @@
 #include "presentation/qml_services.h"
 #include "support/controller/controller_rig.h"
 #include "support/controller/document_builder.h"
+#include "support/controller/playback_fixtures.h"
 #include "support/qml/keep_gl_drivers_loaded.h"
 #include "support/qml/qml_warning_collector.h"
 #include "support/qstring_print.h"
@@ -70,8 +71,9 @@ protected:
     }
 
     QQuickWindow *createWindow() {
-        shell = std::make_unique<Shell>(*controller, services->l10n(),
-                                        UiServices{rig.clock, rig.timers, std::make_shared<ArtworkCache>()});
+        shell = std::make_unique<Shell>(
+            *controller, services->l10n(),
+            UiServices{rig.clock, rig.timers, std::make_shared<ArtworkCache>(), nullptr, nullptr});
         QQuickWindow *window = shell->createMainWindow(*engine);
         if (!window) return nullptr;
         // Queued behind the shell's own first-frame call, so it runs after it.
@@ -214,9 +216,51 @@ TEST_F(ShellTest, WithAPlaylistHomeShowsTheDashboardWhoseCardsOpenTheirSections)
 
 TEST_F(ShellTest, TheShellTakesTheControllersLanguageWhenItIsBuilt) {
     testing::runTask(controller->setUiLanguage(QStringLiteral("ar")));
-    Shell arabicShell(*controller, services->l10n(), UiServices{rig.clock, rig.timers, nullptr});
+    Shell arabicShell(*controller, services->l10n(), UiServices{rig.clock, rig.timers, nullptr, nullptr, nullptr});
     EXPECT_EQ(services->l10n().languageCode(), "ar");
     EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::RightToLeft);
+}
+
+TEST_F(ShellTest, TheViewModeKeysDriveTheRealWindow) {
+    ScopedEnvironmentVariable marker(DesktopPipWindowController::testRunnerMarkerVariable, std::nullopt);
+    QQuickWindow *window = createWindow();
+    ASSERT_TRUE(window);
+    controller->applyPlaylistDocument(testing::DocumentBuilder().channel("ch_1", "News").build(), false);
+    rig.engine.publish(testing::snapshotOf(testing::liveChannel(QStringLiteral("ch_1")), PlaybackStatus::playing));
+    ASSERT_TRUE(testing::spinUntil([&] { return find(window, "video_stage") != nullptr; }));
+    const QRect normalGeometry = window->geometry();
+    const Qt::WindowFlags normalFlags = window->flags();
+
+    QTest::keyClick(window, Qt::Key_P);
+    ASSERT_TRUE(testing::spinUntil([&] { return window->flags().testFlag(Qt::FramelessWindowHint); }));
+    EXPECT_TRUE(controller->isDesktopPipMode());
+    EXPECT_TRUE(window->flags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(window->size(), QSize(440, 248));
+    EXPECT_TRUE(testing::spinUntil([&] {
+        QQuickItem *frame = find(window, "desktop_pip_player");
+        return frame && frame->isVisible() && frame->width() == 440;
+    })) << "the stage fills the small window with its chrome";
+    EXPECT_EQ(find(window, "stage_transport_bar_container")->height(), 0) << "the normal bar gives way";
+
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(testing::spinUntil([&] { return !controller->isDesktopPipMode(); }));
+    EXPECT_EQ(window->flags(), normalFlags);
+    EXPECT_TRUE(testing::spinUntil([&] { return window->geometry() == normalGeometry; }))
+        << "back at " << window->geometry().x() << "," << window->geometry().y() << " " << window->geometry().width()
+        << "x" << window->geometry().height();
+
+    QTest::keyClick(window, Qt::Key_F11);
+    EXPECT_TRUE(testing::spinUntil([&] { return window->windowStates().testFlag(Qt::WindowFullScreen); }));
+    EXPECT_TRUE(controller->isFullscreen());
+    QTest::keyClick(window, Qt::Key_F11);
+    EXPECT_TRUE(testing::spinUntil([&] { return !window->windowStates().testFlag(Qt::WindowFullScreen); }));
+    EXPECT_FALSE(controller->isFullscreen());
+
+    // The stage's own button takes the same way.
+    shell->panes()->stage()->toggleFullscreen();
+    EXPECT_TRUE(testing::spinUntil([&] { return window->windowStates().testFlag(Qt::WindowFullScreen); }));
+    shell->panes()->stage()->toggleFullscreen();
+    EXPECT_TRUE(testing::spinUntil([&] { return !window->windowStates().testFlag(Qt::WindowFullScreen); }));
 }
 
 } // namespace

@@ -7,6 +7,11 @@ import Nimbral
 T.Slider {
     id: control
 
+    // A thinner look where room is short; the halo shows while pressed.
+    property real trackHeight: Theme.sliderTrackHeight
+    property real thumbRadius: Theme.sliderThumbRadius
+    property real haloRadius: 16
+
     focusPolicy: Qt.TabFocus
     hoverEnabled: true
     implicitWidth: 200
@@ -18,7 +23,7 @@ T.Slider {
         x: control.leftPadding
         y: control.topPadding + (control.availableHeight - height) / 2
         width: control.availableWidth
-        height: Theme.sliderTrackHeight
+        height: control.trackHeight
 
         Rectangle {
             anchors.fill: parent
@@ -37,14 +42,14 @@ T.Slider {
     handle: Item {
         x: control.leftPadding + control.visualPosition * control.availableWidth - width / 2
         y: control.topPadding + (control.availableHeight - height) / 2
-        width: 2 * Theme.sliderThumbRadius
+        width: 2 * control.thumbRadius
         height: width
 
         Rectangle {
             anchors.centerIn: parent
-            width: 32
-            height: 32
-            radius: 16
+            width: 2 * control.haloRadius
+            height: width
+            radius: control.haloRadius
             color: Theme.sliderPressOverlay
             visible: control.pressed
         }

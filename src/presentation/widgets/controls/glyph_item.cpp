@@ -258,6 +258,28 @@ void GlyphItem::paint(QPainter *painter) {
         path.lineTo(20, 20);
         path.lineTo(15, 20);
         break;
+    case Glyph::Minus:
+        path.moveTo(5, 12);
+        path.lineTo(19, 12);
+        break;
+    case Glyph::Plus:
+        path.moveTo(5, 12);
+        path.lineTo(19, 12);
+        path.moveTo(12, 5);
+        path.lineTo(12, 19);
+        break;
+    case Glyph::OpenInFull:
+        path.moveTo(14, 4);
+        path.lineTo(20, 4);
+        path.lineTo(20, 10);
+        path.moveTo(20, 4);
+        path.lineTo(13.5, 10.5);
+        path.moveTo(10, 20);
+        path.lineTo(4, 20);
+        path.lineTo(4, 14);
+        path.moveTo(4, 20);
+        path.lineTo(10.5, 13.5);
+        break;
     default: break;
     }
     painter->drawPath(path);

@@ -89,6 +89,10 @@ public:
         Devices,
         SwapSources,
         AddCircle,
+        // The glyphs of the picture-in-picture chrome.
+        Minus,
+        Plus,
+        OpenInFull,
     };
     Q_ENUM(Glyph)
 

@@ -55,6 +55,8 @@ Item {
             readonly property Component transportBar: stage.transportBar
             readonly property Component upNextCard: stage.upNextCard
             readonly property Component countdownCard: stage.countdownCard
+            // The picture-in-picture chrome takes the place of the normal overlays.
+            readonly property bool overlaysShown: !flags.isDesktopPipMode
 
             onWidthChanged: model.setStageSize(width, height)
             onHeightChanged: model.setStageSize(width, height)
@@ -113,23 +115,23 @@ Item {
 
             StageIdleSlate {
                 anchors.fill: parent
-                visible: layers.status.slateShown
+                visible: layers.status.slateShown && layers.overlaysShown
                 status: layers.status
             }
             StageOpeningOverlay {
                 anchors.fill: parent
-                visible: layers.status.openingShown
+                visible: layers.status.openingShown && layers.overlaysShown
                 status: layers.status
                 statusModel: layers.model.statusModel
             }
             StageBufferingBadge {
                 anchors.fill: parent
-                visible: layers.status.bufferingShown
+                visible: layers.status.bufferingShown && layers.overlaysShown
                 status: layers.status
             }
             StageErrorOverlay {
                 anchors.fill: parent
-                visible: layers.status.errorShown
+                visible: layers.status.errorShown && layers.overlaysShown
                 status: layers.status
                 statusModel: layers.model.statusModel
             }
@@ -139,7 +141,7 @@ Item {
                 anchors.top: parent.top
                 width: parent.width
                 height: implicitHeight
-                visible: layers.flags.topBannerShown
+                visible: layers.flags.topBannerShown && layers.overlaysShown
                 status: layers.status
                 statusModel: layers.model.statusModel
                 opacity: layers.flags.controlsShown ? 1 : 0
@@ -156,6 +158,7 @@ Item {
                 anchors.bottom: parent.bottom
                 width: parent.width
                 height: item ? item.implicitHeight : 0
+                active: layers.overlaysShown
                 sourceComponent: layers.transportBar
                 opacity: layers.flags.controlsShown ? 1 : 0
                 enabled: layers.flags.controlsShown
@@ -167,7 +170,7 @@ Item {
             StageCardSlot {
                 objectName: "up_next_positioned_container"
                 stage: layers
-                shown: layers.flags.upNextShown
+                shown: layers.flags.upNextShown && layers.overlaysShown
                 sourceComponent: layers.upNextCard
                 barHeight: barSlot.height
                 bannerHeight: banner.visible ? banner.height : 0
@@ -175,10 +178,24 @@ Item {
             StageCardSlot {
                 objectName: "next_episode_countdown_positioned_container"
                 stage: layers
-                shown: layers.flags.countdownShown
+                shown: layers.flags.countdownShown && layers.overlaysShown
                 sourceComponent: layers.countdownCard
                 barHeight: barSlot.height
                 bannerHeight: banner.visible ? banner.height : 0
+            }
+
+            Loader {
+                objectName: "stage_pip_chrome"
+                anchors.fill: parent
+                active: !layers.overlaysShown
+                sourceComponent: PipChrome {
+                    model: layers.model.pipChromeModel
+                    upNextShown: layers.flags.upNextShown
+                    countdownShown: layers.flags.countdownShown
+                    bottomOffset: layers.model.layout.bottomOffset
+                    upNextCard: layers.upNextCard
+                    countdownCard: layers.countdownCard
+                }
             }
 
             // Watches every press and hover on the stage, its controls included, without taking any of them.
@@ -190,7 +207,10 @@ Item {
                     acceptedButtons: Qt.AllButtons
                     onActiveChanged: if (active) layers.model.pointerPressed()
                 }
+                // Off in picture-in-picture, where the controls never hide: any hover handler up here would
+                // decide the pointer's shape over the resize handles of the chrome below.
                 HoverHandler {
+                    enabled: layers.overlaysShown
                     cursorShape: layers.flags.cursorHidden ? Qt.BlankCursor : Qt.ArrowCursor
                     onHoveredChanged: if (hovered) layers.model.pointerEntered()
                     onPointChanged: if (hovered) layers.model.pointerMoved(point.position.x, point.position.y)

@@ -70,6 +70,13 @@ StageViewModel::StageViewModel(PlayerController &controller, HomeScreenState &ho
       m_upNext(UpNextActions{[this] { requestStageFocus(); }, [this] { playNextEpisode(); },
                              [this] { dismissUpNextPrompt(); }, [this] { cancelNextEpisodeCountdown(); }},
                this),
+      m_pipChrome(PipChromeActions{[this] { togglePlayPause(); }, [this] { retry(); }, [this] { toggleMute(); },
+                                   [this](double volume) { setVolume(volume); }, [this] { restoreFromMiniOrPip(); },
+                                   [this] { closeMiniOrPip(); }, [this] { startWindowDrag(); },
+                                   [this](int edge) { startWindowResize(edge); },
+                                   [this](int edge, double dx, double dy) { resizePipWindowByDelta(edge, dx, dy); },
+                                   [this] { endWindowResize(); }, [this](bool larger) { stepPipWindowSize(larger); }},
+                  this),
       m_positionTimer(timers.createTimer(QString::fromLatin1(kPositionTimerName))) {
     m_inputs = gatherStageInputs(m_controller, m_home, m_host, m_l10n.localizations());
     m_visibility = std::make_unique<ControlsVisibility>(timers, _revealKey(), _activelyPlaying(), [this] {
@@ -253,6 +260,7 @@ void StageViewModel::_publish() {
     // The bar's row spans the stage inside its 12 px side insets.
     m_transport.setState(computeTransportBar({in, flags.liveStripShown, layout.stageWidth - 24, layout.textScale},
                                              m_l10n.localizations()));
+    m_pipChrome.setState(computePipChrome({s, in.canMakePipSmaller, in.canMakePipLarger}, m_l10n.localizations()));
     m_upNext.setState(computeUpNext({in, layout.stageWidth, layout.stageHeight, layout.textScale, layout.cardsCompact},
                                     m_l10n.localizations()));
     _publishPosition(position);

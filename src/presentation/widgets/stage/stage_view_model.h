@@ -1,6 +1,7 @@
 #pragma once
 
 #include "infrastructure/playback/mpv_video_output.h"
+#include "presentation/widgets/pip/pip_chrome_view_model.h"
 #include "presentation/widgets/stage/controls_visibility.h"
 #include "presentation/widgets/stage/stage_inputs.h"
 #include "presentation/widgets/stage/stage_overlay_geometry.h"
@@ -40,6 +41,7 @@ class StageViewModel : public QObject {
     Q_PROPERTY(nimbral::StageStatusViewModel *statusModel READ statusModel CONSTANT)
     Q_PROPERTY(nimbral::TransportBarViewModel *transportModel READ transportModel CONSTANT)
     Q_PROPERTY(nimbral::UpNextViewModel *upNextModel READ upNextModel CONSTANT)
+    Q_PROPERTY(nimbral::PipChromeViewModel *pipChromeModel READ pipChromeModel CONSTANT)
     Q_PROPERTY(nimbral::MpvVideoOutput *videoOutput READ videoOutput NOTIFY videoOutputChanged)
 
 public:
@@ -61,6 +63,7 @@ public:
     StageStatusViewModel *statusModel() { return &m_status; }
     TransportBarViewModel *transportModel() { return &m_transport; }
     UpNextViewModel *upNextModel() { return &m_upNext; }
+    PipChromeViewModel *pipChromeModel() { return &m_pipChrome; }
     // The engine's output while it has one that a video item can draw.
     MpvVideoOutput *videoOutput() const;
     const StageInputs &inputs() const { return m_inputs; }
@@ -120,6 +123,9 @@ public:
     Q_INVOKABLE void backToLibrary();
     Q_INVOKABLE void requestStageFocus();
 
+    // Reads every input again at once: the host's window answers changed without a notification.
+    void rebuild() { _recompute(); }
+
     void dispose();
 
 signals:
@@ -156,6 +162,7 @@ private:
     StageStatusViewModel m_status;
     TransportBarViewModel m_transport;
     UpNextViewModel m_upNext;
+    PipChromeViewModel m_pipChrome;
     std::unique_ptr<ControlsVisibility> m_visibility;
     std::unique_ptr<PlaybackTimer> m_positionTimer;
     std::shared_ptr<VideoOutput> m_output;

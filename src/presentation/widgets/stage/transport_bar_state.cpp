@@ -75,6 +75,18 @@ TransportControl trackButton(const TrackButtonContext &context, const QString &l
 
 } // namespace
 
+TransportControl muteControlFor(const PlaybackSnapshot &snapshot, const AppLocalizations &l10n) {
+    const bool muted = snapshot.isMuted();
+    const double volume = std::clamp(snapshot.volume(), 0.0, 100.0);
+    const Glyph icon = muted || volume <= 0 ? Glyph::VolumeOff : (volume >= 50 ? Glyph::VolumeUp : Glyph::VolumeDown);
+    return control(true, true, muted ? l10n.stageUnmuteTooltip() : l10n.stageMuteTooltip(), icon,
+                   muted ? palette::warning : palette::primaryText);
+}
+
+double volumeSliderValue(const PlaybackSnapshot &snapshot) {
+    return snapshot.isMuted() ? 0 : std::clamp(snapshot.volume(), 0.0, 100.0);
+}
+
 QString pipButtonTooltip(const AppLocalizations &l10n) {
     return tr(l10n, u"Picture in Picture (Always on Top)"_s, kPipTooltip);
 }
@@ -143,13 +155,10 @@ TransportBarState computeTransportBar(const TransportBarInputs &in, const AppLoc
 
     const bool muted = s.isMuted();
     const double volume = std::clamp(s.volume(), 0.0, 100.0);
-    const Glyph volumeIcon =
-        muted || volume <= 0 ? Glyph::VolumeOff : (volume >= 50 ? Glyph::VolumeUp : Glyph::VolumeDown);
-    st.mute = control(true, true, muted ? l10n.stageUnmuteTooltip() : l10n.stageMuteTooltip(), volumeIcon,
-                      muted ? palette::warning : palette::primaryText);
+    st.mute = muteControlFor(s, l10n);
     st.volumeSliderShown = !classes.narrow;
     st.volumeSliderWidth = classes.medium ? 60 : 92;
-    st.volumeValue = muted ? 0 : volume;
+    st.volumeValue = volumeSliderValue(s);
     st.volumeReadoutShown = !classes.medium;
     st.volumeReadout = muted ? l10n.stageMutedLabel() : QString::number(std::lround(volume)) + u'%';
     st.volumeReadoutColor = role(muted ? palette::warning : palette::secondaryText);

@@ -153,6 +153,11 @@ TransportBarState computeTransportBar(const TransportBarInputs &in, const AppLoc
 TransportBarPosition computeTransportBarPosition(const StagePosition &position,
                                                  const std::optional<EpgProgram> &nowProgram, const Instant &localNow);
 
+// The mute button: speaker off while muted or at volume 0, loud from 50, amber while muted.
+TransportControl muteControlFor(const PlaybackSnapshot &snapshot, const AppLocalizations &l10n);
+// 0 while muted, else the volume within 0 to 100.
+double volumeSliderValue(const PlaybackSnapshot &snapshot);
+
 // The picture-in-picture button's tooltip in the table's language.
 QString pipButtonTooltip(const AppLocalizations &l10n);
 

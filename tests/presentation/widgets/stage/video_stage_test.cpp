@@ -171,6 +171,30 @@ TEST_F(VideoStageTest, APanOnTheVideoDragsOnlyThePictureInPictureWindow) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return stage.host.calls.contains(QStringLiteral("startWindowDrag")); }));
 }
 
+TEST_F(VideoStageTest, PictureInPictureSwapsTheOverlaysForTheWindowChrome) {
+    StageRig &stage = makeStage();
+    testing::PlayerControllerPeer &controller = stage.rig.build();
+    stage.rig.engine.publish(snapshotOf(liveChannel("news"), PlaybackStatus::playing));
+    ASSERT_TRUE(loadStage(stage, QSize(480, 270)));
+    EXPECT_EQ(item("stage_transport_bar_container")->height(), 111);
+    EXPECT_EQ(item("desktop_pip_player"), nullptr);
+
+    controller.m_isDesktopPipMode = true;
+    emit controller.changed();
+    StageRig::settle();
+    ASSERT_TRUE(waitForFrame());
+    ASSERT_NE(item("desktop_pip_player"), nullptr);
+    EXPECT_TRUE(item("desktop_pip_control_bar")->isVisible());
+    EXPECT_EQ(item("stage_transport_bar_container")->height(), 0);
+
+    // Over the bottom-right corner the pointer takes the diagonal shape, not the stage's arrow.
+    QTest::mouseMove(&view(), QPoint(474, 264));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view().cursor().shape() == Qt::SizeFDiagCursor; }))
+        << view().cursor().shape();
+    click(QStringLiteral("pip_close_button"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stage.host.calls.contains(QStringLiteral("closeMiniOrPip")); }));
+}
+
 TEST_F(VideoStageTest, InArabicTheBannerRowMirrorsButDetailsAndResolutionStayLeftToRight) {
     services().l10n().setLocale(QLocale(QLocale::Arabic));
     StageRig &stage = makeStage();
