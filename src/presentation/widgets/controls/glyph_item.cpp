@@ -1,7 +1,8 @@
 #include "presentation/widgets/controls/glyph_item.h"
 
-#include "presentation/widgets/controls/search_glyph_paths.h"
+#include "presentation/widgets/controls/import_glyph_paths.h"
 #include "presentation/widgets/controls/pane_glyph_paths.h"
+#include "presentation/widgets/controls/search_glyph_paths.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -43,7 +44,7 @@ void GlyphItem::paint(QPainter *painter) {
         painter->drawPath(search->fill);
         return;
     }
-    if (const std::optional<PaneGlyphPaths> pane = paneGlyphPaths(m_glyph)) {
+    if (std::optional<PaneGlyphPaths> pane = paneGlyphPaths(m_glyph); pane || (pane = importGlyphPaths(m_glyph))) {
         painter->drawPath(pane->stroke);
         painter->setPen(Qt::NoPen);
         painter->setBrush(m_color);

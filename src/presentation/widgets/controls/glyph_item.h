@@ -66,6 +66,15 @@ public:
         Shield,
         ShieldFilled,
         PhotoSize,
+        // The glyphs of the source dialogs.
+        Server,
+        Playlist,
+        Bolt,
+        Eye,
+        EyeOff,
+        Sparkle,
+        Download,
+        Login,
     };
     Q_ENUM(Glyph)
 
