@@ -6,8 +6,8 @@ import Nimbral
 Rectangle {
     id: panel
 
-    property int phase: 0
-    property string detail
+    // The view model's stepper values.
+    property var stepper: ({ steps: [], detail: "" })
     property string leadText
     property string cancelLabel
     property string cancelKey
@@ -48,14 +48,14 @@ Rectangle {
             width: parent.width
             implicitHeight: Math.max(stepper.implicitHeight, cancelButton.visible ? cancelButton.implicitHeight : 0)
 
-            CompactStepperSlot {
+            ImportPhaseStepper {
                 id: stepper
                 anchors.left: parent.left
                 anchors.right: cancelButton.visible ? cancelButton.left : parent.right
                 anchors.rightMargin: cancelButton.visible ? 10 : 0
                 anchors.verticalCenter: parent.verticalCenter
-                phase: panel.phase
-                detail: panel.detail
+                values: panel.stepper
+                compact: true
             }
             OutlinedButton {
                 id: cancelButton

@@ -220,8 +220,7 @@ SourceDialogFrame {
         objectName: "m3u_progress_panel"
         visible: dialog.busy
         leadText: dialog.viewModel.xtreamDetected ? dialog.texts.detectedBadge : ""
-        phase: dialog.viewModel.phase
-        detail: dialog.viewModel.phaseDetail
+        stepper: dialog.viewModel.stepper
         showCancel: true
         cancelLabel: dialog.texts.cancel
         cancelKey: "m3u_cancel_button"

@@ -120,8 +120,7 @@ SourceDialogFrame {
     ImportProgressPanel {
         objectName: "xtream_progress_panel"
         visible: dialog.busy
-        phase: dialog.viewModel.phase
-        detail: dialog.viewModel.phaseDetail
+        stepper: dialog.viewModel.stepper
     }
 
     ImportErrorCard {

@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/nimbral_localization_build_context.h"
 #include "presentation/theme/l10n_bridge.h"
+#include "presentation/widgets/import/import_phase_stepper.h"
 
 #include <algorithm>
 
@@ -34,6 +35,10 @@ const AppLocalizations *ImportFormViewModel::_catalogue() const {
 QString ImportFormViewModel::_shown(const std::optional<QString> &english) const {
     if (!english) return {};
     return m_l10n ? nimbral::tr(m_l10n->localizations(), *english) : *english;
+}
+
+QVariantMap ImportFormViewModel::_stepperValues(ImportPhase phase, const QString &detail) const {
+    return m_l10n ? importPhaseStepperValues(m_l10n->localizations(), phase, detail) : QVariantMap();
 }
 
 void ImportFormViewModel::_close(bool result) {

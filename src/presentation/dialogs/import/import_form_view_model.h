@@ -52,6 +52,8 @@ protected:
     // An English field or card text as shown: through the phrase table; empty for none.
     QString _shown(const std::optional<QString> &english) const;
     QString _text(const QString &key) const { return m_texts.value(key).toString(); }
+    // What the compact phase stepper shows for a phase and its English detail.
+    QVariantMap _stepperValues(ImportPhase phase, const QString &detail) const;
 
     // Sends one request; its progress goes to `onProgress`, its answer (a default one when it throws) to
     // `onAnswer`, both only while the form exists.

@@ -38,6 +38,7 @@ class PlaylistImportViewModel : public ImportFormViewModel {
     Q_PROPERTY(bool importingFile READ importingFileNow NOTIFY stateChanged)
     Q_PROPERTY(int phase READ phaseIndex NOTIFY stateChanged)
     Q_PROPERTY(QString phaseDetail READ phaseDetail NOTIFY stateChanged)
+    Q_PROPERTY(QVariantMap stepper READ stepper NOTIFY stateChanged)
     Q_PROPERTY(QString loadLabel READ loadLabel NOTIFY stateChanged)
     Q_PROPERTY(QString importLabel READ importLabel NOTIFY stateChanged)
     Q_PROPERTY(QString playlistNameError READ playlistNameError NOTIFY stateChanged)
@@ -73,6 +74,7 @@ public:
     ImportPhase phase() const { return m_phase; }
     int phaseIndex() const { return static_cast<int>(m_phase); }
     QString phaseDetail() const { return _shown(m_phaseDetail); }
+    QVariantMap stepper() const { return _stepperValues(m_phase, m_phaseDetail); }
     QString loadLabel() const;
     QString importLabel() const;
     QString playlistNameError() const { return _shown(m_playlistNameError); }

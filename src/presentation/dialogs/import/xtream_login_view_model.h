@@ -31,6 +31,7 @@ class XtreamLoginViewModel : public ImportFormViewModel {
     Q_PROPERTY(bool busy READ busy NOTIFY stateChanged)
     Q_PROPERTY(int phase READ phaseIndex NOTIFY stateChanged)
     Q_PROPERTY(QString phaseDetail READ phaseDetail NOTIFY stateChanged)
+    Q_PROPERTY(QVariantMap stepper READ stepper NOTIFY stateChanged)
     Q_PROPERTY(QString connectLabel READ connectLabel NOTIFY stateChanged)
     Q_PROPERTY(QString cancelLabel READ cancelLabel NOTIFY stateChanged)
     Q_PROPERTY(QString playlistNameError READ playlistNameError NOTIFY stateChanged)
@@ -59,6 +60,7 @@ public:
     int phaseIndex() const { return static_cast<int>(m_phase); }
     // The detail line and the errors in the interface language.
     QString phaseDetail() const { return _shown(m_phaseDetail); }
+    QVariantMap stepper() const { return _stepperValues(m_phase, m_phaseDetail); }
     QString connectLabel() const;
     QString cancelLabel() const;
     QString playlistNameError() const { return _shown(m_playlistNameError); }
