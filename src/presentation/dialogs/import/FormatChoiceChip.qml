@@ -31,6 +31,7 @@ T.AbstractButton {
 
         Rectangle {
             id: radio
+            anchors.left: parent.left
             y: 2
             width: 18
             height: 18

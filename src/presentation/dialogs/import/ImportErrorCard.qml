@@ -37,6 +37,7 @@ Rectangle {
 
             GlyphItem {
                 id: mark
+                anchors.left: parent.left
                 width: 20
                 height: 20
                 glyph: GlyphItem.ErrorMark

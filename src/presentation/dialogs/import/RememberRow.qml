@@ -33,6 +33,7 @@ T.AbstractButton {
         T.CheckBox {
             id: box
             objectName: row.checkboxKey
+            anchors.left: parent.left
             y: 2
             width: 20
             height: 20

@@ -65,6 +65,7 @@ T.Popup {
 
             Rectangle {
                 id: iconBox
+                anchors.left: parent.left
                 width: 40
                 height: 40
                 radius: 10
