@@ -7,7 +7,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-httpserver-dev qt6-websockets-dev
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-window qml6-module-qtqml-workerscript qml6-module-qtquick-templates
-  qml6-module-qt5compat-graphicaleffects
+  qml6-module-qt5compat-graphicaleffects qml6-module-qtquick-dialogs
+  qml6-module-qt-labs-folderlistmodel
   qcoro-qt6-dev
   libmpv-dev libsodium-dev libssl-dev nlohmann-json3-dev zlib1g-dev libqrcodegencpp-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev libzbar-dev

@@ -80,7 +80,7 @@ QString XtreamCredentials::serverHostSummary() const {
            (port ? u':' + QString::number(*port) : QString()) + path;
 }
 
-std::optional<ExtractedXtreamFromUrl> tryExtractXtreamFromM3uUrl(QStringView text) {
+std::optional<ExtractedXtreamFromUrl> recognizeXtreamInM3uUrl(QStringView text) {
     if (text::isBlank(text)) return std::nullopt;
     const QString cut = UrlSanitizer::cutAtBar(text);
     const UrlValidationResult validated = UrlSanitizer::validateHttpUrl(cut);
@@ -95,12 +95,17 @@ std::optional<ExtractedXtreamFromUrl> tryExtractXtreamFromM3uUrl(QStringView tex
     const std::optional<QString> username = parameters.value(u"username");
     const std::optional<QString> password = parameters.value(u"password");
     if (!username || username->isEmpty() || !password || password->isEmpty()) return std::nullopt;
-    UrlSanitizer::registerSensitiveValues({*username, *password});
 
     const QString output = text::toLower(text::trim(parameters.value(u"output").value_or(QString())));
     const XtreamStreamFormat format =
         output == u"m3u8" || output == u"hls" ? XtreamStreamFormat::hls : XtreamStreamFormat::mpegTs;
     return ExtractedXtreamFromUrl{serverAddress(cut, uri, segments), *username, *password, format};
+}
+
+std::optional<ExtractedXtreamFromUrl> tryExtractXtreamFromM3uUrl(QStringView text) {
+    std::optional<ExtractedXtreamFromUrl> found = recognizeXtreamInM3uUrl(text);
+    if (found) UrlSanitizer::registerSensitiveValues({found->username, found->password});
+    return found;
 }
 
 std::optional<ExtractedXtreamFromUrl> tryExtractXtreamFromStreamUrl(QStringView text) {

@@ -39,6 +39,9 @@ struct ExtractedXtreamFromUrl {
 // The account behind a ".../get.php?username=…&password=…" playlist address; none for anything else.
 // Registers the user name and password it finds for redaction (UI thread only).
 std::optional<ExtractedXtreamFromUrl> tryExtractXtreamFromM3uUrl(QStringView text);
+// The same recognition without registering anything, for text still being typed: every prefix of a
+// password would otherwise be masked in the log from then on.
+std::optional<ExtractedXtreamFromUrl> recognizeXtreamInM3uUrl(QStringView text);
 // The account behind a ".../[live|movie|series/]user/password/1234.ext" stream address; none for anything
 // else. Registers the user name and password it finds for redaction (UI thread only).
 std::optional<ExtractedXtreamFromUrl> tryExtractXtreamFromStreamUrl(QStringView text);

@@ -79,7 +79,7 @@ struct GlobalSearchDialogInputs {
 };
 
 struct DirectStreamDialogInputs {
-    std::function<void(QString address)> open;
+    std::function<void(QString address, std::optional<QString> customTitle, QString group)> open;
 };
 
 enum class TrackSelectorIcon { audioTrack, subtitles };

@@ -1,5 +1,9 @@
 #include "presentation/screens/home_screen_dialogs.h"
 
+#include "presentation/dialogs/import/direct_stream_view_model.h"
+#include "presentation/dialogs/import/playlist_import_view_model.h"
+#include "presentation/dialogs/import/xtream_login_view_model.h"
+#include "presentation/dialogs/routed_file_dialog_service.h"
 #include "presentation/dialogs/search/global_search_view_model.h"
 #include "presentation/dialogs/track_selector/track_selector_view_model.h"
 #include "presentation/theme/l10n_bridge.h"
@@ -34,6 +38,26 @@ const PlaylistCategoryListPtr &categoriesOf(const PlayerController &controller, 
     return controller.liveCategories();
 }
 
+// Closes a dialog through the router by its view model, which is made after the closer.
+struct RouterCloser {
+    DialogRouter *router = nullptr;
+    std::shared_ptr<QPointer<QObject>> viewModel = std::make_shared<QPointer<QObject>>();
+
+    void operator()(const QVariant &result) const {
+        if (*viewModel) router->close(*viewModel, result);
+    }
+};
+
+template <typename ViewModel>
+DialogRequest routedRequest(const QString &component, const QString &qmlFile, std::any inputs,
+                            std::unique_ptr<ViewModel> viewModel, const RouterCloser &closer) {
+    *closer.viewModel = viewModel.get();
+    DialogRequest request = requestFor(component, std::move(inputs));
+    request.source = QUrl(QStringLiteral("qrc:/Nimbral/dialogs/") + qmlFile);
+    request.viewModel = std::move(viewModel);
+    return request;
+}
+
 bool isExactlyTrue(const QVariant &result) {
     return result.metaType().id() == QMetaType::Bool && result.toBool();
 }
@@ -43,7 +67,7 @@ bool isExactlyTrue(const QVariant &result) {
 HomeScreenDialogs::HomeScreenDialogs(PlayerController &controller, HomeScreenState &homeState, DialogRouter &router,
                                      L10nBridge &l10n, PlaybackTimerSource &timers, QObject *parent)
     : QObject(parent), m_controller(controller), m_homeState(homeState), m_router(router), m_l10n(l10n),
-      m_timers(timers) {}
+      m_timers(timers), m_fileDialogs(std::make_shared<RoutedFileDialogService>(router)) {}
 
 void HomeScreenDialogs::openImportDialog(std::optional<SavedSourceRecord> editingSource,
                                          std::optional<SavedSourceSecret> editingSecret) {
@@ -83,7 +107,11 @@ QCoro::Task<> HomeScreenDialogs::_showImportDialog(std::optional<SavedSourceReco
     inputs.offersPlainM3uFallback = [controller] {
         return controller->pendingM3uFallbackUrl().has_value() && !controller->isPlaylistLoading();
     };
-    co_await _open(requestFor(QStringLiteral("PlaylistImportDialog"), std::move(inputs)));
+    const RouterCloser closer{&m_router};
+    auto viewModel = std::make_unique<PlaylistImportViewModel>(inputs, closer, m_fileDialogs, m_l10n);
+    co_await _open(routedRequest(QStringLiteral("PlaylistImportDialog"),
+                                 QStringLiteral("import/RoutedPlaylistImportDialog.qml"), std::move(inputs),
+                                 std::move(viewModel), closer));
 }
 
 QCoro::Task<> HomeScreenDialogs::_showXtreamLoginDialog(std::optional<SavedSourceRecord> record,
@@ -101,7 +129,11 @@ QCoro::Task<> HomeScreenDialogs::_showXtreamLoginDialog(std::optional<SavedSourc
         return controller->connectXtreamCodes(std::move(credentials), std::move(options));
     };
     inputs.cancel = [controller] { controller->cancelPlaylistLoad(); };
-    co_await _open(requestFor(QStringLiteral("XtreamLoginDialog"), std::move(inputs)));
+    const RouterCloser closer{&m_router};
+    auto viewModel = std::make_unique<XtreamLoginViewModel>(inputs, closer, m_l10n);
+    co_await _open(routedRequest(QStringLiteral("XtreamLoginDialog"),
+                                 QStringLiteral("import/RoutedXtreamLoginDialog.qml"), std::move(inputs),
+                                 std::move(viewModel), closer));
 }
 
 QCoro::Task<> HomeScreenDialogs::openEditSourceDialog(SavedSourceRecord record) {
@@ -213,11 +245,18 @@ void HomeScreenDialogs::openDirectStreamDialog() {
     const QPointer<HomeScreenDialogs> self(this);
     PlayerController *controller = &m_controller;
     DirectStreamDialogInputs inputs;
-    inputs.open = [self, controller](QString address) {
+    inputs.open = [self, controller](QString address, std::optional<QString> customTitle, QString group) {
         if (self)
-            self->_runDetached(controller->openDirectStreamUrl(std::move(address)), QStringLiteral("direct stream"));
+            self->_runDetached(
+                controller->openDirectStreamUrl(std::move(address), std::move(customTitle), std::move(group)),
+                QStringLiteral("direct stream"));
     };
-    _openDetached(requestFor(QStringLiteral("DirectStreamDialog"), std::move(inputs)));
+    const RouterCloser closer{&m_router};
+    auto viewModel = std::make_unique<DirectStreamViewModel>(
+        inputs, [closer] { closer(QVariant()); }, m_l10n);
+    _openDetached(routedRequest(QStringLiteral("DirectStreamDialog"),
+                                QStringLiteral("import/RoutedDirectStreamDialog.qml"), std::move(inputs),
+                                std::move(viewModel), closer));
 }
 
 void HomeScreenDialogs::openAudioTrackSelector() {
@@ -264,19 +303,12 @@ void HomeScreenDialogs::_openTrackSelector(TrackSelectorDialogInputs inputs) {
     selector.selectedTrack = inputs.selectedTrack;
     selector.onSelected = inputs.onSelected;
     // The view model closes its own dialog after a choice or the close button.
-    auto closer = std::make_shared<QPointer<QObject>>();
-    DialogRouter *router = &m_router;
+    const RouterCloser closer{&m_router};
     auto viewModel = std::make_unique<TrackSelectorViewModel>(
-        std::move(selector),
-        [router, closer] {
-            if (*closer) router->close(*closer, QVariant());
-        },
-        m_l10n.localizations());
-    *closer = viewModel.get();
-
-    DialogRequest request = requestFor(QStringLiteral("TrackSelectorDialog"), std::move(inputs));
-    request.source = QUrl(QStringLiteral("qrc:/Nimbral/dialogs/track_selector/RoutedTrackSelectorDialog.qml"));
-    request.viewModel = std::move(viewModel);
+        std::move(selector), [closer] { closer(QVariant()); }, m_l10n.localizations());
+    DialogRequest request = routedRequest(QStringLiteral("TrackSelectorDialog"),
+                                          QStringLiteral("track_selector/RoutedTrackSelectorDialog.qml"),
+                                          std::move(inputs), std::move(viewModel), closer);
     request.properties = {
         {QStringLiteral("title"), std::any_cast<const TrackSelectorDialogInputs &>(request.inputs).title}};
     _openDetached(std::move(request));

@@ -10,10 +10,12 @@
 #include <QVariant>
 #include <QtQmlIntegration>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace nimbral {
 
+class FileDialogService;
 class L10nBridge;
 class PlaybackTimerSource;
 
@@ -39,6 +41,8 @@ public:
     // The view modes' fullscreen toggle, which the settings window's fullscreen switch calls; nothing until
     // the shell sets it.
     void setToggleFullscreen(std::function<void()> toggle) { m_toggleFullscreen = std::move(toggle); }
+    // The import dialog's Browse; the Qt Quick file dialog through the router unless replaced.
+    void setFileDialogs(std::shared_ptr<FileDialogService> fileDialogs) { m_fileDialogs = std::move(fileDialogs); }
 
     void openImportDialog(std::optional<SavedSourceRecord> editingSource = std::nullopt,
                           std::optional<SavedSourceSecret> editingSecret = std::nullopt);
@@ -86,6 +90,7 @@ private:
     L10nBridge &m_l10n;
     PlaybackTimerSource &m_timers;
     std::function<void()> m_toggleFullscreen;
+    std::shared_ptr<FileDialogService> m_fileDialogs;
 };
 
 } // namespace nimbral

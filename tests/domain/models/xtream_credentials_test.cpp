@@ -49,6 +49,7 @@ TEST(XtreamCredentials, RecognisesPlaylistAddresses) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.input);
         EXPECT_EQ(describe(tryExtractXtreamFromM3uUrl(QString::fromUtf8(c.input))), c.expected);
+        EXPECT_EQ(describe(recognizeXtreamInM3uUrl(QString::fromUtf8(c.input))), c.expected);
     }
 }
 
@@ -82,6 +83,9 @@ TEST(XtreamCredentials, RecognisesStreamAddresses) {
 }
 
 TEST(XtreamCredentials, RegistersWhatItFindsForRedaction) {
+    ASSERT_TRUE(recognizeXtreamInM3uUrl(u"http://prov.test/get.php?username=seenUser&password=seenPass"));
+    EXPECT_EQ(UrlSanitizer::sanitize(u"seenUser seenPass").toStdString(), "seenUser seenPass")
+        << "recognising alone registers nothing";
     ASSERT_TRUE(tryExtractXtreamFromM3uUrl(u"http://prov.test/get.php?username=regUser1&password=reg%20Pass1"));
     ASSERT_TRUE(tryExtractXtreamFromStreamUrl(u"http://prov.test/live/regUser2/regPass2/1.ts"));
     EXPECT_EQ(UrlSanitizer::sanitize(u"regUser1 reg Pass1 reg%20Pass1 regUser2 regPass2").toStdString(),

@@ -6,6 +6,7 @@
 #include "gallery_live_fixtures.h"
 #include "gallery_home_fixture.h"
 #include "gallery_upper_band_fixture.h"
+#include "gallery_import_fixtures.h"
 
 #include "l10n/app_localizations.h"
 #include "presentation/dialogs/dialog_router.h"
@@ -178,6 +179,7 @@ const std::vector<GalleryPage> &galleryPages() {
         {QStringLiteral("upper_band_importing"), QSize(1280, 760), upperBandImportingPage},
         {QStringLiteral("upper_band_banners"), QSize(1440, 720), upperBandBannersPage},
         {QStringLiteral("pip_chrome"), QSize(480, 270), pipChromePage},
+        {QStringLiteral("import_dialogs"), QSize(2080, 1000), importDialogsPage},
     };
     return pages;
 }

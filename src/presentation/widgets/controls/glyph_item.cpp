@@ -1,6 +1,7 @@
 #include "presentation/widgets/controls/glyph_item.h"
 
 #include "presentation/widgets/controls/home_glyph_paths.h"
+#include "presentation/widgets/controls/import_glyph_paths.h"
 #include "presentation/widgets/controls/pane_glyph_paths.h"
 #include "presentation/widgets/controls/search_glyph_paths.h"
 #include "presentation/widgets/controls/shell_glyph_paths.h"
@@ -48,6 +49,7 @@ void GlyphItem::paint(QPainter *painter) {
     std::optional<PaneGlyphPaths> pane = paneGlyphPaths(m_glyph);
     if (!pane) pane = shellGlyphPaths(m_glyph);
     if (!pane) pane = homeGlyphPaths(m_glyph);
+    if (!pane) pane = importGlyphPaths(m_glyph);
     if (pane) {
         painter->drawPath(pane->stroke);
         painter->setPen(Qt::NoPen);

@@ -93,6 +93,13 @@ public:
         Minus,
         Plus,
         OpenInFull,
+        // The glyphs of the source dialogs.
+        Playlist,
+        Eye,
+        EyeOff,
+        Sparkle,
+        Download,
+        Login,
     };
     Q_ENUM(Glyph)
 

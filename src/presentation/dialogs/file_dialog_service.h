@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <stdexcept>
+
+namespace nimbral {
+
+// The platform's file dialog could not be shown; what() says why.
+class FileDialogUnavailable : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The platform's file dialogs. Extensions come without the dot ("m3u"). UI thread only.
+class FileDialogService {
+public:
+    virtual ~FileDialogService() = default;
+    // The chosen file's full path, or none when the user dismissed the dialog. Throws FileDialogUnavailable.
+    virtual QCoro::Task<std::optional<QString>> openFile(QString title, QStringList extensions) = 0;
+};
+
+} // namespace nimbral

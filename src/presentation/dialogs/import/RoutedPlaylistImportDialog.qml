@@ -1,0 +1,15 @@
+import QtQuick
+import Nimbral
+
+// The M3U import dialog as the dialog router shows it: a press outside or Escape completes it without a
+// result and leaves a running import alone; the view model closes it otherwise.
+PlaylistImportDialog {
+    required property int dialogId
+    required property DialogRouter router
+    property string component
+    property var properties: ({})
+    // Set by the host when the router closed the dialog itself.
+    property bool dismissed: false
+
+    onClosed: if (!dismissed) router.dismissedByUser(dialogId)
+}

@@ -1,0 +1,167 @@
+#include "presentation/dialogs/import/xtream_login_view_model.h"
+
+#include "application/services/playlist_loading.h"
+#include "core/async/run_detached.h"
+#include "infrastructure/playlist/m3u_parser.h"
+#include "infrastructure/playlist/playlist_loader.h"
+#include "presentation/dialogs/dialog_router.h"
+#include "presentation/dialogs/import/fake_import_requests.h"
+#include "presentation/nimbral_qml_fixture.h"
+#include "presentation/screens/home_screen_dialogs.h"
+#include "presentation/screens/home_screen_state.h"
+#include "support/controller/controller_rig.h"
+#include "support/run_task.h"
+#include "support/test_files.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace nimbral {
+namespace {
+
+using testing::spinUntil;
+
+// The three dialogs in a window, opened by the home screen's openers over a controller whose playlists
+// are read by the real loader.
+class ImportDialogsQmlTest : public testing::NimbralQmlFixture {
+protected:
+    void SetUp() override {
+        NimbralQmlFixture::SetUp();
+        ControllerDependencies dependencies = rig.dependencies();
+        dependencies.playlistLoader = std::make_shared<PlaylistLoaderAdapter>(loader);
+        controller = std::make_unique<testing::PlayerControllerPeer>(rig.logger, rig.engine, dependencies);
+        openers.emplace(*controller, home, router, services().l10n(), *rig.timers);
+        openers->setFileDialogs(std::make_shared<testing::FakeFileDialogs>());
+        ASSERT_TRUE(load("import QtQuick\nimport Nimbral\nItem { required property DialogRouter router\n"
+                         "DialogHost { router: parent.router } }",
+                         QSize(1280, 900), {{"router", QVariant::fromValue(&router)}}));
+    }
+
+    void TearDown() override {
+        while (router.isAnyOpen())
+            router.closeTop();
+        rig.xtream->script.releaseAll();
+        spinUntil([] { return async::runningDetachedTasks() == 0; });
+        testing::QmlFixture::TearDown();
+        openers.reset();
+        controller.reset();
+        NimbralQmlFixture::TearDown();
+    }
+
+    // Popups live in the window's overlay: the walk covers every visual child.
+    QQuickItem *visual(const QString &objectName, QQuickItem *from = nullptr) {
+        if (!from) from = view().contentItem();
+        if (from->objectName() == objectName) return from;
+        for (QQuickItem *child : from->childItems())
+            if (QQuickItem *found = visual(objectName, child)) return found;
+        return nullptr;
+    }
+
+    QQuickItem *shownField(const QString &key) {
+        QQuickItem *found = nullptr;
+        spinUntil([&] {
+            found = visual(key);
+            return found && found->isVisible() && found->width() > 0;
+        });
+        return found;
+    }
+
+    void type(const QString &key, const QString &text) {
+        QQuickItem *field = shownField(key);
+        ASSERT_NE(field, nullptr) << key.toStdString();
+        field->forceActiveFocus();
+        for (QChar character : text)
+            QTest::keyClick(&view(), character.toLatin1());
+    }
+
+    void pressEnterIn(const QString &key) {
+        QQuickItem *field = shownField(key);
+        ASSERT_NE(field, nullptr) << key.toStdString();
+        field->forceActiveFocus();
+        QTest::keyClick(&view(), Qt::Key_Return);
+    }
+
+    void click(const QString &key) {
+        QQuickItem *target = shownField(key);
+        ASSERT_NE(target, nullptr) << key.toStdString();
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+
+    testing::ControllerRig rig;
+    M3uParser parser;
+    PlaylistLoader loader{parser, rig.logger};
+    std::unique_ptr<testing::PlayerControllerPeer> controller;
+    HomeScreenState home;
+    DialogRouter router{home};
+    std::optional<HomeScreenDialogs> openers;
+};
+
+TEST_F(ImportDialogsQmlTest, AnM3uFileTypedIntoTheDialogIsImportedAndClosesIt) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("list.m3u"));
+    testing::writeFileBytes(path, "#EXTM3U\n#EXTINF:-1 group-title=\"News\",News One\nhttp://127.0.0.1:9/one.ts\n");
+
+    openers->openImportDialog();
+    type(QStringLiteral("m3u_playlist_name_field"), QStringLiteral("Home"));
+    pressEnterIn(QStringLiteral("m3u_playlist_name_field"));
+    type(QStringLiteral("m3u_xmltv_url_field"), QStringLiteral(" "));
+    pressEnterIn(QStringLiteral("m3u_xmltv_url_field"));
+    EXPECT_FALSE(controller->isPlaylistLoading()) << "Enter in the name and guide fields sends nothing";
+    EXPECT_FALSE(visual(QStringLiteral("m3u_progress_panel"))->isVisible());
+
+    type(QStringLiteral("m3u_local_file_field"), path);
+    pressEnterIn(QStringLiteral("m3u_local_file_field"));
+    ASSERT_TRUE(spinUntil([&] { return !router.isAnyOpen(); })) << "the dialog closes after the import";
+    ASSERT_NE(controller->playlist(), nullptr);
+    EXPECT_EQ(controller->totalChannelCount(), 1);
+    ASSERT_EQ(controller->savedSources().size(), 1u);
+    EXPECT_EQ(controller->savedSources().front().playlistName(), QStringLiteral("Home"));
+}
+
+TEST_F(ImportDialogsQmlTest, EnterInAnySignInFieldConnectsAndTheEyeStillTogglesWhileBusy) {
+    rig.xtream->script.hold(QStringLiteral("connectAndLoadLibrary"));
+    openers->openXtreamLoginDialog();
+    type(QStringLiteral("xtream_playlist_name_field"), QStringLiteral("Home"));
+    type(QStringLiteral("xtream_server_url_field"), QStringLiteral("127.0.0.1:9"));
+    type(QStringLiteral("xtream_username_field"), QStringLiteral("ann"));
+    type(QStringLiteral("xtream_password_field"), QStringLiteral("pw"));
+    auto *password = shownField(QStringLiteral("xtream_password_field"));
+    EXPECT_EQ(password->property("displayText").toString(), QStringLiteral("\u2022\u2022"));
+
+    const QStringList fields{QStringLiteral("xtream_playlist_name_field"), QStringLiteral("xtream_server_url_field"),
+                             QStringLiteral("xtream_username_field"), QStringLiteral("xtream_password_field")};
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        SCOPED_TRACE(fields[i].toStdString());
+        pressEnterIn(fields[i]);
+        ASSERT_TRUE(spinUntil([&] { return rig.xtream->script.callsOf("connectAndLoadLibrary").size() == i + 1; }));
+        EXPECT_FALSE(shownField(fields[i])->isEnabled());
+        EXPECT_FALSE(visual(QStringLiteral("xtream_connect_button"))->isEnabled());
+        // The button row may lie below the scrolled part of the form: pressed as the harness presses it.
+        QMetaObject::invokeMethod(visual(QStringLiteral("xtream_cancel_button")), "clicked");
+        ASSERT_TRUE(spinUntil([&] { return shownField(fields[i])->isEnabled(); }));
+    }
+
+    pressEnterIn(QStringLiteral("xtream_password_field"));
+    ASSERT_TRUE(spinUntil([&] { return !password->isEnabled(); }));
+    click(QStringLiteral("xtream_password_visibility_button"));
+    EXPECT_TRUE(spinUntil([&] { return password->property("displayText").toString() == QStringLiteral("pw"); }))
+        << "the eye works during the request";
+    EXPECT_TRUE(visual(QStringLiteral("xtream_progress_panel"))->isVisible());
+}
+
+TEST_F(ImportDialogsQmlTest, EnterInTheDirectStreamTitlePlaysTheAddress) {
+    openers->openDirectStreamDialog();
+    pressEnterIn(QStringLiteral("direct_stream_url_field"));
+    EXPECT_TRUE(router.isAnyOpen()) << "an empty address keeps the dialog";
+    type(QStringLiteral("direct_stream_url_field"), QStringLiteral("http://127.0.0.1:9/a.m3u8"));
+    type(QStringLiteral("direct_stream_title_field"), QStringLiteral("Test"));
+    pressEnterIn(QStringLiteral("direct_stream_title_field"));
+    ASSERT_TRUE(spinUntil([&] { return !rig.engine.openRequests.empty(); }));
+    EXPECT_FALSE(router.isAnyOpen());
+    EXPECT_EQ(rig.engine.openRequests.back().channel()->name(), QStringLiteral("Test"));
+}
+
+} // namespace
+} // namespace nimbral

@@ -1,0 +1,51 @@
+#include "presentation/dialogs/routed_file_dialog_service.h"
+
+#include "presentation/dialogs/dialog_router.h"
+#include "presentation/nimbral_qml_fixture.h"
+#include "presentation/screens/home_screen_state.h"
+#include "support/run_task.h"
+
+#include <gtest/gtest.h>
+
+namespace nimbral {
+namespace {
+
+// The Qt Quick file dialog through the router in a window: shown untracked with the title and filter, and a
+// dismissal picks nothing.
+class RoutedFileDialogServiceTest : public testing::NimbralQmlFixture {
+protected:
+    HomeScreenState home;
+    DialogRouter router{home};
+};
+
+TEST_F(RoutedFileDialogServiceTest, OpensTheFileDialogAndADismissalPicksNothing) {
+    ASSERT_TRUE(load("import QtQuick\nimport Nimbral\nItem { required property DialogRouter router\n"
+                     "DialogHost { router: parent.router } }",
+                     QSize(900, 700), {{"router", QVariant::fromValue(&router)}}));
+    RoutedFileDialogService service(router);
+    QCoro::Task<std::optional<QString>> picking = service.openFile(QStringLiteral("Select M3U / M3U8 Playlist File"),
+                                                                   {QStringLiteral("m3u"), QStringLiteral("txt")});
+    ASSERT_TRUE(router.isAnyOpen());
+    EXPECT_FALSE(home.isTrackedDialogOpen());
+    const DialogRequest *shown = router.request(router.openDialogIds().back());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->properties.value(QStringLiteral("nameFilters")).toStringList(),
+              QStringList{QStringLiteral("Select M3U / M3U8 Playlist File (*.m3u *.txt)")});
+    router.closeTop();
+    EXPECT_EQ(testing::runTask(std::move(picking)), std::nullopt);
+
+    QCoro::Task<std::optional<QString>> picked = service.openFile(QStringLiteral("Pick"), {QStringLiteral("m3u")});
+    router.closeTop(QStringLiteral("file:///media/my%20list.m3u"));
+    EXPECT_EQ(testing::runTask(std::move(picked)), QStringLiteral("/media/my list.m3u"));
+}
+
+TEST(RoutedFileDialogServiceWithoutHostTest, IsUnavailableWithTheRoutersReason) {
+    HomeScreenState home;
+    DialogRouter router(home);
+    RoutedFileDialogService service(router);
+    EXPECT_THROW(testing::runTask(service.openFile(QStringLiteral("Pick"), {QStringLiteral("m3u")})),
+                 FileDialogUnavailable);
+}
+
+} // namespace
+} // namespace nimbral
