@@ -155,6 +155,25 @@ TEST_F(HomeDashboardPaneTest, ScrollBarIsPinnedFromThreeEntries) {
     EXPECT_EQ(scrollBarPolicy(), "AlwaysOn");
 }
 
+TEST_F(HomeDashboardPaneTest, AWheelOverTheStripMovesItSideways) {
+    ASSERT_TRUE(loadPane({movieEntry("1"), movieEntry("2"), movieEntry("3")}, QSize(900, 1400)));
+    QQuickItem *strip = visualItem("continue_watching_strip");
+    ASSERT_TRUE(strip);
+    const double extent = strip->property("contentWidth").toDouble() - strip->width();
+    ASSERT_GT(extent, 150);
+    const auto wheel = [&](QPoint angleDelta) {
+        const QPointF centre = strip->mapToScene(QPointF(strip->width() / 2, strip->height() / 2));
+        QWheelEvent event(centre, view().mapToGlobal(centre.toPoint()), QPoint(), angleDelta, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&view(), &event);
+        return strip->property("contentX").toDouble() - strip->property("originX").toDouble();
+    };
+    // A wheel turned towards the user scrolls on, as it would scroll a page down.
+    EXPECT_EQ(wheel(QPoint(0, -120)), 120);
+    EXPECT_EQ(wheel(QPoint(30, -10)), 90);
+    EXPECT_EQ(wheel(QPoint(0, -1200)), extent);
+}
+
 TEST_F(HomeDashboardPaneTest, RemoveButtonRemovesThatEntry) {
     ASSERT_TRUE(loadPane({movieEntry("1"), movieEntry("2")}));
     click(visualItem("cw_remove_movie:1"));
