@@ -26,6 +26,8 @@ const QByteArray kPaneSnippet = R"(
 HomeDashboard {
     required property HomeScreenPanes panes
     viewModel: panes.homeDashboard
+    LayoutMirroring.enabled: L10n.isRtl
+    LayoutMirroring.childrenInherit: true
 }
 )";
 
@@ -172,6 +174,16 @@ TEST_F(HomeDashboardPaneTest, AWheelOverTheStripMovesItSideways) {
     EXPECT_EQ(wheel(QPoint(0, -120)), 120);
     EXPECT_EQ(wheel(QPoint(30, -10)), 90);
     EXPECT_EQ(wheel(QPoint(0, -1200)), extent);
+
+    // Right to left, the list starts at the right and the same wheel moves it leftwards.
+    services().l10n().setLocale(QLocale(QLocale::Arabic));
+    ASSERT_TRUE(
+        testing::spinUntil([&] { return strip->property("effectiveLayoutDirection").toInt() == Qt::RightToLeft; }));
+    strip->setProperty("contentX", strip->property("originX").toDouble() + extent);
+    EXPECT_EQ(wheel(QPoint(0, -120)), extent - 120);
+    // The next test's view must not inherit a right-to-left scene.
+    services().l10n().setLocale(QLocale(QLocale::English));
+    ASSERT_TRUE(waitForFrame());
 }
 
 TEST_F(HomeDashboardPaneTest, RemoveButtonRemovesThatEntry) {
