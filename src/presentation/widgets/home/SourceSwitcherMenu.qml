@@ -26,6 +26,9 @@ T.Popup {
 
     contentItem: Column {
         id: column
+        // The menu lives in the window's overlay, outside the mirrored screen.
+        LayoutMirroring.enabled: L10n.isRtl
+        LayoutMirroring.childrenInherit: true
 
         Repeater {
             model: menu.entries
