@@ -161,6 +161,8 @@ TEST_F(HomeDashboardPaneTest, AWheelOverTheStripMovesItSideways) {
     ASSERT_TRUE(loadPane({movieEntry("1"), movieEntry("2"), movieEntry("3")}, QSize(900, 1400)));
     QQuickItem *strip = visualItem("continue_watching_strip");
     ASSERT_TRUE(strip);
+    // The strip takes its width once the pane has its own: 900 less the margins, the frame and the padding.
+    ASSERT_TRUE(testing::spinUntil([&] { return strip->width() == 900 - 2 * 24 - 2 - 40; }));
     const double extent = strip->property("contentWidth").toDouble() - strip->width();
     ASSERT_GT(extent, 150);
     const auto wheel = [&](QPoint angleDelta) {
