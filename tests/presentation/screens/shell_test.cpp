@@ -206,6 +206,12 @@ TEST_F(ShellTest, WithAPlaylistHomeShowsTheDashboardWhoseCardsOpenTheirSections)
     }));
     EXPECT_EQ(find(window, "home_playlist_name_heading")->property("value").toString(), "Den");
 
+    // A few more frames, so the header's wrapping has settled and the cards stand where they will be clicked.
+    const int framesNow = framesSeen;
+    ASSERT_TRUE(testing::spinUntil([&] {
+        window->update();
+        return framesSeen >= framesNow + 3;
+    }));
     QQuickItem *movies = find(window, "home_card_movies");
     const QPoint centre = movies->mapToScene(QPointF(movies->width() / 2, movies->height() / 2)).toPoint();
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);

@@ -103,19 +103,22 @@ Rectangle {
             policy: shelf.entries.count > 2 ? T.ScrollBar.AlwaysOn : T.ScrollBar.AsNeeded
             opacity: policy === T.ScrollBar.AlwaysOn || active ? 1 : 0
         }
+    }
 
-        // A wheel over the strip moves it by the larger delta, and still reaches the views around it.
-        MouseArea {
-            anchors.fill: parent
-            acceptedButtons: Qt.NoButton
-            onWheel: wheel => {
-                const delta = wheel.pixelDelta.x !== 0 || wheel.pixelDelta.y !== 0 ? wheel.pixelDelta : wheel.angleDelta
-                const target = shelf.entries.wheelTarget(strip.contentX - strip.originX, -delta.x, -delta.y, 0,
-                                                         Math.max(0, strip.contentWidth - strip.width))
-                if (target >= 0)
-                    strip.contentX = strip.originX + target
-                wheel.accepted = false
-            }
+    // Over the strip, a wheel moves it by the larger delta and still reaches the views around the shelf.
+    MouseArea {
+        anchors.fill: strip
+        acceptedButtons: Qt.NoButton
+        onWheel: wheel => {
+            const delta = wheel.pixelDelta.x !== 0 || wheel.pixelDelta.y !== 0 ? wheel.pixelDelta : wheel.angleDelta
+            // Offsets count from the list's start, which lies on the right in a right-to-left UI.
+            const extent = Math.max(0, strip.contentWidth - strip.width)
+            const fromLeft = strip.contentX - strip.originX
+            const rtl = strip.effectiveLayoutDirection === Qt.RightToLeft
+            const target = shelf.entries.wheelTarget(rtl ? extent - fromLeft : fromLeft, -delta.x, -delta.y, 0, extent)
+            if (target >= 0)
+                strip.contentX = strip.originX + (rtl ? extent - target : target)
+            wheel.accepted = false
         }
     }
 }

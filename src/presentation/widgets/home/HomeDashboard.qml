@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
+import Qt5Compat.GraphicalEffects
 import Nimbral
 
 // The start page of the workspace once a playlist is loaded: header, notice, now-playing banner,
@@ -120,7 +121,15 @@ Rectangle {
                 color: "transparent"
                 border.width: 1
                 border.color: Theme.hairline
-                clip: true
+                // Rounds the shelf's own square corners to the frame's.
+                layer.enabled: visible
+                layer.effect: OpacityMask {
+                    maskSource: Rectangle {
+                        width: shelfFrame.width
+                        height: shelfFrame.height
+                        radius: shelfFrame.radius
+                    }
+                }
 
                 ContinueWatchingShelf {
                     id: shelf

@@ -26,6 +26,9 @@ T.Popup {
 
     contentItem: Column {
         id: column
+        // The menu lives in the window's overlay, outside the mirrored screen.
+        LayoutMirroring.enabled: L10n.isRtl
+        LayoutMirroring.childrenInherit: true
 
         Repeater {
             model: menu.entries
@@ -40,6 +43,7 @@ T.Popup {
                 required property bool isSource
                 required property bool isActive
                 required property bool isAccent
+                required property int glyph
 
                 width: column.width
                 height: isDivider ? 9 : 48
@@ -76,11 +80,7 @@ T.Popup {
                             anchors.verticalCenter: parent.verticalCenter
                             width: 20
                             height: 20
-                            glyph: line.isSource ? (line.isActive ? GlyphItem.RadioChecked : GlyphItem.RadioUnchecked)
-                                 : line.value === "cloud_reload" ? GlyphItem.CloudSync
-                                 : line.value === "account_device" ? GlyphItem.Devices
-                                 : line.value === "manage" ? GlyphItem.Folder
-                                 : GlyphItem.AddCircle
+                            glyph: line.glyph
                             color: line.isSource && !line.isActive ? Theme.muted : Theme.accent
                         }
                         Column {

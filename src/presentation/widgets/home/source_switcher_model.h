@@ -19,6 +19,7 @@ struct SourceSwitcherEntry {
     bool isSource = false;
     bool isActive = false;
     bool isAccent = false;
+    int glyph = 0; // a GlyphItem::Glyph
 
     bool isDivider() const { return value.isEmpty(); }
     bool operator==(const SourceSwitcherEntry &) const = default;
@@ -43,7 +44,8 @@ public:
         IsDividerRole,
         IsSourceRole,
         IsActiveRole,
-        IsAccentRole
+        IsAccentRole,
+        GlyphRole,
     };
     Q_ENUM(Role)
 

@@ -26,6 +26,8 @@ const QByteArray kPaneSnippet = R"(
 HomeDashboard {
     required property HomeScreenPanes panes
     viewModel: panes.homeDashboard
+    LayoutMirroring.enabled: L10n.isRtl
+    LayoutMirroring.childrenInherit: true
 }
 )";
 
@@ -153,6 +155,37 @@ TEST_F(HomeDashboardPaneTest, ScrollBarIsPinnedFromThreeEntries) {
     emit controller.changed();
     ASSERT_TRUE(testing::spinUntil([&] { return visualItem("cw_card_movie:3") != nullptr; }));
     EXPECT_EQ(scrollBarPolicy(), "AlwaysOn");
+}
+
+TEST_F(HomeDashboardPaneTest, AWheelOverTheStripMovesItSideways) {
+    ASSERT_TRUE(loadPane({movieEntry("1"), movieEntry("2"), movieEntry("3")}, QSize(900, 1400)));
+    QQuickItem *strip = visualItem("continue_watching_strip");
+    ASSERT_TRUE(strip);
+    // The strip takes its width once the pane has its own: 900 less the margins, the frame and the padding.
+    ASSERT_TRUE(testing::spinUntil([&] { return strip->width() == 900 - 2 * 24 - 2 - 40; }));
+    const double extent = strip->property("contentWidth").toDouble() - strip->width();
+    ASSERT_GT(extent, 150);
+    const auto wheel = [&](QPoint angleDelta) {
+        const QPointF centre = strip->mapToScene(QPointF(strip->width() / 2, strip->height() / 2));
+        QWheelEvent event(centre, view().mapToGlobal(centre.toPoint()), QPoint(), angleDelta, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&view(), &event);
+        return strip->property("contentX").toDouble() - strip->property("originX").toDouble();
+    };
+    // A wheel turned towards the user scrolls on, as it would scroll a page down.
+    EXPECT_EQ(wheel(QPoint(0, -120)), 120);
+    EXPECT_EQ(wheel(QPoint(30, -10)), 90);
+    EXPECT_EQ(wheel(QPoint(0, -1200)), extent);
+
+    // Right to left, the list starts at the right and the same wheel moves it leftwards.
+    services().l10n().setLocale(QLocale(QLocale::Arabic));
+    ASSERT_TRUE(
+        testing::spinUntil([&] { return strip->property("effectiveLayoutDirection").toInt() == Qt::RightToLeft; }));
+    strip->setProperty("contentX", strip->property("originX").toDouble() + extent);
+    EXPECT_EQ(wheel(QPoint(0, -120)), extent - 120);
+    // The next test's view must not inherit a right-to-left scene.
+    services().l10n().setLocale(QLocale(QLocale::English));
+    ASSERT_TRUE(waitForFrame());
 }
 
 TEST_F(HomeDashboardPaneTest, RemoveButtonRemovesThatEntry) {

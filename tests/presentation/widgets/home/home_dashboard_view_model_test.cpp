@@ -104,6 +104,8 @@ TEST_F(HomeDashboardViewModelTest, SwitcherFollowsTheSavedSources) {
     const std::vector<SourceSwitcherEntry> &entries = vm.switcher()->entries();
     EXPECT_TRUE(entries[3].isActive);
     EXPECT_FALSE(entries[4].isActive);
+    EXPECT_EQ(entries[3].glyph, static_cast<int>(GlyphItem::Glyph::RadioChecked));
+    EXPECT_EQ(entries[4].glyph, static_cast<int>(GlyphItem::Glyph::RadioUnchecked));
     EXPECT_EQ(entries[4].label, "Saved src_b");
     EXPECT_EQ(entries[4].kindLabel, "Local M3U File");
     EXPECT_EQ(entries[0].label, "Cloud Reload (Sync Website Playlists)");
