@@ -35,6 +35,12 @@ ApplicationWindow {
             categorySidebarPane: Component {
                 CategorySidebar { viewModel: window.shell.panes.categorySidebar }
             }
+            moviesPane: Component {
+                MoviesPane { viewModel: window.shell.panes.movies }
+            }
+            seriesPane: Component {
+                SeriesPane { viewModel: window.shell.panes.series }
+            }
         }
     }
 }

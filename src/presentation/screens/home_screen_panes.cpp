@@ -22,9 +22,12 @@ HomeScreenPanes::HomeScreenPanes(PlayerController &controller, HomeScreenState &
     : QObject(parent), m_controller(controller), m_home(home), m_stageHost(dialogs),
       m_stage(controller, home, l10n, m_stageHost, timers, _guideOpener()),
       m_channelList(controller, home, l10n, std::move(clock), _guideOpener()),
-      m_categorySidebar(controller, l10n, [&dialogs](QString categoryId) { dialogs.selectCategory(categoryId); }) {
+      m_categorySidebar(controller, l10n, [&dialogs](QString categoryId) { dialogs.selectCategory(categoryId); }),
+      m_movies(CatalogPaneViewModel::Kind::Movies, controller, home, l10n, timers),
+      m_series(CatalogPaneViewModel::Kind::Series, controller, home, l10n, timers) {
     // QML must never take ownership of members.
-    for (QObject *owned : std::initializer_list<QObject *>{&m_stage, &m_channelList, &m_categorySidebar})
+    for (QObject *owned :
+         std::initializer_list<QObject *>{&m_stage, &m_channelList, &m_categorySidebar, &m_movies, &m_series})
         QQmlEngine::setObjectOwnership(owned, QQmlEngine::CppOwnership);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "infrastructure/playback/playback_timer.h"
+#include "presentation/widgets/catalog/catalog_pane_view_model.h"
 #include "presentation/widgets/live/category_sidebar_view_model.h"
 #include "presentation/widgets/live/channel_list_view_model.h"
 #include "presentation/widgets/stage/stage_host.h"
@@ -40,8 +41,8 @@ private:
     HomeScreenDialogs &m_dialogs;
 };
 
-// The view models of the panes the workspace always shows on live TV (stage, channel list, category
-// sidebar), wired to the controller as the home screen wires them. Lives as long as the shell.
+// The view models of the workspace's panes (stage, channel list, category sidebar, the movie and series
+// catalogues), wired to the controller as the home screen wires them. Lives as long as the shell.
 class HomeScreenPanes : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -49,6 +50,8 @@ class HomeScreenPanes : public QObject {
     Q_PROPERTY(nimbral::StageViewModel *stage READ stage CONSTANT)
     Q_PROPERTY(nimbral::ChannelListViewModel *channelList READ channelList CONSTANT)
     Q_PROPERTY(nimbral::CategorySidebarViewModel *categorySidebar READ categorySidebar CONSTANT)
+    Q_PROPERTY(nimbral::CatalogPaneViewModel *movies READ movies CONSTANT)
+    Q_PROPERTY(nimbral::CatalogPaneViewModel *series READ series CONSTANT)
 
 public:
     // Everything given must outlive the panes.
@@ -59,6 +62,8 @@ public:
     StageViewModel *stage() { return &m_stage; }
     ChannelListViewModel *channelList() { return &m_channelList; }
     CategorySidebarViewModel *categorySidebar() { return &m_categorySidebar; }
+    CatalogPaneViewModel *movies() { return &m_movies; }
+    CatalogPaneViewModel *series() { return &m_series; }
 
 private:
     // Focuses the stage, then opens the guide on the channel.
@@ -70,6 +75,8 @@ private:
     StageViewModel m_stage;
     ChannelListViewModel m_channelList;
     CategorySidebarViewModel m_categorySidebar;
+    CatalogPaneViewModel m_movies;
+    CatalogPaneViewModel m_series;
 };
 
 } // namespace nimbral
