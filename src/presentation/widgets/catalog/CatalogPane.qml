@@ -28,17 +28,27 @@ Rectangle {
         value: root.paneActive
     }
 
-    // The grid's offset with its top padding: 0 at the top.
-    function gridOffset() { return grid.contentY + grid.topMargin }
+    // The grid's offset with its top padding: 0 at the top. A relayout may move the grid's origin.
+    function gridOffset() { return grid.contentY - grid.originY + grid.topMargin }
+    function jumpGrid(offset) { grid.contentY = grid.originY + offset - grid.topMargin }
 
+    // The grid takes its area's size only here: its offset is read before any of its cells move, and the
+    // anchor target is set once they have, before the frame is drawn, so the view does not visibly jump.
     function relayout() {
-        if (root.detailsShown || !grid.visible || grid.width <= 0 || grid.height <= 0)
+        if (root.detailsShown)
             return
-        const target = root.viewModel.layoutGrid(grid.width, grid.height, root.textScale, true, gridOffset())
+        const offset = gridOffset()
+        const width = gridArea.width
+        const height = gridArea.height
+        let target = -1
+        if (!root.viewModel.texts.isEmpty && width > 0 && height > 0)
+            target = root.viewModel.layoutGrid(width, height, root.textScale, true, offset)
+        grid.width = width
+        grid.height = height
         if (target < 0)
             return
-        // Before the grid lays the new cells out, so the view does not visibly jump.
-        grid.contentY = target - grid.topMargin
+        grid.forceLayout()
+        jumpGrid(target)
         root.settleTarget = target
         Qt.callLater(root.settle)
     }
@@ -50,7 +60,7 @@ Rectangle {
         const realMax = Math.max(0, grid.contentHeight + grid.topMargin + grid.bottomMargin - grid.height)
         const jump = root.viewModel.settleGrid(root.settleTarget, realMax, gridOffset())
         if (jump >= 0)
-            grid.contentY = jump - grid.topMargin
+            jumpGrid(jump)
     }
 
     onTextScaleChanged: relayout()
@@ -61,7 +71,7 @@ Rectangle {
             searchField.text = text
             searchField.input.cursorPosition = text.length
         }
-        function onGridResetToTop() { grid.contentY = -grid.topMargin }
+        function onGridResetToTop() { root.jumpGrid(0) }
         function onRelayoutRequested() { root.relayout() }
     }
 
@@ -106,18 +116,27 @@ Rectangle {
             sourceComponent: root.continueWatchingShelf
         }
 
-        GridView {
-            id: grid
-            objectName: root.viewModel.gridControlKey
+        Item {
+            id: gridArea
             anchors.top: shelf.bottom
             anchors.topMargin: 4
             anchors.bottom: parent.bottom
             width: parent.width
+            onWidthChanged: root.relayout()
+            onHeightChanged: root.relayout()
+        }
+
+        GridView {
+            id: grid
+            objectName: root.viewModel.gridControlKey
+            x: gridArea.x
+            y: gridArea.y
             visible: !root.viewModel.texts.isEmpty
             clip: true
-            // The last column's gap falls into the right padding, so n columns fit the content width.
+            // The last column's gap falls into the right padding, so the n columns of the content width fit
+            // (half a pixel spare, so rounding never drops one).
             leftMargin: 24
-            rightMargin: 24
+            rightMargin: 24 - (root.viewModel.grid.cellWidth - root.viewModel.grid.tileWidth) - 0.5
             topMargin: 18
             bottomMargin: 28 - root.viewModel.grid.rowGap
             cellWidth: root.viewModel.grid.cellWidth
@@ -141,8 +160,6 @@ Rectangle {
                 bottomPadding: 6
             }
 
-            onWidthChanged: root.relayout()
-            onHeightChanged: root.relayout()
             onVisibleChanged: root.relayout()
             Component.onCompleted: root.relayout()
         }

@@ -189,10 +189,11 @@ void CatalogPaneViewModel::_updateDetails() {
     }
 }
 
-void CatalogPaneViewModel::_focusStageThen(QCoro::Task<> task, const QString &what) {
+void CatalogPaneViewModel::_focusStageThen(const std::function<QCoro::Task<>()> &start, const QString &what) {
     m_homeState.requestStageFocus();
+    // Started only now: a task runs up to its first wait as soon as it is made.
     // The logger outlives the pane, which may be gone when the operation fails.
-    async::runDetached(std::move(task), [&log = m_controller.logger(), what](QString failure) {
+    async::runDetached(start(), [&log = m_controller.logger(), what](QString failure) {
         log.error(QStringLiteral("CatalogPane"), what + QStringLiteral(" failed: ") + failure);
     });
 }
@@ -200,15 +201,17 @@ void CatalogPaneViewModel::_focusStageThen(QCoro::Task<> task, const QString &wh
 void CatalogPaneViewModel::openRow(int row) {
     if (_isMovies()) {
         if (VodItemPtr movie = m_rows.movieAt(row))
-            _focusStageThen(m_controller.openMovieDetails(std::move(movie)), QStringLiteral("Opening a movie"));
+            _focusStageThen([&] { return m_controller.openMovieDetails(std::move(movie)); },
+                            QStringLiteral("Opening a movie"));
     } else if (SeriesItemPtr series = m_rows.seriesAt(row)) {
-        _focusStageThen(m_controller.selectSeries(std::move(series)), QStringLiteral("Opening a series"));
+        _focusStageThen([&] { return m_controller.selectSeries(std::move(series)); },
+                        QStringLiteral("Opening a series"));
     }
 }
 
 void CatalogPaneViewModel::playRow(int row) {
     if (VodItemPtr movie = m_rows.movieAt(row))
-        _focusStageThen(m_controller.selectMovie(std::move(movie)), QStringLiteral("Playing a movie"));
+        _focusStageThen([&] { return m_controller.selectMovie(std::move(movie)); }, QStringLiteral("Playing a movie"));
 }
 
 void CatalogPaneViewModel::toggleFavoriteRow(int row) {

@@ -13,6 +13,7 @@
 #include <QQuickItem>
 #include <QString>
 #include <QtQmlIntegration>
+#include <functional>
 #include <optional>
 
 namespace nimbral {
@@ -187,7 +188,7 @@ private:
     void _rebuildCatalogue();
     void _updateDetails();
     PosterGridMarks _marks() const;
-    void _focusStageThen(QCoro::Task<> task, const QString &what);
+    void _focusStageThen(const std::function<QCoro::Task<>()> &start, const QString &what);
 
     Kind m_kind;
     PlayerController &m_controller;
