@@ -136,6 +136,11 @@ DocumentBuilder &DocumentBuilder::channelItem(ChannelPtr channel) {
     return *this;
 }
 
+DocumentBuilder &DocumentBuilder::movieItem(VodItemPtr movie) {
+    m_movies.push_back(std::move(movie));
+    return *this;
+}
+
 PlaylistDocumentPtr DocumentBuilder::build() const {
     PlaylistDocument::Fields fields;
     fields.title = m_title;

@@ -54,7 +54,9 @@ Item {
         deferring: card.deferring
     }
 
+    // The bar fills from the left in every language.
     Rectangle {
+        LayoutMirroring.enabled: false
         visible: card.progress >= 0
         anchors.left: poster.left
         anchors.bottom: poster.bottom

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QObject>
+#include <QVariantMap>
+
+namespace nimbral {
+
+class AppLocalizations;
+
+// A movies pane at medium posters (a favourite, a playing movie, progress, placeholders) beside a series
+// pane at extra large posters.
+QVariantMap catalogGridPage(const AppLocalizations &l10n, QObject &pageOwner);
+
+// Drops the controllers and view models of the page; the gallery calls it once the window is gone.
+void releaseCatalogFixtures();
+
+} // namespace nimbral
