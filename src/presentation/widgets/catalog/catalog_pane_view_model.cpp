@@ -7,16 +7,12 @@
 #include "l10n/app_localizations.h"
 #include "presentation/screens/home_screen_state.h"
 #include "presentation/theme/l10n_bridge.h"
+#include "presentation/widgets/catalog/poster_card_rules.h"
 #include "presentation/widgets/catalog/poster_grid_geometry.h"
 
 namespace nimbral {
 
 namespace {
-
-// The bar under a card: its resume fraction, a token share when the duration is unknown.
-double cardProgress(const ContinueWatchingEntry &entry) {
-    return entry.durationSeconds() <= 0 ? 0.35 : entry.progressFraction();
-}
 
 const QString &sectionCategoryId(const PlayerController &controller) {
     switch (controller.selectedSection()) {
@@ -122,7 +118,7 @@ PosterGridMarks CatalogPaneViewModel::_marks() const {
         marks.playingChannelId = m_keys.playingChannelId.value_or(QString());
         for (const ContinueWatchingEntry &entry : *m_controller.continueWatchingEntries())
             if (entry.kind() == ContinueWatchingKind::movie)
-                marks.progressById.insert(entry.itemId(), cardProgress(entry));
+                marks.progressById.insert(entry.itemId(), PosterCardRules::progressValue(entry));
         return marks;
     }
     marks.favoriteIds = m_controller.favoriteSeriesIds();
@@ -134,7 +130,7 @@ PosterGridMarks CatalogPaneViewModel::_marks() const {
         if (!held || entry.updatedAt() > held->updatedAt()) held = &entry;
     }
     for (auto it = latest.cbegin(); it != latest.cend(); ++it)
-        marks.progressById.insert(it.key(), cardProgress(**it));
+        marks.progressById.insert(it.key(), PosterCardRules::progressValue(**it));
     return marks;
 }
 
