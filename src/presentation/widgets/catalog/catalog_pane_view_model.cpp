@@ -7,6 +7,8 @@
 #include "l10n/app_localizations.h"
 #include "presentation/screens/home_screen_state.h"
 #include "presentation/theme/l10n_bridge.h"
+#include "presentation/widgets/artwork/poster_size_texts.h"
+#include "presentation/widgets/catalog/catalog_header.h"
 #include "presentation/widgets/catalog/poster_card_rules.h"
 #include "presentation/widgets/catalog/poster_grid_geometry.h"
 
@@ -155,13 +157,34 @@ void CatalogPaneViewModel::_rebuildCatalogue() {
     }
 
     const PlayerController &c = m_controller;
-    CatalogPaneTexts texts{_isMovies() ? l10n.moviesSearchHint() : l10n.seriesSearchHint(),
-                           _isMovies() ? l10n.homeContinueWatching() : l10n.seriesContinueWatchingHeading(),
-                           m_keys.sectionError.value_or(QString()),
-                           m_keys.busy,
-                           (c.activeSourceDescriptor() || c.activeSourceId()) && !c.isPlaylistLoading(),
-                           m_rows.rowCount() == 0,
-                           shelfVisible};
+    const bool canRefresh = (c.activeSourceDescriptor() || c.activeSourceId()) && !c.isPlaylistLoading();
+    const int64_t shown = m_rows.rowCount();
+    CatalogPaneTexts texts;
+    texts.searchHint = _isMovies() ? l10n.moviesSearchHint() : l10n.seriesSearchHint();
+    texts.shelfTitle = _isMovies() ? l10n.homeContinueWatching() : l10n.seriesContinueWatchingHeading();
+    texts.sectionError = m_keys.sectionError.value_or(QString());
+    texts.busy = m_keys.busy;
+    texts.canRefresh = canRefresh;
+    texts.isEmpty = shown == 0;
+    texts.shelfVisible = shelfVisible;
+    texts.title = CatalogHeader::title(l10n, _isMovies(), m_keys.paneCategoryId);
+    texts.counter = CatalogHeader::counter(l10n, _isMovies(), shown, m_keys.totalCount);
+    texts.clearSearchToolTip = l10n.channelClearSearchTooltip();
+    texts.sortEntries = CatalogHeader::sortEntries(l10n);
+    texts.sortIndex = static_cast<int>(m_keys.sortOrder);
+    texts.posterSizes = posterSizeSelectorValues(l10n, m_keys.posterSize);
+    if (m_keys.sectionError && shown > 0)
+        texts.bannerText = CatalogHeader::sectionErrorText(l10n, *m_keys.sectionError);
+    texts.retryLabel = canRefresh ? l10n.actionRetry() : QString();
+    const CatalogHeader::EmptyState empty =
+        CatalogHeader::emptyState({_isMovies(), shown, m_keys.busy, m_keys.searchQuery, m_keys.sectionError,
+                                   m_keys.totalCount, m_keys.sectionCategoryId});
+    texts.emptyState = static_cast<int>(empty);
+    const CatalogHeader::EmptyTexts emptyTexts = CatalogHeader::emptyTexts(
+        l10n, _isMovies(), empty, m_keys.searchQuery, m_keys.sectionError.value_or(QString()), canRefresh);
+    texts.emptyMessage = emptyTexts.message;
+    texts.emptySecondary = emptyTexts.secondary;
+    texts.emptyButton = emptyTexts.button;
     if (texts != m_texts) {
         m_texts = std::move(texts);
         emit textsChanged();
@@ -238,6 +261,39 @@ void CatalogPaneViewModel::refresh() {
     async::runDetached(task(m_controller), [&log = m_controller.logger()](QString failure) {
         log.error(QStringLiteral("CatalogPane"), QStringLiteral("Refreshing the source failed: ") + failure);
     });
+}
+
+void CatalogPaneViewModel::setSortOrder(int index) {
+    if (index < 0 || index > static_cast<int>(CatalogSortOrder::yearDesc)) return;
+    const auto order = static_cast<CatalogSortOrder>(index);
+    if (_isMovies())
+        m_controller.setMovieSortOrder(order);
+    else
+        m_controller.setSeriesSortOrder(order);
+}
+
+void CatalogPaneViewModel::setPosterSize(const QString &sizeName) {
+    async::runDetached(m_controller.setPosterSize(catalogPosterSizeFromName(sizeName)), [&log = m_controller.logger()](
+                                                                                            QString failure) {
+        log.error(QStringLiteral("CatalogPane"), QStringLiteral("Saving the poster size failed: ") + failure);
+    });
+}
+
+void CatalogPaneViewModel::emptyStateAction() {
+    switch (static_cast<CatalogHeader::EmptyState>(m_texts.emptyState)) {
+    case CatalogHeader::EmptyState::search: clearSearch(); break;
+    case CatalogHeader::EmptyState::category:
+        if (_isMovies()) m_controller.selectCategory(QStringLiteral("__all__"));
+        break;
+    case CatalogHeader::EmptyState::source:
+    case CatalogHeader::EmptyState::error: refresh(); break;
+    case CatalogHeader::EmptyState::none:
+    case CatalogHeader::EmptyState::loading: break;
+    }
+}
+
+double CatalogPaneViewModel::searchFieldWidth(double headerInnerWidth) const {
+    return CatalogHeader::searchFieldWidth(headerInnerWidth);
 }
 
 void CatalogPaneViewModel::searchEdited(const QString &text) {

@@ -12,6 +12,8 @@
 #include <QObject>
 #include <QQuickItem>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 #include <QtQmlIntegration>
 #include <functional>
 #include <optional>
@@ -33,6 +35,18 @@ struct CatalogPaneTexts {
     Q_PROPERTY(bool canRefresh MEMBER canRefresh CONSTANT)
     Q_PROPERTY(bool isEmpty MEMBER isEmpty CONSTANT)
     Q_PROPERTY(bool shelfVisible MEMBER shelfVisible CONSTANT)
+    Q_PROPERTY(QString title MEMBER title CONSTANT)
+    Q_PROPERTY(QString counter MEMBER counter CONSTANT)
+    Q_PROPERTY(QString clearSearchToolTip MEMBER clearSearchToolTip CONSTANT)
+    Q_PROPERTY(QStringList sortEntries MEMBER sortEntries CONSTANT)
+    Q_PROPERTY(int sortIndex MEMBER sortIndex CONSTANT)
+    Q_PROPERTY(QVariantMap posterSizes MEMBER posterSizes CONSTANT)
+    Q_PROPERTY(QString bannerText MEMBER bannerText CONSTANT)
+    Q_PROPERTY(QString retryLabel MEMBER retryLabel CONSTANT)
+    Q_PROPERTY(int emptyState MEMBER emptyState CONSTANT)
+    Q_PROPERTY(QString emptyMessage MEMBER emptyMessage CONSTANT)
+    Q_PROPERTY(QString emptySecondary MEMBER emptySecondary CONSTANT)
+    Q_PROPERTY(QString emptyButton MEMBER emptyButton CONSTANT)
 
 public:
     QString searchHint;
@@ -42,6 +56,18 @@ public:
     bool canRefresh = false; // a source can be refreshed now
     bool isEmpty = true;     // no items: the empty state instead of the grid
     bool shelfVisible = false;
+    QString title;
+    QString counter;
+    QString clearSearchToolTip;
+    QStringList sortEntries;
+    int sortIndex = 0;
+    QVariantMap posterSizes; // the size selector's values
+    QString bannerText;      // the section error while items show; empty otherwise
+    QString retryLabel;      // empty while nothing can be refreshed
+    int emptyState = 0;      // a CatalogPaneViewModel::EmptyState
+    QString emptyMessage;
+    QString emptySecondary;
+    QString emptyButton;
 
     bool operator==(const CatalogPaneTexts &) const = default;
 };
@@ -117,6 +143,9 @@ class CatalogPaneViewModel : public QObject {
 public:
     enum class Kind { Movies, Series };
     Q_ENUM(Kind)
+    // What shows in place of an empty grid; the order of CatalogHeader::EmptyState.
+    enum class EmptyState { None, Loading, Search, Category, Source, Error };
+    Q_ENUM(EmptyState)
 
     CatalogPaneViewModel(Kind kind, PlayerController &controller, HomeScreenState &homeState, L10nBridge &l10n,
                          PlaybackTimerSource &timers, QObject *parent = nullptr);
@@ -149,6 +178,12 @@ public:
     Q_INVOKABLE void closeDetails();
     Q_INVOKABLE void retryDetails();
     Q_INVOKABLE void refresh();
+    Q_INVOKABLE void setSortOrder(int index);
+    Q_INVOKABLE void setPosterSize(const QString &sizeName);
+    // The empty state's button: reset the search, show all movies, or refresh.
+    Q_INVOKABLE void emptyStateAction();
+    // The search field's width for the header's inner width.
+    Q_INVOKABLE double searchFieldWidth(double headerInnerWidth) const;
     // The field's edits, Enter, its clear button and the empty state's reset.
     Q_INVOKABLE void searchEdited(const QString &text);
     Q_INVOKABLE void searchSubmitted(const QString &text);

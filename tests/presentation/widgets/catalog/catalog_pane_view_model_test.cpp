@@ -303,3 +303,62 @@ TEST_F(CatalogPaneViewModelTest, TheSeriesPaneSelectsTheSeriesAndReportsItsOwnSe
 
 } // namespace
 } // namespace nimbral
+
+namespace nimbral {
+namespace {
+
+using EmptyState = CatalogPaneViewModel::EmptyState;
+
+TEST_F(CatalogPaneViewModelTest, HeaderEmptyStatesAndBannerFollowTheController) {
+    PlayerControllerPeer &controller =
+        controllerWith(DocumentBuilder().movie("m1", "Action").movie("m2", "Drama").build());
+    controller.selectSection(ContentSection::movies);
+    CatalogPaneViewModel &vm = viewModel();
+    EXPECT_EQ(vm.texts().title, "All Movies");
+    EXPECT_EQ(vm.texts().counter, "Showing 2 of 2 movies");
+    EXPECT_EQ(vm.texts().emptyState, int(EmptyState::None));
+    EXPECT_EQ(vm.texts().retryLabel, ""); // no source to refresh
+
+    // Drama's only movie is restricted: an empty category whose button shows all movies again.
+    controller.parentalControlActive = true;
+    controller.restrictedItemIds = {QStringLiteral("m2")};
+    controller._recomputeAllSections();
+    controller.selectCategory(QStringLiteral("Drama"));
+    notifyAndSettle();
+    EXPECT_EQ(vm.texts().title, "Drama");
+    ASSERT_EQ(vm.texts().emptyState, int(EmptyState::Category));
+    EXPECT_EQ(vm.texts().emptyButton, "All Movies");
+    vm.emptyStateAction();
+    EXPECT_EQ(controller.selectedMovieCategoryId(), "__all__");
+
+    vm.setSortOrder(2);
+    EXPECT_EQ(controller.movieSortOrder(), CatalogSortOrder::ratingDesc);
+    notifyAndSettle();
+    EXPECT_EQ(vm.texts().sortIndex, 2);
+}
+
+TEST_F(CatalogPaneViewModelTest, ASectionErrorWithoutMoviesIsTheErrorStateWithRetryWhileASourceIsActive) {
+    PlayerControllerPeer &controller = controllerWith(
+        DocumentBuilder().series("s1", "Crime").sectionError(ContentSection::movies, "Movies failed").build());
+    CatalogPaneViewModel &vm = viewModel();
+    ASSERT_EQ(vm.texts().emptyState, int(EmptyState::Error));
+    EXPECT_EQ(vm.texts().emptyMessage, "Movies failed");
+    EXPECT_EQ(vm.texts().emptyButton, "");
+    EXPECT_EQ(vm.texts().bannerText, "");
+
+    controller.m_activeSourceId = QStringLiteral("A");
+    notifyAndSettle();
+    EXPECT_EQ(vm.texts().emptyButton, "Retry");
+    EXPECT_EQ(vm.texts().retryLabel, "Retry");
+
+    // With movies listed the error shows only as the banner.
+    controller.applyPlaylistDocument(
+        DocumentBuilder().movie("m1", "Action").sectionError(ContentSection::movies, "Some movies failed").build(),
+        false);
+    notifyAndSettle();
+    EXPECT_EQ(vm.texts().emptyState, int(EmptyState::None));
+    EXPECT_EQ(vm.texts().bannerText, "Some movies failed");
+}
+
+} // namespace
+} // namespace nimbral
