@@ -1,8 +1,8 @@
 import QtQuick
 import Nimbral
 
-// A movies or series pane: the catalogue (search field, continue-watching shelf, then the poster grid or
-// the empty state) and, while an item is selected, its details above it. Both layers stay built: under the
+// A movies or series pane: the catalogue (header bar, section error banner, continue-watching shelf, then
+// the poster grid or the empty state) and, while an item is selected, its details above it. Both layers stay built: under the
 // details the catalogue takes no focus, rests and keeps the width its grid was last laid out at, so its
 // columns, scroll position and anchor survive. Everything shown comes from the view model.
 Rectangle {
@@ -15,6 +15,7 @@ Rectangle {
 
     readonly property bool detailsShown: viewModel.details.shown
     readonly property string prefix: viewModel.kind === CatalogPaneViewModel.Movies ? "movies" : "series"
+    readonly property SearchField searchField: header.searchField
     // A flung grid holds back poster loads until it settles.
     readonly property bool deferImages: grid.flicking || Math.abs(grid.verticalVelocity) > 2000
     readonly property real textScale: Display.textScale
@@ -68,8 +69,8 @@ Rectangle {
     Connections {
         target: root.viewModel
         function onSearchTextAdopted(text) {
-            searchField.text = text
-            searchField.input.cursorPosition = text.length
+            root.searchField.text = text
+            root.searchField.input.cursorPosition = text.length
         }
         function onGridResetToTop() { root.jumpGrid(0) }
         function onRelayoutRequested() { root.relayout() }
@@ -83,32 +84,42 @@ Rectangle {
         visible: !root.detailsShown
         enabled: !root.detailsShown
 
-        SearchField {
-            id: searchField
-            objectName: root.prefix + "_search_field"
-            x: 24
-            y: 16
-            width: Math.min(280, Math.max(120, parent.width - 48))
-            height: 40
-            placeholder: root.viewModel.texts.searchHint
-            onAccepted: root.viewModel.searchSubmitted(text)
-            onCleared: root.viewModel.clearSearch()
-            Component.onCompleted: {
-                text = root.viewModel.initialSearchText
-                root.viewModel.registerSearchField(input)
-            }
+        CatalogHeaderBar {
+            id: header
+            width: parent.width
+            height: implicitHeight
+            viewModel: root.viewModel
         }
 
         Connections {
-            target: searchField.input
-            function onTextEdited() { root.viewModel.searchEdited(searchField.text) }
-            function onActiveFocusChanged() { root.viewModel.setSearchFocused(searchField.input.activeFocus) }
+            target: root.searchField
+            function onAccepted() { root.viewModel.searchSubmitted(root.searchField.text) }
+            function onCleared() { root.viewModel.clearSearch() }
+        }
+        Component.onCompleted: {
+            root.searchField.text = root.viewModel.initialSearchText
+            root.viewModel.registerSearchField(root.searchField.input)
+        }
+
+        Connections {
+            target: root.searchField.input
+            function onTextEdited() { root.viewModel.searchEdited(root.searchField.text) }
+            function onActiveFocusChanged() { root.viewModel.setSearchFocused(root.searchField.input.activeFocus) }
+        }
+
+        SectionErrorBanner {
+            id: banner
+            anchors.top: header.bottom
+            width: parent.width
+            height: visible ? implicitHeight : 0
+            visible: root.viewModel.texts.bannerText.length > 0
+            viewModel: root.viewModel
         }
 
         Loader {
             id: shelf
             objectName: root.prefix + "_continue_watching_shelf_slot"
-            anchors.top: searchField.bottom
+            anchors.top: banner.bottom
             anchors.topMargin: active ? 12 : 0
             width: parent.width
             height: active && item ? item.implicitHeight : 0
@@ -164,12 +175,12 @@ Rectangle {
             Component.onCompleted: root.relayout()
         }
 
-        Item {
-            objectName: root.prefix + "_empty_state"
+        CatalogEmptyState {
             visible: root.viewModel.texts.isEmpty
             anchors.top: shelf.bottom
             anchors.bottom: parent.bottom
             width: parent.width
+            viewModel: root.viewModel
         }
     }
 
