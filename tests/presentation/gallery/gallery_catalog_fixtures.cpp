@@ -25,6 +25,7 @@ using testing::PlayerControllerPeer;
 struct CatalogFixtureHolder : QObject {
     ControllerRig movies;
     ControllerRig series;
+    ControllerRig states[6];
     HomeScreenState homeState;
 };
 
@@ -96,6 +97,11 @@ PlaylistDocumentPtr catalogue(bool arabic) {
     return builder.build();
 }
 
+CatalogFixtureHolder &holder() {
+    if (!holderSlot()) holderSlot() = std::make_unique<CatalogFixtureHolder>();
+    return *holderSlot();
+}
+
 } // namespace
 
 void releaseCatalogFixtures() {
@@ -103,8 +109,7 @@ void releaseCatalogFixtures() {
 }
 
 QVariantMap catalogGridPage(const AppLocalizations &l10n, QObject &) {
-    if (!holderSlot()) holderSlot() = std::make_unique<CatalogFixtureHolder>();
-    CatalogFixtureHolder &h = *holderSlot();
+    CatalogFixtureHolder &h = holder();
     L10nBridge &bridge = *L10nBridge::provided();
     const bool arabic = l10n.localeName() == u"ar";
 
@@ -127,6 +132,56 @@ QVariantMap catalogGridPage(const AppLocalizations &l10n, QObject &) {
     auto *seriesPane =
         new CatalogPaneViewModel(CatalogPaneViewModel::Kind::Series, series, h.homeState, bridge, *h.series.timers, &h);
     return {{"movies", QVariant::fromValue(moviesPane)}, {"series", QVariant::fromValue(seriesPane)}};
+}
+
+QVariantMap catalogStatesPage(const AppLocalizations &, QObject &) {
+    CatalogFixtureHolder &h = holder();
+    L10nBridge &bridge = *L10nBridge::provided();
+    const QString source = QStringLiteral("src_gallery");
+    const auto pane = [&](int n, const std::function<void(PlayerControllerPeer &)> &arrange) {
+        PlayerControllerPeer &controller = h.states[n].build();
+        controller.selectSection(ContentSection::movies);
+        arrange(controller);
+        return QVariant::fromValue(new CatalogPaneViewModel(CatalogPaneViewModel::Kind::Movies, controller, h.homeState,
+                                                            bridge, *h.states[n].timers, &h));
+    };
+    const auto twoMovies = [] { return testing::DocumentBuilder().movie("m1", "Action").movie("m2", "Drama"); };
+    QVariantList panes;
+    panes << pane(0, [](PlayerControllerPeer &c) { c.m_isBackgroundRefreshing = true; });
+    panes << pane(1, [&](PlayerControllerPeer &c) {
+        c.applyPlaylistDocument(twoMovies().build(), false);
+        c.setSearchQuery(QStringLiteral("  Dune "), ContentSection::movies);
+    });
+    panes << pane(2, [&](PlayerControllerPeer &c) {
+        c.applyPlaylistDocument(twoMovies().build(), false);
+        c.parentalControlActive = true;
+        c.restrictedItemIds = {QStringLiteral("m2")};
+        c._recomputeAllSections();
+        c.selectCategory(QStringLiteral("Drama"));
+    });
+    panes << pane(3, [&](PlayerControllerPeer &c) {
+        c.applyPlaylistDocument(testing::DocumentBuilder().channel("c1", "News").build(), false);
+        c.m_activeSourceId = source;
+    });
+    panes << pane(4, [&](PlayerControllerPeer &c) {
+        c.applyPlaylistDocument(testing::DocumentBuilder()
+                                    .channel("c1", "News")
+                                    .sectionError(ContentSection::movies, u"The movie list could not be loaded."_qs)
+                                    .build(),
+                                false);
+        c.m_activeSourceId = source;
+    });
+    panes << pane(5, [&](PlayerControllerPeer &c) {
+        c.m_activeSourceId = source;
+        c.applyPlaylistDocument(testing::DocumentBuilder()
+                                    .movie("m1", "Action", u"Desert Run"_qs)
+                                    .movie("m2", "Drama", u"City Nights"_qs)
+                                    .movie("m3", "Drama", u"Blue Sea"_qs)
+                                    .sectionError(ContentSection::movies, u"Some movies could not be loaded."_qs)
+                                    .build(),
+                                false);
+    });
+    return {{"panes", panes}};
 }
 
 } // namespace nimbral

@@ -11,6 +11,9 @@ class AppLocalizations;
 // pane at extra large posters.
 QVariantMap catalogGridPage(const AppLocalizations &l10n, QObject &pageOwner);
 
+// The movies pane's five empty states, and the section error banner over a grid.
+QVariantMap catalogStatesPage(const AppLocalizations &l10n, QObject &pageOwner);
+
 // Drops the controllers and view models of the page; the gallery calls it once the window is gone.
 void releaseCatalogFixtures();
 

@@ -159,6 +159,7 @@ const std::vector<GalleryPage> &galleryPages() {
         {QStringLiteral("live_panes"), QSize(1280, 800), livePanesPage},
         {QStringLiteral("artwork"), QSize(1100, 640), artworkPage},
         {QStringLiteral("catalog_grid"), QSize(1700, 900), catalogGridPage},
+        {QStringLiteral("catalog_states"), QSize(1500, 900), catalogStatesPage},
     };
     return pages;
 }

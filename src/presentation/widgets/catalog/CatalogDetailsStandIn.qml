@@ -13,7 +13,8 @@ Rectangle {
         id: back
         objectName: root.viewModel.kind === CatalogPaneViewModel.Movies ? "movie_details_back_button"
                                                                          : "series_details_back_button"
-        x: 24
+        anchors.left: parent.left
+        anchors.leftMargin: 24
         y: 18
         text: root.viewModel.details.backLabel
         onClicked: root.viewModel.closeDetails()

@@ -11,14 +11,20 @@ Item {
     readonly property alias searchField: searchField
     readonly property string prefix: viewModel.kind === CatalogPaneViewModel.Movies ? "movies" : "series"
     readonly property real innerWidth: width - 48
-    readonly property bool oneLine: titleGroup.implicitWidth + 16 + controls.implicitWidth <= innerWidth
+    readonly property bool mirrored: LayoutMirroring.enabled
+    // x of a group at the start or the end of the bar, in either direction.
+    function startX(item) { return mirrored ? width - 24 - item.width : 24 }
+    function endX(item) { return mirrored ? 24 : width - 24 - item.width }
+    // The controls on one line; a narrower bar wraps them too.
+    readonly property real controlsFullWidth: searchField.width + sort.width + sizeSelector.width + 20
+    readonly property bool oneLine: titleGroup.implicitWidth + 16 + controlsFullWidth <= innerWidth
 
     implicitHeight: 14 + (oneLine ? Math.max(titleGroup.height, controls.height)
                                   : titleGroup.height + 12 + controls.height) + 14 + 1
 
     Row {
         id: titleGroup
-        x: 24
+        x: bar.startX(titleGroup)
         y: 14 + (bar.oneLine ? (Math.max(height, controls.height) - height) / 2 : 0)
         spacing: 10
 
@@ -59,9 +65,10 @@ Item {
         }
     }
 
-    Row {
+    Flow {
         id: controls
-        x: bar.oneLine ? bar.width - 24 - width : 24
+        width: Math.min(bar.controlsFullWidth, bar.innerWidth)
+        x: bar.oneLine ? bar.endX(controls) : bar.startX(controls)
         y: bar.oneLine ? 14 + (Math.max(titleGroup.height, height) - height) / 2 : titleGroup.y + titleGroup.height + 12
         spacing: 10
 
@@ -78,7 +85,7 @@ Item {
             id: sort
             objectName: bar.prefix + "_sort_dropdown"
             height: 40
-            implicitWidth: 220
+            width: 220
             model: bar.viewModel.texts.sortEntries
             currentIndex: bar.viewModel.texts.sortIndex
             font: Theme.font(TextRole.BodyMedium, Display.textScale)
@@ -101,6 +108,7 @@ Item {
         }
 
         PosterSizeSelector {
+            id: sizeSelector
             keyPrefix: bar.prefix
             values: bar.viewModel.texts.posterSizes
             onChanged: sizeName => bar.viewModel.setPosterSize(sizeName)

@@ -13,7 +13,8 @@ Rectangle {
 
     GlyphItem {
         id: icon
-        x: 24
+        anchors.left: parent.left
+        anchors.leftMargin: 24
         anchors.verticalCenter: parent.verticalCenter
         width: 16
         height: 16
