@@ -46,9 +46,13 @@ Rectangle {
             target = root.viewModel.layoutGrid(width, height, root.textScale, true, offset)
         grid.width = width
         grid.height = height
-        if (target < 0)
-            return
         grid.forceLayout()
+        // Without an anchor the offset stays where it was, even when the grid's own relayout moved its origin.
+        if (target < 0) {
+            if (Math.abs(gridOffset() - offset) > 0.01)
+                jumpGrid(offset)
+            return
+        }
         jumpGrid(target)
         root.settleTarget = target
         Qt.callLater(root.settle)
