@@ -1,11 +1,14 @@
 // The movies pane over a generated document of 100,000 movies. Steps, each timed on the UI thread:
 //
 //   apply_ms             the controller applying the document (its lists), for scale
-//   model_reset_ms       the pane's view model taking the new list: memo keys, marks and the model reset
+//   model_reset_ms       the pane's view model taking the new list: memo keys, marks and the model reset,
+//                        with the grid view dropping its cards and building the visible ones;
+//                        model_reset_headless_ms the same without a view
 //   search_ms            a typed search reaching the controller (refilter) and the pane's recompute
 //   data_screen_us       data() of every role for one screen of cards (5 columns × 4 rows)
 //   memo_check_us        one controller notification that changes nothing the pane shows
-//   favorite_us          one favourite toggle: its recompute and the one row it changes
+//   favorite_pane_us     one favourite toggle: the pane's recompute and the one row it changes (the
+//                        controller's own refilter, favorite_controller_us, for scale)
 //   relayout_us          one relayout with anchoring (948 ↔ 648 px wide, deep in the list)
 //   fling_p50_ms …       frame times of a fling in a 1280 × 800 window under Xvfb with Mesa's software
 //                        OpenGL (cards are recycled; only the visible ones exist)
@@ -86,6 +89,9 @@ void posterGridBench(benchmark::State &state) {
     CatalogPaneViewModel viewModel(CatalogPaneViewModel::Kind::Movies, rig.controller, homeState, services.l10n(),
                                    timers);
     rig.controller.selectSection(ContentSection::movies);
+    // The same pane without a view, to tell the model's share of a reset from the cards the view builds.
+    CatalogPaneViewModel headless(CatalogPaneViewModel::Kind::Movies, rig.controller, homeState, services.l10n(),
+                                  timers);
 
     QQuickView view;
     QmlServices::prepareEngine(*view.engine());
@@ -127,6 +133,9 @@ void posterGridBench(benchmark::State &state) {
         step.restart();
         viewModel.recompute();
         state.counters["model_reset_ms"] = double(step.nsecsElapsed()) / 1e6;
+        step.restart();
+        headless.recompute();
+        state.counters["model_reset_headless_ms"] = double(step.nsecsElapsed()) / 1e6;
         waitFor([&] { return false; }, 300);
 
         step.restart();
@@ -147,10 +156,20 @@ void posterGridBench(benchmark::State &state) {
         });
         state.counters["memo_check_us"] = meanMicros(200, [&](int) { viewModel.recompute(); });
         const VodItemList &movies = *rig.controller.filteredMovies();
-        state.counters["favorite_us"] = meanMicros(20, [&](int run) {
+        // The controller refilters on a favourite toggle; the pane's share is its recompute and one row.
+        double controllerUs = 0;
+        double paneUs = 0;
+        for (int run = 0; run < 20; ++run) {
+            QElapsedTimer part;
+            part.start();
             rig.controller.toggleFavoriteMovie(*movies[static_cast<std::size_t>(run % 2) * 50'000]);
+            controllerUs += double(part.nsecsElapsed()) / 1e3;
+            part.restart();
             viewModel.recompute();
-        });
+            paneUs += double(part.nsecsElapsed()) / 1e3;
+        }
+        state.counters["favorite_controller_us"] = controllerUs / 20;
+        state.counters["favorite_pane_us"] = paneUs / 20;
         state.counters["relayout_us"] = meanMicros(200, [&](int run) {
             const double offset = 2'000'000 + (run % 2 ? 0 : 1000);
             benchmark::DoNotOptimize(viewModel.layoutGrid(run % 2 ? 948 : 648, 800, 1, true, offset));

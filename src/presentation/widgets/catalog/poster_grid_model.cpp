@@ -3,6 +3,9 @@
 #include "presentation/widgets/artwork/artwork_image_source.h"
 #include "presentation/widgets/artwork/artwork_policy.h"
 
+#include <QStringList>
+#include <algorithm>
+
 namespace nimbral {
 
 namespace {
@@ -55,7 +58,7 @@ QHash<int, QByteArray> PosterGridModel::roleNames() const {
 QVariant PosterGridModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const auto row = static_cast<std::size_t>(index.row());
-    const QString id = _idAt(index.row());
+    const QString &id = _idRef(index.row());
     switch (role) {
     case IsFavoriteRole: return m_marks.favoriteIds.contains(id);
     case ProgressRole: return m_marks.progressById.value(id, -1.0);
@@ -95,9 +98,14 @@ template <typename ListPtr> void PosterGridModel::_apply(ListPtr &held, ListPtr 
     if (rows == 0) return;
     if (posterWidthChanged) emit dataChanged(index(0), index(rows - 1), {PosterSourceRole});
     if (touched.isEmpty()) return;
-    // One pass over the rows: a handful of ids costs less than an index of a whole large list.
-    for (int row = 0; row < rows; ++row)
-        if (touched.contains(_idAt(row))) emit dataChanged(index(row), index(row), kMarkRoles);
+    // One pass over the rows comparing a handful of ids (lengths first) costs less than hashing every id or
+    // keeping an index of a whole large list.
+    const QStringList ids(touched.cbegin(), touched.cend());
+    for (int row = 0; row < rows; ++row) {
+        const QString &id = _idRef(row);
+        if (std::any_of(ids.cbegin(), ids.cend(), [&id](const QString &touchedId) { return touchedId == id; }))
+            emit dataChanged(index(row), index(row), kMarkRoles);
+    }
 }
 
 QSet<QString> PosterGridModel::_touchedIds(const PosterGridMarks &next) const {
@@ -120,7 +128,7 @@ QSet<QString> PosterGridModel::_touchedIds(const PosterGridMarks &next) const {
     return touched;
 }
 
-QString PosterGridModel::_idAt(int row) const {
+const QString &PosterGridModel::_idRef(int row) const {
     const auto at = static_cast<std::size_t>(row);
     return m_movies ? (*m_movies)[at]->id() : (*m_series)[at]->id();
 }

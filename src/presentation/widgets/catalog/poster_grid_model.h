@@ -63,7 +63,7 @@ signals:
 
 private:
     template <typename ListPtr> void _apply(ListPtr &held, ListPtr items, PosterGridMarks marks);
-    QString _idAt(int row) const;
+    const QString &_idRef(int row) const;
     QSet<QString> _touchedIds(const PosterGridMarks &next) const;
 
     VodItemListPtr m_movies;
