@@ -183,3 +183,32 @@ TEST_F(CatalogPaneQmlTest, DetailsOverTheCatalogueKeepItsOffsetAndSearchAndTakeI
 
 } // namespace
 } // namespace nimbral
+
+namespace nimbral {
+namespace {
+
+TEST_F(CatalogPaneQmlTest, ResetSearchEmptiesTheFieldAndReportsAtOnce) {
+    QQuickItem *root = loadPane(3, QSize(948, 700));
+    ASSERT_TRUE(root);
+    QQuickItem *field = visualItem("movies_search_field");
+    ASSERT_TRUE(field);
+    field->property("input").value<QQuickItem *>()->forceActiveFocus();
+    for (const char key : std::string("zzz"))
+        QTest::keyClick(&view(), key);
+    ASSERT_TRUE(rig.timers->fire(CatalogPaneViewModel::searchTimerName(CatalogPaneViewModel::Kind::Movies)));
+    settle();
+    ASSERT_TRUE(testing::spinUntil([&] { return shownItem(root, "movies_empty_search_state") != nullptr; }));
+
+    QQuickItem *reset = shownItem(root, "movies_reset_search_button");
+    ASSERT_TRUE(reset);
+    QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier,
+                      reset->mapToScene(QPointF(reset->width() / 2, reset->height() / 2)).toPoint());
+    EXPECT_EQ(rig.controller().movieSearchQuery(), ""); // no delay
+    EXPECT_FALSE(rig.timers->isActive(CatalogPaneViewModel::searchTimerName(CatalogPaneViewModel::Kind::Movies)));
+    EXPECT_EQ(field->property("text").toString(), "");
+    settle();
+    EXPECT_TRUE(testing::spinUntil([&] { return card(2) != nullptr; }));
+}
+
+} // namespace
+} // namespace nimbral
