@@ -23,6 +23,7 @@
 #include "presentation/screens/home_screen_state.h"
 #include "presentation/widgets/artwork/artwork_image_provider.h"
 #include "presentation/widgets/catalog/catalog_pane_view_model.h"
+#include "window_bench_support.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -43,27 +44,8 @@ namespace {
 using namespace nimbral;
 
 using Rig = bench::ControllerBenchRig<PlayerController>;
-
-double percentile(std::vector<double> values, double p) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const auto index =
-        static_cast<std::size_t>(std::clamp(p * double(values.size() - 1), 0.0, double(values.size() - 1)));
-    return values[index];
-}
-
-bool waitFor(const std::function<bool()> &done, int limitMs) {
-    if (done()) return true;
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done()) loop.quit();
-    });
-    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
-    poll.start(1);
-    loop.exec();
-    return done();
-}
+using bench::percentile;
+using bench::waitFor;
 
 // The mean of `runs` timed calls, in microseconds.
 double meanMicros(int runs, const std::function<void(int)> &step) {
@@ -202,14 +184,5 @@ BENCHMARK(posterGridBench)->Arg(100'000)->Iterations(1)->Unit(benchmark::kMillis
 } // namespace
 
 int main(int argc, char **argv) {
-    // Mesa's llvmpipe, as in CI: the figures do not depend on a GPU.
-    qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QGuiApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return nimbral::bench::runWindowBenchmarks(argc, argv);
 }
