@@ -20,6 +20,7 @@
 #include "presentation/screens/home_screen_state.h"
 #include "presentation/widgets/artwork/artwork_image_provider.h"
 #include "presentation/widgets/live/channel_list_view_model.h"
+#include "window_bench_support.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -43,6 +44,8 @@ namespace {
 using namespace nimbral;
 
 using Rig = bench::ControllerBenchRig<PlayerController>;
+using bench::percentile;
+using bench::waitFor;
 
 QByteArray logoPng() {
     QImage image(QSize(200, 120), QImage::Format_ARGB32);
@@ -77,14 +80,6 @@ struct FrameClock {
     }
 };
 
-double percentile(std::vector<double> values, double p) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const auto index =
-        static_cast<std::size_t>(std::clamp(p * double(values.size() - 1), 0.0, double(values.size() - 1)));
-    return values[index];
-}
-
 void report(benchmark::State &state, const char *prefix, const std::vector<double> &frames) {
     const std::string p(prefix);
     state.counters[p + "_frames"] = double(frames.size());
@@ -92,20 +87,6 @@ void report(benchmark::State &state, const char *prefix, const std::vector<doubl
     state.counters[p + "_p95_ms"] = percentile(frames, 0.95);
     state.counters[p + "_p99_ms"] = percentile(frames, 0.99);
     state.counters[p + "_max_ms"] = frames.empty() ? 0 : *std::max_element(frames.begin(), frames.end());
-}
-
-// Runs the event loop until `done` holds, checking every millisecond, or until the limit passes.
-bool waitFor(const std::function<bool()> &done, int limitMs) {
-    if (done()) return true;
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done()) loop.quit();
-    });
-    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
-    poll.start(1);
-    loop.exec();
-    return done();
 }
 
 void scrollBench(benchmark::State &state) {
@@ -210,14 +191,5 @@ BENCHMARK(scrollBench)->Arg(10'000)->Arg(100'000)->Iterations(1)->Unit(benchmark
 } // namespace
 
 int main(int argc, char **argv) {
-    // Mesa's llvmpipe, as in CI: the figures do not depend on a GPU.
-    qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QGuiApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return nimbral::bench::runWindowBenchmarks(argc, argv);
 }

@@ -47,6 +47,12 @@ ApplicationWindow {
             homePane: Component {
                 HomeDashboard { viewModel: window.shell.panes.homeDashboard }
             }
+            moviesPane: Component {
+                MoviesPane { viewModel: window.shell.panes.movies }
+            }
+            seriesPane: Component {
+                SeriesPane { viewModel: window.shell.panes.series }
+            }
         }
     }
 }

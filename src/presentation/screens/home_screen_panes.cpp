@@ -72,10 +72,13 @@ HomeScreenPanes::HomeScreenPanes(PlayerController &controller, HomeScreenState &
       m_categorySidebar(controller, l10n, [&dialogs](QString categoryId) { dialogs.selectCategory(categoryId); }),
       m_openers(upperBandOpenersOf(dialogs, controller)), m_topBar(controller, home, l10n, m_openers),
       m_banners(controller, l10n), m_welcome(controller, l10n, m_openers),
-      m_homeDashboard(controller, l10n, _homeDashboardActions(dialogs)) {
+      m_homeDashboard(controller, l10n, _homeDashboardActions(dialogs)),
+      m_movies(CatalogPaneViewModel::Kind::Movies, controller, home, l10n, timers),
+      m_series(CatalogPaneViewModel::Kind::Series, controller, home, l10n, timers) {
     // QML must never take ownership of members.
-    for (QObject *owned : std::initializer_list<QObject *>{&m_stage, &m_channelList, &m_categorySidebar, &m_topBar,
-                                                           &m_banners, &m_welcome, &m_homeDashboard})
+    for (QObject *owned :
+         std::initializer_list<QObject *>{&m_stage, &m_channelList, &m_categorySidebar, &m_topBar, &m_banners,
+                                          &m_welcome, &m_homeDashboard, &m_movies, &m_series})
         QQmlEngine::setObjectOwnership(owned, QQmlEngine::CppOwnership);
 }
 

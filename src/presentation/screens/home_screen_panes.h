@@ -2,6 +2,7 @@
 
 #include "infrastructure/playback/playback_timer.h"
 #include "presentation/widgets/banners/banners_view_model.h"
+#include "presentation/widgets/catalog/catalog_pane_view_model.h"
 #include "presentation/widgets/home/home_dashboard_view_model.h"
 #include "presentation/widgets/live/category_sidebar_view_model.h"
 #include "presentation/widgets/live/channel_list_view_model.h"
@@ -49,9 +50,9 @@ private:
     ViewModeController *m_viewModes = nullptr;
 };
 
-// The view models of the panes the workspace shows (stage, channel list, category sidebar, home dashboard),
-// of the upper band (top bar with its sources menu, banners) and of the welcome workspace, wired to the
-// controller as the home screen wires them. Lives as long as the shell.
+// The view models of the workspace's panes (stage, channel list, category sidebar, home dashboard, the movie
+// and series catalogues), of the upper band (top bar with its sources menu, banners) and of the welcome
+// workspace, wired to the controller as the home screen wires them. Lives as long as the shell.
 class HomeScreenPanes : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -63,6 +64,8 @@ class HomeScreenPanes : public QObject {
     Q_PROPERTY(nimbral::BannersViewModel *banners READ banners CONSTANT)
     Q_PROPERTY(nimbral::WelcomeViewModel *welcome READ welcome CONSTANT)
     Q_PROPERTY(nimbral::HomeDashboardViewModel *homeDashboard READ homeDashboard CONSTANT)
+    Q_PROPERTY(nimbral::CatalogPaneViewModel *movies READ movies CONSTANT)
+    Q_PROPERTY(nimbral::CatalogPaneViewModel *series READ series CONSTANT)
 
 public:
     // Everything given must outlive the panes.
@@ -79,6 +82,8 @@ public:
     HomeDashboardViewModel *homeDashboard() { return &m_homeDashboard; }
     // The stage's view modes and window go through `viewModes` from now on; it must outlive the panes.
     void attachViewModes(ViewModeController &viewModes);
+    CatalogPaneViewModel *movies() { return &m_movies; }
+    CatalogPaneViewModel *series() { return &m_series; }
 
 private:
     // Focuses the stage, then opens the guide on the channel.
@@ -97,6 +102,8 @@ private:
     BannersViewModel m_banners;
     WelcomeViewModel m_welcome;
     HomeDashboardViewModel m_homeDashboard;
+    CatalogPaneViewModel m_movies;
+    CatalogPaneViewModel m_series;
 };
 
 } // namespace nimbral

@@ -7,6 +7,7 @@
 #include "gallery_home_fixture.h"
 #include "gallery_upper_band_fixture.h"
 #include "gallery_import_fixtures.h"
+#include "gallery_catalog_fixtures.h"
 
 #include "l10n/app_localizations.h"
 #include "presentation/dialogs/dialog_router.h"
@@ -180,6 +181,8 @@ const std::vector<GalleryPage> &galleryPages() {
         {QStringLiteral("upper_band_banners"), QSize(1440, 720), upperBandBannersPage},
         {QStringLiteral("pip_chrome"), QSize(480, 270), pipChromePage},
         {QStringLiteral("import_dialogs"), QSize(2080, 1000), importDialogsPage},
+        {QStringLiteral("catalog_grid"), QSize(1700, 900), catalogGridPage},
+        {QStringLiteral("catalog_states"), QSize(1500, 900), catalogStatesPage},
     };
     return pages;
 }

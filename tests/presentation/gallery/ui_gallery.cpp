@@ -4,6 +4,7 @@
 //   ui_gallery --verify FILE.png --page NAME
 #include "gallery_home_fixture.h"
 #include "gallery_live_fixtures.h"
+#include "gallery_catalog_fixtures.h"
 #include "gallery_pages.h"
 
 #include "presentation/qml_services.h"
@@ -186,5 +187,6 @@ int main(int argc, char **argv) {
     const int result = render(*page, parser.value("language"), parser.value("output"));
     releaseLiveFixtures();
     releaseHomeFixture();
+    releaseCatalogFixtures();
     return result;
 }

@@ -220,6 +220,31 @@ TEST_F(ShellTest, WithAPlaylistHomeShowsTheDashboardWhoseCardsOpenTheirSections)
     EXPECT_EQ(window->activeFocusItem(), find(window, "home_stage_focus"));
 }
 
+TEST_F(ShellTest, TheMoviesAndSeriesSectionsShowTheirPosterGrids) {
+    QQuickWindow *window = createWindow();
+    ASSERT_TRUE(window);
+    controller->applyPlaylistDocument(testing::DocumentBuilder()
+                                          .movie("m1", "Action", "Dune")
+                                          .movie("m2", "Drama", "Heat")
+                                          .series("s1", "Crime", "Fargo")
+                                          .build(),
+                                      false);
+    const auto shown = [&](const QString &name) -> QQuickItem * {
+        QList<QPointer<QQuickItem>> items;
+        collectItems(window->contentItem(), items);
+        for (const QPointer<QQuickItem> &item : items)
+            if (item && item->objectName() == name && item->isVisible()) return item;
+        return nullptr;
+    };
+    controller->selectSection(ContentSection::movies);
+    ASSERT_TRUE(testing::spinUntil([&] { return shown("poster_card_m2") != nullptr; }));
+    EXPECT_TRUE(shown("movies_catalog_grid_view"));
+    controller->selectSection(ContentSection::series);
+    ASSERT_TRUE(testing::spinUntil([&] { return shown("poster_card_s1") != nullptr; }));
+    EXPECT_TRUE(shown("series_catalog_grid_view"));
+    EXPECT_FALSE(shown("movies_catalog_grid_view"));
+}
+
 TEST_F(ShellTest, TheShellTakesTheControllersLanguageWhenItIsBuilt) {
     testing::runTask(controller->setUiLanguage(QStringLiteral("ar")));
     Shell arabicShell(*controller, services->l10n(), UiServices{rig.clock, rig.timers, nullptr, nullptr, nullptr});

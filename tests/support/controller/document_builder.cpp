@@ -141,6 +141,11 @@ DocumentBuilder &DocumentBuilder::xtreamAccountInfo(XtreamAccountInfo value) {
     return *this;
 }
 
+DocumentBuilder &DocumentBuilder::movieItem(VodItemPtr movie) {
+    m_movies.push_back(std::move(movie));
+    return *this;
+}
+
 PlaylistDocumentPtr DocumentBuilder::build() const {
     PlaylistDocument::Fields fields;
     fields.title = m_title;

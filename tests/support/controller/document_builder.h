@@ -35,6 +35,8 @@ public:
     DocumentBuilder &seriesItem(SeriesItemPtr series);
     // A channel made elsewhere (with a logo, say), taken as it is.
     DocumentBuilder &channelItem(ChannelPtr channel);
+    // A movie made elsewhere (with a poster, say), taken as it is.
+    DocumentBuilder &movieItem(VodItemPtr movie);
 
 private:
     QString m_title = QStringLiteral("Test playlist");

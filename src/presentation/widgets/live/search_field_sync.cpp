@@ -17,9 +17,9 @@ QString SearchFieldSync::cleared() {
     return QString();
 }
 
-std::optional<QString> SearchFieldSync::receive(const QString &query) {
-    const bool changedElsewhere = query != m_previousQuery && query != m_lastReported;
-    const bool idleFieldDiffers = !m_focused && query != m_fieldText;
+std::optional<QString> SearchFieldSync::receive(const QString &query, bool reportPending) {
+    const bool changedElsewhere = isChangedElsewhere(query);
+    const bool idleFieldDiffers = !m_focused && !reportPending && query != m_fieldText;
     m_previousQuery = query;
     if (!changedElsewhere && !idleFieldDiffers) return std::nullopt;
     m_lastReported = query;

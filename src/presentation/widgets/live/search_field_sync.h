@@ -14,12 +14,17 @@ public:
 
     // An edit or Enter: the text to report.
     QString edited(const QString &fieldText);
+    // An edit whose report is held back for now.
+    void typed(const QString &fieldText) { m_fieldText = fieldText; }
     // The clear button or "Reset Search": the field empties; the empty text is reported.
     QString cleared();
     void setFocused(bool focused) { m_focused = focused; }
 
-    // The controller's query as it stands now. The text the field must take, when it must change.
-    std::optional<QString> receive(const QString &query);
+    // The controller's query as it stands now. The text the field must take, when it must change. An idle
+    // field with a report still to come keeps its text.
+    std::optional<QString> receive(const QString &query, bool reportPending = false);
+    // The query differs from the one received last and from the text reported last.
+    bool isChangedElsewhere(const QString &query) const { return query != m_previousQuery && query != m_lastReported; }
 
     const QString &lastReportedQuery() const { return m_lastReported; }
     const QString &fieldText() const { return m_fieldText; }

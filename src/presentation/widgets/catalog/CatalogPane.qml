@@ -1,0 +1,230 @@
+import QtQuick
+import Nimbral
+
+// A movies or series pane: the catalogue (header bar, section error banner, continue-watching shelf, then
+// the poster grid or the empty state) and, while an item is selected, its details above it. Both layers stay built: under the
+// details the catalogue takes no focus, rests and keeps the width its grid was last laid out at, so its
+// columns, scroll position and anchor survive. Everything shown comes from the view model.
+Rectangle {
+    id: root
+
+    required property CatalogPaneViewModel viewModel
+    property bool paneActive: true
+    // The continue-watching shelf above the grid, given by the home screen.
+    property Component continueWatchingShelf: null
+
+    readonly property bool detailsShown: viewModel.details.shown
+    readonly property string prefix: viewModel.kind === CatalogPaneViewModel.Movies ? "movies" : "series"
+    readonly property SearchField searchField: header.searchField
+    // A flung grid holds back poster loads until it settles.
+    readonly property bool deferImages: grid.flicking || Math.abs(grid.verticalVelocity) > 2000
+    readonly property real textScale: Display.textScale
+    property real settleTarget: 0
+
+    color: Theme.canvas
+
+    Binding {
+        target: root.viewModel
+        property: "paneActive"
+        value: root.paneActive
+    }
+
+    // The grid's offset with its top padding: 0 at the top. A relayout may move the grid's origin.
+    function gridOffset() { return grid.contentY - grid.originY + grid.topMargin }
+    function jumpGrid(offset) { grid.contentY = grid.originY + offset - grid.topMargin }
+
+    // The grid takes its area's size only here: its offset is read before any of its cells move, and the
+    // anchor target is set once they have, before the frame is drawn, so the view does not visibly jump.
+    function relayout() {
+        if (root.detailsShown)
+            return
+        const offset = gridOffset()
+        const width = gridArea.width
+        const height = gridArea.height
+        let target = -1
+        if (!root.viewModel.texts.isEmpty && width > 0 && height > 0)
+            target = root.viewModel.layoutGrid(width, height, root.textScale, true, offset)
+        grid.width = width
+        grid.height = height
+        grid.forceLayout()
+        // Without an anchor the offset stays where it was, even when the grid's own relayout moved its origin.
+        if (target < 0) {
+            if (Math.abs(gridOffset() - offset) > 0.01)
+                jumpGrid(offset)
+            return
+        }
+        jumpGrid(target)
+        root.settleTarget = target
+        Qt.callLater(root.settle)
+    }
+
+    function settle() {
+        if (!grid.visible)
+            return
+        grid.forceLayout()
+        const realMax = Math.max(0, grid.contentHeight + grid.topMargin + grid.bottomMargin - grid.height)
+        const jump = root.viewModel.settleGrid(root.settleTarget, realMax, gridOffset())
+        if (jump >= 0)
+            jumpGrid(jump)
+    }
+
+    onTextScaleChanged: relayout()
+
+    Connections {
+        target: root.viewModel
+        function onSearchTextAdopted(text) {
+            root.searchField.text = text
+            root.searchField.input.cursorPosition = text.length
+        }
+        function onGridResetToTop() { root.jumpGrid(0) }
+        function onRelayoutRequested() { root.relayout() }
+    }
+
+    Item {
+        id: catalogue
+        objectName: root.prefix + "_catalogue_layer"
+        width: root.detailsShown && root.viewModel.grid.laidOut ? root.viewModel.grid.laidOutWidth : root.width
+        height: root.height
+        visible: !root.detailsShown
+        enabled: !root.detailsShown
+
+        CatalogHeaderBar {
+            id: header
+            width: parent.width
+            height: implicitHeight
+            viewModel: root.viewModel
+        }
+
+        Connections {
+            target: root.searchField
+            function onAccepted() { root.viewModel.searchSubmitted(root.searchField.text) }
+            function onCleared() { root.viewModel.clearSearch() }
+        }
+        Component.onCompleted: {
+            root.searchField.text = root.viewModel.initialSearchText
+            root.viewModel.registerSearchField(root.searchField.input)
+        }
+
+        Connections {
+            target: root.searchField.input
+            function onTextEdited() { root.viewModel.searchEdited(root.searchField.text) }
+            function onActiveFocusChanged() { root.viewModel.setSearchFocused(root.searchField.input.activeFocus) }
+        }
+
+        SectionErrorBanner {
+            id: banner
+            anchors.top: header.bottom
+            width: parent.width
+            height: visible ? implicitHeight : 0
+            visible: root.viewModel.texts.bannerText.length > 0
+            viewModel: root.viewModel
+        }
+
+        Loader {
+            id: shelf
+            objectName: root.prefix + "_continue_watching_shelf_slot"
+            anchors.top: banner.bottom
+            anchors.topMargin: active ? 12 : 0
+            width: parent.width
+            height: active && item ? item.implicitHeight : 0
+            active: root.continueWatchingShelf !== null && root.viewModel.texts.shelfVisible
+            sourceComponent: root.continueWatchingShelf
+        }
+
+        Item {
+            id: gridArea
+            anchors.top: shelf.bottom
+            anchors.topMargin: 4
+            anchors.bottom: parent.bottom
+            width: parent.width
+            onWidthChanged: root.relayout()
+            onHeightChanged: root.relayout()
+        }
+
+        GridView {
+            id: grid
+            objectName: root.viewModel.gridControlKey
+            x: gridArea.x
+            y: gridArea.y
+            visible: !root.viewModel.texts.isEmpty
+            clip: true
+            // The last column's gap falls into the right padding, so the n columns of the content width fit
+            // (half a pixel spare, so rounding never drops one).
+            leftMargin: 24
+            rightMargin: 24 - (root.viewModel.grid.cellWidth - root.viewModel.grid.tileWidth) - 0.5
+            topMargin: 18
+            bottomMargin: 28 - root.viewModel.grid.rowGap
+            cellWidth: root.viewModel.grid.cellWidth
+            cellHeight: root.viewModel.grid.cellHeight
+            cacheBuffer: 0
+            reuseItems: true
+            boundsBehavior: Flickable.StopAtBounds
+            model: root.viewModel.rows
+
+            delegate: PosterCardStandIn {
+                viewModel: root.viewModel
+                tileWidth: root.viewModel.grid.tileWidth
+                tileHeight: root.viewModel.grid.tileHeight
+                labelHeight: root.viewModel.grid.labelHeight
+                cacheWidth: root.viewModel.grid.artworkCacheWidth
+                deferring: root.deferImages
+            }
+
+            ThemeScrollBar.vertical: ThemeScrollBar {
+                topPadding: 6
+                bottomPadding: 6
+            }
+
+            onVisibleChanged: root.relayout()
+            Component.onCompleted: root.relayout()
+        }
+
+        CatalogEmptyState {
+            visible: root.viewModel.texts.isEmpty
+            anchors.top: shelf.bottom
+            anchors.bottom: parent.bottom
+            width: parent.width
+            viewModel: root.viewModel
+        }
+    }
+
+    Item {
+        id: detailsLayer
+        anchors.fill: parent
+        visible: root.detailsShown
+
+        CatalogDetailsStandIn {
+            id: details
+            objectName: root.viewModel.details.fadeKey
+            anchors.fill: parent
+            viewModel: root.viewModel
+            opacity: 1
+
+            NumberAnimation {
+                id: fade
+                target: details
+                property: "opacity"
+                from: 0
+                to: 1
+                duration: Theme.duration(150, details.Display.reduceMotion)
+                easing.type: Easing.OutCubic
+            }
+        }
+
+        // Each item opened fades in anew; none under reduced motion.
+        property string fadedKey
+        Connections {
+            target: root.viewModel
+            function onDetailsChanged() {
+                const key = root.detailsShown ? root.viewModel.details.fadeKey : ""
+                if (key === detailsLayer.fadedKey)
+                    return
+                detailsLayer.fadedKey = key
+                fade.stop()
+                details.opacity = 1
+                if (key.length > 0 && fade.duration > 0)
+                    fade.restart()
+            }
+        }
+    }
+}

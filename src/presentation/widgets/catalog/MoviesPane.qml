@@ -1,0 +1,5 @@
+import QtQuick
+import Nimbral
+
+// The movies catalogue of the workspace.
+CatalogPane {}

@@ -1,0 +1,5 @@
+import QtQuick
+import Nimbral
+
+// The series catalogue of the workspace.
+CatalogPane {}

@@ -1,0 +1,214 @@
+#include "core/async/run_detached.h"
+#include "presentation/screens/home_screen_state.h"
+#include "presentation/widgets/catalog/catalog_pane_view_model.h"
+#include "presentation/widgets/live/live_pane_qml_fixture.h"
+#include "support/controller/controller_rig.h"
+#include "support/controller/document_builder.h"
+#include "support/qstring_print.h"
+#include "support/run_task.h"
+
+#include <QQmlProperty>
+#include <QTest>
+#include <string>
+
+namespace nimbral {
+namespace {
+
+using testing::ControllerRig;
+using testing::DocumentBuilder;
+using testing::PlayerControllerPeer;
+
+// The pane beside a focusable stand-in for the stage, which the home screen state knows as its stage.
+const QByteArray kPaneSnippet = R"(
+Item {
+    id: root
+    required property CatalogPaneViewModel viewModel
+    required property HomeScreenState homeState
+
+    FocusScope {
+        id: stage
+        objectName: "stage"
+        width: 10
+        height: 10
+        Component.onCompleted: root.homeState.registerStageScope(stage)
+    }
+    MoviesPane {
+        objectName: "pane"
+        y: 10
+        width: parent.width
+        height: parent.height - 10
+        viewModel: root.viewModel
+    }
+}
+)";
+
+class CatalogPaneQmlTest : public testing::LivePaneQmlFixture {
+protected:
+    void TearDown() override {
+        testing::spinUntil([] { return async::runningDetachedTasks() == 0; });
+        LivePaneQmlFixture::TearDown();
+        m_viewModel.reset();
+    }
+
+    QQuickItem *loadPane(int movies, QSize size) {
+        DocumentBuilder builder;
+        for (int i = 0; i < movies; ++i)
+            builder.movie(QStringLiteral("m%1").arg(i), QStringLiteral("Action"), QStringLiteral("Film %1").arg(i));
+        PlayerControllerPeer &controller = rig.build();
+        controller.applyPlaylistDocument(builder.build(), false);
+        m_viewModel = std::make_unique<CatalogPaneViewModel>(CatalogPaneViewModel::Kind::Movies, controller, homeState,
+                                                             services().l10n(), *rig.timers);
+        return load(
+            "import QtQuick\nimport Nimbral\n" + kPaneSnippet, size,
+            {{"viewModel", QVariant::fromValue(m_viewModel.get())}, {"homeState", QVariant::fromValue(&homeState)}});
+    }
+
+    QQuickItem *grid() { return visualItem("movies_catalog_grid_view"); }
+    double offset() { return grid()->property("contentY").toDouble() - grid()->property("originY").toDouble() + 18; }
+    void setOffset(double value) {
+        grid()->setProperty("contentY", grid()->property("originY").toDouble() + value - 18);
+    }
+    // Pooled cards keep their last names while hidden: only a shown card counts.
+    QQuickItem *card(int index) { return shownItem(grid(), QStringLiteral("poster_card_m%1").arg(index)); }
+    static QQuickItem *shownItem(QQuickItem *from, const QString &objectName) {
+        if (!from || !from->isVisible()) return nullptr;
+        if (from->objectName() == objectName) return from;
+        for (QQuickItem *child : from->childItems())
+            if (QQuickItem *found = shownItem(child, objectName)) return found;
+        return nullptr;
+    }
+    // A card's top edge in the grid's view.
+    double cardTop(int index) {
+        QQuickItem *button = card(index);
+        return button ? button->mapToItem(grid(), QPointF(0, 0)).y() : -1;
+    }
+    double cardLeft(int index) {
+        QQuickItem *button = card(index);
+        return button ? button->mapToItem(grid(), QPointF(0, 0)).x() : -1;
+    }
+
+    void settle() {
+        ASSERT_TRUE(testing::spinUntil([&] { return !m_viewModel->isRecomputePending(); }));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+
+    ControllerRig rig;
+    HomeScreenState homeState;
+    std::unique_ptr<CatalogPaneViewModel> m_viewModel;
+};
+
+TEST_F(CatalogPaneQmlTest, FiveColumnsAt900AndTheTopItemStaysAtTheTopAcrossAResize) {
+    QQuickItem *root = loadPane(200, QSize(948, 900));
+    ASSERT_TRUE(root);
+    ASSERT_TRUE(grid());
+    EXPECT_EQ(grid()->property("cacheBuffer").toInt(), 0);
+    EXPECT_TRUE(grid()->property("reuseItems").toBool());
+
+    // Content width 900: five columns, item 5 opens the second row.
+    ASSERT_TRUE(card(5));
+    EXPECT_EQ(cardTop(4), cardTop(0));
+    EXPECT_GT(cardTop(5), cardTop(0));
+    EXPECT_DOUBLE_EQ(cardLeft(0), 24);
+    EXPECT_NEAR(cardLeft(4), 24 + 4 * 183.6, 1e-6);
+
+    setOffset(1000);
+    settle();
+    root->setWidth(648);
+    ASSERT_TRUE(testing::spinUntil([&] { return std::abs(offset() - 1146) < 0.01; })) << "offset " << offset();
+    settle();
+    // Within the half pixel that the after-frame correction leaves alone: the grid view places its rows on an
+    // origin of its own, which the relayout for the narrower (wrapped) header may nudge by a fraction.
+    EXPECT_NEAR(offset(), 1146, 0.5);
+    // Item 10's row (items 9 to 11) is at the top of the view.
+    ASSERT_TRUE(card(10));
+    EXPECT_NEAR(cardTop(10), 0, 0.5);
+    EXPECT_EQ(cardTop(9), cardTop(10));
+    ASSERT_TRUE(card(12));
+    EXPECT_NEAR(cardTop(12) - cardTop(10), 376, 0.01);
+}
+
+TEST_F(CatalogPaneQmlTest, DetailsOverTheCatalogueKeepItsOffsetAndSearchAndTakeItsFocus) {
+    QQuickItem *root = loadPane(200, QSize(948, 900));
+    ASSERT_TRUE(root);
+    QQuickItem *field = visualItem("movies_search_field");
+    ASSERT_TRUE(field);
+    auto *input = field->property("input").value<QQuickItem *>();
+    ASSERT_TRUE(input);
+    QQuickItem *stage = visualItem("stage");
+
+    input->forceActiveFocus();
+    for (const char key : std::string("film"))
+        QTest::keyClick(&view(), key);
+    EXPECT_TRUE(rig.timers->fire(CatalogPaneViewModel::searchTimerName(CatalogPaneViewModel::Kind::Movies)));
+    EXPECT_EQ(rig.controller().movieSearchQuery(), "film");
+    settle();
+    setOffset(1500);
+    settle();
+
+    // The stage has the focus by the time the details open.
+    bool stageFocusedWhenOpened = false;
+    QObject::connect(&rig.controller(), &PlayerController::changed, root, [&] {
+        if (rig.controller().selectedMovie() && !stageFocusedWhenOpened)
+            stageFocusedWhenOpened = stage->hasActiveFocus();
+    });
+    ASSERT_TRUE(card(25));
+    QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier,
+                      card(25)->mapToScene(QPointF(card(25)->width() / 2, card(25)->height() / 2)).toPoint());
+    ASSERT_NE(rig.controller().selectedMovie(), nullptr);
+    EXPECT_TRUE(stageFocusedWhenOpened);
+    settle();
+
+    QQuickItem *catalogue = visualItem("movies_catalogue_layer");
+    ASSERT_TRUE(catalogue);
+    EXPECT_FALSE(catalogue->isEnabled());
+    EXPECT_FALSE(catalogue->isVisible());
+    ASSERT_TRUE(visualItem("movie_details_fade_m25"));
+    input->forceActiveFocus();
+    EXPECT_FALSE(input->hasActiveFocus());
+    // The hidden catalogue keeps the width its grid was laid out at.
+    root->setWidth(700);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(catalogue->width(), 948);
+    root->setWidth(948);
+
+    QQuickItem *back = visualItem("movie_details_back_button");
+    ASSERT_TRUE(back);
+    QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, back->mapToScene(QPointF(5, 5)).toPoint());
+    settle();
+    EXPECT_TRUE(catalogue->isVisible());
+    EXPECT_EQ(field->property("text").toString(), "film");
+    EXPECT_NEAR(offset(), 1500, 0.01);
+}
+
+} // namespace
+} // namespace nimbral
+
+namespace nimbral {
+namespace {
+
+TEST_F(CatalogPaneQmlTest, ResetSearchEmptiesTheFieldAndReportsAtOnce) {
+    QQuickItem *root = loadPane(3, QSize(948, 700));
+    ASSERT_TRUE(root);
+    QQuickItem *field = visualItem("movies_search_field");
+    ASSERT_TRUE(field);
+    field->property("input").value<QQuickItem *>()->forceActiveFocus();
+    for (const char key : std::string("zzz"))
+        QTest::keyClick(&view(), key);
+    ASSERT_TRUE(rig.timers->fire(CatalogPaneViewModel::searchTimerName(CatalogPaneViewModel::Kind::Movies)));
+    settle();
+    ASSERT_TRUE(testing::spinUntil([&] { return shownItem(root, "movies_empty_search_state") != nullptr; }));
+
+    QQuickItem *reset = shownItem(root, "movies_reset_search_button");
+    ASSERT_TRUE(reset);
+    QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier,
+                      reset->mapToScene(QPointF(reset->width() / 2, reset->height() / 2)).toPoint());
+    EXPECT_EQ(rig.controller().movieSearchQuery(), ""); // no delay
+    EXPECT_FALSE(rig.timers->isActive(CatalogPaneViewModel::searchTimerName(CatalogPaneViewModel::Kind::Movies)));
+    EXPECT_EQ(field->property("text").toString(), "");
+    settle();
+    EXPECT_TRUE(testing::spinUntil([&] { return card(2) != nullptr; }));
+}
+
+} // namespace
+} // namespace nimbral
