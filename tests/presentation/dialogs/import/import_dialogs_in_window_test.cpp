@@ -36,8 +36,9 @@ protected:
         services.emplace(controller->uiLocale(), DisplayPreferences{});
         engine = std::make_unique<QQmlEngine>();
         QmlServices::prepareEngine(*engine);
-        shell = std::make_unique<Shell>(*controller, services->l10n(),
-                                        UiServices{rig.clock, rig.timers, std::make_shared<ArtworkCache>()});
+        shell = std::make_unique<Shell>(
+            *controller, services->l10n(),
+            UiServices{rig.clock, rig.timers, std::make_shared<ArtworkCache>(), nullptr, nullptr});
         window = shell->createMainWindow(*engine);
         ASSERT_TRUE(window);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 30000));
