@@ -111,6 +111,7 @@ int main(int argc, char **argv) {
     QmlServices qmlServices(controller.uiLocale(), displayPreferencesFromEnvironment());
     QQmlEngine qmlEngine;
     QmlServices::prepareEngine(qmlEngine);
+    harness.setNativeFullscreen(uiServices.fullscreen());
     Shell shell(controller, qmlServices.l10n(), std::move(uiServices));
     QQuickWindow *window = shell.createMainWindow(qmlEngine);
     if (!window) return 1;

@@ -138,10 +138,11 @@ bool HarnessEntries::_pressButtonByKey(const QString &key) const {
     return m_screenshotWindow && pressButtonByKey(m_screenshotWindow->contentItem(), key);
 }
 
-// Stand-in until the view modes own the native fullscreen of the video output.
-QCoro::Task<> HarnessEntries::_setNativeFullscreen(bool) {
-    throw std::runtime_error("native fullscreen is not available in this build");
-    co_return;
+QCoro::Task<> HarnessEntries::_setNativeFullscreen(bool enter) {
+    if (!m_nativeFullscreen) throw std::runtime_error("no main window to make fullscreen");
+    // Named first: GCC 12 mishandles temporaries inside a co_await operand.
+    QCoro::Task<> step = enter ? m_nativeFullscreen->showFullScreen() : m_nativeFullscreen->showNormal();
+    co_await step;
 }
 
 // Stand-ins until the runs are built.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "harness/harness_settings.h"
+#include "infrastructure/desktop/native_fullscreen.h"
 #include "infrastructure/playback/playback_timer.h"
 #include "presentation/dialogs/dialog_router.h"
 #include "presentation/screens/startup_flags.h"
@@ -54,6 +55,10 @@ public:
     QQuickWindow *screenshotWindow() const { return m_screenshotWindow; }
     // The window's dialogs; null until the shell has built it.
     void setDialogRouter(DialogRouter *router) { m_dialogRouter = router; }
+    // The main window's fullscreen; without one a run logs a fullscreen note and goes on.
+    void setNativeFullscreen(std::shared_ptr<NativeFullscreen> fullscreen) {
+        m_nativeFullscreen = std::move(fullscreen);
+    }
     DialogRouter *dialogRouter() const { return m_dialogRouter; }
 
     // Awaits the controller's initialization; when it succeeded, runs the entry (if any) once the event
@@ -106,6 +111,7 @@ private:
     HarnessServices m_services;
     std::shared_ptr<PlaybackTimerSource> m_timers;
     QPointer<QQuickWindow> m_screenshotWindow;
+    std::shared_ptr<NativeFullscreen> m_nativeFullscreen;
     QPointer<DialogRouter> m_dialogRouter;
 };
 

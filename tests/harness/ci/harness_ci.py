@@ -79,10 +79,6 @@ MODES = {
         ended_by_driver=True,
         needs_seeded_vault=True,
         own_checks=runtime_checks,
-        # Start-up restores the remembered source with the home screen open, and the home dashboard pane is
-        # still a placeholder of the canvas colour. The later screenshots show the stage, because the
-        # fullscreen flag stays set while native fullscreen is not available.
-        blank_allowed={name: "home dashboard not built yet" for name in RUNTIME_SCREENSHOTS[:3]},
     ),
 }
 
