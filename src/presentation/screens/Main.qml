@@ -35,6 +35,9 @@ ApplicationWindow {
             categorySidebarPane: Component {
                 CategorySidebar { viewModel: window.shell.panes.categorySidebar }
             }
+            tvGuidePane: Component {
+                TvGuidePane { viewModel: window.shell.panes.tvGuide }
+            }
         }
     }
 }

@@ -21,10 +21,11 @@ HomeScreenPanes::HomeScreenPanes(PlayerController &controller, HomeScreenState &
                                  PlaybackTimerSource &timers, QObject *parent)
     : QObject(parent), m_controller(controller), m_home(home), m_stageHost(dialogs),
       m_stage(controller, home, l10n, m_stageHost, timers, _guideOpener()),
-      m_channelList(controller, home, l10n, std::move(clock), _guideOpener()),
-      m_categorySidebar(controller, l10n, [&dialogs](QString categoryId) { dialogs.selectCategory(categoryId); }) {
+      m_channelList(controller, home, l10n, clock, _guideOpener()),
+      m_categorySidebar(controller, l10n, [&dialogs](QString categoryId) { dialogs.selectCategory(categoryId); }),
+      m_tvGuide(controller, l10n, std::move(clock), timers) {
     // QML must never take ownership of members.
-    for (QObject *owned : std::initializer_list<QObject *>{&m_stage, &m_channelList, &m_categorySidebar})
+    for (QObject *owned : std::initializer_list<QObject *>{&m_stage, &m_channelList, &m_categorySidebar, &m_tvGuide})
         QQmlEngine::setObjectOwnership(owned, QQmlEngine::CppOwnership);
 }
 

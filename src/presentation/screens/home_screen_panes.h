@@ -1,6 +1,7 @@
 #pragma once
 
 #include "infrastructure/playback/playback_timer.h"
+#include "presentation/widgets/guide/guide_view_model.h"
 #include "presentation/widgets/live/category_sidebar_view_model.h"
 #include "presentation/widgets/live/channel_list_view_model.h"
 #include "presentation/widgets/stage/stage_host.h"
@@ -41,7 +42,7 @@ private:
 };
 
 // The view models of the panes the workspace always shows on live TV (stage, channel list, category
-// sidebar), wired to the controller as the home screen wires them. Lives as long as the shell.
+// sidebar) and of the TV guide, wired to the controller as the home screen wires them. Lives as long as the shell.
 class HomeScreenPanes : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -49,6 +50,7 @@ class HomeScreenPanes : public QObject {
     Q_PROPERTY(nimbral::StageViewModel *stage READ stage CONSTANT)
     Q_PROPERTY(nimbral::ChannelListViewModel *channelList READ channelList CONSTANT)
     Q_PROPERTY(nimbral::CategorySidebarViewModel *categorySidebar READ categorySidebar CONSTANT)
+    Q_PROPERTY(nimbral::GuideViewModel *tvGuide READ tvGuide CONSTANT)
 
 public:
     // Everything given must outlive the panes.
@@ -59,6 +61,7 @@ public:
     StageViewModel *stage() { return &m_stage; }
     ChannelListViewModel *channelList() { return &m_channelList; }
     CategorySidebarViewModel *categorySidebar() { return &m_categorySidebar; }
+    GuideViewModel *tvGuide() { return &m_tvGuide; }
 
 private:
     // Focuses the stage, then opens the guide on the channel.
@@ -70,6 +73,7 @@ private:
     StageViewModel m_stage;
     ChannelListViewModel m_channelList;
     CategorySidebarViewModel m_categorySidebar;
+    GuideViewModel m_tvGuide;
 };
 
 } // namespace nimbral

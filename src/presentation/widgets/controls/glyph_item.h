@@ -66,6 +66,9 @@ public:
         Shield,
         ShieldFilled,
         PhotoSize,
+        // The glyphs of the guide grid.
+        Link,
+        PlayCircle,
     };
     Q_ENUM(Glyph)
 

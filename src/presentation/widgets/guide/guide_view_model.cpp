@@ -196,6 +196,11 @@ void GuideViewModel::dragColumnHandle(double dx) {
     _updateColumn();
 }
 
+double GuideViewModel::nowLineX(double offset) const {
+    if (!m_frame.today) return -1;
+    return GuideGeometry::nowLineX(m_frame.nowX, offset, m_timelineViewport, m_columnWidth).value_or(-1);
+}
+
 void GuideViewModel::paneShown() {
     m_mounted = true;
     _scrollToNow(false);

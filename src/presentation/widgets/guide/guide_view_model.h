@@ -96,6 +96,8 @@ public:
     Q_INVOKABLE void setHorizontalOffset(double offset);
     Q_INVOKABLE void setScrollMetrics(double contentY, double viewportHeight, bool laidOut);
     Q_INVOKABLE void dragColumnHandle(double dx);
+    // The now line's x from the grid's left edge at this header offset; −1 while it is not drawn.
+    Q_INVOKABLE double nowLineX(double offset) const;
     // The pane's first frame: the timeline goes to now at once and the rows are reported at once.
     Q_INVOKABLE void paneShown();
     Q_INVOKABLE void paneDestroyed();

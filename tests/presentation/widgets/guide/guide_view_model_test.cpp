@@ -3,8 +3,8 @@
 #include "core/async/run_detached.h"
 #include "domain/models/epg_test_support.h"
 #include "presentation/theme/l10n_bridge.h"
+#include "presentation/widgets/guide/guide_test_rows.h"
 #include "support/controller/controller_rig.h"
-#include "support/controller/document_builder.h"
 #include "support/controller/guide_fixtures.h"
 #include "support/manual_timer_source.h"
 #include "support/qstring_print.h"
@@ -19,7 +19,6 @@ namespace {
 
 using epg_test::local;
 using testing::ControllerRig;
-using testing::DocumentBuilder;
 using testing::ManualTimerSource;
 using testing::PlayerControllerPeer;
 using testing::ScopedTimeZone;
@@ -31,19 +30,11 @@ const QString kDebounce = QString::fromLatin1(GuideViewModel::kDebounceTimerName
 class GuideScene {
 public:
     explicit GuideScene(int channelCount, const Instant &now = local(2025, 6, 10, 14, 30)) {
-        DocumentBuilder document;
-        for (int i = 0; i < channelCount; ++i)
-            document.channel(QStringLiteral("c%1").arg(i), QStringLiteral("News"));
         PlayerControllerPeer &controller = rig.build();
-        controller.applyPlaylistDocument(document.build(), false);
+        controller.applyPlaylistDocument(testing::guideChannels(channelCount), false);
         controller.selectSection(ContentSection::tvGuide);
         rig.clock->set(now);
-        vm = std::make_unique<GuideViewModel>(controller, l10n, rig.clock, timers, [this](const ChannelList &rows) {
-            QStringList ids;
-            for (const ChannelPtr &row : rows)
-                ids << row->id();
-            reports << ids;
-        });
+        vm = std::make_unique<GuideViewModel>(controller, l10n, rig.clock, timers, testing::recordReports(reports));
     }
     ~GuideScene() {
         testing::spinUntil([] { return async::runningDetachedTasks() == 0; });
@@ -73,13 +64,6 @@ public:
     std::unique_ptr<GuideViewModel> vm;
 };
 
-QStringList ids(int first, int last) {
-    QStringList out;
-    for (int i = first; i <= last; ++i)
-        out << QStringLiteral("c%1").arg(i);
-    return out;
-}
-
 TEST(GuideViewModelTest, RowsReportedOnScreen) {
     struct Case {
         const char *name;
@@ -101,9 +85,9 @@ TEST(GuideViewModelTest, RowsReportedOnScreen) {
         scene.vm->setScrollMetrics(c.contentY, c.viewportHeight, c.laidOut);
         scene.vm->paneShown(); // the first frame reports at once
         ASSERT_EQ(scene.reports.size(), 1);
-        EXPECT_EQ(scene.reports[0], ids(c.first, c.last));
-        EXPECT_EQ(scene.vm->lastSignature(),
-                  QStringLiteral("null:%1_%2:").arg(c.first).arg(c.last) + ids(c.first, c.last).join(u','));
+        EXPECT_EQ(scene.reports[0], testing::channelIds(c.first, c.last));
+        EXPECT_EQ(scene.vm->lastSignature(), QStringLiteral("null:%1_%2:").arg(c.first).arg(c.last) +
+                                                 testing::channelIds(c.first, c.last).join(u','));
     }
 }
 
@@ -131,7 +115,7 @@ TEST(GuideViewModelTest, ReportsGoOutOnlyWhenTheRowsOrTheSourceChange) {
     ASSERT_TRUE(scene.timers.fire(kDebounce));
     EXPECT_FALSE(scene.timers.isActive(kDebounce));
     ASSERT_EQ(scene.reports.size(), 2);
-    EXPECT_EQ(scene.reports[1], ids(10, 21));
+    EXPECT_EQ(scene.reports[1], testing::channelIds(10, 21));
 
     // Scrolling within the same rows sends nothing.
     vm.setScrollMetrics(720, 600, true);
@@ -154,7 +138,7 @@ TEST(GuideViewModelTest, ReportsGoOutOnlyWhenTheRowsOrTheSourceChange) {
     scene.settle();
     ASSERT_TRUE(scene.timers.fire(kDebounce));
     ASSERT_EQ(scene.reports.size(), 4);
-    EXPECT_EQ(scene.reports[3], ids(10, 21));
+    EXPECT_EQ(scene.reports[3], testing::channelIds(10, 21));
 }
 
 TEST(GuideViewModelTest, NothingIsReportedWhileTheDashboardCoversTheGuide) {

@@ -1,0 +1,57 @@
+import QtQuick
+import QtQuick.Layouts
+import Nimbral
+
+// The TV guide: the toolbar, banners and panels above the grid of channels and the day's programmes.
+Rectangle {
+    id: pane
+
+    required property GuideViewModel viewModel
+    property bool paneActive: true
+
+    objectName: "dedicated_tv_guide_pane"
+    color: Theme.canvas
+
+    onWidthChanged: viewModel.setPaneSize(width, height)
+    onHeightChanged: viewModel.setPaneSize(width, height)
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        // The guide toolbar, the error and stale banners, the details and the diagnostics panels.
+        ColumnLayout {
+            objectName: "tv_guide_toolbar_slot"
+            Layout.fillWidth: true
+            Layout.fillHeight: false
+            spacing: 0
+        }
+        GuideGrid {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: pane.viewModel.frame.hasChannels
+            viewModel: pane.viewModel
+            paneActive: pane.paneActive
+        }
+        // The empty state of a guide without channels.
+        Item {
+            objectName: "tv_guide_empty_state_slot"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: !pane.viewModel.frame.hasChannels
+        }
+    }
+
+    // After the first frame, when the grid has its size.
+    Connections {
+        id: firstFrame
+        target: pane.Window.window
+        function onFrameSwapped() {
+            firstFrame.enabled = false
+            pane.viewModel.paneShown()
+        }
+    }
+
+    Component.onCompleted: viewModel.setPaneSize(width, height)
+    Component.onDestruction: viewModel.paneDestroyed()
+}
