@@ -3,6 +3,7 @@
 #include "gallery_stage_fixture.h"
 #include "gallery_transport_fixture.h"
 #include "gallery_live_fixtures.h"
+#include "gallery_guide_fixture.h"
 
 #include "l10n/app_localizations.h"
 #include "presentation/dialogs/dialog_router.h"
@@ -157,6 +158,7 @@ const std::vector<GalleryPage> &galleryPages() {
         {QStringLiteral("transport"), QSize(1280, 800), transportPage},
         {QStringLiteral("live_panes"), QSize(1280, 800), livePanesPage},
         {QStringLiteral("artwork"), QSize(1100, 640), artworkPage},
+        {QStringLiteral("tv_guide"), QSize(1280, 800), tvGuidePage},
     };
     return pages;
 }

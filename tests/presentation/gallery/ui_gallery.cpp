@@ -3,6 +3,7 @@
 //   ui_gallery --page NAME --language CODE --output FILE.png
 //   ui_gallery --verify FILE.png --page NAME
 #include "gallery_live_fixtures.h"
+#include "gallery_guide_fixture.h"
 #include "gallery_pages.h"
 
 #include "presentation/qml_services.h"
@@ -184,5 +185,6 @@ int main(int argc, char **argv) {
     if (!parser.isSet("output")) return fail(QStringLiteral("--output is required"));
     const int result = render(*page, parser.value("language"), parser.value("output"));
     releaseLiveFixtures();
+    releaseGuideFixture();
     return result;
 }

@@ -75,6 +75,7 @@ ThemeButton {
                 role: TextRole.TooltipLabel
                 font: Theme.fontAt(13, control.cell.airing || control.cell.chosen ? 600 : 500, Display.textScale)
                 color: control.cell.ended ? Theme.muted : Theme.primaryText
+                horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
@@ -85,6 +86,7 @@ ThemeButton {
             role: TextRole.TooltipLabel
             font: Theme.fontAt(11.5, 400, Display.textScale)
             color: Theme.muted
+            horizontalAlignment: Text.AlignLeft
             elide: Text.ElideRight
             maximumLineCount: 1
         }

@@ -86,6 +86,7 @@ Item {
             role: TextRole.TooltipLabel
             font: Theme.fontAt(12, 600, Display.textScale)
             color: Theme.muted
+            horizontalAlignment: Text.AlignLeft
             elide: Text.ElideRight
             maximumLineCount: 1
         }
@@ -104,6 +105,7 @@ Item {
                 role: TextRole.TooltipLabel
                 font: Theme.fontAt(14, row.isSelected || row.isPlaying ? 600 : 500, Display.textScale)
                 color: Theme.primaryText
+                horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
@@ -156,6 +158,7 @@ Item {
                     role: TextRole.TooltipLabel
                     font: Theme.fontAt(11.5, 400, Display.textScale)
                     color: Theme.muted
+                    horizontalAlignment: Text.AlignLeft
                     elide: Text.ElideRight
                     maximumLineCount: 1
                 }
@@ -235,9 +238,11 @@ Item {
                     width: parent.width - 24
                     anchors.verticalCenter: parent.verticalCenter
                     value: row.placeholder
+                    uiParagraph: true
                     role: TextRole.TooltipLabel
                     font: Theme.fontAt(12.5, 400, Display.textScale)
                     color: Theme.muted
+                    horizontalAlignment: Text.AlignLeft
                     elide: Text.ElideRight
                     maximumLineCount: 1
                 }
