@@ -3,6 +3,7 @@
 #include "domain/models/epg_timestamp_parser.h"
 
 #include <QVariantMap>
+#include <algorithm>
 
 namespace nimbral {
 
@@ -105,14 +106,14 @@ void GuideRowsModel::setRows(ChannelListPtr channels, Inputs inputs) {
             if (touched.contains((*m_channels)[static_cast<std::size_t>(row)]->id()))
                 emit dataChanged(index(row), index(row), kFlagRoles);
     }
-    _refreshRowsInView();
+    _refreshRowsInView(false);
 }
 
 void GuideRowsModel::setHorizontalWindow(double offset, double viewportWidth) {
     if (offset == m_offset && viewportWidth == m_viewportWidth) return;
     m_offset = offset;
     m_viewportWidth = viewportWidth;
-    _refreshRowsInView();
+    _refreshRowsInView(true);
 }
 
 void GuideRowsModel::setRowsInView(int first, int last) {
@@ -172,6 +173,7 @@ GuideRowsModel::Shown GuideRowsModel::_shown(int row) const {
     const QString nowBadge = m_inputs.l10n ? m_inputs.l10n->tvGuideCellNowBadge() : QString();
     for (const GuideRowCells::Entry &entry : layout.cells.visible(m_offset, m_viewportWidth)) {
         const CellTexts &texts = layout.texts[entry.programIndex];
+        shown.programIndices.push_back(entry.programIndex);
         shown.cells.append(QVariantMap{{QStringLiteral("programId"), programs[entry.programIndex].id()},
                                        {QStringLiteral("programIndex"), static_cast<int>(entry.programIndex)},
                                        {QStringLiteral("x"), entry.cell.x},
@@ -187,11 +189,18 @@ GuideRowsModel::Shown GuideRowsModel::_shown(int row) const {
     return shown;
 }
 
-void GuideRowsModel::_refreshRowsInView() {
+void GuideRowsModel::_refreshRowsInView(bool windowOnly) {
     // Only rows whose delegates read their timeline can be showing an old one.
     std::vector<int> changed;
     for (auto &[row, before] : m_shown) {
         if (row >= rowCount()) continue;
+        if (windowOnly) {
+            const std::vector<GuideRowCells::Entry> entries = _layout(row).cells.visible(m_offset, m_viewportWidth);
+            if (std::equal(
+                    entries.begin(), entries.end(), before.programIndices.begin(), before.programIndices.end(),
+                    [](const GuideRowCells::Entry &entry, std::size_t index) { return entry.programIndex == index; }))
+                continue;
+        }
         Shown now = _shown(row);
         if (now == before) continue;
         before = std::move(now);

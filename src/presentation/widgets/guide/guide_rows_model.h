@@ -98,6 +98,7 @@ private:
     };
     // What a row in view last showed of its timeline.
     struct Shown {
+        std::vector<std::size_t> programIndices;
         QVariantList cells;
         QString placeholder;
         bool loading = false;
@@ -106,7 +107,8 @@ private:
 
     const RowLayout &_layout(int row) const;
     Shown _shown(int row) const;
-    void _refreshRowsInView();
+    // With only the window moved, a row whose cells in view are the same programmes is left alone.
+    void _refreshRowsInView(bool windowOnly);
 
     Queries m_queries;
     ChannelListPtr m_channels = std::make_shared<const ChannelList>();
