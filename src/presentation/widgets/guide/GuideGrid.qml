@@ -26,7 +26,7 @@ Item {
     LayoutMirroring.childrenInherit: true
     clip: true
 
-    onWidthChanged: if (width > 0) viewModel.gridLaidOut(width)
+    onWidthChanged: if (width > 0 && viewModel) viewModel.gridLaidOut(width)
     Component.onCompleted: if (width > 0) viewModel.gridLaidOut(width)
 
     Connections {

@@ -12,8 +12,9 @@ Rectangle {
     objectName: "dedicated_tv_guide_pane"
     color: Theme.canvas
 
-    onWidthChanged: viewModel.setPaneSize(width, height)
-    onHeightChanged: viewModel.setPaneSize(width, height)
+    // The size may come before the view model when both are given at creation.
+    onWidthChanged: if (viewModel) viewModel.setPaneSize(width, height)
+    onHeightChanged: if (viewModel) viewModel.setPaneSize(width, height)
 
     ColumnLayout {
         anchors.fill: parent
@@ -42,11 +43,12 @@ Rectangle {
         }
     }
 
-    // After the first frame, when the grid has its size.
+    // At the first frame, once the layouts have given the grid its size. (Not frameSwapped: it comes from
+    // the render thread.)
     Connections {
         id: firstFrame
         target: pane.Window.window
-        function onFrameSwapped() {
+        function onAfterAnimating() {
             firstFrame.enabled = false
             pane.viewModel.paneShown()
         }
