@@ -85,6 +85,10 @@ protected:
     void wheel(QPoint at, QPoint angleDelta) {
         QWheelEvent event(at, view().mapToGlobal(at), QPoint(), angleDelta, Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
+        // Flickable drops a wheel event that is not later than the last one it saw.
+        static ulong timestamp = 1'000'000;
+        timestamp += 1000;
+        event.setTimestamp(timestamp);
         QCoreApplication::sendEvent(&view(), &event);
     }
     double headerX() { return visual(QStringLiteral("tv_guide_time_header_scroll"))->property("contentX").toDouble(); }
@@ -119,9 +123,9 @@ TEST_F(TvGuidePaneTest, OnlyHorizontalMovementOverTheRowsMovesTheHeader) {
     const double before = headerX();
 
     wheel(overRows, QPoint(0, -120));
-    ASSERT_TRUE(waitForFrame());
+    EXPECT_TRUE(testing::spinUntil([&] { return list()->property("contentY").toDouble() > 0; }))
+        << "the vertical wheel scrolls the rows";
     EXPECT_EQ(headerX(), before);
-    EXPECT_GT(list()->property("contentY").toDouble(), 0) << "the vertical wheel scrolls the rows";
 
     wheel(overRows, QPoint(-120, 0));
     EXPECT_EQ(headerX(), before + 120);
