@@ -294,4 +294,10 @@ void GuideViewModel::searchEdited(const QString &text) {
     m_controller.setSearchQuery(text, ContentSection::tvGuide);
 }
 
+void GuideViewModel::clearSearch() {
+    m_fieldText.clear();
+    emit searchTextAdopted(QString());
+    m_controller.setSearchQuery(QString(), ContentSection::tvGuide);
+}
+
 } // namespace nimbral

@@ -106,8 +106,9 @@ public:
     Q_INVOKABLE void selectChannel(int row);
     Q_INVOKABLE void selectProgram(int row, int programIndex);
     Q_INVOKABLE void watchChannel(int row);
-    // The guide search field's edits.
+    // The guide search field's edits, and its clear buttons: the field empties, then the search.
     Q_INVOKABLE void searchEdited(const QString &text);
+    Q_INVOKABLE void clearSearch();
 
     // Applies the controller's state now instead of at the posted turn.
     void recompute();

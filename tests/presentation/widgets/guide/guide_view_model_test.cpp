@@ -352,6 +352,15 @@ TEST(GuideViewModelTest, TheSearchTextReachesTheFieldWhenItChangesElsewhere) {
     scene.controller().setSearchQuery(QString(), ContentSection::tvGuide);
     ASSERT_EQ(adopted.size(), 1);
     EXPECT_EQ(adopted[0][0].toString(), "");
+
+    // The clear buttons empty the field and the search, and leave the category.
+    scene.controller().selectCategory(QStringLiteral("News"));
+    scene.vm->searchEdited(QStringLiteral("c2"));
+    scene.vm->clearSearch();
+    ASSERT_EQ(adopted.size(), 2);
+    EXPECT_EQ(adopted[1][0].toString(), "");
+    EXPECT_EQ(scene.controller().tvGuideSearchQuery(), "");
+    EXPECT_EQ(scene.controller().selectedTvGuideCategoryId(), "News");
 }
 
 } // namespace
