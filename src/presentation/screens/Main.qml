@@ -36,7 +36,10 @@ ApplicationWindow {
                 CategorySidebar { viewModel: window.shell.panes.categorySidebar }
             }
             tvGuidePane: Component {
-                TvGuidePane { viewModel: window.shell.panes.tvGuide }
+                TvGuidePane {
+                    viewModel: window.shell.panes.tvGuide
+                    toolbarModel: window.shell.panes.tvGuideToolbar
+                }
             }
         }
     }

@@ -23,9 +23,14 @@ HomeScreenPanes::HomeScreenPanes(PlayerController &controller, HomeScreenState &
       m_stage(controller, home, l10n, m_stageHost, timers, _guideOpener()),
       m_channelList(controller, home, l10n, clock, _guideOpener()),
       m_categorySidebar(controller, l10n, [&dialogs](QString categoryId) { dialogs.selectCategory(categoryId); }),
-      m_tvGuide(controller, l10n, std::move(clock), timers) {
+      m_tvGuide(controller, l10n, std::move(clock), timers),
+      // The mapping and XMLTV dialogs come with the guide dialogs.
+      m_tvGuideToolbar(
+          controller, m_tvGuide, l10n,
+          {{}, {}, [&home](QQuickItem *field) { home.registerSearchField(HomeScreenState::TvGuideSearch, field); }}) {
     // QML must never take ownership of members.
-    for (QObject *owned : std::initializer_list<QObject *>{&m_stage, &m_channelList, &m_categorySidebar, &m_tvGuide})
+    for (QObject *owned :
+         std::initializer_list<QObject *>{&m_stage, &m_channelList, &m_categorySidebar, &m_tvGuide, &m_tvGuideToolbar})
         QQmlEngine::setObjectOwnership(owned, QQmlEngine::CppOwnership);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "infrastructure/playback/playback_timer.h"
+#include "presentation/widgets/guide/guide_toolbar_view_model.h"
 #include "presentation/widgets/guide/guide_view_model.h"
 #include "presentation/widgets/live/category_sidebar_view_model.h"
 #include "presentation/widgets/live/channel_list_view_model.h"
@@ -51,6 +52,7 @@ class HomeScreenPanes : public QObject {
     Q_PROPERTY(nimbral::ChannelListViewModel *channelList READ channelList CONSTANT)
     Q_PROPERTY(nimbral::CategorySidebarViewModel *categorySidebar READ categorySidebar CONSTANT)
     Q_PROPERTY(nimbral::GuideViewModel *tvGuide READ tvGuide CONSTANT)
+    Q_PROPERTY(nimbral::GuideToolbarViewModel *tvGuideToolbar READ tvGuideToolbar CONSTANT)
 
 public:
     // Everything given must outlive the panes.
@@ -62,6 +64,7 @@ public:
     ChannelListViewModel *channelList() { return &m_channelList; }
     CategorySidebarViewModel *categorySidebar() { return &m_categorySidebar; }
     GuideViewModel *tvGuide() { return &m_tvGuide; }
+    GuideToolbarViewModel *tvGuideToolbar() { return &m_tvGuideToolbar; }
 
 private:
     // Focuses the stage, then opens the guide on the channel.
@@ -74,6 +77,7 @@ private:
     ChannelListViewModel m_channelList;
     CategorySidebarViewModel m_categorySidebar;
     GuideViewModel m_tvGuide;
+    GuideToolbarViewModel m_tvGuideToolbar;
 };
 
 } // namespace nimbral

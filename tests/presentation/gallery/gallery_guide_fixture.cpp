@@ -3,6 +3,7 @@
 #include "gallery_live_fixtures.h"
 
 #include "presentation/theme/l10n_bridge.h"
+#include "presentation/widgets/guide/guide_toolbar_view_model.h"
 #include "presentation/widgets/guide/guide_view_model.h"
 #include "support/controller/controller_rig.h"
 #include "support/controller/document_builder.h"
@@ -20,6 +21,7 @@ using testing::PlayerControllerPeer;
 struct GuideFixtureHolder {
     ControllerRig rig;
     std::unique_ptr<GuideViewModel> guide;
+    std::unique_ptr<GuideToolbarViewModel> toolbar;
 };
 
 std::unique_ptr<GuideFixtureHolder> &holderSlot() {
@@ -103,9 +105,14 @@ QVariantMap tvGuidePage(const AppLocalizations &, QObject &) {
             break;
         }
     controller.m_manualEpgMappings.insertOrAssign(QStringLiteral("kids"), QStringLiteral("kids.guide"));
+    // Both banners over the grid.
+    controller.m_epgErrorMessage = QStringLiteral("Failed to load EPG for this channel.");
+    controller.m_isShowingStaleEpg = true;
 
     h.guide = std::make_unique<GuideViewModel>(controller, *L10nBridge::provided(), h.rig.clock, *h.rig.timers);
-    return {{"guide", QVariant::fromValue(h.guide.get())}};
+    h.toolbar = std::make_unique<GuideToolbarViewModel>(controller, *h.guide, *L10nBridge::provided(),
+                                                        GuideToolbarViewModel::Hooks{});
+    return {{"guide", QVariant::fromValue(h.guide.get())}, {"toolbar", QVariant::fromValue(h.toolbar.get())}};
 }
 
 } // namespace nimbral

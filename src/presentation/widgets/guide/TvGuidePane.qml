@@ -7,6 +7,8 @@ Rectangle {
     id: pane
 
     required property GuideViewModel viewModel
+    // The toolbar, banners and empty state; the grid stands alone without it.
+    property GuideToolbarViewModel toolbarModel: null
     property bool paneActive: true
 
     objectName: "dedicated_tv_guide_pane"
@@ -26,6 +28,34 @@ Rectangle {
             Layout.fillWidth: true
             Layout.fillHeight: false
             spacing: 0
+            visible: pane.toolbarModel !== null
+
+            Loader {
+                Layout.fillWidth: true
+                active: pane.toolbarModel !== null
+                sourceComponent: GuideToolbar {
+                    viewModel: pane.toolbarModel
+                    guide: pane.viewModel
+                }
+            }
+            GuideBanner {
+                objectName: "tv_guide_error_banner"
+                Layout.fillWidth: true
+                message: pane.toolbarModel ? pane.toolbarModel.state.errorText : ""
+                retryLabel: pane.toolbarModel ? pane.toolbarModel.state.retryLabel : ""
+                retryName: "tv_guide_retry_button"
+                onRetry: pane.toolbarModel.refresh()
+            }
+            GuideBanner {
+                objectName: "tv_guide_stale_banner"
+                Layout.fillWidth: true
+                message: pane.toolbarModel ? pane.toolbarModel.state.staleText : ""
+                glyph: GlyphItem.History
+                tint: Theme.warning
+                tintOpacity: 0.12
+                retryLabel: pane.toolbarModel ? pane.toolbarModel.state.retryLabel : ""
+                onRetry: pane.toolbarModel.refresh()
+            }
         }
         GuideGrid {
             Layout.fillWidth: true
@@ -35,11 +65,16 @@ Rectangle {
             paneActive: pane.paneActive
         }
         // The empty state of a guide without channels.
-        Item {
+        Loader {
             objectName: "tv_guide_empty_state_slot"
             Layout.fillWidth: true
             Layout.fillHeight: true
             visible: !pane.viewModel.frame.hasChannels
+            active: visible && pane.toolbarModel !== null
+            sourceComponent: GuideEmptyState {
+                viewModel: pane.toolbarModel
+                guide: pane.viewModel
+            }
         }
     }
 

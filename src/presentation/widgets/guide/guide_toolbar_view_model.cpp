@@ -10,10 +10,8 @@
 namespace nimbral {
 
 GuideToolbarViewModel::GuideToolbarViewModel(PlayerController &controller, GuideViewModel &guide, L10nBridge &l10n,
-                                             OpenChannelMapping openChannelMapping, OpenXmltvConfig openXmltvConfig,
-                                             ScheduleDateFormatter dateFormatter, QObject *parent)
-    : QObject(parent), m_controller(controller), m_guide(guide), m_l10n(l10n),
-      m_openChannelMapping(std::move(openChannelMapping)), m_openXmltvConfig(std::move(openXmltvConfig)),
+                                             Hooks hooks, ScheduleDateFormatter dateFormatter, QObject *parent)
+    : QObject(parent), m_controller(controller), m_guide(guide), m_l10n(l10n), m_hooks(std::move(hooks)),
       m_dateFormatter(std::move(dateFormatter)) {
     connect(&m_guide, &GuideViewModel::buildValuesChanged, this, [this] { recompute(); });
     recompute();
@@ -69,12 +67,16 @@ void GuideToolbarViewModel::toggleDiagnostics() {
 }
 
 void GuideToolbarViewModel::openChannelMapping() {
-    if (ChannelPtr channel = m_guide.buildValues().guideChannel; channel && m_openChannelMapping)
-        m_openChannelMapping(std::move(channel));
+    if (ChannelPtr channel = m_guide.buildValues().guideChannel; channel && m_hooks.openChannelMapping)
+        m_hooks.openChannelMapping(std::move(channel));
 }
 
 void GuideToolbarViewModel::openXmltvConfig() {
-    if (m_openXmltvConfig) m_openXmltvConfig();
+    if (m_hooks.openXmltvConfig) m_hooks.openXmltvConfig();
+}
+
+void GuideToolbarViewModel::registerSearchField(QQuickItem *field) {
+    if (m_hooks.registerSearchField) m_hooks.registerSearchField(field);
 }
 
 } // namespace nimbral

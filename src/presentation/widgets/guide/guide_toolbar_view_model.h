@@ -4,6 +4,7 @@
 #include "presentation/widgets/guide/guide_toolbar_state.h"
 
 #include <QObject>
+#include <QQuickItem>
 #include <QtQmlIntegration>
 #include <functional>
 
@@ -23,13 +24,16 @@ class GuideToolbarViewModel : public QObject {
     Q_PROPERTY(nimbral::GuideToolbarState state READ state NOTIFY stateChanged)
 
 public:
-    // The channel mapping and XMLTV source dialogs, opened modal; their results are not used.
-    using OpenChannelMapping = std::function<void(ChannelPtr)>;
-    using OpenXmltvConfig = std::function<void()>;
+    // What the home screen does for the toolbar: the channel mapping and XMLTV source dialogs, opened modal
+    // with their results unused, and the search field's registration for the search shortcut.
+    struct Hooks {
+        std::function<void(ChannelPtr)> openChannelMapping;
+        std::function<void()> openXmltvConfig;
+        std::function<void(QQuickItem *)> registerSearchField;
+    };
 
     // Everything given must outlive the view model.
-    GuideToolbarViewModel(PlayerController &controller, GuideViewModel &guide, L10nBridge &l10n,
-                          OpenChannelMapping openChannelMapping, OpenXmltvConfig openXmltvConfig,
+    GuideToolbarViewModel(PlayerController &controller, GuideViewModel &guide, L10nBridge &l10n, Hooks hooks,
                           ScheduleDateFormatter dateFormatter = formatScheduleDateWithIcu, QObject *parent = nullptr);
 
     const GuideToolbarState &state() const { return m_state; }
@@ -43,6 +47,7 @@ public:
     Q_INVOKABLE void toggleDiagnostics();
     Q_INVOKABLE void openChannelMapping();
     Q_INVOKABLE void openXmltvConfig();
+    Q_INVOKABLE void registerSearchField(QQuickItem *field);
 
     void recompute();
 
@@ -53,8 +58,7 @@ private:
     PlayerController &m_controller;
     GuideViewModel &m_guide;
     L10nBridge &m_l10n;
-    OpenChannelMapping m_openChannelMapping;
-    OpenXmltvConfig m_openXmltvConfig;
+    Hooks m_hooks;
     ScheduleDateFormatter m_dateFormatter;
     GuideToolbarState m_state;
 };

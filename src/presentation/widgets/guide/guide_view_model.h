@@ -109,6 +109,8 @@ public:
     // The guide search field's edits, and its clear buttons: the field empties, then the search.
     Q_INVOKABLE void searchEdited(const QString &text);
     Q_INVOKABLE void clearSearch();
+    // What the field shows: the search text unless the field's own edits say otherwise.
+    Q_INVOKABLE QString searchFieldText() const { return m_fieldText; }
 
     // Applies the controller's state now instead of at the posted turn.
     void recompute();

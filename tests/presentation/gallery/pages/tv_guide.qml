@@ -1,12 +1,13 @@
 import QtQuick
 import Nimbral
 
-// The TV guide pane on today's date at a fixed clock, scrolled to now.
+// The TV guide pane on today's date at a fixed clock, scrolled to now, with its toolbar and both banners.
 GalleryFrame {
     id: page
 
     TvGuidePane {
         anchors.fill: parent
         viewModel: page.fixture.guide
+        toolbarModel: page.fixture.toolbar
     }
 }

@@ -3,6 +3,7 @@
 #include "presentation/nimbral_qml_fixture.h"
 #include "presentation/theme/l10n_bridge.h"
 #include "presentation/widgets/guide/guide_test_rows.h"
+#include "presentation/widgets/guide/guide_toolbar_view_model.h"
 #include "presentation/widgets/guide/guide_view_model.h"
 #include "support/controller/controller_rig.h"
 #include "support/controller/guide_fixtures.h"
@@ -42,10 +43,21 @@ Item {
 }
 )";
 
+// The pane with its toolbar.
+const QByteArray kPaneWithToolbarSnippet = R"(
+import QtQuick
+import Nimbral
+
+TvGuidePane {
+    required property GuideToolbarViewModel toolbar
+    toolbarModel: toolbar
+}
+)";
+
 class TvGuidePaneTest : public testing::NimbralQmlFixture {
 protected:
     // 100 channels "c0" … at 14:30; "c0" and "c1" have programmes of 30 minutes from 13:00, the rest none.
-    void loadPane(QSize size = QSize(1280, 700)) {
+    void loadPane(QSize size = QSize(1280, 700), bool withToolbar = false) {
         PlayerControllerPeer &controller = rig.build();
         controller.applyPlaylistDocument(testing::guideChannels(100), false);
         controller.selectSection(ContentSection::tvGuide);
@@ -56,7 +68,11 @@ protected:
                 testing::storedSchedule(QStringLiteral("k"), QString::fromLatin1(id), rig.clock->now(), programs);
         m_viewModel = std::make_unique<GuideViewModel>(controller, services().l10n(), rig.clock, timers,
                                                        testing::recordReports(reports));
-        ASSERT_TRUE(load(kPaneSnippet, size, {{"viewModel", QVariant::fromValue(m_viewModel.get())}}));
+        m_toolbar = std::make_unique<GuideToolbarViewModel>(controller, *m_viewModel, services().l10n(),
+                                                            GuideToolbarViewModel::Hooks{});
+        QVariantMap properties{{"viewModel", QVariant::fromValue(m_viewModel.get())}};
+        if (withToolbar) properties.insert("toolbar", QVariant::fromValue(m_toolbar.get()));
+        ASSERT_TRUE(load(withToolbar ? kPaneWithToolbarSnippet : kPaneSnippet, size, properties));
         ASSERT_TRUE(waitForFrame());
         ASSERT_TRUE(testing::spinUntil([&] { return !reports.isEmpty(); }));
     }
@@ -64,6 +80,7 @@ protected:
     void TearDown() override {
         testing::spinUntil([] { return async::runningDetachedTasks() == 0; });
         NimbralQmlFixture::TearDown();
+        m_toolbar.reset();
         m_viewModel.reset();
     }
 
@@ -98,6 +115,7 @@ protected:
     ManualTimerSource timers;
     QList<QStringList> reports;
     std::unique_ptr<GuideViewModel> m_viewModel;
+    std::unique_ptr<GuideToolbarViewModel> m_toolbar;
 };
 
 TEST_F(TvGuidePaneTest, TheFirstFrameLandsOnNowAndScrollingReportsOnce) {
@@ -183,6 +201,25 @@ TEST_F(TvGuidePaneTest, ArabicKeepsTheGridLeftToRight) {
     EXPECT_EQ(header->mapToScene(QPointF(0, 0)).x(), 264);
     EXPECT_EQ(m_viewModel->frame().resizeToolTip, "Drag to resize Channel column"); // English in every language
     EXPECT_NE(m_viewModel->frame().channelHeader, "CHANNEL");
+}
+
+TEST_F(TvGuidePaneTest, EveryTypedCharacterSearchesAndClearSearchEmptiesTheField) {
+    loadPane(QSize(1280, 800), true);
+    PlayerControllerPeer &controller = rig.controller();
+    click(QStringLiteral("tv_guide_search_field"));
+    QTest::keyClick(&view(), Qt::Key_C);
+    EXPECT_EQ(controller.tvGuideSearchQuery(), "c");
+    QTest::keyClick(&view(), Qt::Key_4);
+    EXPECT_EQ(controller.tvGuideSearchQuery(), "c4");
+
+    // The search matches nothing: the empty state offers to clear it.
+    QTest::keyClick(&view(), Qt::Key_X);
+    ASSERT_TRUE(testing::spinUntil([&] { return visual(QStringLiteral("tv_guide_empty_clear_search_button")); }));
+    ASSERT_TRUE(waitForFrame());
+    click(QStringLiteral("tv_guide_empty_clear_search_button"));
+    EXPECT_EQ(controller.tvGuideSearchQuery(), "");
+    auto *field = visual(QStringLiteral("tv_guide_search_field"));
+    EXPECT_EQ(field->property("text").toString(), "");
 }
 
 } // namespace
