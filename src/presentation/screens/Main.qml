@@ -39,6 +39,7 @@ ApplicationWindow {
                 TvGuidePane {
                     viewModel: window.shell.panes.tvGuide
                     toolbarModel: window.shell.panes.tvGuideToolbar
+                    diagnosticsModel: window.shell.panes.tvGuideDiagnostics
                 }
             }
         }

@@ -27,10 +27,11 @@ HomeScreenPanes::HomeScreenPanes(PlayerController &controller, HomeScreenState &
       // The mapping and XMLTV dialogs come with the guide dialogs.
       m_tvGuideToolbar(
           controller, m_tvGuide, l10n,
-          {{}, {}, [&home](QQuickItem *field) { home.registerSearchField(HomeScreenState::TvGuideSearch, field); }}) {
+          {{}, {}, [&home](QQuickItem *field) { home.registerSearchField(HomeScreenState::TvGuideSearch, field); }}),
+      m_tvGuideDiagnostics(controller, m_tvGuide) {
     // QML must never take ownership of members.
-    for (QObject *owned :
-         std::initializer_list<QObject *>{&m_stage, &m_channelList, &m_categorySidebar, &m_tvGuide, &m_tvGuideToolbar})
+    for (QObject *owned : std::initializer_list<QObject *>{&m_stage, &m_channelList, &m_categorySidebar, &m_tvGuide,
+                                                           &m_tvGuideToolbar, &m_tvGuideDiagnostics})
         QQmlEngine::setObjectOwnership(owned, QQmlEngine::CppOwnership);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "infrastructure/playback/playback_timer.h"
+#include "presentation/widgets/guide/guide_diagnostics_view_model.h"
 #include "presentation/widgets/guide/guide_toolbar_view_model.h"
 #include "presentation/widgets/guide/guide_view_model.h"
 #include "presentation/widgets/live/category_sidebar_view_model.h"
@@ -53,6 +54,7 @@ class HomeScreenPanes : public QObject {
     Q_PROPERTY(nimbral::CategorySidebarViewModel *categorySidebar READ categorySidebar CONSTANT)
     Q_PROPERTY(nimbral::GuideViewModel *tvGuide READ tvGuide CONSTANT)
     Q_PROPERTY(nimbral::GuideToolbarViewModel *tvGuideToolbar READ tvGuideToolbar CONSTANT)
+    Q_PROPERTY(nimbral::GuideDiagnosticsViewModel *tvGuideDiagnostics READ tvGuideDiagnostics CONSTANT)
 
 public:
     // Everything given must outlive the panes.
@@ -65,6 +67,7 @@ public:
     CategorySidebarViewModel *categorySidebar() { return &m_categorySidebar; }
     GuideViewModel *tvGuide() { return &m_tvGuide; }
     GuideToolbarViewModel *tvGuideToolbar() { return &m_tvGuideToolbar; }
+    GuideDiagnosticsViewModel *tvGuideDiagnostics() { return &m_tvGuideDiagnostics; }
 
 private:
     // Focuses the stage, then opens the guide on the channel.
@@ -78,6 +81,7 @@ private:
     CategorySidebarViewModel m_categorySidebar;
     GuideViewModel m_tvGuide;
     GuideToolbarViewModel m_tvGuideToolbar;
+    GuideDiagnosticsViewModel m_tvGuideDiagnostics;
 };
 
 } // namespace nimbral

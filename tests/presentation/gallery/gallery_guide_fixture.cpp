@@ -3,6 +3,7 @@
 #include "gallery_live_fixtures.h"
 
 #include "presentation/theme/l10n_bridge.h"
+#include "presentation/widgets/guide/guide_diagnostics_view_model.h"
 #include "presentation/widgets/guide/guide_toolbar_view_model.h"
 #include "presentation/widgets/guide/guide_view_model.h"
 #include "support/controller/controller_rig.h"
@@ -22,6 +23,7 @@ struct GuideFixtureHolder {
     ControllerRig rig;
     std::unique_ptr<GuideViewModel> guide;
     std::unique_ptr<GuideToolbarViewModel> toolbar;
+    std::unique_ptr<GuideDiagnosticsViewModel> diagnostics;
 };
 
 std::unique_ptr<GuideFixtureHolder> &holderSlot() {
@@ -108,11 +110,16 @@ QVariantMap tvGuidePage(const AppLocalizations &, QObject &) {
     // Both banners over the grid.
     controller.m_epgErrorMessage = QStringLiteral("Failed to load EPG for this channel.");
     controller.m_isShowingStaleEpg = true;
+    controller.setDiagnosticsEnabled(true);
+    controller.setEpgDiagnosticsExpanded();
 
     h.guide = std::make_unique<GuideViewModel>(controller, *L10nBridge::provided(), h.rig.clock, *h.rig.timers);
     h.toolbar = std::make_unique<GuideToolbarViewModel>(controller, *h.guide, *L10nBridge::provided(),
                                                         GuideToolbarViewModel::Hooks{});
-    return {{"guide", QVariant::fromValue(h.guide.get())}, {"toolbar", QVariant::fromValue(h.toolbar.get())}};
+    h.diagnostics = std::make_unique<GuideDiagnosticsViewModel>(controller, *h.guide);
+    return {{"guide", QVariant::fromValue(h.guide.get())},
+            {"toolbar", QVariant::fromValue(h.toolbar.get())},
+            {"diagnostics", QVariant::fromValue(h.diagnostics.get())}};
 }
 
 } // namespace nimbral

@@ -9,6 +9,7 @@ Rectangle {
     required property GuideViewModel viewModel
     // The toolbar, banners and empty state; the grid stands alone without it.
     property GuideToolbarViewModel toolbarModel: null
+    property GuideDiagnosticsViewModel diagnosticsModel: null
     property bool paneActive: true
 
     objectName: "dedicated_tv_guide_pane"
@@ -55,6 +56,13 @@ Rectangle {
                 tintOpacity: 0.12
                 retryLabel: pane.toolbarModel ? pane.toolbarModel.state.retryLabel : ""
                 onRetry: pane.toolbarModel.refresh()
+            }
+            Loader {
+                Layout.fillWidth: true
+                active: pane.diagnosticsModel !== null
+                sourceComponent: GuideDiagnosticsPanel {
+                    viewModel: pane.diagnosticsModel
+                }
             }
         }
         GuideGrid {

@@ -1,7 +1,8 @@
 import QtQuick
 import Nimbral
 
-// The TV guide pane on today's date at a fixed clock, scrolled to now, with its toolbar and both banners.
+// The TV guide pane on today's date at a fixed clock, scrolled to now, with its toolbar, both banners and the
+// diagnostics panel.
 GalleryFrame {
     id: page
 
@@ -9,5 +10,6 @@ GalleryFrame {
         anchors.fill: parent
         viewModel: page.fixture.guide
         toolbarModel: page.fixture.toolbar
+        diagnosticsModel: page.fixture.diagnostics
     }
 }
