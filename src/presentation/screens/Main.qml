@@ -40,6 +40,7 @@ ApplicationWindow {
                     viewModel: window.shell.panes.tvGuide
                     toolbarModel: window.shell.panes.tvGuideToolbar
                     diagnosticsModel: window.shell.panes.tvGuideDiagnostics
+                    detailsModel: window.shell.panes.tvGuideDetails
                 }
             }
         }

@@ -28,10 +28,10 @@ HomeScreenPanes::HomeScreenPanes(PlayerController &controller, HomeScreenState &
       m_tvGuideToolbar(
           controller, m_tvGuide, l10n,
           {{}, {}, [&home](QQuickItem *field) { home.registerSearchField(HomeScreenState::TvGuideSearch, field); }}),
-      m_tvGuideDiagnostics(controller, m_tvGuide) {
+      m_tvGuideDiagnostics(controller, m_tvGuide), m_tvGuideDetails(controller, m_tvGuide, l10n) {
     // QML must never take ownership of members.
     for (QObject *owned : std::initializer_list<QObject *>{&m_stage, &m_channelList, &m_categorySidebar, &m_tvGuide,
-                                                           &m_tvGuideToolbar, &m_tvGuideDiagnostics})
+                                                           &m_tvGuideToolbar, &m_tvGuideDiagnostics, &m_tvGuideDetails})
         QQmlEngine::setObjectOwnership(owned, QQmlEngine::CppOwnership);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "infrastructure/playback/playback_timer.h"
+#include "presentation/widgets/guide/guide_details_view_model.h"
 #include "presentation/widgets/guide/guide_diagnostics_view_model.h"
 #include "presentation/widgets/guide/guide_toolbar_view_model.h"
 #include "presentation/widgets/guide/guide_view_model.h"
@@ -55,6 +56,7 @@ class HomeScreenPanes : public QObject {
     Q_PROPERTY(nimbral::GuideViewModel *tvGuide READ tvGuide CONSTANT)
     Q_PROPERTY(nimbral::GuideToolbarViewModel *tvGuideToolbar READ tvGuideToolbar CONSTANT)
     Q_PROPERTY(nimbral::GuideDiagnosticsViewModel *tvGuideDiagnostics READ tvGuideDiagnostics CONSTANT)
+    Q_PROPERTY(nimbral::GuideDetailsViewModel *tvGuideDetails READ tvGuideDetails CONSTANT)
 
 public:
     // Everything given must outlive the panes.
@@ -68,6 +70,7 @@ public:
     GuideViewModel *tvGuide() { return &m_tvGuide; }
     GuideToolbarViewModel *tvGuideToolbar() { return &m_tvGuideToolbar; }
     GuideDiagnosticsViewModel *tvGuideDiagnostics() { return &m_tvGuideDiagnostics; }
+    GuideDetailsViewModel *tvGuideDetails() { return &m_tvGuideDetails; }
 
 private:
     // Focuses the stage, then opens the guide on the channel.
@@ -82,6 +85,7 @@ private:
     GuideViewModel m_tvGuide;
     GuideToolbarViewModel m_tvGuideToolbar;
     GuideDiagnosticsViewModel m_tvGuideDiagnostics;
+    GuideDetailsViewModel m_tvGuideDetails;
 };
 
 } // namespace nimbral

@@ -3,6 +3,7 @@
 #include "gallery_live_fixtures.h"
 
 #include "presentation/theme/l10n_bridge.h"
+#include "presentation/widgets/guide/guide_details_view_model.h"
 #include "presentation/widgets/guide/guide_diagnostics_view_model.h"
 #include "presentation/widgets/guide/guide_toolbar_view_model.h"
 #include "presentation/widgets/guide/guide_view_model.h"
@@ -24,6 +25,7 @@ struct GuideFixtureHolder {
     std::unique_ptr<GuideViewModel> guide;
     std::unique_ptr<GuideToolbarViewModel> toolbar;
     std::unique_ptr<GuideDiagnosticsViewModel> diagnostics;
+    std::unique_ptr<GuideDetailsViewModel> details;
 };
 
 std::unique_ptr<GuideFixtureHolder> &holderSlot() {
@@ -117,9 +119,11 @@ QVariantMap tvGuidePage(const AppLocalizations &, QObject &) {
     h.toolbar = std::make_unique<GuideToolbarViewModel>(controller, *h.guide, *L10nBridge::provided(),
                                                         GuideToolbarViewModel::Hooks{});
     h.diagnostics = std::make_unique<GuideDiagnosticsViewModel>(controller, *h.guide);
+    h.details = std::make_unique<GuideDetailsViewModel>(controller, *h.guide, *L10nBridge::provided());
     return {{"guide", QVariant::fromValue(h.guide.get())},
             {"toolbar", QVariant::fromValue(h.toolbar.get())},
-            {"diagnostics", QVariant::fromValue(h.diagnostics.get())}};
+            {"diagnostics", QVariant::fromValue(h.diagnostics.get())},
+            {"details", QVariant::fromValue(h.details.get())}};
 }
 
 } // namespace nimbral

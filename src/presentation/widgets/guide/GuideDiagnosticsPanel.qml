@@ -10,6 +10,9 @@ Rectangle {
     required property GuideDiagnosticsViewModel viewModel
 
     objectName: "tv_guide_diagnostics_panel"
+    // English facts, laid out left to right in every language.
+    LayoutMirroring.enabled: false
+    LayoutMirroring.childrenInherit: true
     visible: viewModel.shown
     implicitHeight: visible ? Math.min(content.implicitHeight + 16, viewModel.panelHeight(Window.height)) : 0
     color: Qt.rgba(Theme.canvas.r, Theme.canvas.g, Theme.canvas.b, 0.92)

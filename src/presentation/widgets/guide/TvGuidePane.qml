@@ -10,6 +10,7 @@ Rectangle {
     // The toolbar, banners and empty state; the grid stands alone without it.
     property GuideToolbarViewModel toolbarModel: null
     property GuideDiagnosticsViewModel diagnosticsModel: null
+    property GuideDetailsViewModel detailsModel: null
     property bool paneActive: true
 
     objectName: "dedicated_tv_guide_pane"
@@ -56,6 +57,13 @@ Rectangle {
                 tintOpacity: 0.12
                 retryLabel: pane.toolbarModel ? pane.toolbarModel.state.retryLabel : ""
                 onRetry: pane.toolbarModel.refresh()
+            }
+            Loader {
+                Layout.fillWidth: true
+                active: pane.detailsModel !== null
+                sourceComponent: GuideDetailsPanel {
+                    viewModel: pane.detailsModel
+                }
             }
             Loader {
                 Layout.fillWidth: true

@@ -280,8 +280,10 @@ void GuideViewModel::selectProgram(int row, int programIndex) {
 }
 
 void GuideViewModel::watchChannel(int row) {
-    ChannelPtr channel = m_rows.channelAt(row);
-    if (!channel) return;
+    if (ChannelPtr channel = m_rows.channelAt(row)) watch(std::move(channel));
+}
+
+void GuideViewModel::watch(ChannelPtr channel) {
     // The logger outlives the pane, which may be gone when the play fails.
     async::runDetached(
         m_controller.watchChannelFromTvGuide(std::move(channel)), [&log = m_controller.logger()](QString failure) {

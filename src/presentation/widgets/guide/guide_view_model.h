@@ -106,6 +106,8 @@ public:
     Q_INVOKABLE void selectChannel(int row);
     Q_INVOKABLE void selectProgram(int row, int programIndex);
     Q_INVOKABLE void watchChannel(int row);
+    // Switches to live TV on the channel; a failure is logged.
+    void watch(ChannelPtr channel);
     // The guide search field's edits, and its clear buttons: the field empties, then the search.
     Q_INVOKABLE void searchEdited(const QString &text);
     Q_INVOKABLE void clearSearch();

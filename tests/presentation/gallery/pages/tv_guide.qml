@@ -1,8 +1,8 @@
 import QtQuick
 import Nimbral
 
-// The TV guide pane on today's date at a fixed clock, scrolled to now, with its toolbar, both banners and the
-// diagnostics panel.
+// The TV guide pane on today's date at a fixed clock, scrolled to now, with its toolbar, both banners, the
+// details and the diagnostics panels.
 GalleryFrame {
     id: page
 
@@ -11,5 +11,6 @@ GalleryFrame {
         viewModel: page.fixture.guide
         toolbarModel: page.fixture.toolbar
         diagnosticsModel: page.fixture.diagnostics
+        detailsModel: page.fixture.details
     }
 }
