@@ -206,9 +206,12 @@ TEST_F(TvGuidePaneTest, ArabicKeepsTheGridLeftToRight) {
 TEST_F(TvGuidePaneTest, EveryTypedCharacterSearchesAndClearSearchEmptiesTheField) {
     loadPane(QSize(1280, 800), true);
     PlayerControllerPeer &controller = rig.controller();
-    click(QStringLiteral("tv_guide_search_field"));
+    auto *input = qvariant_cast<QQuickItem *>(visual(QStringLiteral("tv_guide_search_field"))->property("input"));
+    ASSERT_TRUE(input);
+    input->forceActiveFocus();
     QTest::keyClick(&view(), Qt::Key_C);
     EXPECT_EQ(controller.tvGuideSearchQuery(), "c");
+    EXPECT_TRUE(input->hasActiveFocus()) << "the search keeps the field focused";
     QTest::keyClick(&view(), Qt::Key_4);
     EXPECT_EQ(controller.tvGuideSearchQuery(), "c4");
 
