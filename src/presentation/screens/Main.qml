@@ -53,6 +53,14 @@ ApplicationWindow {
             seriesPane: Component {
                 SeriesPane { viewModel: window.shell.panes.series }
             }
+            tvGuidePane: Component {
+                TvGuidePane {
+                    viewModel: window.shell.panes.tvGuide
+                    toolbarModel: window.shell.panes.tvGuideToolbar
+                    diagnosticsModel: window.shell.panes.tvGuideDiagnostics
+                    detailsModel: window.shell.panes.tvGuideDetails
+                }
+            }
         }
     }
 }

@@ -68,17 +68,23 @@ HomeScreenPanes::HomeScreenPanes(PlayerController &controller, HomeScreenState &
                                  PlaybackTimerSource &timers, QObject *parent)
     : QObject(parent), m_controller(controller), m_home(home), m_stageHost(dialogs),
       m_stage(controller, home, l10n, m_stageHost, timers, _guideOpener()),
-      m_channelList(controller, home, l10n, std::move(clock), _guideOpener()),
+      m_channelList(controller, home, l10n, clock, _guideOpener()),
       m_categorySidebar(controller, l10n, [&dialogs](QString categoryId) { dialogs.selectCategory(categoryId); }),
       m_openers(upperBandOpenersOf(dialogs, controller)), m_topBar(controller, home, l10n, m_openers),
       m_banners(controller, l10n), m_welcome(controller, l10n, m_openers),
       m_homeDashboard(controller, l10n, _homeDashboardActions(dialogs)),
       m_movies(CatalogPaneViewModel::Kind::Movies, controller, home, l10n, timers),
-      m_series(CatalogPaneViewModel::Kind::Series, controller, home, l10n, timers) {
+      m_series(CatalogPaneViewModel::Kind::Series, controller, home, l10n, timers),
+      m_tvGuide(controller, l10n, std::move(clock), timers),
+      // The mapping and XMLTV dialogs come with the guide dialogs.
+      m_tvGuideToolbar(
+          controller, m_tvGuide, l10n,
+          {{}, {}, [&home](QQuickItem *field) { home.registerSearchField(HomeScreenState::TvGuideSearch, field); }}),
+      m_tvGuideDiagnostics(controller, m_tvGuide), m_tvGuideDetails(controller, m_tvGuide, l10n) {
     // QML must never take ownership of members.
-    for (QObject *owned :
-         std::initializer_list<QObject *>{&m_stage, &m_channelList, &m_categorySidebar, &m_topBar, &m_banners,
-                                          &m_welcome, &m_homeDashboard, &m_movies, &m_series})
+    for (QObject *owned : std::initializer_list<QObject *>{
+             &m_stage, &m_channelList, &m_categorySidebar, &m_topBar, &m_banners, &m_welcome, &m_homeDashboard,
+             &m_movies, &m_series, &m_tvGuide, &m_tvGuideToolbar, &m_tvGuideDiagnostics, &m_tvGuideDetails})
         QQmlEngine::setObjectOwnership(owned, QQmlEngine::CppOwnership);
 }
 

@@ -3,6 +3,10 @@
 #include "infrastructure/playback/playback_timer.h"
 #include "presentation/widgets/banners/banners_view_model.h"
 #include "presentation/widgets/catalog/catalog_pane_view_model.h"
+#include "presentation/widgets/guide/guide_details_view_model.h"
+#include "presentation/widgets/guide/guide_diagnostics_view_model.h"
+#include "presentation/widgets/guide/guide_toolbar_view_model.h"
+#include "presentation/widgets/guide/guide_view_model.h"
 #include "presentation/widgets/home/home_dashboard_view_model.h"
 #include "presentation/widgets/live/category_sidebar_view_model.h"
 #include "presentation/widgets/live/channel_list_view_model.h"
@@ -51,8 +55,8 @@ private:
 };
 
 // The view models of the workspace's panes (stage, channel list, category sidebar, home dashboard, the movie
-// and series catalogues), of the upper band (top bar with its sources menu, banners) and of the welcome
-// workspace, wired to the controller as the home screen wires them. Lives as long as the shell.
+// and series catalogues, the TV guide), of the upper band (top bar with its sources menu, banners) and of the
+// welcome workspace, wired to the controller as the home screen wires them. Lives as long as the shell.
 class HomeScreenPanes : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -66,6 +70,10 @@ class HomeScreenPanes : public QObject {
     Q_PROPERTY(nimbral::HomeDashboardViewModel *homeDashboard READ homeDashboard CONSTANT)
     Q_PROPERTY(nimbral::CatalogPaneViewModel *movies READ movies CONSTANT)
     Q_PROPERTY(nimbral::CatalogPaneViewModel *series READ series CONSTANT)
+    Q_PROPERTY(nimbral::GuideViewModel *tvGuide READ tvGuide CONSTANT)
+    Q_PROPERTY(nimbral::GuideToolbarViewModel *tvGuideToolbar READ tvGuideToolbar CONSTANT)
+    Q_PROPERTY(nimbral::GuideDiagnosticsViewModel *tvGuideDiagnostics READ tvGuideDiagnostics CONSTANT)
+    Q_PROPERTY(nimbral::GuideDetailsViewModel *tvGuideDetails READ tvGuideDetails CONSTANT)
 
 public:
     // Everything given must outlive the panes.
@@ -84,6 +92,10 @@ public:
     void attachViewModes(ViewModeController &viewModes);
     CatalogPaneViewModel *movies() { return &m_movies; }
     CatalogPaneViewModel *series() { return &m_series; }
+    GuideViewModel *tvGuide() { return &m_tvGuide; }
+    GuideToolbarViewModel *tvGuideToolbar() { return &m_tvGuideToolbar; }
+    GuideDiagnosticsViewModel *tvGuideDiagnostics() { return &m_tvGuideDiagnostics; }
+    GuideDetailsViewModel *tvGuideDetails() { return &m_tvGuideDetails; }
 
 private:
     // Focuses the stage, then opens the guide on the channel.
@@ -104,6 +116,10 @@ private:
     HomeDashboardViewModel m_homeDashboard;
     CatalogPaneViewModel m_movies;
     CatalogPaneViewModel m_series;
+    GuideViewModel m_tvGuide;
+    GuideToolbarViewModel m_tvGuideToolbar;
+    GuideDiagnosticsViewModel m_tvGuideDiagnostics;
+    GuideDetailsViewModel m_tvGuideDetails;
 };
 
 } // namespace nimbral

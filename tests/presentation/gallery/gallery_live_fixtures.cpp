@@ -95,18 +95,6 @@ void seedArtwork() {
     cache.insert(posterAddress("desert"), 440, drawnPoster(440, QColor(0xFFF59E0B), QColor(0xFF7C2D12)));
 }
 
-ChannelPtr liveChannel(int number, const QString &id, const QString &name, const QString &group,
-                       std::optional<QString> logo = std::nullopt) {
-    Channel::Fields fields;
-    fields.id = id;
-    fields.number = number;
-    fields.name = name;
-    fields.group = group;
-    fields.streamUrl = QStringLiteral("http://127.0.0.1:9/live/") + id + QStringLiteral(".ts");
-    fields.logoUrl = std::move(logo);
-    return std::make_shared<const Channel>(std::move(fields));
-}
-
 PlaylistDocumentPtr liveDocument() {
     return testing::DocumentBuilder()
         .title(QStringLiteral("Gallery"))
@@ -133,6 +121,18 @@ EpgProgramListPtr airingNow(const Instant &now, const QString &title) {
 }
 
 } // namespace
+
+ChannelPtr liveChannel(int number, const QString &id, const QString &name, const QString &group,
+                       std::optional<QString> logo) {
+    Channel::Fields fields;
+    fields.id = id;
+    fields.number = number;
+    fields.name = name;
+    fields.group = group;
+    fields.streamUrl = QStringLiteral("http://127.0.0.1:9/live/") + id + QStringLiteral(".ts");
+    fields.logoUrl = std::move(logo);
+    return std::make_shared<const Channel>(std::move(fields));
+}
 
 void releaseLiveFixtures() {
     holderSlot().reset();

@@ -8,6 +8,7 @@
 #include "gallery_upper_band_fixture.h"
 #include "gallery_import_fixtures.h"
 #include "gallery_catalog_fixtures.h"
+#include "gallery_guide_fixture.h"
 
 #include "l10n/app_localizations.h"
 #include "presentation/dialogs/dialog_router.h"
@@ -183,6 +184,7 @@ const std::vector<GalleryPage> &galleryPages() {
         {QStringLiteral("import_dialogs"), QSize(2080, 1000), importDialogsPage},
         {QStringLiteral("catalog_grid"), QSize(1700, 900), catalogGridPage},
         {QStringLiteral("catalog_states"), QSize(1500, 900), catalogStatesPage},
+        {QStringLiteral("tv_guide"), QSize(1280, 800), tvGuidePage},
     };
     return pages;
 }

@@ -5,6 +5,7 @@
 #include "gallery_home_fixture.h"
 #include "gallery_live_fixtures.h"
 #include "gallery_catalog_fixtures.h"
+#include "gallery_guide_fixture.h"
 #include "gallery_pages.h"
 
 #include "presentation/qml_services.h"
@@ -188,5 +189,6 @@ int main(int argc, char **argv) {
     releaseLiveFixtures();
     releaseHomeFixture();
     releaseCatalogFixtures();
+    releaseGuideFixture();
     return result;
 }

@@ -9,9 +9,12 @@ Text {
 
     property string value
     property int role: TextRole.BodyMedium
+    // A sentence in the UI's language inside a left-to-right island keeps the UI's paragraph direction, so
+    // its punctuation stays at its end.
+    property bool uiParagraph: false
     readonly property real fixedLineHeight: Theme.lineHeight(role, Display.textScale)
 
-    text: (L10n.isRtl ? (LayoutMirroring.enabled ? "\u200F" : "\u200E") : "") + value
+    text: (L10n.isRtl ? (LayoutMirroring.enabled || uiParagraph ? "\u200F" : "\u200E") : "") + value
     textFormat: Text.PlainText
     font: Theme.font(role, Display.textScale)
     color: Theme.textColor(role)

@@ -100,6 +100,8 @@ public:
         Sparkle,
         Download,
         Login,
+        // The glyphs of the guide grid.
+        Link,
     };
     Q_ENUM(Glyph)
 

@@ -124,6 +124,12 @@ std::optional<PaneGlyphPaths> paneGlyphPaths(Glyph glyph) {
         s.lineTo(17.5, 16);
         f.addEllipse(QPointF(16, 9.3), 1.4, 1.4);
         break;
+    case Glyph::Link:
+        s.addRoundedRect(QRectF(2.5, 8.5, 10, 7), 3.5, 3.5);
+        s.addRoundedRect(QRectF(11.5, 8.5, 10, 7), 3.5, 3.5);
+        s.moveTo(8, 12);
+        s.lineTo(16, 12);
+        break;
     default: return std::nullopt;
     }
     return paths;

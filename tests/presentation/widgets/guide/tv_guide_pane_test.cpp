@@ -1,0 +1,229 @@
+#include "core/async/run_detached.h"
+#include "domain/models/epg_test_support.h"
+#include "presentation/nimbral_qml_fixture.h"
+#include "presentation/theme/l10n_bridge.h"
+#include "presentation/widgets/guide/guide_test_rows.h"
+#include "presentation/widgets/guide/guide_toolbar_view_model.h"
+#include "presentation/widgets/guide/guide_view_model.h"
+#include "support/controller/controller_rig.h"
+#include "support/controller/guide_fixtures.h"
+#include "support/manual_timer_source.h"
+#include "support/qstring_print.h"
+#include "support/run_task.h"
+#include "support/scoped_time_zone.h"
+
+#include <QTest>
+#include <QWheelEvent>
+
+namespace nimbral {
+namespace {
+
+using epg_test::local;
+using testing::ControllerRig;
+using testing::ManualTimerSource;
+using testing::PlayerControllerPeer;
+
+const QString kDebounce = QString::fromLatin1(GuideViewModel::kDebounceTimerName);
+
+// The pane inside a root mirrored as the window mirrors it.
+const QByteArray kPaneSnippet = R"(
+import QtQuick
+import Nimbral
+
+Item {
+    id: root
+    required property GuideViewModel viewModel
+    LayoutMirroring.enabled: L10n.isRtl
+    LayoutMirroring.childrenInherit: true
+
+    TvGuidePane {
+        anchors.fill: parent
+        viewModel: root.viewModel
+    }
+}
+)";
+
+// The pane with its toolbar.
+const QByteArray kPaneWithToolbarSnippet = R"(
+import QtQuick
+import Nimbral
+
+TvGuidePane {
+    required property GuideToolbarViewModel toolbar
+    toolbarModel: toolbar
+}
+)";
+
+class TvGuidePaneTest : public testing::NimbralQmlFixture {
+protected:
+    // 100 channels "c0" … at 14:30; "c0" and "c1" have programmes of 30 minutes from 13:00, the rest none.
+    void loadPane(QSize size = QSize(1280, 700), bool withToolbar = false) {
+        PlayerControllerPeer &controller = rig.build();
+        controller.applyPlaylistDocument(testing::guideChannels(100), false);
+        controller.selectSection(ContentSection::tvGuide);
+        rig.clock->set(local(2025, 6, 10, 14, 30));
+        const EpgProgramListPtr programs = testing::programsFrom(local(2025, 6, 10, 13, 0), 6);
+        for (const char *id : {"c0", "c1"})
+            controller.cachedSchedules[id] =
+                testing::storedSchedule(QStringLiteral("k"), QString::fromLatin1(id), rig.clock->now(), programs);
+        m_viewModel = std::make_unique<GuideViewModel>(controller, services().l10n(), rig.clock, timers,
+                                                       testing::recordReports(reports));
+        m_toolbar = std::make_unique<GuideToolbarViewModel>(controller, *m_viewModel, services().l10n(),
+                                                            GuideToolbarViewModel::Hooks{});
+        QVariantMap properties{{"viewModel", QVariant::fromValue(m_viewModel.get())}};
+        if (withToolbar) properties.insert("toolbar", QVariant::fromValue(m_toolbar.get()));
+        ASSERT_TRUE(load(withToolbar ? kPaneWithToolbarSnippet : kPaneSnippet, size, properties));
+        ASSERT_TRUE(waitForFrame());
+        ASSERT_TRUE(testing::spinUntil([&] { return !reports.isEmpty(); }));
+    }
+
+    void TearDown() override {
+        testing::spinUntil([] { return async::runningDetachedTasks() == 0; });
+        NimbralQmlFixture::TearDown();
+        m_toolbar.reset();
+        m_viewModel.reset();
+    }
+
+    QQuickItem *visual(const QString &objectName) { return findVisual(view().rootObject(), objectName); }
+    static QQuickItem *findVisual(QQuickItem *from, const QString &objectName) {
+        if (from->objectName() == objectName) return from;
+        for (QQuickItem *child : from->childItems())
+            if (QQuickItem *found = findVisual(child, objectName)) return found;
+        return nullptr;
+    }
+    QPoint centreOf(QQuickItem *target) {
+        return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    }
+    void click(const QString &objectName) {
+        QQuickItem *target = visual(objectName);
+        ASSERT_TRUE(target) << objectName.toStdString();
+        QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, centreOf(target));
+    }
+    void wheel(QPoint at, QPoint angleDelta) {
+        QWheelEvent event(at, view().mapToGlobal(at), QPoint(), angleDelta, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        // Flickable drops a wheel event that is not later than the last one it saw.
+        static ulong timestamp = 1'000'000;
+        timestamp += 1000;
+        event.setTimestamp(timestamp);
+        QCoreApplication::sendEvent(&view(), &event);
+    }
+    double headerX() { return visual(QStringLiteral("tv_guide_time_header_scroll"))->property("contentX").toDouble(); }
+    QQuickItem *list() { return visual(QStringLiteral("tv_guide_channel_grid_list")); }
+
+    ControllerRig rig;
+    ManualTimerSource timers;
+    QList<QStringList> reports;
+    std::unique_ptr<GuideViewModel> m_viewModel;
+    std::unique_ptr<GuideToolbarViewModel> m_toolbar;
+};
+
+TEST_F(TvGuidePaneTest, TheFirstFrameLandsOnNowAndScrollingReportsOnce) {
+    loadPane();
+    // 3480 − 0.28 × (1280 − 264).
+    EXPECT_NEAR(headerX(), 3195.52, 0.01);
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports[0], testing::channelIds(0, 12)); // 660 high: ceil(660 / 70) + 2 below
+
+    list()->setProperty("contentY", 200);
+    list()->setProperty("contentY", 350);
+    ASSERT_TRUE(timers.isActive(kDebounce));
+    EXPECT_EQ(timers.interval(kDebounce), std::chrono::milliseconds(80));
+    ASSERT_TRUE(timers.fire(kDebounce));
+    ASSERT_EQ(reports.size(), 2);
+    EXPECT_EQ(reports[1], testing::channelIds(5, 17));
+    EXPECT_EQ(m_viewModel->lastSignature(), QStringLiteral("null:5_17:") + testing::channelIds(5, 17).join(u','));
+}
+
+TEST_F(TvGuidePaneTest, OnlyHorizontalMovementOverTheRowsMovesTheHeader) {
+    loadPane();
+    const QPoint overRows = centreOf(visual(QStringLiteral("tv_guide_row_c2")));
+    const double before = headerX();
+
+    wheel(overRows, QPoint(0, -120));
+    EXPECT_TRUE(testing::spinUntil([&] { return list()->property("contentY").toDouble() > 0; }))
+        << "the vertical wheel scrolls the rows";
+    EXPECT_EQ(headerX(), before);
+
+    wheel(overRows, QPoint(-120, 0));
+    EXPECT_EQ(headerX(), before + 120);
+
+    // Dragging the rows 30 to the right moves the header 30 to the left, and never below 0.
+    auto dragRight = [&](int dx) {
+        const QPoint from = centreOf(visual(QStringLiteral("tv_guide_row_c3")));
+        QTest::mousePress(&view(), Qt::LeftButton, Qt::NoModifier, from);
+        for (int step = 1; step <= dx / 5; ++step)
+            QTest::mouseMove(&view(), from + QPoint(5 * step, 0));
+        QTest::mouseRelease(&view(), Qt::LeftButton, Qt::NoModifier, from + QPoint(dx, 0));
+    };
+    visual(QStringLiteral("tv_guide_time_header_scroll"))->setProperty("contentX", 100);
+    dragRight(30);
+    EXPECT_EQ(headerX(), 70);
+    visual(QStringLiteral("tv_guide_time_header_scroll"))->setProperty("contentX", 10);
+    dragRight(30);
+    EXPECT_EQ(headerX(), 0);
+}
+
+TEST_F(TvGuidePaneTest, EachClickCallsItsOperation) {
+    loadPane();
+    PlayerControllerPeer &controller = rig.controller();
+    visual(QStringLiteral("tv_guide_time_header_scroll"))->setProperty("contentX", 0);
+    ASSERT_TRUE(waitForFrame());
+
+    click(QStringLiteral("tv_guide_channel_cell_c1"));
+    ASSERT_TRUE(controller.guideChannel());
+    EXPECT_EQ(controller.guideChannel()->id(), "c1");
+
+    click(QStringLiteral("tv_guide_row_placeholder_c4")); // no programmes
+    EXPECT_EQ(controller.guideChannel()->id(), "c4");
+
+    // Programmes from 13:00: the third starts at 14:00, x 3360; scroll it into view first.
+    visual(QStringLiteral("tv_guide_time_header_scroll"))->setProperty("contentX", 3000);
+    ASSERT_TRUE(waitForFrame());
+    const EpgProgramListPtr programs = controller.cachedSchedules["c0"]->programs();
+    click(QStringLiteral("tv_guide_cell_c0_") + (*programs)[2].id());
+    EXPECT_EQ(controller.guideChannel()->id(), "c0");
+    ASSERT_TRUE(controller.selectedProgram());
+    EXPECT_EQ(controller.selectedProgram()->id(), (*programs)[2].id());
+
+    click(QStringLiteral("tv_guide_row_watch_c2"));
+    ASSERT_TRUE(testing::spinUntil([&] { return controller.selectedSection() == ContentSection::liveTv; }));
+    EXPECT_EQ(controller.currentSnapshot().activeChannel()->id(), "c2");
+}
+
+TEST_F(TvGuidePaneTest, ArabicKeepsTheGridLeftToRight) {
+    services().l10n().setLocale(QLocale(QLocale::Arabic));
+    loadPane();
+    QQuickItem *cell = visual(QStringLiteral("tv_guide_channel_cell_c0"));
+    QQuickItem *header = visual(QStringLiteral("tv_guide_time_header_scroll"));
+    ASSERT_TRUE(cell && header);
+    EXPECT_EQ(cell->mapToScene(QPointF(0, 0)).x(), 0);
+    EXPECT_EQ(header->mapToScene(QPointF(0, 0)).x(), 264);
+    EXPECT_EQ(m_viewModel->frame().resizeToolTip, "Drag to resize Channel column"); // English in every language
+    EXPECT_NE(m_viewModel->frame().channelHeader, "CHANNEL");
+}
+
+TEST_F(TvGuidePaneTest, EveryTypedCharacterSearchesAndClearSearchEmptiesTheField) {
+    loadPane(QSize(1280, 800), true);
+    PlayerControllerPeer &controller = rig.controller();
+    auto *input = qvariant_cast<QQuickItem *>(visual(QStringLiteral("tv_guide_search_field"))->property("input"));
+    ASSERT_TRUE(input);
+    input->forceActiveFocus();
+    QTest::keyClick(&view(), Qt::Key_C);
+    EXPECT_EQ(controller.tvGuideSearchQuery(), "c");
+    EXPECT_TRUE(input->hasActiveFocus()) << "the search keeps the field focused";
+    QTest::keyClick(&view(), Qt::Key_4);
+    EXPECT_EQ(controller.tvGuideSearchQuery(), "c4");
+
+    // The search matches nothing: the empty state offers to clear it.
+    QTest::keyClick(&view(), Qt::Key_X);
+    ASSERT_TRUE(testing::spinUntil([&] { return visual(QStringLiteral("tv_guide_empty_clear_search_button")); }));
+    ASSERT_TRUE(waitForFrame());
+    click(QStringLiteral("tv_guide_empty_clear_search_button"));
+    EXPECT_EQ(controller.tvGuideSearchQuery(), "");
+    auto *field = visual(QStringLiteral("tv_guide_search_field"));
+    EXPECT_EQ(field->property("text").toString(), "");
+}
+
+} // namespace
+} // namespace nimbral
