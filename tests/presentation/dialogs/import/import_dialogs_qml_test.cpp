@@ -70,14 +70,22 @@ protected:
     void type(const QString &key, const QString &text) {
         QQuickItem *field = shownField(key);
         ASSERT_NE(field, nullptr) << key.toStdString();
-        field->forceActiveFocus();
-        for (QChar character : text)
+        for (QChar character : text) {
+            // Test windows on one display can take the activation from this one between two keys.
+            if (!field->hasActiveFocus()) {
+                view().requestActivate();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&view()));
+                field->forceActiveFocus();
+            }
             QTest::keyClick(&view(), character.toLatin1());
+        }
     }
 
     void pressEnterIn(const QString &key) {
         QQuickItem *field = shownField(key);
         ASSERT_NE(field, nullptr) << key.toStdString();
+        view().requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&view()));
         field->forceActiveFocus();
         QTest::keyClick(&view(), Qt::Key_Return);
     }

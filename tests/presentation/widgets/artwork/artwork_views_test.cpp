@@ -1,3 +1,4 @@
+#include "core/async/run_detached.h"
 #include "l10n/app_localizations_delegate.h"
 #include "presentation/widgets/artwork/artwork_image_source.h"
 #include "presentation/widgets/artwork/artwork_placeholders.h"
@@ -100,6 +101,8 @@ PosterArtwork { width: 200; height: 300; monogram: "TM"; title: "The Movie"; cac
     poster->setProperty("source", QString());
     ASSERT_TRUE(waitForFrame());
     EXPECT_FALSE(poster->property("imageShown").toBool());
+    // The abandoned slow fetch is cancelled; nothing of it may outlive the test.
+    EXPECT_TRUE(testing::spinUntil([] { return async::runningDetachedTasks() == 0; }));
 }
 
 TEST_F(ArtworkViewsTest, TheCurrentSizeSegmentStillReportsItsClick) {
