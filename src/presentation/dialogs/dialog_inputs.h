@@ -50,6 +50,12 @@ struct ManageSourcesDialogInputs {
     std::function<void()> addM3uPlaylist;
 };
 
+struct EpgChannelMappingDialogInputs {
+    ChannelPtr channel;
+};
+
+struct XmltvConfigDialogInputs {};
+
 struct AccountDeviceDialogInputs {
     QString initialIntent;
 };

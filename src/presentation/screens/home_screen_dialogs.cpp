@@ -201,6 +201,19 @@ void HomeScreenDialogs::openLanguagePickerDialog() {
     _openDetached(requestFor(QStringLiteral("LanguagePickerDialog"), LanguagePickerDialogInputs{}));
 }
 
+void HomeScreenDialogs::openEpgChannelMappingDialog(ChannelPtr channel) {
+    DialogRequest request =
+        requestFor(QStringLiteral("EpgChannelMappingDialog"), EpgChannelMappingDialogInputs{std::move(channel)});
+    request.tracked = false;
+    _openDetached(std::move(request));
+}
+
+void HomeScreenDialogs::openXmltvConfigDialog() {
+    DialogRequest request = requestFor(QStringLiteral("XmltvConfigDialog"), XmltvConfigDialogInputs{});
+    request.tracked = false;
+    _openDetached(std::move(request));
+}
+
 void HomeScreenDialogs::openGlobalSearchDialog() {
     if (!m_controller.playlist()) return;
     PlayerController *controller = &m_controller;

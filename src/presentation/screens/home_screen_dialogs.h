@@ -54,6 +54,9 @@ public:
     Q_INVOKABLE void openAccountDeviceDialog();
     void openPlaybackSettingsDialog(SettingsSection initialSection = SettingsSection::sourcesAccounts);
     Q_INVOKABLE void openLanguagePickerDialog();
+    // The guide's two dialogs: modal, untracked, their result unused.
+    void openEpgChannelMappingDialog(ChannelPtr channel);
+    void openXmltvConfigDialog();
     // Nothing without a playlist.
     Q_INVOKABLE void openGlobalSearchDialog();
     Q_INVOKABLE void openDirectStreamDialog();

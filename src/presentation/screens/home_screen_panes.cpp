@@ -76,10 +76,11 @@ HomeScreenPanes::HomeScreenPanes(PlayerController &controller, HomeScreenState &
       m_movies(CatalogPaneViewModel::Kind::Movies, controller, home, l10n, timers),
       m_series(CatalogPaneViewModel::Kind::Series, controller, home, l10n, timers),
       m_tvGuide(controller, l10n, std::move(clock), timers),
-      // The mapping and XMLTV dialogs come with the guide dialogs.
       m_tvGuideToolbar(
           controller, m_tvGuide, l10n,
-          {{}, {}, [&home](QQuickItem *field) { home.registerSearchField(HomeScreenState::TvGuideSearch, field); }}),
+          {[&dialogs](ChannelPtr channel) { dialogs.openEpgChannelMappingDialog(std::move(channel)); },
+           [&dialogs] { dialogs.openXmltvConfigDialog(); },
+           [&home](QQuickItem *field) { home.registerSearchField(HomeScreenState::TvGuideSearch, field); }}),
       m_tvGuideDiagnostics(controller, m_tvGuide), m_tvGuideDetails(controller, m_tvGuide, l10n) {
     // QML must never take ownership of members.
     for (QObject *owned : std::initializer_list<QObject *>{

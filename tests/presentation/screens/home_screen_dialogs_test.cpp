@@ -319,5 +319,21 @@ TEST_F(HomeScreenDialogsTest, EveryOpenerShowsItsDialogTracked) {
     router.closeTop();
 }
 
+TEST_F(HomeScreenDialogsTest, TheGuidesTwoDialogsOpenUntrackedWithTheGuideChannel) {
+    loadPlaylist();
+    const ChannelPtr channel = testing::liveChannel(QStringLiteral("ch_1"));
+    dialogs().openEpgChannelMappingDialog(channel);
+    EXPECT_EQ(host.shown.last(), QStringLiteral("EpgChannelMappingDialog"));
+    ASSERT_NE(host.topInputs<EpgChannelMappingDialogInputs>(), nullptr);
+    EXPECT_EQ(host.topInputs<EpgChannelMappingDialogInputs>()->channel, channel);
+    EXPECT_FALSE(home.isTrackedDialogOpen()) << "the shortcuts stay on under the guide's dialogs";
+    router.closeTop();
+
+    dialogs().openXmltvConfigDialog();
+    EXPECT_EQ(host.shown.last(), QStringLiteral("XmltvConfigDialog"));
+    EXPECT_FALSE(home.isTrackedDialogOpen());
+    router.closeTop();
+}
+
 } // namespace
 } // namespace nimbral
