@@ -48,10 +48,28 @@ ApplicationWindow {
                 HomeDashboard { viewModel: window.shell.panes.homeDashboard }
             }
             moviesPane: Component {
-                MoviesPane { viewModel: window.shell.panes.movies }
+                MoviesPane {
+                    id: moviesPane
+                    viewModel: window.shell.panes.movies
+                    continueWatchingShelf: Component {
+                        ContinueWatchingShelf {
+                            entries: moviesPane.viewModel.shelf
+                            title: moviesPane.viewModel.texts.shelfTitle
+                        }
+                    }
+                }
             }
             seriesPane: Component {
-                SeriesPane { viewModel: window.shell.panes.series }
+                SeriesPane {
+                    id: seriesPane
+                    viewModel: window.shell.panes.series
+                    continueWatchingShelf: Component {
+                        ContinueWatchingShelf {
+                            entries: seriesPane.viewModel.shelf
+                            title: seriesPane.viewModel.texts.shelfTitle
+                        }
+                    }
+                }
             }
             tvGuidePane: Component {
                 TvGuidePane {

@@ -7,6 +7,7 @@
 #include "support/controller/controller_rig.h"
 #include "support/controller/document_builder.h"
 #include "support/controller/playback_fixtures.h"
+#include "support/controller/vod_fixtures.h"
 #include "support/qml/keep_gl_drivers_loaded.h"
 #include "support/qml/qml_warning_collector.h"
 #include "support/qstring_print.h"
@@ -236,9 +237,15 @@ TEST_F(ShellTest, TheMoviesAndSeriesSectionsShowTheirPosterGrids) {
             if (item && item->objectName() == name && item->isVisible()) return item;
         return nullptr;
     };
+    controller->m_continueWatchingByKey.insertOrAssign(ContinueWatchingEntry::movieKey(u"m1"),
+                                                       testing::movieEntry("m1", 300, rig.clock->now()));
+    controller->_invalidateContinueWatchingCache();
     controller->selectSection(ContentSection::movies);
     ASSERT_TRUE(testing::spinUntil([&] { return shown("poster_card_m2") != nullptr; }));
     EXPECT_TRUE(shown("movies_catalog_grid_view"));
+    QQuickItem *shelf = shown("continue_watching_shelf");
+    ASSERT_TRUE(shelf) << "the movies pane shows what is being watched above its grid";
+    EXPECT_EQ(shelf->property("title").toString(), "Continue Watching");
     controller->selectSection(ContentSection::series);
     ASSERT_TRUE(testing::spinUntil([&] { return shown("poster_card_s1") != nullptr; }));
     EXPECT_TRUE(shown("series_catalog_grid_view"));

@@ -155,6 +155,8 @@ void CatalogPaneViewModel::_rebuildCatalogue() {
         m_shelfEntries = std::move(shelf);
         emit shelfChanged();
     }
+    // Every recompute: the cards' texts follow the language; unchanged cards stay as they are.
+    m_shelfCards.setEntries(m_shelfEntries ? *m_shelfEntries : ContinueWatchingList{}, l10n);
 
     const PlayerController &c = m_controller;
     const bool canRefresh = (c.activeSourceDescriptor() || c.activeSourceId()) && !c.isPlaylistLoading();

@@ -7,6 +7,7 @@
 #include "presentation/widgets/catalog/catalog_search_sync.h"
 #include "presentation/widgets/catalog/grid_anchor.h"
 #include "presentation/widgets/catalog/poster_grid_model.h"
+#include "presentation/widgets/home/continue_watching_model.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -134,6 +135,7 @@ class CatalogPaneViewModel : public QObject {
     Q_PROPERTY(Kind kind READ kind CONSTANT)
     Q_PROPERTY(QString gridControlKey READ gridControlKey CONSTANT)
     Q_PROPERTY(nimbral::PosterGridModel *rows READ rows CONSTANT)
+    Q_PROPERTY(nimbral::ContinueWatchingModel *shelf READ shelf CONSTANT)
     Q_PROPERTY(nimbral::CatalogPaneTexts texts READ texts NOTIFY textsChanged)
     Q_PROPERTY(nimbral::CatalogPaneDetails details READ details NOTIFY detailsChanged)
     Q_PROPERTY(nimbral::CatalogGridLayout grid READ grid NOTIFY gridChanged)
@@ -157,6 +159,8 @@ public:
     Kind kind() const { return m_kind; }
     QString gridControlKey() const;
     PosterGridModel *rows() { return &m_rows; }
+    // The cards of the continue-watching shelf: `shelfEntries` as the shelf shows them.
+    ContinueWatchingModel *shelf() { return &m_shelfCards; }
     const CatalogPaneTexts &texts() const { return m_texts; }
     const CatalogPaneDetails &details() const { return m_details; }
     const CatalogGridLayout &grid() const { return m_grid; }
@@ -236,6 +240,7 @@ private:
     CatalogPaneDetails m_details;
     CatalogGridLayout m_grid;
     ContinueWatchingListPtr m_shelfEntries;
+    ContinueWatchingModel m_shelfCards{m_controller};
     bool m_hasCatalogue = false;
     CatalogPaneMemo::Keys m_keys;
     GridAnchor::State m_anchor;

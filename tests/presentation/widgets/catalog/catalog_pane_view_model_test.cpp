@@ -243,6 +243,7 @@ TEST_F(CatalogPaneViewModelTest, TheShelfListsWhatEachPaneWatchesAndHidesWhileSe
         CatalogPaneViewModel vm(c.kind, controller, homeState, l10n, *rig.timers);
         EXPECT_EQ(vm.texts().shelfVisible, c.shelf > 0);
         EXPECT_EQ(vm.shelfEntries() ? vm.shelfEntries()->size() : 0u, c.shelf);
+        EXPECT_EQ(vm.shelf()->count(), static_cast<int>(c.shelf)) << "the shelf's cards follow its entries";
         EXPECT_EQ(vm.texts().shelfTitle, c.kind == Kind::Movies ? "Continue Watching" : "Continue Watching Series");
         controller.setSearchQuery("", c.kind == Kind::Movies ? ContentSection::movies : ContentSection::series);
     }
