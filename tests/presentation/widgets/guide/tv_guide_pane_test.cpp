@@ -2,6 +2,7 @@
 #include "domain/models/epg_test_support.h"
 #include "presentation/nimbral_qml_fixture.h"
 #include "presentation/theme/l10n_bridge.h"
+#include "presentation/widgets/guide/guide_diagnostics_view_model.h"
 #include "presentation/widgets/guide/guide_test_rows.h"
 #include "presentation/widgets/guide/guide_toolbar_view_model.h"
 #include "presentation/widgets/guide/guide_view_model.h"
@@ -43,14 +44,16 @@ Item {
 }
 )";
 
-// The pane with its toolbar.
+// The pane with its toolbar and diagnostics panel.
 const QByteArray kPaneWithToolbarSnippet = R"(
 import QtQuick
 import Nimbral
 
 TvGuidePane {
     required property GuideToolbarViewModel toolbar
+    required property GuideDiagnosticsViewModel diagnostics
     toolbarModel: toolbar
+    diagnosticsModel: diagnostics
 }
 )";
 
@@ -68,10 +71,13 @@ protected:
                 testing::storedSchedule(QStringLiteral("k"), QString::fromLatin1(id), rig.clock->now(), programs);
         m_viewModel = std::make_unique<GuideViewModel>(controller, services().l10n(), rig.clock, timers,
                                                        testing::recordReports(reports));
-        m_toolbar = std::make_unique<GuideToolbarViewModel>(controller, *m_viewModel, services().l10n(),
-                                                            GuideToolbarViewModel::Hooks{});
+        m_toolbar = std::make_unique<GuideToolbarViewModel>(controller, *m_viewModel, services().l10n(), hooks);
+        m_diagnostics = std::make_unique<GuideDiagnosticsViewModel>(controller, *m_viewModel);
         QVariantMap properties{{"viewModel", QVariant::fromValue(m_viewModel.get())}};
-        if (withToolbar) properties.insert("toolbar", QVariant::fromValue(m_toolbar.get()));
+        if (withToolbar) {
+            properties.insert("toolbar", QVariant::fromValue(m_toolbar.get()));
+            properties.insert("diagnostics", QVariant::fromValue(m_diagnostics.get()));
+        }
         ASSERT_TRUE(load(withToolbar ? kPaneWithToolbarSnippet : kPaneSnippet, size, properties));
         ASSERT_TRUE(waitForFrame());
         ASSERT_TRUE(testing::spinUntil([&] { return !reports.isEmpty(); }));
@@ -80,6 +86,7 @@ protected:
     void TearDown() override {
         testing::spinUntil([] { return async::runningDetachedTasks() == 0; });
         NimbralQmlFixture::TearDown();
+        m_diagnostics.reset();
         m_toolbar.reset();
         m_viewModel.reset();
     }
@@ -116,6 +123,8 @@ protected:
     QList<QStringList> reports;
     std::unique_ptr<GuideViewModel> m_viewModel;
     std::unique_ptr<GuideToolbarViewModel> m_toolbar;
+    std::unique_ptr<GuideDiagnosticsViewModel> m_diagnostics;
+    GuideToolbarViewModel::Hooks hooks;
 };
 
 TEST_F(TvGuidePaneTest, TheFirstFrameLandsOnNowAndScrollingReportsOnce) {
@@ -223,6 +232,41 @@ TEST_F(TvGuidePaneTest, EveryTypedCharacterSearchesAndClearSearchEmptiesTheField
     EXPECT_EQ(controller.tvGuideSearchQuery(), "");
     auto *field = visual(QStringLiteral("tv_guide_search_field"));
     EXPECT_EQ(field->property("text").toString(), "");
+}
+
+TEST_F(TvGuidePaneTest, MapAndXmltvOpenTheirDialogsAndADiagnosticsValueSelectsWithTheMouse) {
+    QStringList opened;
+    hooks.openChannelMapping = [&](ChannelPtr channel) { opened << "map " + channel->id(); };
+    hooks.openXmltvConfig = [&] { opened << QStringLiteral("xmltv"); };
+    loadPane(QSize(1280, 800), true);
+    PlayerControllerPeer &controller = rig.controller();
+    controller.setDiagnosticsEnabled(true);
+    controller.selectTvGuideChannel(controller.playlist()->channels().front());
+    controller.setEpgDiagnosticsExpanded();
+    ASSERT_TRUE(testing::spinUntil([&] {
+        QQuickItem *map = visual(QStringLiteral("tv_guide_map_channel_button"));
+        return map && map->isVisible() && m_diagnostics->shown();
+    }));
+    ASSERT_TRUE(waitForFrame());
+    click(QStringLiteral("tv_guide_map_channel_button"));
+    click(QStringLiteral("tv_guide_xmltv_config_button"));
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("map c0"), QStringLiteral("xmltv")}));
+
+    // A value is read-only text the mouse can select, to copy it into a report.
+    const QVariantList fields = m_diagnostics->fields();
+    ASSERT_FALSE(fields.isEmpty());
+    QQuickItem *value = visual(fields.front().toMap().value(QStringLiteral("key")).toString());
+    ASSERT_TRUE(value);
+    const QString text = value->property("text").toString();
+    ASSERT_GT(text.size(), 4);
+    const QPoint from = value->mapToScene(QPointF(1, value->height() / 2)).toPoint();
+    const QPoint to = value->mapToScene(QPointF(value->width() - 1, value->height() / 2)).toPoint();
+    QTest::mousePress(&view(), Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(&view(), (from + to) / 2);
+    QTest::mouseMove(&view(), to);
+    QTest::mouseRelease(&view(), Qt::LeftButton, Qt::NoModifier, to);
+    EXPECT_FALSE(value->property("selectedText").toString().isEmpty());
+    EXPECT_EQ(value->property("text").toString(), text) << "selecting never edits the value";
 }
 
 } // namespace
