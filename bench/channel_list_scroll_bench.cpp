@@ -44,7 +44,7 @@ namespace {
 using namespace nimbral;
 
 using Rig = bench::ControllerBenchRig<PlayerController>;
-using bench::percentile;
+using bench::reportFrameTimes;
 using bench::waitFor;
 
 QByteArray logoPng() {
@@ -79,15 +79,6 @@ struct FrameClock {
         last = now;
     }
 };
-
-void report(benchmark::State &state, const char *prefix, const std::vector<double> &frames) {
-    const std::string p(prefix);
-    state.counters[p + "_frames"] = double(frames.size());
-    state.counters[p + "_p50_ms"] = percentile(frames, 0.50);
-    state.counters[p + "_p95_ms"] = percentile(frames, 0.95);
-    state.counters[p + "_p99_ms"] = percentile(frames, 0.99);
-    state.counters[p + "_max_ms"] = frames.empty() ? 0 : *std::max_element(frames.begin(), frames.end());
-}
 
 void scrollBench(benchmark::State &state) {
     const int channelCount = static_cast<int>(state.range(0));
@@ -179,8 +170,8 @@ void scrollBench(benchmark::State &state) {
         state.counters["apply_ms"] = applyMs;
         state.counters["model_reset_ms"] = resetMs;
         state.counters["first_frame_ms"] = firstFrameMs;
-        report(state, "scroll", scrolled);
-        report(state, "fling", frames.intervalsMs);
+        reportFrameTimes(state, "scroll", scrolled);
+        reportFrameTimes(state, "fling", frames.intervalsMs);
         state.counters["channels"] = double(viewModel.rows()->rowCount());
     }
     view.setContent(QUrl(), nullptr, nullptr);

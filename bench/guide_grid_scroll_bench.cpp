@@ -21,6 +21,7 @@
 #include "controller_bench_rig.h"
 #include "presentation/qml_services.h"
 #include "presentation/widgets/guide/guide_view_model.h"
+#include "window_bench_support.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -41,6 +42,8 @@
 namespace {
 
 using namespace nimbral;
+using bench::reportFrameTimes;
+using bench::waitFor;
 
 // Seven days of programmes from the local midnight before now.
 EpgProgramListPtr weekOfProgrammes(const Instant &now) {
@@ -92,37 +95,6 @@ PlaylistDocumentPtr channelsDocument(int channelCount) {
     size.movies = 0;
     size.series = 0;
     return bench::CatalogueDocumentGenerator().generate(size);
-}
-
-double percentile(std::vector<double> values, double p) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const auto index =
-        static_cast<std::size_t>(std::clamp(p * double(values.size() - 1), 0.0, double(values.size() - 1)));
-    return values[index];
-}
-
-void report(benchmark::State &state, const char *prefix, const std::vector<double> &frames) {
-    const std::string p(prefix);
-    state.counters[p + "_frames"] = double(frames.size());
-    state.counters[p + "_p50_ms"] = percentile(frames, 0.50);
-    state.counters[p + "_p95_ms"] = percentile(frames, 0.95);
-    state.counters[p + "_p99_ms"] = percentile(frames, 0.99);
-    state.counters[p + "_max_ms"] = frames.empty() ? 0 : *std::max_element(frames.begin(), frames.end());
-}
-
-// Runs the event loop until `done` holds, checking every millisecond, or until the limit passes.
-bool waitFor(const std::function<bool()> &done, int limitMs) {
-    if (done()) return true;
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done()) loop.quit();
-    });
-    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
-    poll.start(1);
-    loop.exec();
-    return done();
 }
 
 int cellsAlive(QQuickItem *from) {
@@ -201,8 +173,8 @@ void guideGridScroll(benchmark::State &state) {
             const double travelled = std::fmod(2000.0 * s, 2 * maxX);
             header->setProperty("contentX", travelled <= maxX ? travelled : 2 * maxX - travelled);
         });
-        report(state, "down", down);
-        report(state, "sideways", sideways);
+        reportFrameTimes(state, "down", down);
+        reportFrameTimes(state, "sideways", sideways);
         state.counters["cells_alive_max"] = mostCells;
         state.counters["channels"] = double(viewModel.rows()->rowCount());
     }
@@ -262,14 +234,5 @@ BENCHMARK(rowsModelScroll)
 } // namespace
 
 int main(int argc, char **argv) {
-    // Mesa's llvmpipe, as in CI: the figures do not depend on a GPU.
-    qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QGuiApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return nimbral::bench::runWindowBenchmarks(argc, argv);
 }

@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <clocale>
 #include <functional>
+#include <string>
 #include <vector>
 
 // What the benchmarks of views in a window share: percentiles of frame times, waiting on the event loop, and
@@ -20,6 +21,16 @@ inline double percentile(std::vector<double> values, double p) {
     const auto index =
         static_cast<std::size_t>(std::clamp(p * double(values.size() - 1), 0.0, double(values.size() - 1)));
     return values[index];
+}
+
+// The frame-time counters of one scroll: count, p50, p95, p99 and the longest, under `prefix`.
+inline void reportFrameTimes(benchmark::State &state, const char *prefix, const std::vector<double> &frames) {
+    const std::string p(prefix);
+    state.counters[p + "_frames"] = double(frames.size());
+    state.counters[p + "_p50_ms"] = percentile(frames, 0.50);
+    state.counters[p + "_p95_ms"] = percentile(frames, 0.95);
+    state.counters[p + "_p99_ms"] = percentile(frames, 0.99);
+    state.counters[p + "_max_ms"] = frames.empty() ? 0 : *std::max_element(frames.begin(), frames.end());
 }
 
 // Runs the event loop until `done` holds, checking every millisecond, or until the limit passes.
