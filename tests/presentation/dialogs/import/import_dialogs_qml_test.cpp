@@ -67,27 +67,31 @@ protected:
         return found;
     }
 
+    // Keys go straight to the focused field and up its parents, as the window delivers them: test windows on one
+    // display take the activation from each other, which would drop keys sent through the window.
+    static void sendKey(QQuickItem *field, Qt::Key key, const QString &text) {
+        for (QQuickItem *item = field; item; item = item->parentItem()) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QCoreApplication::sendEvent(item, &press);
+            if (press.isAccepted()) break;
+        }
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(field, &release);
+    }
+
     void type(const QString &key, const QString &text) {
         QQuickItem *field = shownField(key);
         ASSERT_NE(field, nullptr) << key.toStdString();
-        for (QChar character : text) {
-            // Test windows on one display can take the activation from this one between two keys.
-            if (!field->hasActiveFocus()) {
-                view().requestActivate();
-                ASSERT_TRUE(QTest::qWaitForWindowActive(&view()));
-                field->forceActiveFocus();
-            }
-            QTest::keyClick(&view(), character.toLatin1());
-        }
+        field->forceActiveFocus();
+        for (QChar character : text)
+            sendKey(field, QTest::asciiToKey(character.toLatin1()), QString(character));
     }
 
     void pressEnterIn(const QString &key) {
         QQuickItem *field = shownField(key);
         ASSERT_NE(field, nullptr) << key.toStdString();
-        view().requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&view()));
         field->forceActiveFocus();
-        QTest::keyClick(&view(), Qt::Key_Return);
+        sendKey(field, Qt::Key_Return, QStringLiteral("\r"));
     }
 
     void click(const QString &key) {
