@@ -35,6 +35,11 @@ void QmlFixture::TearDown() {
 QQuickItem *QmlFixture::load(const QByteArray &qml, QSize size, const QVariantMap &properties) {
     QQmlComponent component(m_view->engine());
     component.setData(qml, QUrl(QStringLiteral("qrc:/fixture/Snippet.qml")));
+    // Creating from a component with errors crashes in this Qt instead of returning null.
+    if (!component.isReady()) {
+        ADD_FAILURE() << "the snippet did not load:\n" << component.errorString().toStdString();
+        return nullptr;
+    }
     QObject *object = component.createWithInitialProperties(properties);
     auto *item = qobject_cast<QQuickItem *>(object);
     if (!item) {

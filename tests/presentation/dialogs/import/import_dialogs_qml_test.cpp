@@ -10,6 +10,7 @@
 #include "presentation/screens/home_screen_dialogs.h"
 #include "presentation/screens/home_screen_state.h"
 #include "support/controller/controller_rig.h"
+#include "support/qml/item_keys.h"
 #include "support/run_task.h"
 #include "support/test_files.h"
 
@@ -69,29 +70,18 @@ protected:
 
     // Keys go straight to the focused field and up its parents, as the window delivers them: test windows on one
     // display take the activation from each other, which would drop keys sent through the window.
-    static void sendKey(QQuickItem *field, Qt::Key key, const QString &text) {
-        for (QQuickItem *item = field; item; item = item->parentItem()) {
-            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-            QCoreApplication::sendEvent(item, &press);
-            if (press.isAccepted()) break;
-        }
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-        QCoreApplication::sendEvent(field, &release);
-    }
-
     void type(const QString &key, const QString &text) {
         QQuickItem *field = shownField(key);
         ASSERT_NE(field, nullptr) << key.toStdString();
         field->forceActiveFocus();
-        for (QChar character : text)
-            sendKey(field, QTest::asciiToKey(character.toLatin1()), QString(character));
+        testing::typeInto(field, text);
     }
 
     void pressEnterIn(const QString &key) {
         QQuickItem *field = shownField(key);
         ASSERT_NE(field, nullptr) << key.toStdString();
         field->forceActiveFocus();
-        sendKey(field, Qt::Key_Return, QStringLiteral("\r"));
+        testing::sendKeyTo(field, Qt::Key_Return, QStringLiteral("\r"));
     }
 
     void click(const QString &key) {

@@ -7,6 +7,7 @@
 #include "presentation/widgets/guide/guide_toolbar_view_model.h"
 #include "presentation/widgets/guide/guide_view_model.h"
 #include "support/controller/controller_rig.h"
+#include "support/qml/item_keys.h"
 #include "support/controller/guide_fixtures.h"
 #include "support/manual_timer_source.h"
 #include "support/qstring_print.h"
@@ -218,14 +219,14 @@ TEST_F(TvGuidePaneTest, EveryTypedCharacterSearchesAndClearSearchEmptiesTheField
     auto *input = qvariant_cast<QQuickItem *>(visual(QStringLiteral("tv_guide_search_field"))->property("input"));
     ASSERT_TRUE(input);
     input->forceActiveFocus();
-    QTest::keyClick(&view(), Qt::Key_C);
+    testing::typeInto(input, QStringLiteral("c"));
     EXPECT_EQ(controller.tvGuideSearchQuery(), "c");
     EXPECT_TRUE(input->hasActiveFocus()) << "the search keeps the field focused";
-    QTest::keyClick(&view(), Qt::Key_4);
+    testing::typeInto(input, QStringLiteral("4"));
     EXPECT_EQ(controller.tvGuideSearchQuery(), "c4");
 
     // The search matches nothing: the empty state offers to clear it.
-    QTest::keyClick(&view(), Qt::Key_X);
+    testing::typeInto(input, QStringLiteral("x"));
     ASSERT_TRUE(testing::spinUntil([&] { return visual(QStringLiteral("tv_guide_empty_clear_search_button")); }));
     ASSERT_TRUE(waitForFrame());
     click(QStringLiteral("tv_guide_empty_clear_search_button"));
