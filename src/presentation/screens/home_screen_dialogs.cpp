@@ -3,6 +3,7 @@
 #include "presentation/dialogs/import/direct_stream_view_model.h"
 #include "presentation/dialogs/import/playlist_import_view_model.h"
 #include "presentation/dialogs/import/xtream_login_view_model.h"
+#include "presentation/dialogs/language/language_picker_view_model.h"
 #include "presentation/dialogs/routed_file_dialog_service.h"
 #include "presentation/dialogs/search/global_search_view_model.h"
 #include "presentation/dialogs/track_selector/track_selector_view_model.h"
@@ -56,6 +57,10 @@ DialogRequest routedRequest(const QString &component, const QString &qmlFile, st
     request.source = QUrl(QStringLiteral("qrc:/Nimbral/dialogs/") + qmlFile);
     request.viewModel = std::move(viewModel);
     return request;
+}
+
+template <typename Result> QCoro::Task<> discardResult(QCoro::Task<Result> task) {
+    (void)co_await task;
 }
 
 bool isExactlyTrue(const QVariant &result) {
@@ -198,7 +203,19 @@ HomeScreenDialogs::_sourceOpener(QCoro::Task<> (HomeScreenDialogs::*open)(SavedS
 }
 
 void HomeScreenDialogs::openLanguagePickerDialog() {
-    _openDetached(requestFor(QStringLiteral("LanguagePickerDialog"), LanguagePickerDialogInputs{}));
+    _runDetached(discardResult(showLanguagePicker()), QStringLiteral("language picker"));
+}
+
+QCoro::Task<std::optional<QString>> HomeScreenDialogs::showLanguagePicker() {
+    const RouterCloser closer{&m_router};
+    auto viewModel = std::make_unique<LanguagePickerViewModel>(m_controller, m_l10n, closer);
+    DialogRequest request =
+        routedRequest(QStringLiteral("LanguagePickerDialog"), QStringLiteral("language/RoutedLanguagePickerDialog.qml"),
+                      LanguagePickerDialogInputs{}, std::move(viewModel), closer);
+    request.key = QStringLiteral("language_picker_dialog");
+    const QVariant result = co_await _open(std::move(request));
+    if (result.metaType().id() != QMetaType::QString) co_return std::nullopt;
+    co_return result.toString();
 }
 
 void HomeScreenDialogs::openEpgChannelMappingDialog(ChannelPtr channel) {

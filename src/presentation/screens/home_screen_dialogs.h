@@ -54,6 +54,8 @@ public:
     Q_INVOKABLE void openAccountDeviceDialog();
     void openPlaybackSettingsDialog(SettingsSection initialSection = SettingsSection::sourcesAccounts);
     Q_INVOKABLE void openLanguagePickerDialog();
+    // The chosen language's code, or nothing when the picker was left without a choice.
+    QCoro::Task<std::optional<QString>> showLanguagePicker();
     // The guide's two dialogs: modal, untracked, their result unused.
     void openEpgChannelMappingDialog(ChannelPtr channel);
     void openXmltvConfigDialog();

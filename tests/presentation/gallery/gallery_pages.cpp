@@ -12,6 +12,7 @@
 
 #include "l10n/app_localizations.h"
 #include "presentation/dialogs/dialog_router.h"
+#include "presentation/dialogs/language/language_picker_view_model.h"
 #include "presentation/dialogs/search/global_search_view_model.h"
 #include "presentation/dialogs/search/search_test_workers.h"
 #include "presentation/screens/home_screen_state.h"
@@ -143,6 +144,16 @@ QVariantMap globalSearchPage(const AppLocalizations &l10n, QObject &) {
     return {{"browse", QVariant::fromValue(browse)}, {"query", QVariant::fromValue(query)}};
 }
 
+// The language picker over a controller in the page's language, the third language under the pointer.
+QVariantMap languagePickerPage(const AppLocalizations &l10n, QObject &owner) {
+    static testing::ControllerRig *const rig = new testing::ControllerRig();
+    testing::PlayerControllerPeer &controller = rig->build();
+    testing::runTask(controller.setUiLanguage(l10n.localeName()));
+    auto *picker = new LanguagePickerViewModel(controller, *L10nBridge::provided(), {}, &owner);
+    picker->optionHovered(2, true);
+    return {{"picker", QVariant::fromValue(picker)}};
+}
+
 // The picture-in-picture chrome of a live channel at its smallest step, with the volume at 60.
 QVariantMap pipChromePage(const AppLocalizations &l10n, QObject &owner) {
     const bool arabic = l10n.localeName() == u"ar";
@@ -185,6 +196,7 @@ const std::vector<GalleryPage> &galleryPages() {
         {QStringLiteral("catalog_grid"), QSize(1700, 900), catalogGridPage},
         {QStringLiteral("catalog_states"), QSize(1500, 900), catalogStatesPage},
         {QStringLiteral("tv_guide"), QSize(1280, 800), tvGuidePage},
+        {QStringLiteral("language_picker"), QSize(560, 680), languagePickerPage},
     };
     return pages;
 }

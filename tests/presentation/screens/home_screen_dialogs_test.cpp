@@ -289,7 +289,7 @@ TEST_F(HomeScreenDialogsTest, EveryOpenerShowsItsDialogTracked) {
         {"manage", [&] { dialogs().openManageSourcesDialog(); }, "ManageSourcesDialog"},
         {"account", [&] { dialogs().openAccountDeviceDialog(); }, "AccountDeviceDialog"},
         {"settings", [&] { dialogs().openPlaybackSettingsDialog(); }, "PlaybackSettingsDialog"},
-        {"language", [&] { dialogs().openLanguagePickerDialog(); }, "LanguagePickerDialog"},
+        {"language", [&] { dialogs().openLanguagePickerDialog(); }, "language_picker_dialog"},
         {"direct stream", [&] { dialogs().openDirectStreamDialog(); }, "DirectStreamDialog"},
     };
     for (const Case &c : cases) {

@@ -193,6 +193,9 @@ TEST_F(ShellTest, ALoadedPlaylistShowsTheStageListAndSidebarAndARowClickPlaysIt)
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
     ASSERT_TRUE(testing::spinUntil([&] { return controller->currentSnapshot().activeChannel() != nullptr; }));
     EXPECT_EQ(controller->currentSnapshot().activeChannel()->id(), "b");
+    // Another test's window on the shared display may hold the activation, and with it the active focus.
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, 30000));
     EXPECT_EQ(window->activeFocusItem(), find(window, "home_stage_focus"));
 }
 

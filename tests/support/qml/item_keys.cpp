@@ -7,13 +7,13 @@
 
 namespace nimbral::testing {
 
-void sendKeyTo(QQuickItem *target, Qt::Key key, const QString &text, Qt::KeyboardModifiers modifiers) {
+void sendKeyTo(QQuickItem *target, Qt::Key key, const QString &text, Qt::KeyboardModifiers modifiers, bool autoRepeat) {
     for (QQuickItem *item = target; item; item = item->parentItem()) {
-        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, text, autoRepeat);
         QCoreApplication::sendEvent(item, &press);
         if (press.isAccepted()) break;
     }
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text, autoRepeat);
     QCoreApplication::sendEvent(target, &release);
 }
 

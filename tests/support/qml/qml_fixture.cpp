@@ -58,6 +58,21 @@ QQuickItem *QmlFixture::load(const QByteArray &qml, QSize size, const QVariantMa
     return item;
 }
 
+namespace {
+
+QQuickItem *findVisual(QQuickItem *from, const QString &objectName) {
+    if (from->objectName() == objectName) return from;
+    for (QQuickItem *child : from->childItems())
+        if (QQuickItem *found = findVisual(child, objectName)) return found;
+    return nullptr;
+}
+
+} // namespace
+
+QQuickItem *QmlFixture::visualItem(const QString &objectName) const {
+    return m_view ? findVisual(m_view->contentItem(), objectName) : nullptr;
+}
+
 bool QmlFixture::waitForFrame() {
     const int before = m_framesSeen;
     m_view->update();

@@ -36,6 +36,9 @@ protected:
         if (root->objectName() == objectName) return qobject_cast<T *>(root);
         return root->findChild<T *>(objectName);
     }
+    // The first item of that name among the window's visual items, the overlay's popups and list delegates
+    // included (they are no QObject children of the items that show them).
+    QQuickItem *visualItem(const QString &objectName) const;
     const QmlWarningCollector &warnings() const { return *m_warnings; }
 
 private:

@@ -50,19 +50,10 @@ protected:
         NimbralQmlFixture::TearDown();
     }
 
-    // Popups live in the window's overlay: the walk covers every visual child.
-    QQuickItem *visual(const QString &objectName, QQuickItem *from = nullptr) {
-        if (!from) from = view().contentItem();
-        if (from->objectName() == objectName) return from;
-        for (QQuickItem *child : from->childItems())
-            if (QQuickItem *found = visual(objectName, child)) return found;
-        return nullptr;
-    }
-
     QQuickItem *shownField(const QString &key) {
         QQuickItem *found = nullptr;
         spinUntil([&] {
-            found = visual(key);
+            found = visualItem(key);
             return found && found->isVisible() && found->width() > 0;
         });
         return found;
@@ -111,7 +102,7 @@ TEST_F(ImportDialogsQmlTest, AnM3uFileTypedIntoTheDialogIsImportedAndClosesIt) {
     type(QStringLiteral("m3u_xmltv_url_field"), QStringLiteral(" "));
     pressEnterIn(QStringLiteral("m3u_xmltv_url_field"));
     EXPECT_FALSE(controller->isPlaylistLoading()) << "Enter in the name and guide fields sends nothing";
-    EXPECT_FALSE(visual(QStringLiteral("m3u_progress_panel"))->isVisible());
+    EXPECT_FALSE(visualItem(QStringLiteral("m3u_progress_panel"))->isVisible());
 
     type(QStringLiteral("m3u_local_file_field"), path);
     pressEnterIn(QStringLiteral("m3u_local_file_field"));
@@ -139,9 +130,9 @@ TEST_F(ImportDialogsQmlTest, EnterInAnySignInFieldConnectsAndTheEyeStillTogglesW
         pressEnterIn(fields[i]);
         ASSERT_TRUE(spinUntil([&] { return rig.xtream->script.callsOf("connectAndLoadLibrary").size() == i + 1; }));
         EXPECT_FALSE(shownField(fields[i])->isEnabled());
-        EXPECT_FALSE(visual(QStringLiteral("xtream_connect_button"))->isEnabled());
+        EXPECT_FALSE(visualItem(QStringLiteral("xtream_connect_button"))->isEnabled());
         // The button row may lie below the scrolled part of the form: pressed as the harness presses it.
-        QMetaObject::invokeMethod(visual(QStringLiteral("xtream_cancel_button")), "clicked");
+        QMetaObject::invokeMethod(visualItem(QStringLiteral("xtream_cancel_button")), "clicked");
         ASSERT_TRUE(spinUntil([&] { return shownField(fields[i])->isEnabled(); }));
     }
 
@@ -150,7 +141,7 @@ TEST_F(ImportDialogsQmlTest, EnterInAnySignInFieldConnectsAndTheEyeStillTogglesW
     click(QStringLiteral("xtream_password_visibility_button"));
     EXPECT_TRUE(spinUntil([&] { return password->property("displayText").toString() == QStringLiteral("pw"); }))
         << "the eye works during the request";
-    EXPECT_TRUE(visual(QStringLiteral("xtream_progress_panel"))->isVisible());
+    EXPECT_TRUE(visualItem(QStringLiteral("xtream_progress_panel"))->isVisible());
 }
 
 TEST_F(ImportDialogsQmlTest, EnterInTheDirectStreamTitlePlaysTheAddress) {

@@ -47,15 +47,6 @@ protected:
         waitForFrame();
     }
 
-    // List rows are visual children only: walk the item tree from the window's content, overlay included.
-    QQuickItem *visualItem(const QString &objectName, QQuickItem *from = nullptr) {
-        if (!from) from = view().contentItem();
-        if (from->objectName() == objectName) return from;
-        for (QQuickItem *child : from->childItems())
-            if (QQuickItem *found = visualItem(objectName, child)) return found;
-        return nullptr;
-    }
-
     void click(QQuickItem *target) {
         QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier,
                           target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
