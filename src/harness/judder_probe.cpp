@@ -68,8 +68,12 @@ public:
         // Both listeners go with this scope, whichever way the probe leaves it.
         const std::unique_ptr<QObject> frameTimings =
             m_tools.watchFrameTimings([this](const QList<FrameTiming> &batch) { _onTimings(batch); });
+        // The controller tells its listeners through two signals: every engine snapshot through the
+        // playback notifier, every other change through changed(); each one counts.
         const ScopedConnection changes(
             QObject::connect(&controller, &PlayerController::changed, [this] { _onControllerChanged(); }));
+        const ScopedConnection snapshots(QObject::connect(
+            &controller.playbackNotifier(), &PlaybackNotifier::valueChanged, [this] { _onControllerChanged(); }));
 
         co_await _playLiveTv();
         co_await _measureLiveTvWindows();
