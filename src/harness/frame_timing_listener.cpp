@@ -16,12 +16,23 @@ struct FrameTimingListener::Stamps {
     FrameTiming current;
     QMutex mutex;
     QList<FrameTiming> pending;
+    // GUI thread only; emptied when the listener goes.
+    FrameTimingBatchHandler onBatch;
 
     qint64 nowUs() const { return clock.nsecsElapsed() / 1000; }
+    void deliver() {
+        QList<FrameTiming> batch;
+        {
+            const QMutexLocker lock(&mutex);
+            batch.swap(pending);
+        }
+        if (onBatch && !batch.isEmpty()) onBatch(batch);
+    }
 };
 
 FrameTimingListener::FrameTimingListener(QQuickWindow &window, FrameTimingBatchHandler onBatch)
-    : m_window(&window), m_onBatch(std::move(onBatch)), m_stamps(std::make_shared<Stamps>()) {
+    : m_window(&window), m_stamps(std::make_shared<Stamps>()) {
+    m_stamps->onBatch = std::move(onBatch);
     m_stamps->clock.start();
     // An update request is where the render loops polish, then sync, the next frame.
     window.installEventFilter(this);
@@ -38,10 +49,9 @@ FrameTimingListener::FrameTimingListener(QQuickWindow &window, FrameTimingBatchH
     m_connections.append(connect(
         &window, &QQuickWindow::beforeRendering, this, [stamps] { stamps->current.rasterStartUs = stamps->nowUs(); },
         Qt::DirectConnection));
-    const QPointer<FrameTimingListener> self(this);
     m_connections.append(connect(
         &window, &QQuickWindow::frameSwapped, this,
-        [stamps, self] {
+        [stamps] {
             stamps->current.rasterEndUs = stamps->nowUs();
             bool firstOfBatch = false;
             {
@@ -49,15 +59,11 @@ FrameTimingListener::FrameTimingListener(QQuickWindow &window, FrameTimingBatchH
                 firstOfBatch = stamps->pending.isEmpty();
                 stamps->pending.append(stamps->current);
             }
-            // One delivery per batch: the frames swapped before it runs join it.
-            // The application object lives on the GUI thread; the listener may be gone by the time it runs.
+            // One delivery per batch, which the frames swapped before it runs join; posted to the application
+            // object, which lives on the GUI thread and outlives the listener.
             if (firstOfBatch)
                 QMetaObject::invokeMethod(
-                    QCoreApplication::instance(),
-                    [self] {
-                        if (self) self->_deliver();
-                    },
-                    Qt::QueuedConnection);
+                    QCoreApplication::instance(), [stamps] { stamps->deliver(); }, Qt::QueuedConnection);
         },
         Qt::DirectConnection));
 }
@@ -66,20 +72,12 @@ FrameTimingListener::~FrameTimingListener() {
     for (const QMetaObject::Connection &connection : m_connections)
         disconnect(connection);
     if (m_window) m_window->removeEventFilter(this);
+    m_stamps->onBatch = nullptr;
 }
 
 bool FrameTimingListener::eventFilter(QObject *watched, QEvent *event) {
     if (watched == m_window && event->type() == QEvent::UpdateRequest) m_stamps->polishStartUs = m_stamps->nowUs();
     return false;
-}
-
-void FrameTimingListener::_deliver() {
-    QList<FrameTiming> batch;
-    {
-        const QMutexLocker lock(&m_stamps->mutex);
-        batch.swap(m_stamps->pending);
-    }
-    if (!batch.isEmpty()) m_onBatch(batch);
 }
 
 } // namespace nimbral

@@ -33,10 +33,8 @@ private:
     struct Stamps;
 
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void _deliver();
 
     QPointer<QQuickWindow> m_window;
-    FrameTimingBatchHandler m_onBatch;
     std::shared_ptr<Stamps> m_stamps;
     QList<QMetaObject::Connection> m_connections;
 };
