@@ -3,9 +3,8 @@
 #include "core/io/atomic_write.h"
 #include "core/logging/safe_logger.h"
 #include "harness/harness_wait.h"
+#include "harness/window_grab.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <exception>
 
 namespace nimbral {
@@ -15,16 +14,9 @@ namespace {
 const QString kScreenshotTag = QStringLiteral("Screenshot");
 
 QByteArray renderPng(QQuickWindow &window) {
-    QImage image = window.grabWindow();
+    const QImage image = grabWindowAtRatio(window, kScreenshotPixelRatio);
     if (image.isNull()) throw std::runtime_error("the window could not be rendered");
-    const QSize wanted = window.size() * kScreenshotPixelRatio;
-    // A screen at another ratio gives another size.
-    if (image.size() != wanted) image = image.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return encodePng(image);
 }
 
 } // namespace

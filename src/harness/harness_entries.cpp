@@ -2,9 +2,16 @@
 
 #include "core/logging/safe_logger.h"
 #include "harness/app_screenshot.h"
+#include "harness/gpu_telemetry.h"
 #include "harness/harness_category.h"
+#include "harness/judder_probe.h"
+#include "harness/pip_resize_verification.h"
 #include "harness/press_button_by_key.h"
+#include "harness/resident_memory.h"
 #include "harness/runtime_verification.h"
+#include "harness/window_grab.h"
+#include "infrastructure/desktop/desktop_pip_window_controller.h"
+#include "infrastructure/playback/mpv_playback_engine.h"
 #include "presentation/screens/app_identity.h"
 
 #include <QCoreApplication>
@@ -26,6 +33,18 @@ QString failureText(const std::exception_ptr &failure) {
     } catch (...) {
         return QStringLiteral("unknown failure");
     }
+}
+
+QCoro::Task<MpvDiagnostics> queryEngineDiagnostics(MpvPlaybackEngine *engine) {
+    if (!engine) co_return MpvDiagnostics{};
+    QCoro::Task<MpvDiagnostics> query = engine->queryMpvDiagnostics();
+    co_return co_await query;
+}
+
+QCoro::Task<> setEngineHardwareDecoding(MpvPlaybackEngine *engine, QString value) {
+    if (!engine) co_return;
+    QCoro::Task<> write = engine->setMpvHwdecProperty(std::move(value));
+    co_await write;
 }
 
 } // namespace
@@ -185,10 +204,21 @@ QCoro::Task<> HarnessEntries::_runSettingsTypographyScreenshotVerification(Playe
     co_return;
 }
 
-QCoro::Task<> HarnessEntries::_runPipResizeRuntimeVerification(PlayerController &, std::optional<QString>,
+QCoro::Task<> HarnessEntries::_runPipResizeRuntimeVerification(PlayerController &controller, std::optional<QString>,
                                                                SafeLogger &logger) {
-    _reportNotBuilt(HarnessEntry::pipResizeRuntimeVerification, logger, true);
-    co_return;
+    // Named first: GCC 12 destroys a capturing lambda twice inside a co_await operand.
+    PipResizeVerificationTools tools{
+        .controller = controller,
+        .logger = logger,
+        .timers = timers(),
+        .framesDirectory = m_services.settings.pipFramesDirectory,
+        .testStreamUrl = m_services.settings.testStreamUrl,
+        .pipWindow = []() -> DesktopPipWindowDelegate & { return DesktopPipWindowController::instance(); },
+        .grab = [this] { return _grabWindow(1.0); },
+    };
+    QCoro::Task<> verification = runPipResizeVerification(std::move(tools));
+    co_await verification;
+    _endRun(HarnessEntry::pipResizeRuntimeVerification, 0);
 }
 
 QCoro::Task<> HarnessEntries::_runCompanionQrRuntimeVerification(PlayerController &, SafeLogger &logger) {
@@ -208,9 +238,35 @@ QCoro::Task<> HarnessEntries::_runCloudPlaylistRestartRuntimeVerification(Player
     co_return;
 }
 
-QCoro::Task<> HarnessEntries::_runJudderDiagnosticProbe(PlayerController &, PlaybackEngine &, SafeLogger &logger) {
-    _reportNotBuilt(HarnessEntry::judderDiagnosticProbe, logger, true);
-    co_return;
+QCoro::Task<> HarnessEntries::_runJudderDiagnosticProbe(PlayerController &controller, PlaybackEngine &engine,
+                                                        SafeLogger &logger) {
+    MpvPlaybackEngine *mpv = dynamic_cast<MpvPlaybackEngine *>(&engine);
+    // Named first: GCC 12 destroys a capturing lambda twice inside a co_await operand.
+    JudderProbeTools tools{
+        .controller = controller,
+        .logger = logger,
+        .timers = timers(),
+        .testStreamUrl = m_services.settings.testStreamUrl,
+        .testPlaylistUrl = m_services.settings.testPlaylistUrl,
+        .engineDiagnostics = [mpv] { return queryEngineDiagnostics(mpv); },
+        .setHardwareDecoding = [mpv](QString value) { return setEngineHardwareDecoding(mpv, std::move(value)); },
+        .nativeFullscreen = [this](bool enter) { return _setNativeFullscreen(enter); },
+        .gpuTelemetry = [] { return GpuTelemetry::sample(); },
+        .residentMegabytes = [] { return residentMegabytesText(); },
+        .watchFrameTimings = [this](FrameTimingBatchHandler onBatch) -> std::unique_ptr<QObject> {
+            if (!m_screenshotWindow) return nullptr;
+            return std::make_unique<FrameTimingListener>(*m_screenshotWindow, std::move(onBatch));
+        },
+    };
+    QCoro::Task<> probe = runJudderProbe(std::move(tools));
+    co_await probe;
+    _endRun(HarnessEntry::judderDiagnosticProbe, 0);
+}
+
+QImage HarnessEntries::_grabWindow(double pixelRatio) const {
+    QQuickWindow *window = m_screenshotWindow.data();
+    if (!window || !window->isVisible() || !window->isExposed()) return {};
+    return grabWindowAtRatio(*window, pixelRatio);
 }
 
 } // namespace nimbral

@@ -7,6 +7,7 @@
 #include "presentation/screens/startup_flags.h"
 
 #include <QCoro/QCoroTask>
+#include <QImage>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QString>
@@ -95,6 +96,8 @@ protected:
     virtual QCoro::Task<> _captureScreenshot(QString fileName, SafeLogger &logger);
     // Presses the first enabled push button with the key anywhere in the window, overlays included.
     bool _pressButtonByKey(const QString &key) const;
+    // The shown window's content at `pixelRatio` times its logical size; null without one.
+    QImage _grabWindow(double pixelRatio) const;
     // Enters or leaves the video output's native fullscreen; throws when that cannot be done.
     virtual QCoro::Task<> _setNativeFullscreen(bool enter);
     // The end of a run that ends the process: the temporary vault folder deleted (errors ignored), the

@@ -17,7 +17,9 @@ import time
 from datetime import datetime
 from pathlib import Path
 
+from judder_checks import judder_checks
 from loopback_media import LoopbackFileServer, make_media, media_routes
+from pip_resize_checks import pip_resize_checks
 from run_checks import LOG_FILE_NAME, TIME_LIMIT_SECONDS, Mode, Outcome, check_run, read_log
 
 RUNTIME_SCREENSHOTS = [
@@ -79,6 +81,25 @@ MODES = {
         ended_by_driver=True,
         needs_seeded_vault=True,
         own_checks=runtime_checks,
+    ),
+    "verify-pip-resize": Mode(
+        flag="--verify-pip-resize",
+        tag="PipResizeVerifier",
+        start_line="=== Starting Desktop PiP Smooth Resize Verification (Live, Movie, Series) ===",
+        completion_line="=== Completed Desktop PiP Smooth Resize Verification ===",
+        screenshots=[],
+        output_checks=pip_resize_checks,
+    ),
+    "diagnose-judder": Mode(
+        flag="--diagnose-judder",
+        tag="JudderDiag",
+        start_line="=== STARTING EMPIRICAL PLAYBACK JUDDER DIAGNOSTIC PROBE ===",
+        completion_line="=== COMPLETED EMPIRICAL PLAYBACK JUDDER DIAGNOSTIC PROBE ===",
+        screenshots=[],
+        # The windows watch one live stream for about 45 s and one movie for about 25 s.
+        stream_paths={"NIMBRAL_HARNESS_TEST_STREAM_URL": "/hls-long/index.m3u8",
+                      "NIMBRAL_HARNESS_TEST_PLAYLIST_URL": "/hls-long/master.m3u8"},
+        own_checks=judder_checks,
     ),
 }
 
@@ -168,6 +189,7 @@ def run_mode(name: str, arguments) -> int:
             "NIMBRAL_HARNESS_TEST_PLAYLIST_URL": f"{origin}/hls/master.m3u8",
             "NIMBRAL_HARNESS_SAMPLE_ORIGIN": origin,
         })
+        env.update({setting: f"{origin}{path}" for setting, path in mode.stream_paths.items()})
         if mode.needs_seeded_vault:
             seed_vault(Path(arguments.seeder), folders, origin, env)
 
@@ -182,10 +204,15 @@ def run_mode(name: str, arguments) -> int:
 
     outcome.working_folder = folders["work"]
     outcome.screenshots_folder = folders["output"] / "screenshots"
+    outcome.output_folder = folders["output"]
+    outcome.temporary_folder = folders["tmp"]
     broken = check_run(run_folder, mode, outcome)
     if not broken:
         print(f"{name}: passed")
-        shutil.rmtree(run_folder, ignore_errors=True)
+        if arguments.keep_run:
+            print(f"the run is kept in {run_folder}")
+        else:
+            shutil.rmtree(run_folder, ignore_errors=True)
         return 0
     print(f"{name}: FAILED, the run is kept in {run_folder}")
     for check in broken:
@@ -205,6 +232,7 @@ def main() -> int:
     parser.add_argument("--seeder", required=True)
     parser.add_argument("--runs-dir", required=True)
     parser.add_argument("--media-dir", required=True)
+    parser.add_argument("--keep-run", action="store_true", help="keep the run folder of a passed run to look at")
     arguments = parser.parse_args()
     for path in ("player", "seeder", "runs_dir", "media_dir"):
         setattr(arguments, path, str(Path(getattr(arguments, path)).resolve()))

@@ -1,5 +1,6 @@
 """Media for the harness runs, made with the ffmpeg command line, and a loopback HTTP server for them."""
 
+import fcntl
 import http.server
 import shutil
 import subprocess
@@ -34,12 +35,43 @@ def _ffmpeg(*arguments):
     subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", *arguments], check=True)
 
 
+# How long the long HLS stream plays: through every window of the judder probe that watches one stream.
+LONG_HLS_SECONDS = 75
+
+
 def make_media(folder: Path) -> Path:
     """Makes the media once per folder: a 30 s clip with two audio tracks and a subtitle track, a short
-    MPEG-TS clip, and an HLS playlist with its segments and a multi-variant playlist over it."""
-    ready = folder / "ready"
+    MPEG-TS clip, and an HLS playlist with its segments and a multi-variant playlist over it; then, once
+    too, a long HLS stream with its own multi-variant playlist."""
+    folder.parent.mkdir(parents=True, exist_ok=True)
+    # Runs of several modes may start at once on one folder.
+    with open(folder.parent / f"{folder.name}.lock", "w", encoding="utf-8") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        if not (folder / "ready").exists():
+            _make_short_media(folder)
+        _make_long_hls(folder)
+    return folder
+
+
+def _make_long_hls(folder: Path):
+    ready = folder / "long-ready"
     if ready.exists():
-        return folder
+        return
+    long_hls = folder / "hls-long"
+    if long_hls.exists():
+        shutil.rmtree(long_hls)
+    long_hls.mkdir()
+    _ffmpeg("-f", "lavfi", "-i", "testsrc=size=320x180:rate=25", "-f", "lavfi",
+            "-i", "sine=frequency=440:sample_rate=48000", "-t", str(LONG_HLS_SECONDS),
+            "-c:v", "libx264", "-preset", "ultrafast", "-g", "25", "-pix_fmt", "yuv420p",
+            "-c:a", "aac", "-b:a", "64k", "-ac", "1", "-f", "hls", "-hls_time", "2", "-hls_playlist_type", "vod",
+            "-hls_segment_filename", str(long_hls / "segment%03d.ts"), str(long_hls / "index.m3u8"))
+    (long_hls / "master.m3u8").write_text(MASTER_PLAYLIST, encoding="utf-8")
+    ready.write_text("")
+
+
+def _make_short_media(folder: Path):
+    ready = folder / "ready"
     if folder.exists():
         shutil.rmtree(folder)
     (folder / "hls").mkdir(parents=True)
@@ -61,7 +93,6 @@ def make_media(folder: Path) -> Path:
             str(folder / "hls" / "index.m3u8"))
     (folder / "hls" / "master.m3u8").write_text(MASTER_PLAYLIST, encoding="utf-8")
     ready.write_text("")
-    return folder
 
 
 def media_routes(media: Path) -> dict:
@@ -77,6 +108,8 @@ def media_routes(media: Path) -> dict:
             routes[f"{directory}/{file.name}"] = file
     for path in BUILT_IN_HLS_PATHS:
         routes[path] = hls / "index.m3u8"
+    for file in (media / "hls-long").iterdir():
+        routes[f"/hls-long/{file.name}"] = file
     return routes
 
 

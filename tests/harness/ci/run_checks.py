@@ -44,6 +44,10 @@ class Mode:
     # Screenshots that may be of one colour for now, each with the reason.
     blank_allowed: dict = field(default_factory=dict)
     own_checks: Callable[[list], list] = lambda lines: []
+    # Loopback paths that replace the default stream settings of the run, by setting name.
+    stream_paths: dict = field(default_factory=dict)
+    # Checks of what the run wrote into its output folder, given the folder and the log lines.
+    output_checks: Callable[[Path, list], list] = lambda folder, lines: []
 
 
 @dataclass
@@ -53,6 +57,9 @@ class Outcome:
     timed_out: bool = False
     working_folder: Path = field(default_factory=Path)
     screenshots_folder: Path = field(default_factory=Path)
+    output_folder: Path = field(default_factory=Path)
+    # The run's temporary folder, where no temporary vault may stay behind.
+    temporary_folder: Optional[Path] = None
 
 
 def read_log(path: Path) -> list:
@@ -121,5 +128,10 @@ def check_run(run_folder: Path, mode: Mode, outcome: Outcome) -> list:
             if secret.encode() in content:
                 broken.append(f"fixture secret {secret} in {file.relative_to(run_folder)}")
 
+    if outcome.temporary_folder is not None:
+        for left in sorted(outcome.temporary_folder.glob("nimbral_verify_*")):
+            broken.append(f"the temporary vault {left.name} was left behind")
+
     broken.extend(mode.own_checks(lines))
+    broken.extend(mode.output_checks(outcome.output_folder, lines))
     return broken
