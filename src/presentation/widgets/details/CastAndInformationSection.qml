@@ -16,7 +16,10 @@ Item {
     visible: state.hasAnyContent
     implicitHeight: visible ? 8 + content.implicitHeight + 20 : 0
 
-    onWidthChanged: viewModel.setLayoutWidth(width - 64, Window.width)
+    onWidthChanged: {
+        if (viewModel)
+            viewModel.setLayoutWidth(width - 64, Window.width)
+    }
     Component.onCompleted: {
         viewModel.devicePixelRatio = Screen.devicePixelRatio
         viewModel.setLayoutWidth(width - 64, Window.width)

@@ -11,7 +11,9 @@ Rectangle {
     property real maximumWidth: 10000
 
     objectName: "cast_name_only_" + name + "_" + castIndex
-    width: Math.min(maximumWidth, row.implicitWidth + 24)
+    readonly property real textWidth: nameText.implicitWidth + (characterText.visible ? characterText.implicitWidth : 0)
+
+    width: Math.min(maximumWidth, textWidth + 24)
     height: 30
     radius: 10
     color: Qt.rgba(1, 1, 1, 0.05)
@@ -35,6 +37,7 @@ Rectangle {
             elide: Text.ElideRight
         }
         AppText {
+            id: characterText
             width: Math.min(implicitWidth, Math.max(0, row.width - nameText.width))
             visible: root.character.length > 0
             value: " • " + root.character

@@ -138,6 +138,10 @@ Item {
             width: parent.width
             value: root.name
             role: TextRole.LabelLarge
+            // Fixed line heights keep both lines within the row's label area in every script.
+            font: Theme.fontAt(13, 600, Display.textScale)
+            lineHeightMode: Text.FixedHeight
+            lineHeight: 17 * Display.textScale
             color: Theme.primaryText
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -153,6 +157,9 @@ Item {
             visible: root.character.length > 0
             value: root.character
             role: TextRole.LabelSmall
+            font: Theme.fontAt(11.5, 400, Display.textScale)
+            lineHeightMode: Text.FixedHeight
+            lineHeight: 14 * Display.textScale
             color: Theme.muted
             horizontalAlignment: Text.AlignHCenter
             maximumLineCount: 1

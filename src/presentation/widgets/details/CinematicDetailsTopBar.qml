@@ -63,6 +63,7 @@ Rectangle {
 
         AppText {
             id: chipLabel
+            LayoutMirroring.enabled: false
             anchors.centerIn: parent
             value: root.chipText
             role: TextRole.LabelMedium

@@ -21,6 +21,7 @@ Column {
 
     Row {
         objectName: "details_synopsis_loading"
+        width: parent.width
         visible: root.state.loading
         spacing: 10
 
@@ -31,9 +32,11 @@ Column {
         }
         AppText {
             anchors.verticalCenter: parent.verticalCenter
+            width: parent.width - 25
             value: root.state.loadingText
             role: TextRole.BodyMedium
             color: Theme.muted
+            wrapMode: Text.Wrap
         }
     }
 
@@ -45,8 +48,9 @@ Column {
         role: TextRole.BodyMedium
         color: Theme.secondaryText
         wrapMode: Text.Wrap
-        lineHeightMode: Text.ProportionalHeight
-        lineHeight: 1.55
+        // A fixed height: the direction mark of a right-to-left UI would give the first line a taller font.
+        lineHeightMode: Text.FixedHeight
+        lineHeight: Math.round(font.pixelSize * 1.55)
         maximumLineCount: root.state.maximumLines > 0 ? root.state.maximumLines : 100000
         elide: Text.ElideRight
     }

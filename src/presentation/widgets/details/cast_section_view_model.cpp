@@ -138,9 +138,10 @@ void CastSectionViewModel::_recompute() {
     for (const IndexedCastMember &portrait : split.portraits) {
         const QString character = characterOf(portrait.member);
         const QString &address = *portrait.photoUrl;
-        rows.push_back({portrait.index, portrait.member.name(), character, artworkImageSource(address, decodeWidth),
-                        m_cache && m_cache->contains(address, decodeWidth),
-                        character.isEmpty() ? portrait.member.name() : portrait.member.name() + QStringLiteral(", ") + character});
+        rows.push_back(
+            {portrait.index, portrait.member.name(), character, artworkImageSource(address, decodeWidth),
+             m_cache && m_cache->contains(address, decodeWidth),
+             character.isEmpty() ? portrait.member.name() : portrait.member.name() + QStringLiteral(", ") + character});
         next.anyCharacter = next.anyCharacter || !character.isEmpty();
     }
     next.portraitsShown = !rows.empty();

@@ -3,6 +3,7 @@
 #include "core/text/text.h"
 #include "domain/models/media_title_cleaner.h"
 #include "domain/models/trailer_url_normalizer.h"
+#include "l10n/nimbral_localization.h"
 #include "l10n/nimbral_localization_build_context.h"
 #include "presentation/widgets/artwork/artwork_cache.h"
 #include "presentation/widgets/artwork/artwork_image_source.h"
@@ -80,7 +81,11 @@ DetailsHeroState detailsHeroState(const DetailsHeroInputs &inputs, const AppLoca
     if (inputs.progress) {
         const ContinueWatchingEntry &entry = *inputs.progress;
         state.bannerShown = true;
-        state.bannerText = l10n.detailsSavedProgressPrefix(tr(l10n, entry.progressSummary()));
+        QString summary = tr(l10n, entry.progressSummary());
+        // Isolated, so a right-to-left sentence keeps the clock times in their own order.
+        if (NimbralLocalization::optionForLanguageCode(l10n.localeName()).isRtl)
+            summary = QChar(0x2066) + summary + QChar(0x2069);
+        state.bannerText = l10n.detailsSavedProgressPrefix(summary);
         state.bannerProgress = entry.durationSeconds() < 1 ? kUnknownDurationProgress : entry.progressFraction();
         state.removeShown = static_cast<bool>(inputs.onRemoveProgress);
         state.removeLabel = l10n.actionRemove();

@@ -153,6 +153,11 @@ TEST_F(DetailsHeroTest, BannerAndButtonsFollowProgressActionsAndTrailer) {
     EXPECT_TRUE(state.primaryShown);
     EXPECT_EQ(state.primaryLabel, "Play Movie");
     EXPECT_EQ(state.favoriteLabel, "In Favorites");
+    // In a right-to-left sentence the clock times are isolated, so they keep their own order.
+    L10nBridge arabic{QLocale(QLocale::Arabic)};
+    const QString arabicBanner = detailsHeroState(inputs, arabic.localizations()).bannerText;
+    EXPECT_TRUE(arabicBanner.contains(QChar(0x2066) + u"30:00"_qs)) << arabicBanner.toStdString();
+    EXPECT_TRUE(arabicBanner.contains(QChar(0x2069)));
 
     for (const char16_t *placeholder : {u"none", u"n/a", u"N/A", u"  ", u"0"}) {
         inputs.trailerUrl = QString::fromUtf16(placeholder);
