@@ -187,7 +187,7 @@ const std::vector<GalleryPage> &galleryPages() {
         {QStringLiteral("catalog_states"), QSize(1500, 900), catalogStatesPage},
         {QStringLiteral("tv_guide"), QSize(1280, 800), tvGuidePage},
         {QStringLiteral("details_heroes"), QSize(1100, 1000), detailsHeroesPage},
-        {QStringLiteral("details_cast"), QSize(1400, 760), detailsCastPage},
+        {QStringLiteral("details_cast"), QSize(1400, 480), detailsCastPage},
     };
     return pages;
 }
