@@ -41,6 +41,10 @@ Item {
             return
         viewModel.updateScrollMetrics(offset(), extent())
     }
+    function markPhotoFailed(castIndex) {
+        viewModel.markPhotoFailed(castIndex)
+        Qt.callLater(syncMetrics)
+    }
     function scrollBy(forward) {
         const target = viewModel.arrowTarget(offset(), extent(), forward)
         if (target < 0)
@@ -194,10 +198,8 @@ Item {
                     photoSource: slot.photoSource
                     photoCached: slot.photoCached
                     accessibleName: slot.accessibleName
-                    onFailed: {
-                        root.viewModel.markPhotoFailed(slot.castIndex)
-                        Qt.callLater(root.syncMetrics)
-                    }
+                    // The section's function: marking the failure rebuilds the row, this delegate included.
+                    onFailed: root.markPhotoFailed(slot.castIndex)
                     onActiveFocusChanged: {
                         if (activeFocus)
                             root.reveal(slot)

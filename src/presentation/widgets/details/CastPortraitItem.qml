@@ -33,7 +33,7 @@ Item {
             return
         photoFailed = true
         Qt.callLater(() => {
-            if (root.visible && root.photoFailed)
+            if (root !== null && root.visible && root.photoFailed)
                 root.failed()
         })
     }

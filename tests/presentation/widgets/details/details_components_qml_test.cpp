@@ -13,6 +13,18 @@
 namespace nimbral {
 namespace {
 
+// Answers an address with "broken" in it as the artwork provider answers a failed fetch: no image, no error.
+class BreakingArtworkProvider : public ArtworkImageProvider {
+public:
+    using ArtworkImageProvider::ArtworkImageProvider;
+
+    QQuickImageResponse *requestImageResponse(const QString &id, const QSize &requestedSize) override {
+        const std::optional<ArtworkImageRequest> request = parseArtworkImageId(id);
+        const bool broken = request && request->address.contains(u"broken");
+        return ArtworkImageProvider::requestImageResponse(broken ? u"unreadable"_qs : id, requestedSize);
+    }
+};
+
 QString photoAddress(int n) {
     return u"https://img.example/cast/"_qs + QString::number(n) + u".jpg"_qs;
 }
@@ -21,6 +33,12 @@ QString photoAddress(int n) {
 // lands at once.
 class DetailsComponentsQmlTest : public testing::LivePaneQmlFixture {
 protected:
+    void prepareEngine(QQmlEngine &engine) override {
+        testing::NimbralQmlFixture::prepareEngine(engine);
+        engine.addImageProvider(QLatin1String(ArtworkImageProvider::kProviderId),
+                                new BreakingArtworkProvider(artworkCache));
+    }
+
     void SetUp() override {
         LivePaneQmlFixture::SetUp();
         if (IsSkipped()) return;
@@ -43,6 +61,9 @@ protected:
         for (int n = 0; n < 8; ++n)
             inputs.castMembers.push_back(CastMember({u"Actor "_qs + QString::number(n), u"Role"_qs, photoAddress(n)}));
         inputs.castMembers.push_back(CastMember({u"No Photo"_qs, std::nullopt, std::nullopt}));
+        if (withBrokenPhoto)
+            inputs.castMembers.insert(inputs.castMembers.begin(),
+                                      CastMember({u"Broken"_qs, std::nullopt, u"https://img.example/broken.jpg"_qs}));
         inputs.technicalSpecs = MediaTechnicalSpecs({.width = 1920, .height = 1080, .videoCodec = u"hevc"_qs});
         section->setInputs(inputs);
         section->toggleMediaInfo();
@@ -94,6 +115,8 @@ Item {
 
     void checkDirections(QLocale::Language language);
 
+    bool withBrokenPhoto = false;
+
     QQuickItem *root = nullptr;
     std::optional<CastSectionViewModel> section;
     std::optional<DetailsHeroViewModel> hero;
@@ -144,6 +167,16 @@ TEST_F(DetailsComponentsQmlTest, AFocusedPortraitScrollsIntoViewAtTheRowsEnd) {
     visual("cast_portrait_item_Actor 2")->forceActiveFocus(Qt::TabFocusReason);
     QCoreApplication::processEvents();
     EXPECT_EQ(contentX() - originX(), 584 - 536);
+}
+
+TEST_F(DetailsComponentsQmlTest, APhotoThatFailsTurnsItsPortraitIntoAPillAfterTheFrame) {
+    withBrokenPhoto = true;
+    build();
+    EXPECT_TRUE(testing::spinUntil([&] { return visual("cast_name_only_Broken_0") != nullptr; }));
+    EXPECT_EQ(visual("cast_portrait_Broken_0"), nullptr);
+    EXPECT_EQ(section->portraits()->count(), 8);
+    EXPECT_EQ(section->state().countText, "10");
+    EXPECT_TRUE(visual("cast_portrait_Actor 0_1")) << "the other portraits stay";
 }
 
 void DetailsComponentsQmlTest::checkDirections(QLocale::Language language) {
