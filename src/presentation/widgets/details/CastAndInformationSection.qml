@@ -21,7 +21,6 @@ Item {
             viewModel.setLayoutWidth(width - 64, Window.width)
     }
     Component.onCompleted: {
-        viewModel.devicePixelRatio = Screen.devicePixelRatio
         viewModel.setLayoutWidth(width - 64, Window.width)
         Qt.callLater(syncMetrics)
     }
@@ -64,6 +63,14 @@ Item {
         slide.duration = Theme.duration(160, Display.reduceMotion)
         slide.to = row.contentX + (rtl ? -shortfall : shortfall)
         slide.start()
+    }
+
+    // Photos are decoded for the screen the section is on.
+    Binding {
+        target: root.viewModel
+        property: "devicePixelRatio"
+        value: root.Screen.devicePixelRatio
+        when: root.viewModel !== null
     }
 
     Connections {
