@@ -9,6 +9,7 @@
 #include "gallery_import_fixtures.h"
 #include "gallery_catalog_fixtures.h"
 #include "gallery_guide_fixture.h"
+#include "gallery_details_fixture.h"
 
 #include "l10n/app_localizations.h"
 #include "presentation/dialogs/dialog_router.h"
@@ -197,6 +198,8 @@ const std::vector<GalleryPage> &galleryPages() {
         {QStringLiteral("catalog_states"), QSize(1500, 900), catalogStatesPage},
         {QStringLiteral("tv_guide"), QSize(1280, 800), tvGuidePage},
         {QStringLiteral("language_picker"), QSize(560, 680), languagePickerPage},
+        {QStringLiteral("details_heroes"), QSize(1100, 1000), detailsHeroesPage},
+        {QStringLiteral("details_cast"), QSize(1400, 480), detailsCastPage},
     };
     return pages;
 }

@@ -102,6 +102,18 @@ public:
         Login,
         // The glyphs of the guide grid.
         Link,
+        // The glyphs of the details hero and the cast section.
+        Replay,
+        Schedule,
+        Layers,
+        ChevronBack,
+        ChevronUp,
+        ChevronDown,
+        Videocam,
+        HighDefinition,
+        Memory,
+        SurroundSound,
+        Speed,
     };
     Q_ENUM(Glyph)
 

@@ -1,0 +1,50 @@
+import QtQuick
+import Nimbral
+
+// A cast member without a usable photo: the name and, when known, " • " and the character.
+Rectangle {
+    id: root
+
+    property string name
+    property string character
+    property int castIndex
+    property real maximumWidth: 10000
+
+    objectName: "cast_name_only_" + name + "_" + castIndex
+    readonly property real textWidth: nameText.implicitWidth + (characterText.visible ? characterText.implicitWidth : 0)
+
+    width: Math.min(maximumWidth, textWidth + 24)
+    height: 30
+    radius: 10
+    color: Qt.rgba(1, 1, 1, 0.05)
+    border.width: 1
+    border.color: Qt.rgba(1, 1, 1, 0.12)
+
+    Row {
+        id: row
+        x: 12
+        width: parent.width - 24
+        anchors.verticalCenter: parent.verticalCenter
+
+        AppText {
+            id: nameText
+            objectName: "cast_chip_" + root.name
+            width: Math.min(implicitWidth, row.width)
+            value: root.name
+            role: TextRole.LabelLarge
+            color: Theme.primaryText
+            maximumLineCount: 1
+            elide: Text.ElideRight
+        }
+        AppText {
+            id: characterText
+            width: Math.min(implicitWidth, Math.max(0, row.width - nameText.width))
+            visible: root.character.length > 0
+            value: " • " + root.character
+            role: TextRole.LabelLarge
+            color: Theme.muted
+            maximumLineCount: 1
+            elide: Text.ElideRight
+        }
+    }
+}

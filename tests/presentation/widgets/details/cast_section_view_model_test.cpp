@@ -1,0 +1,297 @@
+#include "l10n/app_localizations.h"
+#include "presentation/theme/l10n_bridge.h"
+#include "presentation/widgets/artwork/artwork_image_source.h"
+#include "presentation/widgets/details/cast_section_view_model.h"
+#include "support/qstring_print.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace nimbral {
+namespace {
+
+namespace geometry = CastRowGeometry;
+
+CastMember member(const QString &name, std::optional<QString> photo = std::nullopt,
+                  std::optional<QString> character = std::nullopt) {
+    return CastMember({name, std::move(character), std::move(photo)});
+}
+
+QString photo(int n) {
+    return u"https://img.example/cast/"_qs + QString::number(n) + u".jpg"_qs;
+}
+
+CastMemberList castWithPhotos(int count) {
+    CastMemberList cast;
+    for (int n = 0; n < count; ++n)
+        cast.push_back(member(u"Actor "_qs + QString::number(n), photo(n)));
+    return cast;
+}
+
+MediaTechnicalSpecs specs(MediaTechnicalSpecs::Fields fields) {
+    return MediaTechnicalSpecs(std::move(fields));
+}
+
+QStringList pillNames(const CastSectionState &state) {
+    QStringList names;
+    for (const QVariant &pill : state.pills)
+        names << pill.toMap().value("name").toString();
+    return names;
+}
+
+class CastSectionTest : public ::testing::Test {
+protected:
+    L10nBridge english{QLocale(QLocale::English)};
+    CastSectionViewModel section{english};
+    QAbstractItemModelTester tester{section.portraits(), QAbstractItemModelTester::FailureReportingMode::Warning};
+
+    void show(CastMemberList cast, CastPhotoResolver resolve = {}) {
+        CastSectionInputs inputs;
+        inputs.castMembers = std::move(cast);
+        inputs.resolveCastPhotoUrl = std::move(resolve);
+        section.setInputs(std::move(inputs));
+    }
+};
+
+TEST_F(CastSectionTest, ContentNeedsACastAFactOrATechnicalBadge) {
+    using CastSectionRules::hasAnyContent;
+    CastSectionInputs inputs;
+    EXPECT_FALSE(hasAnyContent(inputs));
+    inputs.director = u"  "_qs;
+    inputs.technicalSpecs = specs({.container = u"mkv"_qs});
+    EXPECT_FALSE(hasAnyContent(inputs)) << "a blank director and a container alone";
+    inputs.technicalSpecs = specs({.bitrateKbps = 800});
+    EXPECT_TRUE(hasAnyContent(inputs));
+    inputs.technicalSpecs.reset();
+    inputs.country = u"FR"_qs;
+    EXPECT_TRUE(hasAnyContent(inputs));
+    inputs.country.reset();
+    inputs.castMembers = {member(u"A"_qs)};
+    EXPECT_TRUE(hasAnyContent(inputs));
+}
+
+TEST_F(CastSectionTest, PhotosComeFromTheMemberThenTheLookupAndPlaceholdersStayPills) {
+    show({member(u"Own"_qs, u" https://img.example/own.jpg "_qs, u" Paul "_qs), member(u"Looked Up"_qs, u"  "_qs),
+          member(u"Nobody"_qs), member(u"Synthetic"_qs, u"https://nimbral-benchmark.local/p.jpg"_qs, u"  "_qs)},
+         [](const CastMember &m) -> std::optional<QString> {
+             if (m.name() == u"Looked Up") return u"https://img.example/found.jpg "_qs;
+             if (m.name() == u"Nobody") return u"   "_qs;
+             return std::nullopt;
+         });
+    const std::vector<CastPortraitRow> &rows = section.portraits()->rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].castIndex, 0);
+    EXPECT_EQ(rows[0].photoSource, artworkImageSource(u"https://img.example/own.jpg"_qs, 120));
+    EXPECT_EQ(rows[0].character, "Paul");
+    EXPECT_EQ(rows[0].accessibleName, "Own, Paul");
+    EXPECT_EQ(rows[1].castIndex, 1);
+    EXPECT_EQ(rows[1].photoSource, artworkImageSource(u"https://img.example/found.jpg"_qs, 120));
+    EXPECT_EQ(rows[1].accessibleName, "Looked Up");
+    EXPECT_EQ(pillNames(section.state()), (QStringList{"Nobody", "Synthetic"}));
+    EXPECT_EQ(section.state().pills[1].toMap().value("character").toString(), "");
+    EXPECT_EQ(section.state().countText, "4");
+    EXPECT_TRUE(section.state().anyCharacter);
+    EXPECT_EQ(section.rowHeight(1.0), 148);
+    EXPECT_EQ(section.photoBook().castPhotoUrlByIndex.at(2), "");
+}
+
+TEST_F(CastSectionTest, AFailedPhotoBecomesAPillUntilItsAddressChanges) {
+    QString lookedUp = u"https://img.example/a.jpg"_qs;
+    const CastPhotoResolver resolve = [&lookedUp](const CastMember &) { return std::optional<QString>(lookedUp); };
+    show({member(u"A"_qs), member(u"B"_qs, photo(2))}, resolve);
+    ASSERT_EQ(section.portraits()->count(), 2);
+
+    section.markPhotoFailed(0);
+    EXPECT_EQ(section.portraits()->count(), 1);
+    EXPECT_EQ(pillNames(section.state()), QStringList{"A"});
+    EXPECT_EQ(section.state().countText, "2") << "the badge counts portraits and pills together";
+
+    show({member(u"A"_qs), member(u"B"_qs, photo(2))}, resolve); // a rebuild with the same address
+    EXPECT_EQ(pillNames(section.state()), QStringList{"A"});
+
+    lookedUp = u"https://img.example/a-later.jpg"_qs;
+    show({member(u"A"_qs), member(u"B"_qs, photo(2))}, resolve);
+    EXPECT_EQ(section.portraits()->count(), 2);
+    EXPECT_TRUE(section.state().pills.isEmpty());
+    EXPECT_FALSE(section.photoBook().failedCastPhotoIndexes.contains(0));
+}
+
+TEST_F(CastSectionTest, ArrowsFollowTheOverflowUntilTheRowIsMeasured) {
+    struct Case {
+        int portraits;
+        double contentWidth;
+        bool shown;
+    };
+    const Case cases[] = {{3, 400, false}, {4, 462, false}, {4, 460, true}, {0, 10, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.portraits);
+        CastSectionViewModel fresh(english);
+        fresh.setLayoutWidth(c.contentWidth, 2000);
+        CastSectionInputs inputs;
+        inputs.castMembers = castWithPhotos(c.portraits);
+        fresh.setInputs(inputs);
+        EXPECT_EQ(fresh.state().arrowsShown, c.shown);
+        EXPECT_FALSE(fresh.state().previousEnabled);
+        EXPECT_EQ(fresh.state().nextEnabled, c.shown);
+    }
+    EXPECT_EQ(geometry::naturalWidth(3), 344);
+    EXPECT_EQ(geometry::naturalWidth(4), 464);
+    EXPECT_EQ(geometry::availableWidth(std::nullopt, 1000), 936);
+    EXPECT_EQ(geometry::availableWidth(std::numeric_limits<double>::infinity(), 1000), 936);
+
+    // Unbounded content falls back to the window less its margins.
+    section.setLayoutWidth(-1, 525);
+    show(castWithPhotos(4));
+    EXPECT_TRUE(section.state().arrowsShown);
+    section.setLayoutWidth(-1, 530);
+    EXPECT_FALSE(section.state().arrowsShown);
+
+    section.setLayoutWidth(460, 2000);
+    section.updateScrollMetrics(0, 4);
+    EXPECT_FALSE(section.state().previousEnabled);
+    EXPECT_TRUE(section.state().nextEnabled);
+    section.updateScrollMetrics(3, 4);
+    EXPECT_TRUE(section.state().previousEnabled);
+    EXPECT_FALSE(section.state().nextEnabled) << "within 2 px of the end";
+    section.setLayoutWidth(470, 2000); // no longer overflowing, but scrolled: the arrows stay
+    EXPECT_TRUE(section.state().arrowsShown);
+}
+
+TEST_F(CastSectionTest, SameNamesKeepMarksAndOffsetAChangedNameResetsThem) {
+    show(castWithPhotos(4));
+    section.markPhotoFailed(1);
+    section.updateScrollMetrics(100, 200);
+    QSignalSpy reset(&section, &CastSectionViewModel::rowResetRequested);
+
+    CastMemberList sameNames = castWithPhotos(4);
+    sameNames[3] = member(u"Actor 3"_qs, photo(3), u"Someone"_qs);
+    show(sameNames);
+    EXPECT_EQ(reset.count(), 0);
+    EXPECT_TRUE(section.photoBook().failedCastPhotoIndexes.contains(1));
+    EXPECT_TRUE(section.state().previousEnabled);
+
+    CastMemberList renamed = castWithPhotos(4);
+    renamed[2] = member(u"Another"_qs, photo(2));
+    show(renamed);
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_TRUE(section.photoBook().failedCastPhotoIndexes.empty());
+    EXPECT_EQ(section.portraits()->count(), 4);
+    EXPECT_FALSE(section.state().previousEnabled);
+
+    show(castWithPhotos(3));
+    EXPECT_EQ(reset.count(), 2) << "a shorter list differs too";
+}
+
+TEST_F(CastSectionTest, MediaPanelOpensOnRequestAndClosesOnlyForItsOwnFacts) {
+    CastSectionInputs inputs;
+    inputs.technicalSpecs = specs({.container = u"mkv"_qs});
+    section.setInputs(inputs);
+    EXPECT_FALSE(section.state().mediaShown);
+    EXPECT_FALSE(section.state().hasAnyContent);
+
+    inputs.technicalSpecs = specs({.width = 1920,
+                                   .height = 1080,
+                                   .videoCodec = u"hevc"_qs,
+                                   .audioCodec = u"aac"_qs,
+                                   .audioChannels = 2,
+                                   .container = u"mkv"_qs,
+                                   .bitrateKbps = 2500});
+    inputs.director = u"Denis"_qs;
+    inputs.country = u"US"_qs;
+    section.setInputs(inputs);
+    EXPECT_TRUE(section.state().mediaShown);
+    EXPECT_FALSE(section.state().mediaExpanded);
+    EXPECT_TRUE(section.state().chips.isEmpty());
+
+    section.toggleMediaInfo();
+    ASSERT_TRUE(section.state().mediaExpanded);
+    QStringList kinds;
+    for (const QVariant &chip : section.state().chips)
+        kinds << chip.toMap().value("kind").toString();
+    EXPECT_EQ(kinds, (QStringList{"resolution", "codec", "audio", "bitrate", "container"}));
+    const QString resolution = section.state().chips[0].toMap().value("text").toString();
+    EXPECT_TRUE(resolution.endsWith(u" (1920×1080)")) << resolution.toStdString();
+    EXPECT_EQ(section.state().chips[4].toMap().value("text").toString(), "MKV");
+
+    inputs.country = u"FR"_qs;
+    inputs.technicalSpecs = specs({.width = 1920, .height = 1080, .videoCodec = u"hevc"_qs, .bitrateKbps = 900});
+    section.setInputs(inputs);
+    EXPECT_TRUE(section.state().mediaExpanded) << "country and bitrate changes keep it open";
+
+    struct Change {
+        const char *what;
+        std::function<void(CastSectionInputs &)> apply;
+    };
+    const Change changes[] = {
+        {"director", [](CastSectionInputs &i) { i.director = u"Ridley"_qs; }},
+        {"release date", [](CastSectionInputs &i) { i.releaseDate = u"2021-10-22"_qs; }},
+        {"resolution",
+         [](CastSectionInputs &i) {
+             i.technicalSpecs = specs({.width = 1280, .height = 720, .videoCodec = u"hevc"_qs});
+         }},
+        {"codec",
+         [](CastSectionInputs &i) {
+             i.technicalSpecs = specs({.width = 1920, .height = 1080, .videoCodec = u"h264"_qs});
+         }},
+    };
+    for (const Change &change : changes) {
+        SCOPED_TRACE(change.what);
+        section.setInputs(inputs);
+        if (!section.state().mediaExpanded) section.toggleMediaInfo();
+        CastSectionInputs next = inputs;
+        change.apply(next);
+        section.setInputs(next);
+        EXPECT_FALSE(section.state().mediaExpanded);
+    }
+}
+
+TEST_F(CastSectionTest, InfoStripListsTrimmedFactsInOrder) {
+    CastSectionInputs inputs;
+    inputs.director = u" Denis Villeneuve "_qs;
+    inputs.country = u"   "_qs;
+    inputs.releaseDate = u"2021-10-22"_qs;
+    const QVariantList items = CastSectionRules::infoStripItems(inputs, english.localizations());
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0].toMap().value("label").toString(), "Director");
+    EXPECT_EQ(items[0].toMap().value("value").toString(), "Denis Villeneuve");
+    EXPECT_EQ(items[1].toMap().value("label").toString(), "Release Date");
+}
+
+TEST_F(CastSectionTest, WheelArrowsAndMetricsGeometry) {
+    struct Wheel {
+        double offset, max, dx, dy;
+        std::optional<double> target;
+    };
+    const Wheel wheels[] = {
+        {100, 500, 40, -10, 140}, // the larger horizontal delta
+        {100, 500, 10, -10, 90},  // a tie goes to the vertical delta
+        {100, 500, 0, 0, std::nullopt},
+        {100, 500, 0.4, 0, std::nullopt}, // half a pixel or less stays
+        {480, 500, 0, 60, 500},           // clamped at the end
+        {10, 500, -80, 0, 0},
+        {0, 0, 50, 0, std::nullopt}, // nothing to scroll
+        {500, 500, 30, 0, std::nullopt},
+    };
+    for (const Wheel &w : wheels) {
+        SCOPED_TRACE(testing::Message() << w.offset << " " << w.dx << " " << w.dy);
+        EXPECT_EQ(geometry::wheelTarget(w.offset, w.max, w.dx, w.dy), w.target);
+    }
+    EXPECT_EQ(section.wheelTarget(0, 0, 10, 0), -1);
+    EXPECT_EQ(geometry::arrowTarget(100, 1000, true), 460);
+    EXPECT_EQ(geometry::arrowTarget(100, 1000, false), 0);
+    EXPECT_EQ(geometry::arrowTarget(900, 1000, true), 1000);
+    EXPECT_EQ(geometry::scrollFlags(2, 100), (geometry::ScrollFlags{false, true}));
+    EXPECT_EQ(geometry::scrollFlags(2.5, 100), (geometry::ScrollFlags{true, true}));
+    EXPECT_EQ(geometry::scrollFlags(98, 100), (geometry::ScrollFlags{true, false}));
+
+    for (const auto &[ratio, width] : std::initializer_list<std::pair<double, int>>{
+             {0, 120}, {1, 120}, {1.25, 120}, {1.6, 128}, {2, 160}, {3, 240}, {4, 240}}) {
+        SCOPED_TRACE(ratio);
+        EXPECT_EQ(geometry::photoDecodeWidth(ratio), width);
+    }
+    EXPECT_EQ(geometry::rowHeight(false, 1.5), 42 * 1.5 + 90);
+}
+
+} // namespace
+} // namespace nimbral

@@ -1,0 +1,222 @@
+#include "presentation/widgets/artwork/artwork_image_source.h"
+#include "presentation/widgets/controls/glyph_item.h"
+#include "presentation/widgets/details/cast_section_view_model.h"
+#include "presentation/widgets/details/details_hero_view_model.h"
+#include "presentation/widgets/live/live_pane_qml_fixture.h"
+#include "support/qstring_print.h"
+#include "support/run_task.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace nimbral {
+namespace {
+
+// Answers an address with "broken" in it as the artwork provider answers a failed fetch: no image, no error.
+class BreakingArtworkProvider : public ArtworkImageProvider {
+public:
+    using ArtworkImageProvider::ArtworkImageProvider;
+
+    QQuickImageResponse *requestImageResponse(const QString &id, const QSize &requestedSize) override {
+        const std::optional<ArtworkImageRequest> request = parseArtworkImageId(id);
+        const bool broken = request && request->address.contains(u"broken");
+        return ArtworkImageProvider::requestImageResponse(broken ? u"unreadable"_qs : id, requestedSize);
+    }
+};
+
+QString photoAddress(int n) {
+    return u"https://img.example/cast/"_qs + QString::number(n) + u".jpg"_qs;
+}
+
+// The hero and the cast section in a mirrored-when-Arabic window, with motion reduced so that scrolling
+// lands at once.
+class DetailsComponentsQmlTest : public testing::LivePaneQmlFixture {
+protected:
+    void prepareEngine(QQmlEngine &engine) override {
+        testing::NimbralQmlFixture::prepareEngine(engine);
+        engine.addImageProvider(QLatin1String(ArtworkImageProvider::kProviderId),
+                                new BreakingArtworkProvider(artworkCache));
+    }
+
+    void SetUp() override {
+        LivePaneQmlFixture::SetUp();
+        if (IsSkipped()) return;
+        QImage face(160, 200, QImage::Format_RGB32);
+        face.fill(QColor(0xFF3B82F6));
+        for (int n = 0; n < 8; ++n)
+            artworkCache->insert(photoAddress(n), 120, face);
+    }
+
+    // The view goes first: its items hold the view models.
+    void TearDown() override {
+        LivePaneQmlFixture::TearDown();
+        hero.reset();
+        section.reset();
+    }
+
+    void build() {
+        section.emplace(services().l10n(), artworkCache);
+        CastSectionInputs inputs;
+        for (int n = 0; n < 8; ++n)
+            inputs.castMembers.push_back(CastMember({u"Actor "_qs + QString::number(n), u"Role"_qs, photoAddress(n)}));
+        inputs.castMembers.push_back(CastMember({u"No Photo"_qs, std::nullopt, std::nullopt}));
+        if (withBrokenPhoto)
+            inputs.castMembers.insert(inputs.castMembers.begin(),
+                                      CastMember({u"Broken"_qs, std::nullopt, u"https://img.example/broken.jpg"_qs}));
+        inputs.technicalSpecs = MediaTechnicalSpecs({.width = 1920, .height = 1080, .videoCodec = u"hevc"_qs});
+        section->setInputs(inputs);
+        section->toggleMediaInfo();
+
+        hero.emplace(services().l10n(), TrailerOpener{}, artworkCache);
+        DetailsHeroInputs heroInputs;
+        heroInputs.title = u"Dune"_qs;
+        heroInputs.categoryName = u"Sci-Fi"_qs;
+        heroInputs.ratingText = u"8.1"_qs;
+        heroInputs.ratingSourceLabel = u"Provider"_qs;
+        ContinueWatchingEntry::Fields saved;
+        saved.contentKey = u"movie:m1"_qs;
+        saved.positionSeconds = 600;
+        saved.durationSeconds = 6000;
+        heroInputs.progress = ContinueWatchingEntry(saved);
+        hero->setInputs(heroInputs);
+
+        root =
+            load(R"(
+import QtQuick
+import Nimbral
+Item {
+    required property CastSectionViewModel section
+    required property DetailsHeroViewModel hero
+    LayoutMirroring.enabled: L10n.isRtl
+    LayoutMirroring.childrenInherit: true
+    Display.reduceMotion: true
+    Column {
+        width: parent.width
+        CinematicDetailsHero { width: parent.width; viewModel: hero }
+        CastAndInformationSection { width: parent.width; viewModel: section }
+    }
+})",
+                 QSize(600, 900), {{"section", QVariant::fromValue(&*section)}, {"hero", QVariant::fromValue(&*hero)}});
+        ASSERT_TRUE(root);
+        ASSERT_TRUE(waitForFrame());
+    }
+
+    QQuickItem *visual(const char *name) const { return visualItem(QString::fromLatin1(name)); }
+    QQuickItem *row() const { return visual("details_cast_photo_row"); }
+    double contentX() const { return row()->property("contentX").toDouble(); }
+    double originX() const { return row()->property("originX").toDouble(); }
+    bool enabled(const char *name) const { return visual(name)->isEnabled(); }
+
+    void press(Qt::Key key) {
+        QTest::keyClick(&view(), key);
+        QCoreApplication::processEvents();
+    }
+
+    void checkDirections(QLocale::Language language);
+
+    bool withBrokenPhoto = false;
+
+    QQuickItem *root = nullptr;
+    std::optional<CastSectionViewModel> section;
+    std::optional<DetailsHeroViewModel> hero;
+};
+
+TEST_F(DetailsComponentsQmlTest, ArrowsScrollOnlyWhileEnabledByKeyAndPointer) {
+    build();
+    ASSERT_TRUE(section->state().arrowsShown);
+    EXPECT_FALSE(enabled("details_cast_scroll_prev_button"));
+    EXPECT_TRUE(enabled("details_cast_scroll_next_button"));
+
+    QQuickItem *previous = visual("details_cast_scroll_prev_button");
+    previous->forceActiveFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(previous->hasActiveFocus()) << "a disabled arrow takes no focus";
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter})
+        press(key);
+    EXPECT_EQ(contentX(), originX());
+
+    QQuickItem *next = visual("details_cast_scroll_next_button");
+    next->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(next->hasActiveFocus());
+    press(Qt::Key_Space);
+    EXPECT_TRUE(testing::spinUntil([&] { return contentX() - originX() == 360; }));
+    EXPECT_TRUE(testing::spinUntil([&] { return enabled("details_cast_scroll_prev_button"); }));
+    press(Qt::Key_Return);
+    // 9 items would need 944 px and 536 show: the row stops at its end.
+    EXPECT_TRUE(testing::spinUntil([&] { return contentX() - originX() == 944 - 536; }));
+    EXPECT_TRUE(testing::spinUntil([&] { return !enabled("details_cast_scroll_next_button"); }));
+    const double atEnd = contentX();
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Enter})
+        press(key);
+    EXPECT_EQ(contentX(), atEnd);
+
+    const QPointF centre = previous->mapToScene(QPointF(previous->width() / 2, previous->height() / 2));
+    QTest::mouseClick(&view(), Qt::LeftButton, {}, centre.toPoint());
+    EXPECT_TRUE(testing::spinUntil([&] { return contentX() - originX() == 944 - 536 - 360; }));
+}
+
+TEST_F(DetailsComponentsQmlTest, AFocusedPortraitScrollsIntoViewAtTheRowsEnd) {
+    build();
+    ASSERT_EQ(contentX(), originX());
+    // The fifth portrait spans 480..584 of a 536 px row.
+    QQuickItem *fifth = visual("cast_portrait_item_Actor 4");
+    ASSERT_TRUE(fifth);
+    fifth->forceActiveFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(testing::spinUntil([&] { return contentX() - originX() == 584 - 536; }));
+    // One already in view does not move the row.
+    visual("cast_portrait_item_Actor 2")->forceActiveFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(contentX() - originX(), 584 - 536);
+}
+
+TEST_F(DetailsComponentsQmlTest, APhotoThatFailsTurnsItsPortraitIntoAPillAfterTheFrame) {
+    withBrokenPhoto = true;
+    build();
+    EXPECT_TRUE(testing::spinUntil([&] { return visual("cast_name_only_Broken_0") != nullptr; }));
+    EXPECT_EQ(visual("cast_portrait_Broken_0"), nullptr);
+    EXPECT_EQ(section->portraits()->count(), 8);
+    EXPECT_EQ(section->state().countText, "10");
+    EXPECT_TRUE(visual("cast_portrait_Actor 0_1")) << "the other portraits stay";
+}
+
+void DetailsComponentsQmlTest::checkDirections(QLocale::Language language) {
+    const bool rtl = language == QLocale::Arabic;
+    services().l10n().setLocale(QLocale(language));
+    build();
+
+    QQuickItem *scrim = visual("details_backdrop_horizontal_gradient");
+    const double startEdge = scrim->mapToScene(QPointF(0, 0)).x();
+    EXPECT_EQ(startEdge > scrim->mapToScene(QPointF(scrim->width(), 0)).x(), rtl)
+        << "the darkest stop sits on the start side";
+
+    EXPECT_EQ(visual("details_cast_scroll_prev_button")->property("shownGlyph").toInt(),
+              static_cast<int>(rtl ? GlyphItem::Glyph::ChevronForward : GlyphItem::Glyph::ChevronBack));
+    EXPECT_EQ(visual("details_cast_scroll_next_button")->property("shownGlyph").toInt(),
+              static_cast<int>(rtl ? GlyphItem::Glyph::ChevronBack : GlyphItem::Glyph::ChevronForward));
+
+    for (const char *pill : {"details_rating_badge", "details_category_badge", "details_tech_resolution"}) {
+        SCOPED_TRACE(pill);
+        QQuickItem *content = findVisual(visual(pill), u"pill_content"_qs);
+        ASSERT_TRUE(content);
+        const QList<QQuickItem *> parts = content->childItems();
+        ASSERT_GE(parts.size(), 2);
+        EXPECT_LT(parts[0]->x(), parts[1]->x()) << "glyph before text, left to right";
+    }
+    QQuickItem *fill = visual("details_saved_progress_fill");
+    EXPECT_EQ(fill->x(), 0);
+    EXPECT_DOUBLE_EQ(fill->width(), fill->parentItem()->width() * 0.1);
+
+    // The poster sits on the start side.
+    EXPECT_EQ(visual("details_hero_poster")->mapToScene(QPointF(0, 0)).x() > 300, rtl);
+}
+
+TEST_F(DetailsComponentsQmlTest, InEnglishTheScrimDarkensTheLeftAndArrowsPointOutward) {
+    checkDirections(QLocale::English);
+}
+
+TEST_F(DetailsComponentsQmlTest, InArabicScrimAndArrowsMirrorWhilePillsChipsAndBarsStayLeftToRight) {
+    checkDirections(QLocale::Arabic);
+}
+
+} // namespace
+} // namespace nimbral
