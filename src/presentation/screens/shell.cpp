@@ -24,6 +24,8 @@ Shell::Shell(PlayerController &controller, L10nBridge &l10n, UiServices services
          std::initializer_list<QObject *>{&m_homeScreen, &m_dialogRouter, &m_dialogs, &m_workspace, &m_panes})
         QQmlEngine::setObjectOwnership(owned, QQmlEngine::CppOwnership);
     m_panes.attachViewModes(m_viewModes);
+    m_panes.movies()->setTextMeasurer(m_services.textMeasurer);
+    m_panes.series()->setTextMeasurer(m_services.textMeasurer);
     m_dialogs.setToggleFullscreen(
         [this] { m_viewModes.start(m_viewModes.toggleFullscreen(), QStringLiteral("toggleFullscreen")); });
     _followLocale();

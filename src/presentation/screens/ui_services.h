@@ -5,6 +5,7 @@
 #include "infrastructure/desktop/native_fullscreen.h"
 #include "infrastructure/playback/playback_timer.h"
 #include "presentation/widgets/artwork/artwork_cache.h"
+#include "presentation/widgets/catalog/text_measurer.h"
 
 #include <memory>
 
@@ -21,6 +22,8 @@ struct UiServices {
     // fullscreen of the registered main window.
     DesktopPipWindowDelegate *pipWindow = nullptr;
     std::shared_ptr<NativeFullscreen> nativeFullscreen;
+    // Widths of text in the theme's fonts; when absent, the theme's own.
+    std::shared_ptr<const TextMeasurer> textMeasurer;
 
     DesktopPipWindowDelegate &pipWindowDelegate() const;
     std::shared_ptr<NativeFullscreen> fullscreen() const;

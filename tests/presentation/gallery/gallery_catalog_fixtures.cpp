@@ -82,6 +82,9 @@ PlaylistDocumentPtr catalogue(bool arabic) {
         fields.name = movies[n];
         fields.category = n % 2 ? u"Drama"_qs : u"Action"_qs;
         fields.posterUrl = posterOf(n, 300);
+        // Rated or not, with a year or not, so the badges and meta rows show each way.
+        if (n % 2 == 0) fields.rating = QString::number(6.1 + 0.3 * n, 'f', 1);
+        if (n % 4 != 3) fields.releaseYear = QString::number(1998 + 2 * n);
         builder.movieItem(std::make_shared<const VodItem>(std::move(fields)));
     }
     for (int n = 0; n < 8; ++n) {
@@ -92,6 +95,15 @@ PlaylistDocumentPtr catalogue(bool arabic) {
         fields.name = (arabic && n % 2 ? u"مسلسل "_qs : u"Series "_qs) + QString::number(n + 1);
         fields.category = u"Crime"_qs;
         fields.posterUrl = posterOf(100 + n, 480);
+        if (n % 3 == 0) fields.rating = QStringLiteral("8.%1").arg(n);
+        fields.releaseDate = QString::number(2010 + n);
+        // Playlist series with parsed episodes show their count where the star would be.
+        if (n == 2 || n == 3) {
+            SeriesEpisodeList episodes;
+            for (int e = 1; e <= 12; ++e)
+                episodes.push_back(testing::seriesEpisode(QStringLiteral("s%1e%2").arg(n).arg(e), 1, e));
+            fields.m3uEpisodes = std::make_shared<const SeriesEpisodeList>(std::move(episodes));
+        }
         builder.seriesItem(std::make_shared<const SeriesItem>(std::move(fields)));
     }
     return builder.build();
@@ -126,6 +138,11 @@ QVariantMap catalogGridPage(const AppLocalizations &l10n, QObject &) {
     PlayerControllerPeer &series = h.series.build();
     series.applyPlaylistDocument(catalogue(arabic), false);
     testing::runTask(series.setPosterSize(CatalogPosterSize::extraLarge));
+    series.toggleFavoriteSeries(*series.filteredSeries()->at(0));
+    series.m_continueWatchingByKey.insertOrAssign(
+        ContinueWatchingEntry::episodeKey(u"s0", u"s0e1"),
+        testing::episodeEntry(u"s0"_qs, u"s0e1"_qs, 800, Instant::fromMillis(1'760'000'000'000, false)));
+    series._invalidateContinueWatchingCache();
 
     auto *moviesPane =
         new CatalogPaneViewModel(CatalogPaneViewModel::Kind::Movies, movies, h.homeState, bridge, *h.movies.timers, &h);

@@ -7,8 +7,8 @@ namespace nimbral {
 
 class AppLocalizations;
 
-// A movies pane at medium posters (a favourite, a playing movie, progress, placeholders) beside a series
-// pane at extra large posters.
+// A movies pane at medium posters (a favourite, a playing movie, progress, ratings, placeholders, a lit
+// card) beside a series pane at extra large posters (a favourite, episode badges, progress, a lit card).
 QVariantMap catalogGridPage(const AppLocalizations &l10n, QObject &pageOwner);
 
 // The movies pane's five empty states, and the section error banner over a grid.

@@ -74,7 +74,7 @@ protected:
     QQuickWindow *createWindow() {
         shell = std::make_unique<Shell>(
             *controller, services->l10n(),
-            UiServices{rig.clock, rig.timers, std::make_shared<ArtworkCache>(), nullptr, nullptr});
+            UiServices{rig.clock, rig.timers, std::make_shared<ArtworkCache>(), nullptr, nullptr, nullptr});
         QQuickWindow *window = shell->createMainWindow(*engine);
         if (!window) return nullptr;
         // Queued behind the shell's own first-frame call, so it runs after it.
@@ -244,20 +244,21 @@ TEST_F(ShellTest, TheMoviesAndSeriesSectionsShowTheirPosterGrids) {
                                                        testing::movieEntry("m1", 300, rig.clock->now()));
     controller->_invalidateContinueWatchingCache();
     controller->selectSection(ContentSection::movies);
-    ASSERT_TRUE(testing::spinUntil([&] { return shown("poster_card_m2") != nullptr; }));
+    ASSERT_TRUE(testing::spinUntil([&] { return shown("movie_card_m2") != nullptr; }));
     EXPECT_TRUE(shown("movies_catalog_grid_view"));
     QQuickItem *shelf = shown("continue_watching_shelf");
     ASSERT_TRUE(shelf) << "the movies pane shows what is being watched above its grid";
     EXPECT_EQ(shelf->property("title").toString(), "Continue Watching");
     controller->selectSection(ContentSection::series);
-    ASSERT_TRUE(testing::spinUntil([&] { return shown("poster_card_s1") != nullptr; }));
+    ASSERT_TRUE(testing::spinUntil([&] { return shown("series_card_focus_s1") != nullptr; }));
     EXPECT_TRUE(shown("series_catalog_grid_view"));
     EXPECT_FALSE(shown("movies_catalog_grid_view"));
 }
 
 TEST_F(ShellTest, TheShellTakesTheControllersLanguageWhenItIsBuilt) {
     testing::runTask(controller->setUiLanguage(QStringLiteral("ar")));
-    Shell arabicShell(*controller, services->l10n(), UiServices{rig.clock, rig.timers, nullptr, nullptr, nullptr});
+    Shell arabicShell(*controller, services->l10n(),
+                      UiServices{rig.clock, rig.timers, nullptr, nullptr, nullptr, nullptr});
     EXPECT_EQ(services->l10n().languageCode(), "ar");
     EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::RightToLeft);
 }

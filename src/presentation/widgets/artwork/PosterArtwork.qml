@@ -17,6 +17,9 @@ Item {
     property real borderRadius: 0
     property int cacheWidth: 300
     property bool deferring: false
+    // A reused cell of a list shows another item when its source changes: the old image goes at once
+    // instead of staying until the new one is ready.
+    property bool dropOnChange: false
 
     readonly property placeholderLook look: ArtworkPlaceholders.look(cacheWidth)
     readonly property bool imageShown: front.source.toString().length > 0 && front.ready
@@ -35,10 +38,14 @@ Item {
 
     function request(source) {
         failed = false
-        if (source.length === 0) {
+        if (source.length === 0 || root.dropOnChange) {
+            fade.stop()
             imageA.source = ""
             imageB.source = ""
-        } else if (front.source.toString() !== source) {
+        }
+        if (source.length === 0)
+            return
+        if (front.source.toString() !== source) {
             back.opacity = 0
             back.source = source
         } else {

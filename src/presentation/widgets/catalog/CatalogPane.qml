@@ -161,13 +161,29 @@ Rectangle {
             boundsBehavior: Flickable.StopAtBounds
             model: root.viewModel.rows
 
-            delegate: PosterCardStandIn {
-                viewModel: root.viewModel
-                tileWidth: root.viewModel.grid.tileWidth
-                tileHeight: root.viewModel.grid.tileHeight
-                labelHeight: root.viewModel.grid.labelHeight
-                cacheWidth: root.viewModel.grid.artworkCacheWidth
-                deferring: root.deferImages
+            delegate: root.viewModel.kind === CatalogPaneViewModel.Movies ? movieCard : seriesCard
+
+            Component {
+                id: movieCard
+                MoviePosterCard {
+                    viewModel: root.viewModel
+                    tileWidth: root.viewModel.grid.tileWidth
+                    tileHeight: root.viewModel.grid.tileHeight
+                    labelHeight: root.viewModel.grid.labelHeight
+                    cacheWidth: root.viewModel.grid.artworkCacheWidth
+                    deferring: root.deferImages
+                }
+            }
+            Component {
+                id: seriesCard
+                SeriesPosterCard {
+                    viewModel: root.viewModel
+                    tileWidth: root.viewModel.grid.tileWidth
+                    tileHeight: root.viewModel.grid.tileHeight
+                    labelHeight: root.viewModel.grid.labelHeight
+                    cacheWidth: root.viewModel.grid.artworkCacheWidth
+                    deferring: root.deferImages
+                }
             }
 
             ThemeScrollBar.vertical: ThemeScrollBar {

@@ -40,7 +40,7 @@ CatalogPaneViewModel::CatalogPaneViewModel(Kind kind, PlayerController &controll
                [this](const QString &text) {
                    m_controller.setSearchQuery(text, _isMovies() ? ContentSection::movies : ContentSection::series);
                }),
-      m_initialSearchText(m_search.fieldText()) {
+      m_initialSearchText(m_search.fieldText()), m_measurer(std::make_shared<ThemeTextMeasurer>()) {
     connect(&m_controller, &PlayerController::changed, this, [this] { m_schedule.changed(); });
     connect(&m_l10n, &L10nBridge::languageChanged, this, [this] { m_schedule.post(); });
     recompute();
@@ -50,6 +50,34 @@ CatalogPaneViewModel::~CatalogPaneViewModel() = default;
 
 QString CatalogPaneViewModel::gridControlKey() const {
     return _isMovies() ? QStringLiteral("movies_catalog_grid_view") : QStringLiteral("series_catalog_grid_view");
+}
+
+void CatalogPaneViewModel::setTextMeasurer(std::shared_ptr<const TextMeasurer> measurer) {
+    if (!measurer) return;
+    m_measurer = std::move(measurer);
+    _updateCardLook();
+}
+
+void CatalogPaneViewModel::_updateCardLook() {
+    const AppLocalizations &l10n = m_l10n.localizations();
+    const double textScale = m_lastLayout ? m_lastLayout->textScale : 1.0;
+    const QString episodes = l10n.seriesEpisodesOverlay();
+    const double labelWidth =
+        PosterCardRules::measureEffectiveLabelWidth(*m_measurer, episodes, textScale, m_l10n.isRtl());
+    PosterCardLook look =
+        PosterCardLook::of(m_keys.posterSize, m_grid.tileWidth, m_grid.tileHeight - m_grid.labelHeight, labelWidth);
+    look.playLabel = l10n.moviesPlayTooltip();
+    look.detailsLabel = l10n.moviesDetailsTooltip();
+    look.episodesLabel = episodes;
+    if (look != m_cardLook) {
+        m_cardLook = std::move(look);
+        emit cardLookChanged();
+    }
+}
+
+PosterCardMarks CatalogPaneViewModel::cardMarks(bool isFavorite, bool lit, bool active, bool hasEpisodeBadge) const {
+    const PosterCardRules::Marks marks = PosterCardRules::marks(_isMovies(), isFavorite, lit, active, hasEpisodeBadge);
+    return {marks.star.shown, marks.star.filled, marks.episodeBadgeShown, marks.overlayShown, marks.outlined};
 }
 
 void CatalogPaneViewModel::setPaneActive(bool active) {
@@ -191,6 +219,7 @@ void CatalogPaneViewModel::_rebuildCatalogue() {
         m_texts = std::move(texts);
         emit textsChanged();
     }
+    _updateCardLook();
 }
 
 void CatalogPaneViewModel::_updateDetails() {
@@ -342,6 +371,7 @@ double CatalogPaneViewModel::layoutGrid(double maxWidth, double maxHeight, doubl
         m_grid = grid;
         emit gridChanged();
     }
+    _updateCardLook();
     return target.value_or(-1);
 }
 

@@ -6,7 +6,9 @@
 #include "presentation/widgets/catalog/catalog_pane_memo.h"
 #include "presentation/widgets/catalog/catalog_search_sync.h"
 #include "presentation/widgets/catalog/grid_anchor.h"
+#include "presentation/widgets/catalog/poster_card_look.h"
 #include "presentation/widgets/catalog/poster_grid_model.h"
+#include "presentation/widgets/catalog/text_measurer.h"
 #include "presentation/widgets/home/continue_watching_model.h"
 
 #include <QCoro/QCoroTask>
@@ -139,6 +141,7 @@ class CatalogPaneViewModel : public QObject {
     Q_PROPERTY(nimbral::CatalogPaneTexts texts READ texts NOTIFY textsChanged)
     Q_PROPERTY(nimbral::CatalogPaneDetails details READ details NOTIFY detailsChanged)
     Q_PROPERTY(nimbral::CatalogGridLayout grid READ grid NOTIFY gridChanged)
+    Q_PROPERTY(nimbral::PosterCardLook cardLook READ cardLook NOTIFY cardLookChanged)
     Q_PROPERTY(QString initialSearchText READ initialSearchText CONSTANT)
     Q_PROPERTY(bool paneActive READ paneActive WRITE setPaneActive NOTIFY paneActiveChanged)
 
@@ -164,6 +167,9 @@ public:
     const CatalogPaneTexts &texts() const { return m_texts; }
     const CatalogPaneDetails &details() const { return m_details; }
     const CatalogGridLayout &grid() const { return m_grid; }
+    const PosterCardLook &cardLook() const { return m_cardLook; }
+    // Measures the series pill's label; the theme's fonts until one is given.
+    void setTextMeasurer(std::shared_ptr<const TextMeasurer> measurer);
     QString initialSearchText() const { return m_initialSearchText; }
     bool paneActive() const { return m_schedule.isActive(); }
     void setPaneActive(bool active);
@@ -179,6 +185,8 @@ public:
     // The stage takes keyboard focus, then the movie plays.
     Q_INVOKABLE void playRow(int row);
     Q_INVOKABLE void toggleFavoriteRow(int row);
+    // A card's state as drawn, from its marks and whether it is hovered or focused.
+    Q_INVOKABLE nimbral::PosterCardMarks cardMarks(bool isFavorite, bool lit, bool active, bool hasEpisodeBadge) const;
     Q_INVOKABLE void closeDetails();
     Q_INVOKABLE void retryDetails();
     Q_INVOKABLE void refresh();
@@ -210,6 +218,7 @@ signals:
     void textsChanged();
     void detailsChanged();
     void gridChanged();
+    void cardLookChanged();
     void paneActiveChanged();
     // The field must show this text, caret at its end.
     void searchTextAdopted(const QString &text);
@@ -226,6 +235,7 @@ private:
     CatalogPaneMemo::Keys _readKeys() const;
     void _rebuildCatalogue();
     void _updateDetails();
+    void _updateCardLook();
     PosterGridMarks _marks() const;
     void _focusStageThen(const std::function<QCoro::Task<>()> &start, const QString &what);
 
@@ -239,6 +249,8 @@ private:
     CatalogPaneTexts m_texts;
     CatalogPaneDetails m_details;
     CatalogGridLayout m_grid;
+    PosterCardLook m_cardLook;
+    std::shared_ptr<const TextMeasurer> m_measurer;
     ContinueWatchingListPtr m_shelfEntries;
     ContinueWatchingModel m_shelfCards{m_controller};
     bool m_hasCatalogue = false;

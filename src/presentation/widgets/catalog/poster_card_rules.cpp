@@ -20,6 +20,16 @@ Star star(bool isFavorite, bool lit) {
     return {isFavorite || lit, isFavorite};
 }
 
+Marks marks(bool movie, bool isFavorite, bool lit, bool active, bool hasEpisodeBadge) {
+    const bool playing = movie && active;
+    Marks result;
+    result.star = star(isFavorite, lit);
+    result.episodeBadgeShown = !movie && hasEpisodeBadge && !result.star.shown;
+    result.overlayShown = lit || playing;
+    result.outlined = lit || playing;
+    return result;
+}
+
 std::optional<QString> ratingBadge(const std::optional<QString> &formattedRating) {
     if (!formattedRating) return std::nullopt;
     return QStringLiteral("★ ") + *formattedRating;

@@ -18,6 +18,15 @@ struct Star {
 };
 Star star(bool isFavorite, bool lit);
 
+// What a card shows for its hover, focus and playing state.
+struct Marks {
+    Star star;
+    bool episodeBadgeShown = false; // where the star would be, while it is hidden
+    bool overlayShown = false;
+    bool outlined = false; // the accent outline: lit, or a movie that plays
+};
+Marks marks(bool movie, bool isFavorite, bool lit, bool active, bool hasEpisodeBadge);
+
 // "★ " + the one-decimal rating, or none.
 std::optional<QString> ratingBadge(const std::optional<QString> &formattedRating);
 

@@ -2,6 +2,7 @@
 
 #include "presentation/widgets/artwork/artwork_image_source.h"
 #include "presentation/widgets/artwork/artwork_policy.h"
+#include "presentation/widgets/catalog/poster_card_rules.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -20,6 +21,14 @@ QString posterSourceOf(const std::optional<QString> &address, int decodeWidth) {
     return artworkImageSource(url, decodeWidth);
 }
 
+QString episodeBadgeOf(const VodItem &) {
+    return {};
+}
+
+QString episodeBadgeOf(const SeriesItem &series) {
+    return PosterCardRules::episodeBadge(series, false).value_or(QString());
+}
+
 template <typename Item> QVariant itemRole(const Item &item, int role, int decodeWidth) {
     switch (role) {
     case PosterGridModel::ItemIdRole: return item.id();
@@ -27,6 +36,10 @@ template <typename Item> QVariant itemRole(const Item &item, int role, int decod
     case PosterGridModel::SubtitleRole: return item.category();
     case PosterGridModel::PosterSourceRole: return posterSourceOf(item.posterUrl(), decodeWidth);
     case PosterGridModel::MonogramRole: return item.monogram();
+    case PosterGridModel::YearRole: return item.displayYear().value_or(QString());
+    case PosterGridModel::RatingBadgeRole:
+        return PosterCardRules::ratingBadge(item.formattedRating()).value_or(QString());
+    case PosterGridModel::EpisodeBadgeRole: return episodeBadgeOf(item);
     default: return {};
     }
 }
@@ -49,10 +62,17 @@ int PosterGridModel::rowCount(const QModelIndex &parent) const {
 }
 
 QHash<int, QByteArray> PosterGridModel::roleNames() const {
-    return {{ItemIdRole, "itemId"},     {TitleRole, "title"},
-            {SubtitleRole, "subtitle"}, {PosterSourceRole, "posterSource"},
-            {MonogramRole, "monogram"}, {IsFavoriteRole, "isFavorite"},
-            {ProgressRole, "progress"}, {IsActiveRole, "isActive"}};
+    return {{ItemIdRole, "itemId"},
+            {TitleRole, "title"},
+            {SubtitleRole, "subtitle"},
+            {PosterSourceRole, "posterSource"},
+            {MonogramRole, "monogram"},
+            {IsFavoriteRole, "isFavorite"},
+            {ProgressRole, "progress"},
+            {IsActiveRole, "isActive"},
+            {YearRole, "year"},
+            {RatingBadgeRole, "ratingBadge"},
+            {EpisodeBadgeRole, "episodeBadge"}};
 }
 
 QVariant PosterGridModel::data(const QModelIndex &index, int role) const {

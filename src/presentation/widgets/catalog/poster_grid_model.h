@@ -36,6 +36,9 @@ public:
         IsFavoriteRole,
         ProgressRole, // the resume fraction, or -1 without one
         IsActiveRole,
+        YearRole,         // the display year, or ""
+        RatingBadgeRole,  // "★ " + the rating, or ""
+        EpisodeBadgeRole, // series from a playlist: the count of its parsed episodes + " EP", or ""
     };
     Q_ENUM(Role)
 

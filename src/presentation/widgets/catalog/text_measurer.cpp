@@ -1,18 +1,14 @@
 #include "presentation/widgets/catalog/text_measurer.h"
 
-#include <QFont>
-#include <QFontMetricsF>
+#include "presentation/theme/text_styles.h"
+
 #include <QTextLayout>
 
 namespace nimbral {
 
 double ThemeTextMeasurer::lineWidth(const QString &text, double pixelSize, int weight, double textScale,
                                     bool rightToLeft) const {
-    QFont font;
-    font.setFamilies({QStringLiteral("Inter"), QStringLiteral("Noto Sans Arabic")});
-    font.setPixelSize(qRound(pixelSize * textScale));
-    font.setWeight(static_cast<QFont::Weight>(weight));
-    QTextLayout layout(text, font);
+    QTextLayout layout(text, themeFontAt(pixelSize, weight, textScale));
     QTextOption option;
     option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     option.setWrapMode(QTextOption::NoWrap);

@@ -14,7 +14,7 @@ public:
                              bool rightToLeft) const = 0;
 };
 
-// QFontMetricsF over the theme's font families.
+// The theme's fonts, laid out as the views lay them out.
 class ThemeTextMeasurer final : public TextMeasurer {
 public:
     double lineWidth(const QString &text, double pixelSize, int weight, double textScale,

@@ -1,102 +1,13 @@
-#include "core/async/run_detached.h"
-#include "presentation/screens/home_screen_state.h"
-#include "presentation/widgets/catalog/catalog_pane_view_model.h"
-#include "presentation/widgets/live/live_pane_qml_fixture.h"
-#include "support/controller/controller_rig.h"
-#include "support/controller/document_builder.h"
+#include "presentation/widgets/catalog/catalog_pane_qml_fixture.h"
 #include "support/qstring_print.h"
-#include "support/run_task.h"
 
-#include <QQmlProperty>
 #include <QTest>
 #include <string>
 
 namespace nimbral {
 namespace {
 
-using testing::ControllerRig;
-using testing::DocumentBuilder;
-using testing::PlayerControllerPeer;
-
-// The pane beside a focusable stand-in for the stage, which the home screen state knows as its stage.
-const QByteArray kPaneSnippet = R"(
-Item {
-    id: root
-    required property CatalogPaneViewModel viewModel
-    required property HomeScreenState homeState
-
-    FocusScope {
-        id: stage
-        objectName: "stage"
-        width: 10
-        height: 10
-        Component.onCompleted: root.homeState.registerStageScope(stage)
-    }
-    MoviesPane {
-        objectName: "pane"
-        y: 10
-        width: parent.width
-        height: parent.height - 10
-        viewModel: root.viewModel
-    }
-}
-)";
-
-class CatalogPaneQmlTest : public testing::LivePaneQmlFixture {
-protected:
-    void TearDown() override {
-        testing::spinUntil([] { return async::runningDetachedTasks() == 0; });
-        LivePaneQmlFixture::TearDown();
-        m_viewModel.reset();
-    }
-
-    QQuickItem *loadPane(int movies, QSize size) {
-        DocumentBuilder builder;
-        for (int i = 0; i < movies; ++i)
-            builder.movie(QStringLiteral("m%1").arg(i), QStringLiteral("Action"), QStringLiteral("Film %1").arg(i));
-        PlayerControllerPeer &controller = rig.build();
-        controller.applyPlaylistDocument(builder.build(), false);
-        m_viewModel = std::make_unique<CatalogPaneViewModel>(CatalogPaneViewModel::Kind::Movies, controller, homeState,
-                                                             services().l10n(), *rig.timers);
-        return load(
-            "import QtQuick\nimport Nimbral\n" + kPaneSnippet, size,
-            {{"viewModel", QVariant::fromValue(m_viewModel.get())}, {"homeState", QVariant::fromValue(&homeState)}});
-    }
-
-    QQuickItem *grid() { return visualItem("movies_catalog_grid_view"); }
-    double offset() { return grid()->property("contentY").toDouble() - grid()->property("originY").toDouble() + 18; }
-    void setOffset(double value) {
-        grid()->setProperty("contentY", grid()->property("originY").toDouble() + value - 18);
-    }
-    // Pooled cards keep their last names while hidden: only a shown card counts.
-    QQuickItem *card(int index) { return shownItem(grid(), QStringLiteral("poster_card_m%1").arg(index)); }
-    static QQuickItem *shownItem(QQuickItem *from, const QString &objectName) {
-        if (!from || !from->isVisible()) return nullptr;
-        if (from->objectName() == objectName) return from;
-        for (QQuickItem *child : from->childItems())
-            if (QQuickItem *found = shownItem(child, objectName)) return found;
-        return nullptr;
-    }
-    // A card's top edge in the grid's view.
-    double cardTop(int index) {
-        QQuickItem *button = card(index);
-        return button ? button->mapToItem(grid(), QPointF(0, 0)).y() : -1;
-    }
-    double cardLeft(int index) {
-        QQuickItem *button = card(index);
-        return button ? button->mapToItem(grid(), QPointF(0, 0)).x() : -1;
-    }
-
-    void settle() {
-        ASSERT_TRUE(testing::spinUntil([&] { return !m_viewModel->isRecomputePending(); }));
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-    }
-
-    ControllerRig rig;
-    HomeScreenState homeState;
-    std::unique_ptr<CatalogPaneViewModel> m_viewModel;
-};
+using CatalogPaneQmlTest = testing::CatalogPaneQmlFixture;
 
 TEST_F(CatalogPaneQmlTest, FiveColumnsAt900AndTheTopItemStaysAtTheTopAcrossAResize) {
     QQuickItem *root = loadPane(200, QSize(948, 900));

@@ -2,6 +2,7 @@
 #include "presentation/screens/home_screen_state.h"
 #include "presentation/theme/l10n_bridge.h"
 #include "presentation/widgets/catalog/catalog_pane_view_model.h"
+#include "presentation/widgets/catalog/fake_text_measurers.h"
 #include "support/controller/controller_rig.h"
 #include "support/controller/document_builder.h"
 #include "support/controller/playback_fixtures.h"
@@ -359,6 +360,63 @@ TEST_F(CatalogPaneViewModelTest, ASectionErrorWithoutMoviesIsTheErrorStateWithRe
     notifyAndSettle();
     EXPECT_EQ(vm.texts().emptyState, int(EmptyState::None));
     EXPECT_EQ(vm.texts().bannerText, "Some movies failed");
+}
+
+TEST_F(CatalogPaneViewModelTest, CardsCarryTheirBadgesAndTheGridItsCardLook) {
+    controllerWith(DocumentBuilder()
+                       .movie("m1", "Action", "Dune", QStringLiteral("7.3"), QStringLiteral("2021"))
+                       .movie("m2", "Action", "Alien")
+                       .build());
+    CatalogPaneViewModel &vm = viewModel();
+    EXPECT_EQ(role(0, PosterGridModel::RatingBadgeRole).toString(), "★ 7.3");
+    EXPECT_EQ(role(0, PosterGridModel::YearRole).toString(), "2021");
+    EXPECT_EQ(role(1, PosterGridModel::RatingBadgeRole).toString(), "");
+    EXPECT_EQ(role(1, PosterGridModel::YearRole).toString(), "");
+    EXPECT_EQ(role(0, PosterGridModel::EpisodeBadgeRole).toString(), "");
+    EXPECT_EQ(vm.cardLook().playLabel, "Play Movie");
+    EXPECT_EQ(vm.cardLook().detailsLabel, "Movie Details & Trailer");
+
+    // The playing movie: outlined with its overlay unlit; its star still follows the favourite.
+    const PosterCardMarks playing = vm.cardMarks(false, false, true, false);
+    EXPECT_TRUE(playing.outlined);
+    EXPECT_TRUE(playing.overlayShown);
+    EXPECT_FALSE(playing.starShown);
+    EXPECT_TRUE(vm.cardMarks(true, false, true, false).starFilled);
+
+    // The movie overlay is roomy from 136 px of poster width.
+    vm.layoutGrid(948, 800, 1.0, true, 0);
+    ASSERT_GE(vm.grid().tileWidth, 136);
+    EXPECT_EQ(vm.cardLook().playIcon, 24);
+    vm.layoutGrid(248, 800, 1.0, true, 0); // two columns of 91 px
+    ASSERT_LT(vm.grid().tileWidth, 136);
+    EXPECT_EQ(vm.cardLook().playIcon, 20);
+}
+
+TEST_F(CatalogPaneViewModelTest, TheSeriesPillFollowsTheMeasuredLabel) {
+    SeriesEpisodeList twelve;
+    for (int n = 1; n <= 12; ++n)
+        twelve.push_back(testing::seriesEpisode(QString::number(n), 1, n));
+    controllerWith(DocumentBuilder()
+                       .seriesItem(testing::showSeries("s1", twelve))
+                       .seriesItem(testing::showSeries("s2", twelve, true))
+                       .build());
+    CatalogPaneViewModel &vm = viewModel(Kind::Series);
+    EXPECT_EQ(role(0, PosterGridModel::EpisodeBadgeRole).toString(), "12 EP");
+    EXPECT_EQ(role(1, PosterGridModel::EpisodeBadgeRole).toString(), "") << "never for a provider's series";
+    EXPECT_FALSE(vm.cardMarks(false, false, true, false).outlined) << "a series is never active";
+
+    // "Seasons & Episodes": 18 glyphs of 12 px, halved to 108 when "iii" is 3 ems; with 41.5 px of chrome and
+    // 12 of margins a poster of 161.5 px holds it. Counted in full (207 px) it needs 260.5 px.
+    vm.layoutGrid(948, 800, 1.0, true, 0);
+    const double poster = vm.grid().tileWidth;
+    ASSERT_GE(poster, 161.5);
+    ASSERT_LT(poster, 260.5);
+    vm.setTextMeasurer(std::make_shared<testing::EmWideMeasurer>());
+    EXPECT_TRUE(vm.cardLook().seriesPill);
+    EXPECT_EQ(vm.cardLook().episodesLabel, "Seasons & Episodes");
+    vm.setTextMeasurer(std::make_shared<testing::NarrowIMeasurer>(1.0));
+    EXPECT_FALSE(vm.cardLook().seriesPill);
+    EXPECT_EQ(vm.cardLook().seriesIcon, 24);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "presentation/widgets/catalog/fake_text_measurers.h"
 #include "presentation/widgets/catalog/poster_card_rules.h"
 #include "support/controller/vod_fixtures.h"
 #include "support/qstring_print.h"
@@ -9,24 +10,8 @@ namespace {
 
 namespace rules = PosterCardRules;
 
-// Every glyph one em wide: "iii" measures three font sizes.
-class MonospaceEmMeasurer final : public TextMeasurer {
-public:
-    double lineWidth(const QString &text, double pixelSize, int, double textScale, bool) const override {
-        return text.size() * pixelSize * textScale;
-    }
-};
-
-// Narrow glyphs a quarter of an em, others 0.625 em, as proportional fonts roughly are.
-class ProportionalMeasurer final : public TextMeasurer {
-public:
-    double lineWidth(const QString &text, double pixelSize, int, double textScale, bool) const override {
-        double width = 0;
-        for (const QChar c : text)
-            width += (c == u'i' ? 0.25 : 0.625) * pixelSize * textScale;
-        return width;
-    }
-};
+using testing::EmWideMeasurer;
+using testing::NarrowIMeasurer;
 
 ContinueWatchingEntry entryAt(int64_t position, int64_t duration) {
     ContinueWatchingEntry::Fields fields;
@@ -63,6 +48,35 @@ TEST(PosterCardRulesTest, StarRatingEpisodesAndProgress) {
 
     EXPECT_DOUBLE_EQ(rules::spacing(CatalogPosterSize::small).badgeHorizontal, 5.5);
     EXPECT_DOUBLE_EQ(rules::spacing(CatalogPosterSize::extraLarge).insetVertical, 9);
+}
+
+TEST(PosterCardRulesTest, MarksFollowFavouriteLightAndPlaying) {
+    struct Case {
+        const char *name;
+        bool movie, favorite, lit, active, hasEpisodes;
+        bool star, filled, episodes, overlay, outlined;
+    };
+    const Case cases[] = {
+        {"a favourite unlit: the filled star only", true, true, false, false, false, true, true, false, false, false},
+        {"a plain movie unlit: nothing", true, false, false, false, false, false, false, false, false, false},
+        {"a plain movie lit: outlined star", true, false, true, false, false, true, false, false, true, true},
+        {"the playing movie unlit", true, false, false, true, false, false, false, false, true, true},
+        {"the playing favourite unlit", true, true, false, true, false, true, true, false, true, true},
+        {"the playing movie lit", true, false, true, true, false, true, false, false, true, true},
+        {"a playlist series unlit: the badge", false, false, false, false, true, false, false, true, false, false},
+        {"a playlist series lit: the star", false, false, true, false, true, true, false, false, true, true},
+        {"a favourite playlist series: the star", false, true, false, false, true, true, true, false, false, false},
+        {"a series is never active", false, false, false, true, false, false, false, false, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const rules::Marks marks = rules::marks(c.movie, c.favorite, c.lit, c.active, c.hasEpisodes);
+        EXPECT_EQ(marks.star.shown, c.star);
+        EXPECT_EQ(marks.star.filled, c.filled);
+        EXPECT_EQ(marks.episodeBadgeShown, c.episodes);
+        EXPECT_EQ(marks.overlayShown, c.overlay);
+        EXPECT_EQ(marks.outlined, c.outlined);
+    }
 }
 
 TEST(PosterCardRulesTest, OverlaysFollowTheirRoom) {
@@ -108,9 +122,9 @@ TEST(PosterCardRulesTest, OverlaysFollowTheirRoom) {
 
 TEST(PosterCardRulesTest, AFontOfEmWideGlyphsCountsTheLabelHalf) {
     const QString label = QStringLiteral("Seasons & Episodes");                                   // 18 characters
-    EXPECT_EQ(rules::measureEffectiveLabelWidth(MonospaceEmMeasurer(), label, 1.0, false), 108);  // 18 · 12 / 2
-    EXPECT_EQ(rules::measureEffectiveLabelWidth(ProportionalMeasurer(), label, 1.0, false), 131); // ceil(130.5)
-    EXPECT_EQ(rules::measureEffectiveLabelWidth(MonospaceEmMeasurer(), label, 1.5, false), 162);
+    EXPECT_EQ(rules::measureEffectiveLabelWidth(EmWideMeasurer(), label, 1.0, false), 108);       // 18 · 12 / 2
+    EXPECT_EQ(rules::measureEffectiveLabelWidth(NarrowIMeasurer(0.625), label, 1.0, false), 131); // ceil(130.5)
+    EXPECT_EQ(rules::measureEffectiveLabelWidth(EmWideMeasurer(), label, 1.5, false), 162);
 }
 
 } // namespace
