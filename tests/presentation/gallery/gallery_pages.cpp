@@ -9,6 +9,7 @@
 #include "gallery_import_fixtures.h"
 #include "gallery_catalog_fixtures.h"
 #include "gallery_guide_fixture.h"
+#include "gallery_settings_fixtures.h"
 
 #include "l10n/app_localizations.h"
 #include "presentation/dialogs/dialog_router.h"
@@ -185,6 +186,9 @@ const std::vector<GalleryPage> &galleryPages() {
         {QStringLiteral("catalog_grid"), QSize(1700, 900), catalogGridPage},
         {QStringLiteral("catalog_states"), QSize(1500, 900), catalogStatesPage},
         {QStringLiteral("tv_guide"), QSize(1280, 800), tvGuidePage},
+        {QStringLiteral("settings_sources"), QSize(1280, 800), settingsSourcesPage},
+        {QStringLiteral("settings_playback"), QSize(1280, 900), settingsPlaybackPage},
+        {QStringLiteral("parental_pin_setup"), QSize(560, 480), parentalPinSetupPage},
     };
     return pages;
 }

@@ -18,6 +18,7 @@ T.Popup {
     closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
     padding: 24
     width: parent ? Math.min(440, parent.width - 32) : 440
+    implicitHeight: implicitContentHeight + topPadding + bottomPadding
     x: parent ? Math.round((parent.width - width) / 2) : 0
     y: parent ? Math.round((parent.height - height) / 2) : 0
     onOpened: (viewModel.showsCurrent ? currentField : newField).input.forceActiveFocus()
@@ -120,6 +121,7 @@ T.Popup {
                     width: parent.width
                     fieldKey: "parental_current_pin_input"
                     label: dialog.texts.currentLabel
+                    text: dialog.viewModel.currentPin
                     obscured: dialog.viewModel.obscured
                     filter: text => dialog.viewModel.setField(ParentalPinViewModel.CurrentField, text)
                     onSubmitted: dialog.viewModel.submitFromField(ParentalPinViewModel.CurrentField)
@@ -131,6 +133,7 @@ T.Popup {
                     width: parent.width
                     fieldKey: "parental_new_pin_input"
                     label: dialog.texts.newLabel
+                    text: dialog.viewModel.newPin
                     obscured: dialog.viewModel.obscured
                     filter: text => dialog.viewModel.setField(ParentalPinViewModel.NewField, text)
                     onSubmitted: dialog.viewModel.submitFromField(ParentalPinViewModel.NewField)
@@ -142,6 +145,7 @@ T.Popup {
                     width: parent.width
                     fieldKey: "parental_confirm_pin_input"
                     label: dialog.texts.confirmLabel
+                    text: dialog.viewModel.confirmPin
                     obscured: dialog.viewModel.obscured
                     filter: text => dialog.viewModel.setField(ParentalPinViewModel.ConfirmField, text)
                     onSubmitted: dialog.viewModel.submitFromField(ParentalPinViewModel.ConfirmField)

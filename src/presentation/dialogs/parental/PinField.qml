@@ -30,8 +30,8 @@ Item {
         border.color: input.activeFocus ? Theme.accent : Theme.outline
     }
     Rectangle {
-        x: 12
-        y: 0
+        anchors.left: parent.left
+        anchors.leftMargin: 12
         width: labelText.implicitWidth + 8
         height: labelText.implicitHeight
         color: Theme.dialogBackground
@@ -53,38 +53,46 @@ Item {
         glyph: GlyphItem.Keyboard
         color: Theme.secondaryText
     }
-    TextInput {
-        id: input
-        objectName: field.fieldKey
+    // The slot follows the UI's direction; the digits inside it always run left to right.
+    Item {
+        id: inputSlot
         anchors.left: icon.right
         anchors.leftMargin: 10
         anchors.right: eye.left
         anchors.rightMargin: 6
         anchors.verticalCenter: frame.verticalCenter
-        text: field.text
-        echoMode: field.obscured ? TextInput.Password : TextInput.Normal
-        passwordCharacter: "\u2022"
-        passwordMaskDelay: 0
-        inputMethodHints: Qt.ImhDigitsOnly | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
-        maximumLength: 8
-        readonly property font baseFont: Theme.font(TextRole.TitleSmall, Display.textScale)
-        font.family: baseFont.family
-        font.pixelSize: baseFont.pixelSize
-        font.weight: baseFont.weight
-        font.letterSpacing: 4
-        color: Theme.primaryText
-        selectionColor: Theme.selectionColor
-        clip: true
-        LayoutMirroring.enabled: false
-        onTextEdited: {
-            const filtered = field.filter(text)
-            if (filtered !== text) {
-                const cursor = Math.min(cursorPosition, filtered.length)
-                text = filtered
-                cursorPosition = cursor
+        height: input.implicitHeight
+
+        TextInput {
+            id: input
+            objectName: field.fieldKey
+            anchors.fill: parent
+            horizontalAlignment: L10n.isRtl ? TextInput.AlignRight : TextInput.AlignLeft
+            text: field.text
+            echoMode: field.obscured ? TextInput.Password : TextInput.Normal
+            passwordCharacter: "\u2022"
+            passwordMaskDelay: 0
+            inputMethodHints: Qt.ImhDigitsOnly | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
+            maximumLength: 8
+            readonly property font baseFont: Theme.font(TextRole.TitleSmall, Display.textScale)
+            font.family: baseFont.family
+            font.pixelSize: baseFont.pixelSize
+            font.weight: baseFont.weight
+            font.letterSpacing: 4
+            color: Theme.primaryText
+            selectionColor: Theme.selectionColor
+            clip: true
+            LayoutMirroring.enabled: false
+            onTextEdited: {
+                const filtered = field.filter(text)
+                if (filtered !== text) {
+                    const cursor = Math.min(cursorPosition, filtered.length)
+                    text = filtered
+                    cursorPosition = cursor
+                }
             }
+            onAccepted: field.submitted()
         }
-        onAccepted: field.submitted()
     }
     IconButton {
         id: eye

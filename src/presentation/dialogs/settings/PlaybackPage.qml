@@ -56,6 +56,7 @@ Column {
 
             Row {
                 id: volumeTitle
+                height: volumeControls.height
                 spacing: 10
                 GlyphItem {
                     anchors.verticalCenter: parent.verticalCenter

@@ -13,6 +13,8 @@ T.Popup {
     readonly property var texts: viewModel.texts
     readonly property var layout: viewModel.layout
     readonly property real textScale: Display.textScale
+    // For views that show the page scrolled (the gallery).
+    readonly property Flickable pageScroller: pageScroller
 
     objectName: "nimbral_settings_dialog"
     modal: true

@@ -78,8 +78,11 @@ Rectangle {
                 tint: "#F59E0B"
             }
         }
+        // The origin and the counts are English and read left to right in every language.
         AppText {
             width: parent.width
+            LayoutMirroring.enabled: false
+            horizontalAlignment: L10n.isRtl ? Text.AlignRight : Text.AlignLeft
             value: card.origin
             role: TextRole.BodySmall
             elide: Text.ElideRight
@@ -88,6 +91,8 @@ Rectangle {
             objectName: "settings_source_counts_" + card.sourceId
             visible: card.countsLine.length > 0
             width: parent.width
+            LayoutMirroring.enabled: false
+            horizontalAlignment: L10n.isRtl ? Text.AlignRight : Text.AlignLeft
             value: card.countsLine
             role: TextRole.LabelSmall
             color: Theme.muted
