@@ -99,7 +99,8 @@ struct TrackSelectorDialogInputs {
     std::function<void(MediaTrackInfo)> onSelected;
 };
 
-enum class ParentalPinDialogMode { unlock };
+// In index order.
+enum class ParentalPinDialogMode { unlock, setup, change, verifyToDisable };
 
 struct ParentalPinDialogInputs {
     ParentalPinDialogMode mode = ParentalPinDialogMode::unlock;

@@ -4,8 +4,10 @@
 #include "presentation/dialogs/import/playlist_import_view_model.h"
 #include "presentation/dialogs/import/xtream_login_view_model.h"
 #include "presentation/dialogs/language/language_picker_view_model.h"
+#include "presentation/dialogs/parental/parental_pin_view_model.h"
 #include "presentation/dialogs/routed_file_dialog_service.h"
 #include "presentation/dialogs/search/global_search_view_model.h"
+#include "presentation/dialogs/settings/settings_window_view_model.h"
 #include "presentation/dialogs/track_selector/track_selector_view_model.h"
 #include "presentation/theme/l10n_bridge.h"
 #include "presentation/widgets/controls/glyph_item.h"
@@ -65,6 +67,32 @@ template <typename Result> QCoro::Task<> discardResult(QCoro::Task<Result> task)
 
 bool isExactlyTrue(const QVariant &result) {
     return result.metaType().id() == QMetaType::Bool && result.toBool();
+}
+
+DialogRequest parentalPinRequest(PlayerController &controller, DialogRouter &router, L10nBridge &l10n,
+                                 ParentalPinDialogInputs inputs) {
+    const RouterCloser closer{&router};
+    auto viewModel = std::make_unique<ParentalPinViewModel>(controller, inputs, closer, l10n);
+    DialogRequest request =
+        routedRequest(QStringLiteral("ParentalPinDialog"), QStringLiteral("parental/RoutedParentalPinDialog.qml"),
+                      std::move(inputs), std::move(viewModel), closer);
+    request.key = QStringLiteral("parental_pin_dialog");
+    return request;
+}
+
+// Until the removal confirmation exists, its stand-in answers through its result buttons.
+QCoro::Task<bool> confirmRemovalThroughStandIn(QPointer<DialogRouter> router, SavedSourceRecord record) {
+    if (!router) co_return false;
+    const QVariant result = co_await router->open(requestFor(QStringLiteral("RemoveSourceConfirmation"), record));
+    co_return isExactlyTrue(result);
+}
+
+// The guide feed dialog opens over the settings window, untracked like the guide toolbar's.
+QCoro::Task<> openXmltvOverSettings(QPointer<DialogRouter> router) {
+    if (!router) co_return;
+    DialogRequest request = requestFor(QStringLiteral("XmltvConfigDialog"), XmltvConfigDialogInputs{});
+    request.tracked = false;
+    co_await router->open(std::move(request));
 }
 
 } // namespace
@@ -186,7 +214,26 @@ void HomeScreenDialogs::openPlaybackSettingsDialog(SettingsSection initialSectio
     inputs.onToggleFullscreen = _opener([](HomeScreenDialogs &d) {
         if (d.m_toggleFullscreen) d.m_toggleFullscreen();
     });
-    _openDetached(requestFor(QStringLiteral("PlaybackSettingsDialog"), std::move(inputs)));
+    PlayerController *controller = &m_controller;
+    const QPointer<DialogRouter> router(&m_router);
+    const QPointer<L10nBridge> l10n(&m_l10n);
+    SettingsWindowOpeners openers;
+    openers.confirmRemoveSource = [router](SavedSourceRecord record) {
+        return confirmRemovalThroughStandIn(router, std::move(record));
+    };
+    openers.openGuideFeedDialog = [router] { return openXmltvOverSettings(router); };
+    openers.openParentalPin = [controller, router, l10n](ParentalPinDialogInputs pin) -> QCoro::Task<QVariant> {
+        if (!router || !l10n) throw DialogShowError("The settings window outlived its dialog host");
+        return router->open(parentalPinRequest(*controller, *router, *l10n, std::move(pin)));
+    };
+    const RouterCloser closer{&m_router};
+    auto viewModel = std::make_unique<SettingsWindowViewModel>(
+        m_controller, inputs, std::move(openers), [closer] { closer(QVariant()); }, m_l10n, m_timers);
+    DialogRequest request =
+        routedRequest(QStringLiteral("PlaybackSettingsDialog"), QStringLiteral("settings/RoutedSettingsDialog.qml"),
+                      std::move(inputs), std::move(viewModel), closer);
+    request.key = QStringLiteral("nimbral_settings_dialog");
+    _openDetached(std::move(request));
 }
 
 std::function<void()> HomeScreenDialogs::_opener(void (*open)(HomeScreenDialogs &)) {
@@ -354,7 +401,7 @@ QCoro::Task<> HomeScreenDialogs::handleQuickParentalStatusTap() {
         co_return;
     }
     // The dialog unlocks through the controller; its answer is not needed here.
-    co_await _open(requestFor(QStringLiteral("ParentalPinDialog"), ParentalPinDialogInputs{}));
+    co_await _open(parentalPinRequest(m_controller, m_router, m_l10n, ParentalPinDialogInputs{}));
 }
 
 QCoro::Task<> HomeScreenDialogs::handleSelectCategory(QString categoryId) {
@@ -370,8 +417,9 @@ QCoro::Task<> HomeScreenDialogs::handleSelectCategory(QString categoryId) {
         }
     }
     if (category && m_controller.isCategoryAccessRestricted(section, *category)) {
-        const QVariant unlocked = co_await _open(
-            requestFor(QStringLiteral("ParentalPinDialog"), ParentalPinDialogInputs{.targetName = category->name()}));
+        ParentalPinDialogInputs pin;
+        pin.targetName = category->name();
+        const QVariant unlocked = co_await _open(parentalPinRequest(m_controller, m_router, m_l10n, std::move(pin)));
         if (!self || self->_isScreenGone() || !isExactlyTrue(unlocked)) co_return;
     }
     m_controller.selectCategory(std::move(categoryId));

@@ -10,6 +10,7 @@
 #include "gallery_catalog_fixtures.h"
 #include "gallery_guide_fixture.h"
 #include "gallery_details_fixture.h"
+#include "gallery_settings_fixtures.h"
 
 #include "l10n/app_localizations.h"
 #include "presentation/dialogs/dialog_router.h"
@@ -200,6 +201,9 @@ const std::vector<GalleryPage> &galleryPages() {
         {QStringLiteral("language_picker"), QSize(560, 680), languagePickerPage},
         {QStringLiteral("details_heroes"), QSize(1100, 1000), detailsHeroesPage},
         {QStringLiteral("details_cast"), QSize(1400, 480), detailsCastPage},
+        {QStringLiteral("settings_sources"), QSize(1280, 800), settingsSourcesPage},
+        {QStringLiteral("settings_playback"), QSize(1280, 900), settingsPlaybackPage},
+        {QStringLiteral("parental_pin_setup"), QSize(560, 480), parentalPinSetupPage},
     };
     return pages;
 }

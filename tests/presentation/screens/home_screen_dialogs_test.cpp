@@ -288,7 +288,7 @@ TEST_F(HomeScreenDialogsTest, EveryOpenerShowsItsDialogTracked) {
         {"sign-in", [&] { dialogs().openXtreamLoginDialog(); }, "XtreamLoginDialog"},
         {"manage", [&] { dialogs().openManageSourcesDialog(); }, "ManageSourcesDialog"},
         {"account", [&] { dialogs().openAccountDeviceDialog(); }, "AccountDeviceDialog"},
-        {"settings", [&] { dialogs().openPlaybackSettingsDialog(); }, "PlaybackSettingsDialog"},
+        {"settings", [&] { dialogs().openPlaybackSettingsDialog(); }, "nimbral_settings_dialog"},
         {"language", [&] { dialogs().openLanguagePickerDialog(); }, "language_picker_dialog"},
         {"direct stream", [&] { dialogs().openDirectStreamDialog(); }, "DirectStreamDialog"},
     };

@@ -30,9 +30,10 @@ T.Slider {
             radius: height / 2
             color: Theme.sliderInactiveTrack
         }
+        // The filled part starts at the start edge; visualPosition would mirror it a second time.
         Rectangle {
             x: control.mirrored ? parent.width - width : 0
-            width: control.visualPosition * parent.width
+            width: control.position * parent.width
             height: parent.height
             radius: height / 2
             color: Theme.sliderActiveTrack

@@ -1,0 +1,300 @@
+import QtQuick
+import QtQuick.Templates as T
+import Qt5Compat.GraphicalEffects
+import Nimbral
+
+// The settings window: header, the sidebar of six pages, the active page in its own scroll view, and the
+// footer. Its size follows the application window through the view model. The overlay is no child of the
+// mirrored window content, so the window mirrors itself.
+T.Popup {
+    id: dialog
+
+    required property SettingsWindowViewModel viewModel
+    readonly property var texts: viewModel.texts
+    readonly property var layout: viewModel.layout
+    readonly property real textScale: Display.textScale
+    // For views that show the page scrolled (the gallery).
+    readonly property Flickable pageScroller: pageScroller
+
+    objectName: "nimbral_settings_dialog"
+    modal: true
+    dim: true
+    focus: true
+    closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
+    padding: 0
+    width: layout.width
+    height: layout.height
+    x: parent ? Math.round((parent.width - width) / 2) : 0
+    y: parent ? Math.round((parent.height - height) / 2) : 0
+
+    function reportWindow() {
+        if (parent)
+            viewModel.setWindowSize(parent.width, parent.height)
+    }
+    onParentChanged: reportWindow()
+    onTextScaleChanged: viewModel.setTextScale(textScale)
+    Component.onCompleted: {
+        viewModel.setTextScale(textScale)
+        reportWindow()
+    }
+    Connections {
+        target: dialog.parent
+        function onWidthChanged() { dialog.reportWindow() }
+        function onHeightChanged() { dialog.reportWindow() }
+    }
+    onClosed: viewModel.dialogClosed()
+
+    T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.6) }
+
+    background: Item {
+        DropShadow {
+            anchors.fill: box
+            source: box
+            verticalOffset: 12
+            radius: 28
+            samples: 57
+            color: Qt.rgba(0, 0, 0, 0.5)
+        }
+        Rectangle {
+            id: box
+            anchors.fill: parent
+            radius: Theme.dialogRadius
+            color: Theme.dialogBackground
+            border.width: 1
+            border.color: Theme.dialogBorder
+        }
+    }
+
+    contentItem: FocusScope {
+        focus: true
+        LayoutMirroring.enabled: L10n.isRtl
+        LayoutMirroring.childrenInherit: true
+
+        Item {
+            id: header
+            x: 20
+            width: parent.width - 40
+            height: Math.max(heading.implicitHeight, 38) + 32
+
+            Rectangle {
+                id: tile
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                width: 38
+                height: 38
+                radius: 10
+                color: Theme.accentTinted
+                GlyphItem {
+                    anchors.centerIn: parent
+                    width: 22
+                    height: 22
+                    glyph: GlyphItem.Settings
+                    color: Theme.accent
+                }
+            }
+            Column {
+                id: heading
+                anchors.left: tile.right
+                anchors.leftMargin: 12
+                anchors.right: closeButton.left
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 2
+
+                AppText {
+                    width: parent.width
+                    value: dialog.texts.title
+                    role: TextRole.TitleMedium
+                    elide: Text.ElideRight
+                }
+                AppText {
+                    width: parent.width
+                    value: dialog.texts.subtitle
+                    role: TextRole.BodySmall
+                    wrapMode: Text.Wrap
+                }
+            }
+            IconButton {
+                id: closeButton
+                objectName: "close_settings_dialog_button"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                glyph: GlyphItem.Cross
+                glyphSize: 20
+                padding: 6
+                onClicked: dialog.viewModel.close()
+
+                ThemeToolTip {
+                    visible: closeButton.hovered
+                    text: dialog.texts.closeTooltip
+                }
+            }
+        }
+        Rectangle {
+            id: topDivider
+            anchors.top: header.bottom
+            width: parent.width
+            height: 1
+            color: Theme.hairline
+        }
+
+        Item {
+            id: body
+            anchors.top: topDivider.bottom
+            anchors.bottom: bottomDivider.top
+            width: parent.width
+
+            Rectangle {
+                id: sidebar
+                anchors.left: parent.left
+                width: dialog.layout.sidebarWidth
+                height: parent.height
+                color: Qt.rgba(0, 0, 0, 0.18)
+
+                Flickable {
+                    id: sidebarScroller
+                    anchors.fill: parent
+                    contentHeight: entries.implicitHeight + 28
+                    clip: true
+                    interactive: contentHeight > height
+                    boundsBehavior: Flickable.StopAtBounds
+
+                    Column {
+                        id: entries
+                        x: 10
+                        y: 14
+                        width: sidebarScroller.width - 20
+                        spacing: 4
+
+                        Repeater {
+                            model: dialog.viewModel.sections
+                            SettingsSidebarItem {
+                                required property var modelData
+                                required property int index
+                                objectName: modelData.navKey
+                                width: entries.width
+                                glyph: modelData.glyph
+                                label: modelData.label
+                                selected: modelData.selected
+                                attention: modelData.attention
+                                onClicked: dialog.viewModel.selectSection(index)
+                            }
+                        }
+                    }
+                }
+            }
+            Rectangle {
+                id: separator
+                anchors.left: sidebar.right
+                width: 1
+                height: parent.height
+                color: Theme.hairline
+            }
+            Flickable {
+                id: pageScroller
+                objectName: "settings_page_scroller"
+                anchors.left: separator.right
+                anchors.right: parent.right
+                height: parent.height
+                contentWidth: width
+                contentHeight: page.implicitHeight + 2 * dialog.layout.pagePadding
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                T.ScrollBar.vertical: ThemeScrollBar { visible: pageScroller.contentHeight > pageScroller.height }
+
+                Loader {
+                    id: page
+                    x: dialog.layout.pagePadding
+                    y: dialog.layout.pagePadding
+                    width: pageScroller.width - 2 * dialog.layout.pagePadding
+                    sourceComponent: dialog.viewModel.activeSection === 0 ? sourcesPage
+                                   : dialog.viewModel.activeSection === 1 ? playbackPage : standInPage
+                }
+                // Each page starts at its top.
+                Connections {
+                    target: dialog.viewModel
+                    function onActiveSectionChanged() { pageScroller.contentY = 0 }
+                }
+            }
+        }
+
+        Rectangle {
+            id: bottomDivider
+            anchors.bottom: footer.top
+            width: parent.width
+            height: 1
+            color: Theme.hairline
+        }
+        Item {
+            id: footer
+            anchors.bottom: parent.bottom
+            x: 20
+            width: parent.width - 40
+            height: doneButton.implicitHeight + 24
+
+            AppText {
+                anchors.left: parent.left
+                anchors.right: doneButton.left
+                anchors.rightMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                value: dialog.texts.footer
+                role: TextRole.BodySmall
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            FilledButton {
+                id: doneButton
+                objectName: "done_settings_dialog_button"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                text: dialog.texts.done
+                onClicked: dialog.viewModel.close()
+            }
+        }
+
+        Rectangle {
+            objectName: "settings_notice"
+            visible: dialog.viewModel.notices.text.length > 0
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: bottomDivider.top
+            anchors.bottomMargin: 16
+            width: Math.min(parent.width - 48, noticeText.implicitWidth + 32)
+            height: noticeText.implicitHeight + 20
+            radius: 8
+            color: Theme.raised
+            border.width: 1
+            border.color: Theme.outline
+
+            AppText {
+                id: noticeText
+                anchors.centerIn: parent
+                width: Math.min(implicitWidth, parent.parent.width - 80)
+                value: dialog.viewModel.notices.text
+                role: TextRole.BodyMedium
+                wrapMode: Text.Wrap
+            }
+        }
+    }
+
+    Component {
+        id: sourcesPage
+        SourcesPage {
+            objectName: "settings_section_sources"
+            viewModel: dialog.viewModel.sourcesPage
+        }
+    }
+    Component {
+        id: playbackPage
+        PlaybackPage {
+            objectName: "settings_section_playback"
+            viewModel: dialog.viewModel.playbackPage
+        }
+    }
+    Component {
+        id: standInPage
+        SettingsPageStandIn {
+            objectName: dialog.viewModel.activePageKey
+            title: dialog.viewModel.sections[dialog.viewModel.activeSection].label
+        }
+    }
+}

@@ -1,0 +1,28 @@
+import QtQuick
+import Nimbral
+
+// A card with a title, a subtitle and, under them at the start edge, an optional control.
+SettingsCard {
+    id: card
+
+    property string title
+    property string subtitle
+    property alias trailing: trailingSlot.data
+
+    Column {
+        width: parent.width
+        spacing: 12
+
+        SettingsCardTexts {
+            width: parent.width
+            title: card.title
+            subtitle: card.subtitle
+        }
+        Item {
+            id: trailingSlot
+            visible: children.length > 0
+            width: childrenRect.width
+            height: childrenRect.height
+        }
+    }
+}

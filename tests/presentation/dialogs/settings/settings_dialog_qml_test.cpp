@@ -1,0 +1,185 @@
+#include "core/async/run_detached.h"
+#include "presentation/dialogs/dialog_router.h"
+#include "presentation/nimbral_qml_fixture.h"
+#include "presentation/screens/home_screen_dialogs.h"
+#include "presentation/screens/home_screen_state.h"
+#include "support/controller/controller_rig.h"
+#include "support/controller/parental_arrangement.h"
+#include "support/controller/saved_source_fixtures.h"
+#include "support/run_task.h"
+
+#include <QQuickWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace nimbral {
+namespace {
+
+using testing::spinUntil;
+
+// The settings window and the PIN dialog in a window, opened by the home screen's openers.
+class SettingsDialogQmlTest : public testing::NimbralQmlFixture {
+protected:
+    void SetUp() override {
+        NimbralQmlFixture::SetUp();
+        rig.build();
+        openers.emplace(rig.controller(), home, router, services().l10n(), *rig.timers);
+        ASSERT_TRUE(load("import QtQuick\nimport Nimbral\nItem { required property DialogRouter router\n"
+                         "DialogHost { router: parent.router } }",
+                         QSize(1280, 900), {{"router", QVariant::fromValue(&router)}}));
+    }
+
+    void TearDown() override {
+        while (router.isAnyOpen())
+            router.closeTop();
+        testing::QmlFixture::TearDown();
+        openers.reset();
+        NimbralQmlFixture::TearDown();
+    }
+
+    // Popups live in the window's overlay: the walk covers every visual child.
+    QQuickItem *visual(const QString &objectName, QQuickItem *from = nullptr) {
+        if (!from) from = view().contentItem();
+        if (from->objectName() == objectName) return from;
+        for (QQuickItem *child : from->childItems())
+            if (QQuickItem *found = visual(objectName, child)) return found;
+        return nullptr;
+    }
+
+    QQuickItem *shown(const QString &key) {
+        QQuickItem *found = nullptr;
+        spinUntil([&] {
+            found = visual(key);
+            return found && found->isVisible() && found->width() > 0;
+        });
+        return found;
+    }
+
+    // Keys go to the window object itself, so a neighbouring test window cannot take them.
+    void press(Qt::Key key, const QString &text = {}) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(&view(), &down);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(&view(), &up);
+    }
+
+    QString focusedName() {
+        const QQuickItem *focused = view().activeFocusItem();
+        return focused ? focused->objectName() : QString();
+    }
+
+    testing::ControllerRig rig;
+    HomeScreenState home;
+    DialogRouter router{home};
+    std::optional<HomeScreenDialogs> openers;
+};
+
+TEST_F(SettingsDialogQmlTest, TabWalksTheSidebarAndEnterOpensAPageAtItsTop) {
+    std::vector<SavedSourceRecord> records;
+    for (int n = 0; n < 10; ++n)
+        records.push_back(testing::savedRecord(QStringLiteral("src_%1").arg(n)));
+    rig.controller().m_savedSourceRecords = records;
+    openers->openPlaybackSettingsDialog();
+    QQuickItem *first = shown(QStringLiteral("settings_nav_sources"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(shown(QStringLiteral("settings_section_sources")), nullptr);
+
+    first->forceActiveFocus(Qt::TabFocusReason);
+    const QStringList order = {"settings_nav_playback", "settings_nav_audio_subtitles", "settings_nav_appearance",
+                               "settings_nav_about", "settings_nav_advanced"};
+    for (const QString &next : order) {
+        press(Qt::Key_Tab);
+        EXPECT_EQ(focusedName(), next);
+    }
+
+    auto *scroller = qobject_cast<QQuickItem *>(visual(QStringLiteral("settings_page_scroller")));
+    ASSERT_NE(scroller, nullptr);
+    ASSERT_GT(scroller->property("contentHeight").toDouble(), scroller->height()) << "the sources page scrolls";
+    scroller->setProperty("contentY", 200);
+
+    visual(QStringLiteral("settings_nav_playback"))->forceActiveFocus(Qt::TabFocusReason);
+    press(Qt::Key_Return, QStringLiteral("\r"));
+    ASSERT_NE(shown(QStringLiteral("settings_section_playback")), nullptr);
+    EXPECT_EQ(scroller->property("contentY").toDouble(), 0);
+
+    visual(QStringLiteral("settings_nav_about"))->forceActiveFocus(Qt::TabFocusReason);
+    press(Qt::Key_Space, QStringLiteral(" "));
+    EXPECT_NE(shown(QStringLiteral("settings_section_about")), nullptr);
+}
+
+TEST_F(SettingsDialogQmlTest, DoneClosesTheWindowAndAddXtreamOpensTheSignInOverTheHomeScreen) {
+    openers->openPlaybackSettingsDialog();
+    QQuickItem *add = shown(QStringLiteral("settings_add_xtream_button"));
+    ASSERT_NE(add, nullptr);
+    QMetaObject::invokeMethod(add, "clicked");
+    ASSERT_TRUE(spinUntil([&] {
+        const std::vector<int> ids = router.openDialogIds();
+        return ids.size() == 1 && router.request(ids.back())->component == QStringLiteral("XtreamLoginDialog");
+    }));
+    EXPECT_EQ(router.openDialogIds().size(), 1u) << "the settings window closed first";
+    router.closeTop();
+
+    openers->openPlaybackSettingsDialog();
+    QQuickItem *done = shown(QStringLiteral("done_settings_dialog_button"));
+    ASSERT_NE(done, nullptr);
+    QMetaObject::invokeMethod(done, "clicked");
+    EXPECT_TRUE(spinUntil([&] { return !router.isAnyOpen(); }));
+}
+
+TEST_F(SettingsDialogQmlTest, LettersTypedIntoAPinFieldNeverShow) {
+    testing::arrangeParental(rig.controller(), {});
+    openers->tapParentalStatus();
+    QQuickItem *field = shown(QStringLiteral("parental_current_pin_input"));
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return field->hasActiveFocus(); })) << "the PIN field takes focus";
+    for (const char character : QByteArray("1a2b3456789"))
+        press(QTest::asciiToKey(character), QString(QChar::fromLatin1(character)));
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("12345678"));
+    EXPECT_EQ(field->property("displayText").toString(), QString(8, QChar(0x2022)));
+
+    press(Qt::Key_Return, QStringLiteral("\r"));
+    QQuickItem *error = shown(QStringLiteral("parental_pin_error_text"));
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->property("value").toString(), QStringLiteral("Incorrect PIN code. Please try again."));
+}
+
+class SettingsControlsQmlTest : public testing::NimbralQmlFixture {};
+
+TEST_F(SettingsControlsQmlTest, ADisabledDropdownDoesNotOpen) {
+    ASSERT_TRUE(loadNimbral(R"(
+Column {
+    width: 600
+    SettingsDropdownRow {
+        width: parent.width
+        enabled: false
+        title: "Subtitle language"
+        entries: [{ value: "en", label: "English" }, { value: "fr", label: "French" }]
+        currentValue: "en"
+        dropdownKey: "disabled_dropdown"
+    }
+    SettingsDropdownRow {
+        width: parent.width
+        title: "Audio language"
+        entries: [{ value: "en", label: "English" }, { value: "fr", label: "French" }]
+        currentValue: "fr"
+        dropdownKey: "enabled_dropdown"
+    }
+})",
+                            QSize(640, 300)));
+    ASSERT_TRUE(waitForFrame());
+    auto clickOn = [this](const QString &key) {
+        QQuickItem *box = item(key);
+        EXPECT_NE(box, nullptr) << key.toStdString();
+        if (!box) return QVariant();
+        QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier,
+                          box->mapToScene(QPointF(box->width() / 2, box->height() / 2)).toPoint());
+        QObject *popup = box->property("popup").value<QObject *>();
+        return popup ? popup->property("visible") : QVariant();
+    };
+    EXPECT_EQ(clickOn(QStringLiteral("disabled_dropdown")), QVariant(false));
+    EXPECT_EQ(item(QStringLiteral("disabled_dropdown"))->parentItem()->parentItem()->parentItem()->opacity(), 0.5);
+    EXPECT_EQ(clickOn(QStringLiteral("enabled_dropdown")), QVariant(true)) << "the same row enabled opens";
+}
+
+} // namespace
+} // namespace nimbral
