@@ -6,9 +6,12 @@
 namespace nimbral {
 
 UiServices UiServices::production() {
-    return UiServices{std::make_shared<SystemClock>(), std::make_shared<QtPlaybackTimerSource>(),
-                      std::make_shared<ArtworkCache>(), &DesktopPipWindowController::instance(),
-                      std::make_shared<WindowNativeFullscreen>()};
+    return UiServices{std::make_shared<SystemClock>(),
+                      std::make_shared<QtPlaybackTimerSource>(),
+                      std::make_shared<ArtworkCache>(),
+                      &DesktopPipWindowController::instance(),
+                      std::make_shared<WindowNativeFullscreen>(),
+                      std::make_shared<XdgBrowserLauncher>()};
 }
 
 DesktopPipWindowDelegate &UiServices::pipWindowDelegate() const {

@@ -102,6 +102,11 @@ public:
         Login,
         // The glyphs of the guide grid.
         Link,
+        // The glyphs of the trailer dialog.
+        Block,
+        ExtensionOff,
+        OpenInNew,
+        Videocam,
     };
     Q_ENUM(Glyph)
 
