@@ -9,6 +9,8 @@
 #include "support/qstring_print.h"
 #include "support/run_task.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
@@ -50,6 +52,17 @@ protected:
         return showing;
     }
 
+    // Keys go straight to the item and up its parents, as the window delivers them: test windows on one
+    // display take the activation from each other, which would drop keys sent through the window.
+    static void pressEscapeOn(QQuickItem *item) {
+        for (; item; item = item->parentItem()) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(item, &press);
+            if (press.isAccepted()) return;
+        }
+        ADD_FAILURE() << "nothing took Escape";
+    }
+
     // The record outlives the backend, which ends with the dialog.
     std::shared_ptr<testing::FakeWebViewRecord> onlyView() const {
         return backends.size() == 1 && backends.front()->views.size() == 1 ? backends.front()->views.front() : nullptr;
@@ -84,8 +97,8 @@ TEST_F(TrailerModalQmlTest, EscapeWhileLoadingClosesOnceAndNoShortcutActsWhileOp
     EXPECT_TRUE(router.isAnyOpen());
     EXPECT_TRUE(isPopupShownOver(&view()));
 
-    QTest::keyClick(&view(), Qt::Key_Escape);
-    QTest::keyClick(&view(), Qt::Key_Escape);
+    pressEscapeOn(stage);
+    pressEscapeOn(stage);
     testing::runTask(std::move(showing));
     EXPECT_FALSE(router.isAnyOpen());
     EXPECT_EQ(webView->disposals, 1);
