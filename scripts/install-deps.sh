@@ -9,6 +9,7 @@ packages=(
   qml6-module-qtquick-window qml6-module-qtqml-workerscript qml6-module-qtquick-templates
   qml6-module-qt5compat-graphicaleffects qml6-module-qtquick-dialogs
   qml6-module-qt-labs-folderlistmodel
+  qt6-webengine-dev qml6-module-qtwebengine xdg-utils
   qcoro-qt6-dev
   libmpv-dev libsodium-dev libssl-dev nlohmann-json3-dev zlib1g-dev libqrcodegencpp-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev libzbar-dev libicu-dev

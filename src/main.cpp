@@ -23,6 +23,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <clocale>
 #include <memory>
 #include <optional>
@@ -65,6 +66,8 @@ int main(int argc, char **argv) {
 
     // libmpv renders through OpenGL only, so the scene graph must use it too.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    // The trailer's web view shares the OpenGL contexts, which must be settled before the application exists.
+    QtWebEngineQuick::initialize();
     // Verification screenshots are taken at a pixel ratio of 1.25 on any screen.
     if (config.diagnosticMode) qputenv("QT_SCALE_FACTOR", "1.25");
     QGuiApplication app(argc, argv);

@@ -1,5 +1,8 @@
 #include "presentation/screens/shell.h"
 
+#include "infrastructure/trailer/trailer_host_directory.h"
+#include "presentation/dialogs/trailer/web_engine_view_backend.h"
+
 #include "application/player_controller.h"
 #include "core/logging/safe_logger.h"
 #include "infrastructure/desktop/desktop_pip_window_controller.h"
@@ -37,6 +40,16 @@ Shell::~Shell() {
     if (DesktopWindowHost::mainWindow() == m_window.get()) DesktopWindowHost::registerMainWindow(nullptr);
     m_window.reset();
     m_homeScreen.dispose();
+}
+
+WebViewBackendFactory Shell::_webViewBackends() {
+    return [] { return std::make_unique<WebEngineViewBackend>(); };
+}
+
+TrailerModalSettings Shell::_trailerModalSettings() {
+    TrailerModalSettings settings;
+    settings.hostDirectory = trailerHostDirectory(DataRootEnvironment::fromProcess());
+    return settings;
 }
 
 QString Shell::applicationTitle() {

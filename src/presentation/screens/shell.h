@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presentation/dialogs/dialog_router.h"
+#include "presentation/dialogs/trailer/trailer_modal_dialog.h"
 #include "presentation/screens/home_screen_dialogs.h"
 #include "presentation/screens/home_screen_panes.h"
 #include "presentation/screens/home_screen_state.h"
@@ -52,6 +53,8 @@ public:
     DialogRouter *dialogRouter() { return &m_dialogRouter; }
     HomeScreenDialogs *dialogs() { return &m_dialogs; }
     HomeScreenPanes *panes() { return &m_panes; }
+    // The trailer player over the window: a details page calls trailerModal().show(pause, title, url).
+    TrailerModalDialog &trailerModal() { return m_trailerModal; }
     static QString applicationTitle();
     const UiServices &services() const { return m_services; }
     // Fullscreen and picture-in-picture of the one window, for every caller besides the stage.
@@ -67,6 +70,8 @@ public:
 private:
     void _followLocale();
     void _afterFirstFrame();
+    static WebViewBackendFactory _webViewBackends();
+    static TrailerModalSettings _trailerModalSettings();
 
     PlayerController &m_controller;
     L10nBridge &m_l10n;
@@ -74,6 +79,13 @@ private:
     HomeScreenState m_homeScreen;
     DialogRouter m_dialogRouter{m_homeScreen};
     HomeScreenDialogs m_dialogs{m_controller, m_homeScreen, m_dialogRouter, m_l10n, *m_services.timers};
+    TrailerModalDialog m_trailerModal{m_dialogRouter,
+                                      *m_services.timers,
+                                      m_services.browserLauncher,
+                                      m_l10n,
+                                      _webViewBackends(),
+                                      _trailerModalSettings(),
+                                      [this] { return m_homeScreen.isDisposed(); }};
     WorkspaceViewModel m_workspace{m_controller, m_homeScreen, m_l10n};
     // Before the panes, whose stage calls it until they are gone.
     ViewModeController m_viewModes{m_controller, m_homeScreen, m_services.pipWindowDelegate(), m_services.fullscreen()};

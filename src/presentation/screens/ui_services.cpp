@@ -11,7 +11,8 @@ UiServices UiServices::production() {
                       std::make_shared<ArtworkCache>(),
                       &DesktopPipWindowController::instance(),
                       std::make_shared<WindowNativeFullscreen>(),
-                      std::make_shared<ThemeTextMeasurer>()};
+                      std::make_shared<ThemeTextMeasurer>(),
+                      std::make_shared<XdgBrowserLauncher>()};
 }
 
 DesktopPipWindowDelegate &UiServices::pipWindowDelegate() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/time/clock.h"
+#include "infrastructure/desktop/browser_launcher.h"
 #include "infrastructure/desktop/desktop_pip_window_delegate.h"
 #include "infrastructure/desktop/native_fullscreen.h"
 #include "infrastructure/playback/playback_timer.h"
@@ -24,6 +25,8 @@ struct UiServices {
     std::shared_ptr<NativeFullscreen> nativeFullscreen;
     // Widths of text in the theme's fonts; when absent, the theme's own.
     std::shared_ptr<const TextMeasurer> textMeasurer;
+    // Trailers and links opened in the user's browser.
+    std::shared_ptr<BrowserLauncher> browserLauncher;
 
     DesktopPipWindowDelegate &pipWindowDelegate() const;
     std::shared_ptr<NativeFullscreen> fullscreen() const;

@@ -11,6 +11,7 @@
 #include "gallery_guide_fixture.h"
 #include "gallery_details_fixture.h"
 #include "gallery_settings_fixtures.h"
+#include "gallery_trailer_fixture.h"
 
 #include "l10n/app_localizations.h"
 #include "presentation/dialogs/dialog_router.h"
@@ -204,6 +205,7 @@ const std::vector<GalleryPage> &galleryPages() {
         {QStringLiteral("settings_sources"), QSize(1280, 800), settingsSourcesPage},
         {QStringLiteral("settings_playback"), QSize(1280, 900), settingsPlaybackPage},
         {QStringLiteral("parental_pin_setup"), QSize(560, 480), parentalPinSetupPage},
+        {QStringLiteral("trailer_dialogs"), QSize(1248, 836), trailerDialogsPage},
     };
     return pages;
 }

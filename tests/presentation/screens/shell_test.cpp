@@ -8,6 +8,7 @@
 #include "support/controller/document_builder.h"
 #include "support/controller/playback_fixtures.h"
 #include "support/controller/vod_fixtures.h"
+#include "support/fake_web_view_backend.h"
 #include "support/qml/keep_gl_drivers_loaded.h"
 #include "support/qml/qml_warning_collector.h"
 #include "support/qstring_print.h"
@@ -72,9 +73,9 @@ protected:
     }
 
     QQuickWindow *createWindow() {
-        shell = std::make_unique<Shell>(
-            *controller, services->l10n(),
-            UiServices{rig.clock, rig.timers, std::make_shared<ArtworkCache>(), nullptr, nullptr, nullptr});
+        shell = std::make_unique<Shell>(*controller, services->l10n(),
+                                        UiServices{rig.clock, rig.timers, std::make_shared<ArtworkCache>(), nullptr,
+                                                   nullptr, nullptr, std::make_shared<testing::FakeBrowserLauncher>()});
         QQuickWindow *window = shell->createMainWindow(*engine);
         if (!window) return nullptr;
         // Queued behind the shell's own first-frame call, so it runs after it.
@@ -258,7 +259,8 @@ TEST_F(ShellTest, TheMoviesAndSeriesSectionsShowTheirPosterGrids) {
 TEST_F(ShellTest, TheShellTakesTheControllersLanguageWhenItIsBuilt) {
     testing::runTask(controller->setUiLanguage(QStringLiteral("ar")));
     Shell arabicShell(*controller, services->l10n(),
-                      UiServices{rig.clock, rig.timers, nullptr, nullptr, nullptr, nullptr});
+                      UiServices{rig.clock, rig.timers, nullptr, nullptr, nullptr, nullptr,
+                                 std::make_shared<testing::FakeBrowserLauncher>()});
     EXPECT_EQ(services->l10n().languageCode(), "ar");
     EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::RightToLeft);
 }

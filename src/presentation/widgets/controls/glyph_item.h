@@ -114,6 +114,10 @@ public:
         Memory,
         SurroundSound,
         Speed,
+        // The glyphs of the trailer dialog (and Videocam above).
+        Block,
+        ExtensionOff,
+        OpenInNew,
     };
     Q_ENUM(Glyph)
 

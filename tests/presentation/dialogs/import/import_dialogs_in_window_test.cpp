@@ -2,6 +2,7 @@
 
 #include "presentation/qml_services.h"
 #include "support/controller/controller_rig.h"
+#include "support/fake_web_view_backend.h"
 #include "support/qml/keep_gl_drivers_loaded.h"
 #include "support/qml/qml_warning_collector.h"
 #include "support/qstring_print.h"
@@ -36,9 +37,9 @@ protected:
         services.emplace(controller->uiLocale(), DisplayPreferences{});
         engine = std::make_unique<QQmlEngine>();
         QmlServices::prepareEngine(*engine);
-        shell = std::make_unique<Shell>(
-            *controller, services->l10n(),
-            UiServices{rig.clock, rig.timers, std::make_shared<ArtworkCache>(), nullptr, nullptr, nullptr});
+        shell = std::make_unique<Shell>(*controller, services->l10n(),
+                                        UiServices{rig.clock, rig.timers, std::make_shared<ArtworkCache>(), nullptr,
+                                                   nullptr, nullptr, std::make_shared<testing::FakeBrowserLauncher>()});
         window = shell->createMainWindow(*engine);
         ASSERT_TRUE(window);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 30000));

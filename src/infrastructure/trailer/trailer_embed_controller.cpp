@@ -1,0 +1,311 @@
+#include "infrastructure/trailer/trailer_embed_controller.h"
+
+#include "core/json/json.h"
+#include "core/text/number_text.h"
+#include "core/text/text.h"
+#include "domain/models/trailer_url_normalizer.h"
+#include "infrastructure/trailer/trailer_host_directory.h"
+#include "infrastructure/trailer/trailer_host_page.h"
+
+#include <QPointer>
+#include <chrono>
+
+namespace nimbral {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kWatchdogInterval = 16s;
+const QColor kStageColor = QColor::fromRgba(0xFF070A0F);
+const QString kRuntimeName = QStringLiteral("Microsoft Edge WebView2 Evergreen Runtime");
+
+const QString kStopScript = QStringLiteral("try { if (window.stopTrailer) window.stopTrailer(); } catch (_) {}");
+const QString kBlankPage = QStringLiteral("<!DOCTYPE html><html><body style=\"background:#000\"></body></html>");
+
+struct PageMessage {
+    QString type;
+    std::optional<int64_t> code;
+};
+
+std::optional<int64_t> codeOfVariant(const QVariant &code) {
+    switch (code.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short: return code.toLongLong();
+    default: return text::parseDecimalInteger(code.toString());
+    }
+}
+
+std::optional<PageMessage> readMap(const QVariantMap &map) {
+    return PageMessage{map.value(QStringLiteral("type")).toString(), codeOfVariant(map.value(QStringLiteral("code")))};
+}
+
+std::optional<PageMessage> readJsonText(const QString &text) {
+    const json::ParseResult parsed = json::parse(QStringView(text));
+    if (!parsed.ok() || !parsed.value.is_object()) return std::nullopt;
+    PageMessage message;
+    message.type = json::textForm(parsed.value, "type").value_or(QString());
+    if (const json::Json *code = json::member(parsed.value, "code")) {
+        if (code->is_number_integer())
+            message.code = json::readInt64Strict(*code);
+        else if (const std::optional<QString> codeText = json::textForm(*code))
+            message.code = text::parseDecimalInteger(*codeText);
+    }
+    return message;
+}
+
+std::optional<PageMessage> readPageMessage(const QVariant &message) {
+    if (message.metaType().id() == QMetaType::QVariantMap) return readMap(message.toMap());
+    if (message.metaType().id() == QMetaType::QString) return readJsonText(message.toString());
+    return std::nullopt;
+}
+
+} // namespace
+
+TrailerEmbedController::TrailerEmbedController(IWebViewBackend &backend, PlaybackTimerSource &timers,
+                                               TrailerHostSettings settings, QObject *parent)
+    : QObject(parent), m_backend(backend), m_watchdogTimer(timers.createTimer(QStringLiteral("trailerWatchdog"))),
+      m_settings(std::move(settings)) {}
+
+TrailerEmbedController::~TrailerEmbedController() {
+    if (m_webviewController) {
+        m_webviewController->unsubscribe();
+        m_webviewController->dispose();
+    }
+}
+
+QCoro::Task<> TrailerEmbedController::initializeAndLoad(std::optional<QString> trailerField) {
+    if (m_isDisposed) co_return;
+    const QPointer<TrailerEmbedController> self(this);
+    const std::optional<QString> address = TrailerUrlNormalizer::normalize(trailerField);
+    const std::optional<QString> videoId =
+        trailerField ? TrailerUrlNormalizer::extractYoutubeVideoId(*trailerField) : std::nullopt;
+    if (!address && !videoId) {
+        _transitionToError(QStringLiteral("The provider supplied an invalid or unsupported trailer URL."),
+                           TrailerEmbedStatus::unavailable, QStringLiteral("Invalid Trailer Link"));
+        co_return;
+    }
+
+    std::optional<QString> version;
+    try {
+        version = co_await m_backend.installedRuntimeVersion();
+    } catch (const WebViewMissingPluginError &) {
+        if (!self) co_return;
+        _transitionToError(kRuntimeName + QStringLiteral(" is required to play trailers inside DarezaZuruvo."),
+                           TrailerEmbedStatus::missingWebView2Runtime, QStringLiteral("WebView2 Runtime Required"));
+        co_return;
+    } catch (...) {
+        version.reset();
+    }
+    if (!self || m_isDisposed) co_return;
+    if (!version || text::isBlank(*version)) {
+        _transitionToError(kRuntimeName + QStringLiteral(" was not detected on this Windows PC. Install the official "
+                                                         "Microsoft WebView2 Runtime to watch trailers inside "
+                                                         "DarezaZuruvo, or open the trailer in your browser."),
+                           TrailerEmbedStatus::missingWebView2Runtime,
+                           QStringLiteral("WebView2 Runtime Not Installed"));
+        co_return;
+    }
+
+    std::optional<WebViewPlatformError> platformError;
+    bool otherFailure = false;
+    std::shared_ptr<WebView> starting;
+    try {
+        starting = m_backend.createWebView();
+        m_webviewController = starting;
+        co_await starting->initialize();
+    } catch (const WebViewPlatformError &error) {
+        platformError = error;
+    } catch (...) {
+        otherFailure = true;
+    }
+    if (!self) co_return;
+    if (m_isDisposed) {
+        // The teardown ran while the view was starting; disposing again is harmless.
+        if (starting) {
+            try {
+                starting->dispose();
+            } catch (...) {
+            }
+        }
+        co_return;
+    }
+    if (platformError) {
+        if (platformError->code.toLower().contains(QStringLiteral("environment")) ||
+            platformError->code.toLower().contains(QStringLiteral("webview_creation")))
+            _transitionToError(
+                QStringLiteral("Could not initialize the Microsoft Edge WebView2 environment (") + platformError->code +
+                    QStringLiteral("). Ensure the WebView2 Evergreen Runtime is installed and up to "
+                                   "date."),
+                TrailerEmbedStatus::missingWebView2Runtime, QStringLiteral("WebView2 Initialization Failed"));
+        else
+            _transitionToError(QStringLiteral("Could not start the embedded trailer player (") +
+                                   platformError->message.value_or(platformError->code) + QStringLiteral(")."),
+                               TrailerEmbedStatus::unavailable, QStringLiteral("Trailer Player Error"));
+        co_return;
+    }
+    if (otherFailure) {
+        _transitionToError(QStringLiteral("Could not start the embedded trailer player."),
+                           TrailerEmbedStatus::unavailable, QStringLiteral("Trailer Player Error"));
+        co_return;
+    }
+
+    try {
+        m_webviewController->setBackgroundColor(kStageColor);
+        m_webviewController->denyPopups();
+    } catch (...) {
+    }
+    m_webviewController->subscribe(WebViewEvents{
+        [this](const QVariant &message) { _handleWebMessage(message); },
+        [this](const WebLoadError &error) { _handleWebLoadError(error); },
+        [this] { _handleNavigationCompleted(); },
+    });
+    m_subscribed = true;
+    _startWatchdog();
+
+    if (videoId)
+        _loadHostPage(*videoId);
+    else
+        _loadDirectly(*address);
+}
+
+void TrailerEmbedController::_loadHostPage(const QString &videoId) {
+    m_usesDirectNavigation = false;
+    try {
+        writeTrailerHostPage(m_settings.hostDirectory, QString::fromUtf16(trailer_host_page::kPageFileName),
+                             trailer_host_page::html(m_settings.playerScriptAddress).toUtf8());
+        if (m_isDisposed) return;
+        m_webviewController->addVirtualHostMapping(QString::fromUtf16(trailer_host_page::kVirtualHostName),
+                                                   m_settings.hostDirectory);
+        m_webviewController->loadUrl(trailer_host_page::address(videoId));
+        emit updated();
+    } catch (...) {
+        _transitionToError(QStringLiteral("Could not prepare the embedded YouTube trailer player."),
+                           TrailerEmbedStatus::unavailable, QStringLiteral("Failed to Load Trailer"));
+    }
+}
+
+void TrailerEmbedController::_loadDirectly(const QString &address) {
+    m_usesDirectNavigation = true;
+    try {
+        m_webviewController->loadUrl(QUrl(address));
+        emit updated();
+    } catch (...) {
+        _transitionToError(QStringLiteral("Could not navigate to the trailer address."),
+                           TrailerEmbedStatus::unavailable, QStringLiteral("Failed to Load Trailer"));
+    }
+}
+
+QCoro::Task<> TrailerEmbedController::stopAndDispose() {
+    if (m_isDisposed) co_return;
+    m_isDisposed = true;
+    _cancelWatchdog();
+    const std::shared_ptr<WebView> view = std::move(m_webviewController);
+    if (view) {
+        if (m_subscribed) view->unsubscribe();
+        if (view->isInitialized()) {
+            const auto ignoringFailure = [](const std::function<void()> &step) {
+                try {
+                    step();
+                } catch (...) {
+                }
+            };
+            ignoringFailure([&] { view->executeScript(kStopScript); });
+            ignoringFailure([&] { view->loadStringContent(kBlankPage); });
+            ignoringFailure([&] { view->stop(); });
+        }
+        try {
+            view->dispose();
+        } catch (...) {
+        }
+    }
+    m_subscribed = false;
+    onEscapeRequested = nullptr;
+    disconnect(this, &TrailerEmbedController::updated, nullptr, nullptr);
+}
+
+void TrailerEmbedController::_transitionToError(const QString &message, TrailerEmbedStatus status,
+                                                const QString &title) {
+    if (m_isDisposed) return;
+    _cancelWatchdog();
+    m_status = status;
+    m_errorTitle = title;
+    m_errorMessage = message;
+    emit updated();
+}
+
+void TrailerEmbedController::_startWatchdog() {
+    m_watchdogTimer->stop();
+    m_watchdogTimer->start(kWatchdogInterval, false, [this] {
+        if (m_isDisposed || m_status != TrailerEmbedStatus::loading) return;
+        _transitionToError(QStringLiteral("The embedded trailer player did not respond in time. You can open the "
+                                          "trailer in your default browser instead."),
+                           TrailerEmbedStatus::unavailable, QStringLiteral("Trailer Timed Out"));
+    });
+}
+
+void TrailerEmbedController::_cancelWatchdog() {
+    m_watchdogTimer->stop();
+}
+
+void TrailerEmbedController::_setReady() {
+    m_status = TrailerEmbedStatus::ready;
+    emit updated();
+}
+
+void TrailerEmbedController::_handleNavigationCompleted() {
+    if (!m_usesDirectNavigation || m_status != TrailerEmbedStatus::loading || m_isDisposed) return;
+    _cancelWatchdog();
+    _setReady();
+}
+
+void TrailerEmbedController::_handleWebLoadError(const WebLoadError &error) {
+    if (m_isDisposed || error.operationCanceled || m_status != TrailerEmbedStatus::loading) return;
+    _cancelWatchdog();
+    _transitionToError(QStringLiteral("Could not connect to the trailer service (") + error.name +
+                           QStringLiteral("). Check your network connection or try opening the trailer in your "
+                                          "browser."),
+                       TrailerEmbedStatus::unavailable, QStringLiteral("Network Error Loading Trailer"));
+}
+
+void TrailerEmbedController::_handleWebMessage(const QVariant &message) {
+    if (m_isDisposed) return;
+    const std::optional<PageMessage> page = readPageMessage(message);
+    if (!page) return;
+    if (page->type == QLatin1String("escape")) {
+        // A copy: the callback may tear this controller down, which clears it.
+        if (const std::function<void()> escape = onEscapeRequested) escape();
+        return;
+    }
+    if (page->type == QLatin1String("ready")) {
+        _cancelWatchdog();
+        if (m_status != TrailerEmbedStatus::ready) _setReady();
+        return;
+    }
+    if (page->type == QLatin1String("state")) {
+        _cancelWatchdog();
+        if (m_status == TrailerEmbedStatus::loading) _setReady();
+        return;
+    }
+    if (page->type != QLatin1String("error")) return;
+    _cancelWatchdog();
+    const std::optional<int64_t> code = page->code;
+    if (code == 2 || code == 100) {
+        _transitionToError(QStringLiteral("This trailer is no longer available on YouTube (removed, private, or "
+                                          "invalid video ID)."),
+                           TrailerEmbedStatus::unavailable, QStringLiteral("Trailer Unavailable"));
+    } else if (code == 101 || code == 150 || code == 153) {
+        _transitionToError(QStringLiteral("The owner of this YouTube trailer has restricted playback inside embedded "
+                                          "players (Error ") +
+                               QString::number(*code) + QStringLiteral("). You can watch it in your default browser."),
+                           TrailerEmbedStatus::embeddingBlocked, QStringLiteral("Embedding Disabled by Video Owner"));
+    } else {
+        _transitionToError(QStringLiteral("The embedded trailer player encountered an error while loading the video."),
+                           TrailerEmbedStatus::unavailable, QStringLiteral("Trailer Playback Error"));
+    }
+}
+
+} // namespace nimbral

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "infrastructure/playback/playback_timer.h"
+#include "infrastructure/trailer/trailer_embed_status.h"
+#include "infrastructure/trailer/web_view_backend.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace nimbral {
+
+// Where the host page goes and what it loads; production uses the data folder and the video site.
+struct TrailerHostSettings {
+    QString hostDirectory;
+    QUrl playerScriptAddress;
+};
+
+// Plays one trailer in an embedded web view: a video of the video site through our host page, any
+// other http(s) address directly. Every failure becomes a status with a title and a message; nothing
+// throws to the dialog. After stopAndDispose() nothing changes any more and `updated` is never emitted
+// again. UI thread only; the backend and the timers must outlive the controller.
+class TrailerEmbedController : public QObject {
+    Q_OBJECT
+
+public:
+    TrailerEmbedController(IWebViewBackend &backend, PlaybackTimerSource &timers, TrailerHostSettings settings,
+                           QObject *parent = nullptr);
+    ~TrailerEmbedController() override;
+
+    // The page asked to leave (Escape inside it); the dialog's close request.
+    std::function<void()> onEscapeRequested;
+
+    TrailerEmbedStatus status() const { return m_status; }
+    std::optional<QString> errorTitle() const { return m_errorTitle; }
+    std::optional<QString> errorMessage() const { return m_errorMessage; }
+    bool isDisposed() const { return m_isDisposed; }
+    bool usesDirectNavigation() const { return m_usesDirectNavigation; }
+    WebView *webviewController() const { return m_webviewController.get(); }
+
+    // Completes when loading has started or a failure is recorded.
+    QCoro::Task<> initializeAndLoad(std::optional<QString> trailerField);
+    // Tears the web view down once; later calls do nothing.
+    QCoro::Task<> stopAndDispose();
+
+signals:
+    // Each status change, and once a load has started.
+    void updated();
+
+private:
+    void _transitionToError(const QString &message, TrailerEmbedStatus status, const QString &title);
+    void _handleWebMessage(const QVariant &message);
+    void _handleWebLoadError(const WebLoadError &error);
+    void _handleNavigationCompleted();
+    void _startWatchdog();
+    void _cancelWatchdog();
+    void _setReady();
+    void _loadHostPage(const QString &videoId);
+    void _loadDirectly(const QString &address);
+
+    IWebViewBackend &m_backend;
+    std::unique_ptr<PlaybackTimer> m_watchdogTimer;
+    TrailerHostSettings m_settings;
+    // Shared with a start-up still waiting on it, so a teardown meanwhile cannot free it under that wait.
+    std::shared_ptr<WebView> m_webviewController;
+    bool m_subscribed = false;
+    TrailerEmbedStatus m_status = TrailerEmbedStatus::loading;
+    std::optional<QString> m_errorTitle;
+    std::optional<QString> m_errorMessage;
+    bool m_isDisposed = false;
+    bool m_usesDirectNavigation = false;
+};
+
+} // namespace nimbral

@@ -1,0 +1,148 @@
+#include "presentation/dialogs/trailer/web_engine_view_backend.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
+
+namespace nimbral {
+
+namespace {
+
+const QString kMessagePrefix = QStringLiteral("nimbral-trailer-message:");
+// Chromium's net::ERR_ABORTED: the load was cancelled, usually by the next one.
+constexpr int kOperationCanceledCode = -3;
+
+QQmlEngine *engineOf(const QPointer<QQuickItem> &surface) {
+    return surface ? qmlEngine(surface) : nullptr;
+}
+
+} // namespace
+
+// Each callback is copied before it runs: it may tear the view down and drop the subscription it came from.
+void WebEngineViewEvents::pageMessage(const QString &json) {
+    if (const auto callback = events.onWebMessage) callback(QVariant(json));
+}
+
+void WebEngineViewEvents::navigationCompleted() {
+    if (const auto callback = events.onNavigationCompleted) callback();
+}
+
+void WebEngineViewEvents::loadFailed(const QString &errorString, int errorCode, bool stopped) {
+    const auto callback = events.onLoadError;
+    if (!callback) return;
+    const QString name = errorString.isEmpty() ? QStringLiteral("error ") + QString::number(errorCode) : errorString;
+    callback(WebLoadError{name, stopped || errorCode == kOperationCanceledCode});
+}
+
+void WebEngineViewEvents::permissionRefused(int) {
+    ++refusedPermissions;
+}
+
+WebEngineWebView::WebEngineWebView(QPointer<QQuickItem> surface, QUrl wrapperQml)
+    : m_surface(std::move(surface)), m_wrapperQml(std::move(wrapperQml)) {}
+
+WebEngineWebView::~WebEngineWebView() {
+    dispose();
+}
+
+QCoro::Task<> WebEngineWebView::initialize() {
+    QQmlEngine *engine = engineOf(m_surface);
+    if (!engine) throw WebViewPlatformError(QStringLiteral("stage_gone"), QStringLiteral("the trailer stage is gone"));
+    QQmlComponent component(engine, m_wrapperQml, QQmlComponent::PreferSynchronous);
+    QObject *created = component.isReady() ? component.createWithInitialProperties(
+                                                 {{QStringLiteral("host"), QVariant::fromValue<QObject *>(&m_events)},
+                                                  {QStringLiteral("messagePrefix"), kMessagePrefix}},
+                                                 qmlContext(m_surface))
+                                           : nullptr;
+    auto *item = qobject_cast<QQuickItem *>(created);
+    if (!item) {
+        delete created;
+        throw WebViewPlatformError(QStringLiteral("webview_creation"), component.errorString().trimmed());
+    }
+    item->setParent(m_surface);
+    item->setParentItem(m_surface);
+    m_item = item;
+    co_return;
+}
+
+void WebEngineWebView::setBackgroundColor(const QColor &color) {
+    if (m_item) m_item->setProperty("backgroundColor", color);
+}
+
+void WebEngineWebView::denyPopups() {
+    // The wrapper ignores every new-window request; this also stops scripts from asking.
+    if (!m_item) return;
+    if (QObject *settings = m_item->property("settings").value<QObject *>())
+        settings->setProperty("javascriptCanOpenWindows", false);
+}
+
+void WebEngineWebView::subscribe(WebViewEvents events) {
+    m_events.events = std::move(events);
+}
+
+void WebEngineWebView::unsubscribe() {
+    m_events.events = WebViewEvents{};
+}
+
+void WebEngineWebView::addVirtualHostMapping(const QString &host, const QString &folder) {
+    m_virtualHosts[host.toLower()] = folder;
+}
+
+void WebEngineWebView::loadUrl(const QUrl &url) {
+    if (!m_item) throw std::runtime_error("web view is gone");
+    const auto mapped = m_virtualHosts.find(url.host().toLower());
+    if (url.scheme() != QLatin1String("https") || mapped == m_virtualHosts.end()) {
+        m_item->setProperty("url", url);
+        return;
+    }
+    // The page is given the address as its base, so it runs with the virtual host's https origin.
+    QFile page(mapped->second + QLatin1Char('/') + QFileInfo(url.path()).fileName());
+    if (!page.open(QIODevice::ReadOnly)) throw std::runtime_error("host page cannot be read");
+    _call("showHtml", QString::fromUtf8(page.readAll()), url);
+}
+
+void WebEngineWebView::executeScript(const QString &script) {
+    _call("runScript", script);
+}
+
+void WebEngineWebView::loadStringContent(const QString &html) {
+    _call("showHtml", html, QUrl(QStringLiteral("about:blank")));
+}
+
+void WebEngineWebView::stop() {
+    if (m_item) QMetaObject::invokeMethod(m_item, "stopLoading");
+}
+
+void WebEngineWebView::dispose() {
+    m_events.events = WebViewEvents{};
+    if (!m_item) return;
+    QQuickItem *item = m_item;
+    m_item.clear();
+    item->setVisible(false);
+    item->deleteLater();
+}
+
+void WebEngineWebView::_call(const char *function, const QVariant &first, const QVariant &second) {
+    if (!m_item) return;
+    if (second.isValid())
+        QMetaObject::invokeMethod(m_item, function, Q_ARG(QVariant, first), Q_ARG(QVariant, second));
+    else
+        QMetaObject::invokeMethod(m_item, function, Q_ARG(QVariant, first));
+}
+
+QCoro::Task<std::optional<QString>> WebEngineViewBackend::installedRuntimeVersion() {
+    QQmlEngine *engine = engineOf(m_surface);
+    if (!engine) throw WebViewMissingPluginError("no stage to show a web view in");
+    QQmlComponent component(engine, m_wrapperQml, QQmlComponent::PreferSynchronous);
+    if (!component.isReady()) throw WebViewMissingPluginError(component.errorString().toStdString());
+    co_return QString::fromLatin1(qWebEngineChromiumVersion());
+}
+
+std::unique_ptr<WebView> WebEngineViewBackend::createWebView() {
+    return std::make_unique<WebEngineWebView>(m_surface, m_wrapperQml);
+}
+
+} // namespace nimbral

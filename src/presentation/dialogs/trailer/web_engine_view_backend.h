@@ -1,0 +1,78 @@
+#pragma once
+
+#include "infrastructure/trailer/web_view_backend.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QUrl>
+#include <map>
+
+namespace nimbral {
+
+// The page's reports as the QML view hands them over; plain invokables so the view can call them on a
+// QtObject without knowing this type.
+class WebEngineViewEvents : public QObject {
+    Q_OBJECT
+
+public:
+    WebViewEvents events;
+    int refusedPermissions = 0;
+
+    Q_INVOKABLE void pageMessage(const QString &json);
+    Q_INVOKABLE void navigationCompleted();
+    Q_INVOKABLE void loadFailed(const QString &errorString, int errorCode, bool stopped);
+    Q_INVOKABLE void permissionRefused(int feature);
+};
+
+// The Qt WebEngine view of TrailerWebView.qml inside the trailer dialog's stage. The dialog owns the item;
+// this holds it weakly, so steps on a view the dialog already destroyed do nothing.
+class WebEngineWebView final : public WebView {
+public:
+    WebEngineWebView(QPointer<QQuickItem> surface, QUrl wrapperQml);
+    ~WebEngineWebView() override;
+
+    QCoro::Task<> initialize() override;
+    bool isInitialized() const override { return !m_item.isNull(); }
+    void setBackgroundColor(const QColor &color) override;
+    void denyPopups() override;
+    void subscribe(WebViewEvents events) override;
+    void unsubscribe() override;
+    void addVirtualHostMapping(const QString &host, const QString &folder) override;
+    void loadUrl(const QUrl &url) override;
+    void executeScript(const QString &script) override;
+    void loadStringContent(const QString &html) override;
+    void stop() override;
+    void dispose() override;
+
+    QQuickItem *item() const { return m_item; }
+    const WebEngineViewEvents &events() const { return m_events; }
+
+private:
+    void _call(const char *function, const QVariant &first, const QVariant &second = QVariant());
+
+    QPointer<QQuickItem> m_surface;
+    QUrl m_wrapperQml;
+    QPointer<QQuickItem> m_item;
+    WebEngineViewEvents m_events;
+    std::map<QString, QString> m_virtualHosts;
+};
+
+// Web views in the trailer stage. The QML wrapper failing to load (no Qt WebEngine QML plugin) is the
+// missing-plugin failure.
+class WebEngineViewBackend final : public IWebViewBackend {
+public:
+    static QUrl defaultWrapperQml() { return QUrl(QStringLiteral("qrc:/Nimbral/dialogs/trailer/TrailerWebView.qml")); }
+
+    explicit WebEngineViewBackend(QUrl wrapperQml = defaultWrapperQml()) : m_wrapperQml(std::move(wrapperQml)) {}
+
+    QCoro::Task<std::optional<QString>> installedRuntimeVersion() override;
+    std::unique_ptr<WebView> createWebView() override;
+    void attachSurface(QQuickItem *surface) override { m_surface = surface; }
+
+private:
+    QUrl m_wrapperQml;
+    QPointer<QQuickItem> m_surface;
+};
+
+} // namespace nimbral

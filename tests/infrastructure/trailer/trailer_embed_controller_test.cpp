@@ -1,0 +1,303 @@
+#include "infrastructure/trailer/trailer_embed_controller.h"
+
+#include "support/fake_web_view_backend.h"
+#include "support/manual_timer_source.h"
+#include "support/qstring_print.h"
+#include "support/run_task.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+namespace nimbral {
+namespace {
+
+using testing::FakeWebViewBackend;
+using Status = TrailerEmbedStatus;
+
+const QString kVideoId = QStringLiteral("dQw4w9WgXcQ");
+const QString kWatchAddress = QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ");
+
+class TrailerEmbedControllerTest : public ::testing::Test {
+protected:
+    TrailerEmbedController &controller() {
+        if (!m_controller) {
+            m_controller = std::make_unique<TrailerEmbedController>(
+                backend, timers,
+                TrailerHostSettings{folder.path() + QStringLiteral("/trailer_host"),
+                                    QUrl(QStringLiteral("http://127.0.0.1:9/iframe_api"))});
+            QObject::connect(m_controller.get(), &TrailerEmbedController::updated, [this] { ++updates; });
+        }
+        return *m_controller;
+    }
+    void load(const std::optional<QString> &field) { testing::runTask(controller().initializeAndLoad(field)); }
+    void expectFailure(Status status, const QString &title, const QString &messagePart = QString()) {
+        EXPECT_EQ(controller().status(), status);
+        EXPECT_EQ(controller().errorTitle(), title);
+        EXPECT_TRUE(controller().errorMessage().value_or(QString()).contains(messagePart))
+            << controller().errorMessage().value_or(QString()).toStdString();
+    }
+
+    QTemporaryDir folder;
+    FakeWebViewBackend backend;
+    testing::ManualTimerSource timers;
+    std::unique_ptr<TrailerEmbedController> m_controller;
+    int updates = 0;
+};
+
+TEST_F(TrailerEmbedControllerTest, StartFailuresBecomeStatusesWithTitles) {
+    struct Case {
+        const char *name;
+        std::optional<QString> field;
+        std::function<void(FakeWebViewBackend &)> arrange;
+        Status status;
+        QString title;
+        QString messagePart;
+        bool createsView;
+    };
+    const auto noArrangement = [](FakeWebViewBackend &) {};
+    const Case cases[] = {
+        {"placeholder n/a", QStringLiteral("n/a"), noArrangement, Status::unavailable,
+         QStringLiteral("Invalid Trailer Link"), QStringLiteral("invalid or unsupported trailer URL"), false},
+        {"placeholder none", QStringLiteral("none"), noArrangement, Status::unavailable,
+         QStringLiteral("Invalid Trailer Link"), QString(), false},
+        {"missing plugin", kVideoId, [](FakeWebViewBackend &b) { b.missingPlugin = true; },
+         Status::missingWebView2Runtime, QStringLiteral("WebView2 Runtime Required"), QStringLiteral("is required"),
+         false},
+        {"no version", kVideoId, [](FakeWebViewBackend &b) { b.version.reset(); }, Status::missingWebView2Runtime,
+         QStringLiteral("WebView2 Runtime Not Installed"), QStringLiteral("was not detected"), false},
+        {"blank version", kVideoId, [](FakeWebViewBackend &b) { b.version = QStringLiteral("  "); },
+         Status::missingWebView2Runtime, QStringLiteral("WebView2 Runtime Not Installed"), QString(), false},
+        {"environment code", kVideoId,
+         [](FakeWebViewBackend &b) {
+             b.nextView.initializeError = WebViewPlatformError(QStringLiteral("Bad_ENVIRONMENT"), QStringLiteral("x"));
+         },
+         Status::missingWebView2Runtime, QStringLiteral("WebView2 Initialization Failed"),
+         QStringLiteral("environment (Bad_ENVIRONMENT)."), true},
+        {"creation code", kVideoId,
+         [](FakeWebViewBackend &b) {
+             b.nextView.initializeError = WebViewPlatformError(QStringLiteral("webview_creation_failed"), std::nullopt);
+         },
+         Status::missingWebView2Runtime, QStringLiteral("WebView2 Initialization Failed"), QString(), true},
+        {"other code with message", kVideoId,
+         [](FakeWebViewBackend &b) {
+             b.nextView.initializeError = WebViewPlatformError(QStringLiteral("gpu"), QStringLiteral("GPU lost"));
+         },
+         Status::unavailable, QStringLiteral("Trailer Player Error"), QStringLiteral("player (GPU lost)."), true},
+        {"other code without message", kVideoId,
+         [](FakeWebViewBackend &b) {
+             b.nextView.initializeError = WebViewPlatformError(QStringLiteral("gpu"), std::nullopt);
+         },
+         Status::unavailable, QStringLiteral("Trailer Player Error"), QStringLiteral("player (gpu)."), true},
+        {"other failure", kVideoId, [](FakeWebViewBackend &b) { b.nextView.initializeThrowsOther = true; },
+         Status::unavailable, QStringLiteral("Trailer Player Error"),
+         QStringLiteral("Could not start the embedded trailer player."), true},
+        {"direct load refused", QStringLiteral("https://example.com/t.mp4"),
+         [](FakeWebViewBackend &b) { b.nextView.failLoads = true; }, Status::unavailable,
+         QStringLiteral("Failed to Load Trailer"), QStringLiteral("Could not navigate to the trailer address."), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_controller.reset();
+        backend = FakeWebViewBackend();
+        c.arrange(backend);
+        load(c.field);
+        expectFailure(c.status, c.title, c.messagePart);
+        EXPECT_EQ(backend.views.size(), c.createsView ? 1u : 0u);
+        EXPECT_EQ(controller().webviewController() != nullptr, c.createsView);
+    }
+}
+
+TEST_F(TrailerEmbedControllerTest, AVideoIdLoadsTheHostPageWrittenToTheFolder) {
+    load(QStringLiteral("https://youtu.be/") + kVideoId);
+    EXPECT_EQ(controller().status(), Status::loading);
+    EXPECT_FALSE(controller().usesDirectNavigation());
+    ASSERT_EQ(backend.views.size(), 1u);
+    const auto &view = backend.view();
+    EXPECT_EQ(view.background, QColor::fromRgba(0xFF070A0F));
+    EXPECT_TRUE(view.popupsDenied);
+    ASSERT_EQ(view.loadedUrls.size(), 1u);
+    const QUrl loaded = view.loadedUrls.front();
+    EXPECT_EQ(loaded.scheme(), QStringLiteral("https"));
+    EXPECT_EQ(loaded.path(), QStringLiteral("/trailer_embed.html"));
+    EXPECT_EQ(QUrlQuery(loaded).queryItemValue(QStringLiteral("v")), kVideoId);
+    const QString hostFolder = folder.path() + QStringLiteral("/trailer_host");
+    EXPECT_EQ(view.virtualHosts, QStringList{loaded.host() + QStringLiteral(" -> ") + hostFolder});
+    QFile page(hostFolder + QStringLiteral("/trailer_embed.html"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(page.readAll().contains("http://127.0.0.1:9/iframe_api"));
+    EXPECT_EQ(updates, 1);
+    EXPECT_TRUE(timers.isActive(QStringLiteral("trailerWatchdog")));
+    EXPECT_EQ(timers.interval(QStringLiteral("trailerWatchdog")), std::chrono::seconds(16));
+}
+
+TEST_F(TrailerEmbedControllerTest, PageErrorCodesFollowTheTable) {
+    struct Case {
+        QVariant message;
+        Status status;
+        QString title;
+        QString messagePart;
+    };
+    const auto map = [](QVariant code) {
+        return QVariant(QVariantMap{{QStringLiteral("type"), QStringLiteral("error")}, {QStringLiteral("code"), code}});
+    };
+    const Case cases[] = {
+        {QStringLiteral(R"({"type":"error","code":2,"reason":"invalid_video_id"})"), Status::unavailable,
+         QStringLiteral("Trailer Unavailable"), QStringLiteral("no longer available")},
+        {map(100), Status::unavailable, QStringLiteral("Trailer Unavailable"), QString()},
+        {QStringLiteral(R"({"type":"error","code":150})"), Status::embeddingBlocked,
+         QStringLiteral("Embedding Disabled by Video Owner"), QStringLiteral("(Error 150)")},
+        {map(QStringLiteral("101")), Status::embeddingBlocked, QStringLiteral("Embedding Disabled by Video Owner"),
+         QStringLiteral("(Error 101)")},
+        {QStringLiteral(R"({"type":"error","code":"153"})"), Status::embeddingBlocked,
+         QStringLiteral("Embedding Disabled by Video Owner"), QStringLiteral("(Error 153)")},
+        {map(5), Status::unavailable, QStringLiteral("Trailer Playback Error"), QStringLiteral("encountered an error")},
+        {QStringLiteral(R"({"type":"error","code":"network_error"})"), Status::unavailable,
+         QStringLiteral("Trailer Playback Error"), QString()},
+        {QStringLiteral(R"({"type":"error"})"), Status::unavailable, QStringLiteral("Trailer Playback Error"),
+         QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE((c.message.toString() + c.title).toStdString());
+        m_controller.reset();
+        load(kVideoId);
+        backend.post(c.message);
+        expectFailure(c.status, c.title, c.messagePart);
+        EXPECT_FALSE(timers.isActive(QStringLiteral("trailerWatchdog")));
+    }
+}
+
+TEST_F(TrailerEmbedControllerTest, ReadyAfterATimeoutReportSwitchesBackAndStateOnlyEndsLoading) {
+    load(kVideoId);
+    backend.post(R"({"type":"error","code":"timeout","reason":"iframe_api_timeout"})");
+    expectFailure(Status::unavailable, QStringLiteral("Trailer Playback Error"));
+    backend.post(R"({"type":"state","state":1})");
+    EXPECT_EQ(controller().status(), Status::unavailable);
+    const int before = updates;
+    backend.post(R"({"type":"ready","videoId":"dQw4w9WgXcQ"})");
+    EXPECT_EQ(controller().status(), Status::ready);
+    backend.post(R"({"type":"ready"})");
+    EXPECT_EQ(updates, before + 1);
+
+    m_controller.reset();
+    load(kVideoId);
+    backend.post(QVariant(QVariantMap{{QStringLiteral("type"), QStringLiteral("state")}}));
+    EXPECT_EQ(controller().status(), Status::ready);
+    EXPECT_FALSE(timers.isActive(QStringLiteral("trailerWatchdog")));
+}
+
+TEST_F(TrailerEmbedControllerTest, LoadErrorsCountOnlyWhileLoading) {
+    load(kVideoId);
+    backend.failLoad(QStringLiteral("operationCanceled"), true);
+    EXPECT_EQ(controller().status(), Status::loading);
+    backend.failLoad(QStringLiteral("connectionAborted"));
+    expectFailure(Status::unavailable, QStringLiteral("Network Error Loading Trailer"),
+                  QStringLiteral("trailer service (connectionAborted). Check"));
+
+    m_controller.reset();
+    load(kVideoId);
+    EXPECT_EQ(controller().errorTitle(), std::nullopt);
+    backend.post(R"({"type":"ready"})");
+    backend.failLoad(QStringLiteral("connectionAborted"));
+    EXPECT_EQ(controller().status(), Status::ready);
+}
+
+TEST_F(TrailerEmbedControllerTest, TheWatchdogTimesOutOnlyALoadingPlayer) {
+    load(kVideoId);
+    ASSERT_TRUE(timers.fire(QStringLiteral("trailerWatchdog")));
+    expectFailure(Status::unavailable, QStringLiteral("Trailer Timed Out"), QStringLiteral("did not respond in time"));
+}
+
+TEST_F(TrailerEmbedControllerTest, APlainAddressIsReadyWhenItsNavigationCompletes) {
+    load(QStringLiteral("https://example.com/trailer.mp4"));
+    EXPECT_TRUE(controller().usesDirectNavigation());
+    ASSERT_EQ(backend.view().loadedUrls.size(), 1u);
+    EXPECT_EQ(backend.view().loadedUrls.front(), QUrl(QStringLiteral("https://example.com/trailer.mp4")));
+    EXPECT_TRUE(backend.view().virtualHosts.isEmpty());
+    backend.completeNavigation();
+    EXPECT_EQ(controller().status(), Status::ready);
+    EXPECT_FALSE(timers.isActive(QStringLiteral("trailerWatchdog")));
+}
+
+TEST_F(TrailerEmbedControllerTest, TheHostPageWaitsForItsMessagesNotForNavigation) {
+    load(kVideoId);
+    backend.completeNavigation();
+    EXPECT_EQ(controller().status(), Status::loading);
+}
+
+TEST_F(TrailerEmbedControllerTest, MessagesThatAreNotAMapAreIgnoredAndEscapeOnlyCallsBack) {
+    load(kVideoId);
+    int escapes = 0;
+    controller().onEscapeRequested = [&] { ++escapes; };
+    const int before = updates;
+    for (const QVariant &message :
+         {QVariant(QStringLiteral("not json")), QVariant(QStringLiteral(R"(["ready"])")),
+          QVariant(QStringLiteral(R"("ready")")), QVariant(42), QVariant(QVariantList{QStringLiteral("ready")}),
+          QVariant(QStringLiteral(R"({"type":"unknown"})"))})
+        backend.post(message);
+    EXPECT_EQ(controller().status(), Status::loading);
+    EXPECT_EQ(updates, before);
+    backend.post(R"({"type":"escape"})");
+    EXPECT_EQ(escapes, 1);
+    EXPECT_EQ(controller().status(), Status::loading);
+    EXPECT_TRUE(timers.isActive(QStringLiteral("trailerWatchdog")));
+}
+
+TEST_F(TrailerEmbedControllerTest, TeardownRunsOnceIgnoringFailedStepsAndSilencesEverything) {
+    load(kVideoId);
+    std::shared_ptr<testing::FakeWebViewRecord> view = backend.views.back();
+    controller().onEscapeRequested = [] { ADD_FAILURE() << "escape after teardown"; };
+    testing::runTask(controller().stopAndDispose());
+    testing::runTask(controller().stopAndDispose());
+    EXPECT_TRUE(controller().isDisposed());
+    EXPECT_EQ(controller().webviewController(), nullptr);
+    EXPECT_EQ(view->disposals, 1);
+    EXPECT_EQ(view->scripts,
+              QStringList{QStringLiteral("try { if (window.stopTrailer) window.stopTrailer(); } catch (_) {}")});
+    EXPECT_EQ(view->stringContents.size(), 1);
+    EXPECT_EQ(view->stops, 1);
+    EXPECT_FALSE(view->events.has_value());
+    EXPECT_FALSE(timers.isActive(QStringLiteral("trailerWatchdog")));
+    EXPECT_EQ(controller().status(), Status::loading);
+}
+
+TEST_F(TrailerEmbedControllerTest, DisposalDuringStartUpLeavesNoWebView) {
+    testing::Trigger versionAnswer;
+    backend.versionGate = &versionAnswer;
+    QCoro::Task<> start = controller().initializeAndLoad(kVideoId);
+    testing::runTask(controller().stopAndDispose());
+    versionAnswer.fire();
+    testing::runTask(std::move(start));
+    EXPECT_TRUE(backend.views.empty());
+
+    m_controller.reset();
+    backend = FakeWebViewBackend();
+    testing::Trigger initialized;
+    backend.nextView.initializeGate = &initialized;
+    start = controller().initializeAndLoad(kVideoId);
+    ASSERT_EQ(backend.views.size(), 1u);
+    testing::runTask(controller().stopAndDispose());
+    initialized.fire();
+    testing::runTask(std::move(start));
+    EXPECT_GE(backend.view().disposals, 1);
+    EXPECT_TRUE(backend.view().scripts.isEmpty());
+    EXPECT_TRUE(backend.view().loadedUrls.empty());
+    EXPECT_FALSE(backend.view().events.has_value());
+    EXPECT_EQ(controller().webviewController(), nullptr);
+    EXPECT_EQ(controller().status(), Status::loading);
+}
+
+TEST_F(TrailerEmbedControllerTest, AHostFolderReplacedByALinkEndsTheLoadWithoutWritingThroughIt) {
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QFile::link(elsewhere.path(), folder.path() + QStringLiteral("/trailer_host")));
+    load(kVideoId);
+    expectFailure(Status::unavailable, QStringLiteral("Failed to Load Trailer"),
+                  QStringLiteral("Could not prepare the embedded YouTube trailer player."));
+    EXPECT_TRUE(backend.view().loadedUrls.empty());
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+}
+
+} // namespace
+} // namespace nimbral
