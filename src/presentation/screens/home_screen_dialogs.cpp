@@ -1,10 +1,15 @@
 #include "presentation/screens/home_screen_dialogs.h"
 
+#include "presentation/dialogs/guide/epg_mapping_view_model.h"
+#include "presentation/dialogs/guide/xmltv_config_view_model.h"
 #include "presentation/dialogs/import/direct_stream_view_model.h"
 #include "presentation/dialogs/import/playlist_import_view_model.h"
 #include "presentation/dialogs/import/xtream_login_view_model.h"
 #include "presentation/dialogs/routed_file_dialog_service.h"
 #include "presentation/dialogs/search/global_search_view_model.h"
+#include "presentation/dialogs/sources/manage_sources_view_model.h"
+#include "presentation/dialogs/sources/remove_source_confirmation.h"
+#include "presentation/dialogs/sources/rename_view_model.h"
 #include "presentation/dialogs/track_selector/track_selector_view_model.h"
 #include "presentation/theme/l10n_bridge.h"
 #include "presentation/widgets/controls/glyph_item.h"
@@ -56,6 +61,10 @@ DialogRequest routedRequest(const QString &component, const QString &qmlFile, st
     request.source = QUrl(QStringLiteral("qrc:/Nimbral/dialogs/") + qmlFile);
     request.viewModel = std::move(viewModel);
     return request;
+}
+
+QCoro::Task<bool> answeredNo() {
+    co_return false;
 }
 
 bool isExactlyTrue(const QVariant &result) {
@@ -153,7 +162,11 @@ QCoro::Task<> HomeScreenDialogs::openRenamePlaylistDialog(SavedSourceRecord reco
     inputs.submit = [controller, sourceId = record.sourceId()](QString name) {
         return controller->renameSource(sourceId, std::move(name));
     };
-    co_await _open(requestFor(QStringLiteral("RenamePlaylistDialog"), std::move(inputs)));
+    const RouterCloser closer{&m_router};
+    auto viewModel = std::make_unique<RenameViewModel>(inputs, closer, m_l10n, m_controller.logger());
+    co_await _open(routedRequest(QStringLiteral("RenamePlaylistDialog"),
+                                 QStringLiteral("sources/RoutedRenamePlaylistDialog.qml"), std::move(inputs),
+                                 std::move(viewModel), closer));
 }
 
 void HomeScreenDialogs::openManageSourcesDialog() {
@@ -162,7 +175,19 @@ void HomeScreenDialogs::openManageSourcesDialog() {
     inputs.edit = _sourceOpener(&HomeScreenDialogs::openEditSourceDialog);
     inputs.addXtreamAccount = _opener([](HomeScreenDialogs &d) { d.openXtreamLoginDialog(); });
     inputs.addM3uPlaylist = _opener([](HomeScreenDialogs &d) { d.openImportDialog(); });
-    _openDetached(requestFor(QStringLiteral("ManageSourcesDialog"), std::move(inputs)));
+    inputs.confirmRemove = [self = QPointer<HomeScreenDialogs>(this)](SavedSourceRecord record) {
+        return self ? self->confirmRemoveSource(std::move(record)) : answeredNo();
+    };
+    const RouterCloser closer{&m_router};
+    auto viewModel = std::make_unique<ManageSourcesViewModel>(
+        m_controller, inputs, [closer] { closer(QVariant()); }, m_l10n);
+    _openDetached(routedRequest(QStringLiteral("ManageSourcesDialog"),
+                                QStringLiteral("sources/RoutedManageSourcesDialog.qml"), std::move(inputs),
+                                std::move(viewModel), closer));
+}
+
+QCoro::Task<bool> HomeScreenDialogs::confirmRemoveSource(SavedSourceRecord record) {
+    return RemoveSourceConfirmation::ask(m_router, std::move(record));
 }
 
 void HomeScreenDialogs::openAccountDeviceDialog() {
@@ -202,16 +227,30 @@ void HomeScreenDialogs::openLanguagePickerDialog() {
 }
 
 void HomeScreenDialogs::openEpgChannelMappingDialog(ChannelPtr channel) {
-    DialogRequest request =
-        requestFor(QStringLiteral("EpgChannelMappingDialog"), EpgChannelMappingDialogInputs{std::move(channel)});
+    if (!channel) return;
+    const RouterCloser closer{&m_router};
+    auto viewModel = std::make_unique<EpgMappingViewModel>(
+        m_controller, channel, [closer] { closer(QVariant()); }, m_l10n);
+    DialogRequest request = routedRequest(
+        QStringLiteral("EpgChannelMappingDialog"), QStringLiteral("guide/RoutedEpgChannelMappingDialog.qml"),
+        EpgChannelMappingDialogInputs{std::move(channel)}, std::move(viewModel), closer);
     request.tracked = false;
     _openDetached(std::move(request));
 }
 
-void HomeScreenDialogs::openXmltvConfigDialog() {
-    DialogRequest request = requestFor(QStringLiteral("XmltvConfigDialog"), XmltvConfigDialogInputs{});
+QCoro::Task<> HomeScreenDialogs::openXmltvConfigDialog() {
+    const RouterCloser closer{&m_router};
+    auto viewModel = std::make_unique<XmltvConfigViewModel>(
+        m_controller, [closer] { closer(QVariant()); }, m_fileDialogs, m_l10n);
+    DialogRequest request =
+        routedRequest(QStringLiteral("XmltvConfigDialog"), QStringLiteral("guide/RoutedXmltvConfigDialog.qml"),
+                      XmltvConfigDialogInputs{}, std::move(viewModel), closer);
     request.tracked = false;
-    _openDetached(std::move(request));
+    co_await _open(std::move(request));
+}
+
+void HomeScreenDialogs::openXmltvConfig() {
+    _runDetached(openXmltvConfigDialog(), QStringLiteral("XMLTV dialog"));
 }
 
 void HomeScreenDialogs::openGlobalSearchDialog() {

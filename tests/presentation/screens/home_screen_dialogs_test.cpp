@@ -329,10 +329,12 @@ TEST_F(HomeScreenDialogsTest, TheGuidesTwoDialogsOpenUntrackedWithTheGuideChanne
     EXPECT_FALSE(home.isTrackedDialogOpen()) << "the shortcuts stay on under the guide's dialogs";
     router.closeTop();
 
-    dialogs().openXmltvConfigDialog();
+    QCoro::Task<> xmltv = dialogs().openXmltvConfigDialog();
     EXPECT_EQ(host.shown.last(), QStringLiteral("XmltvConfigDialog"));
     EXPECT_FALSE(home.isTrackedDialogOpen());
+    EXPECT_FALSE(xmltv.isReady());
     router.closeTop();
+    runTask(std::move(xmltv));
 }
 
 } // namespace

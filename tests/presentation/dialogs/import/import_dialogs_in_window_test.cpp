@@ -2,6 +2,7 @@
 
 #include "presentation/qml_services.h"
 #include "support/controller/controller_rig.h"
+#include "support/controller/guide_fixtures.h"
 #include "support/qml/keep_gl_drivers_loaded.h"
 #include "support/qml/qml_warning_collector.h"
 #include "support/qstring_print.h"
@@ -65,6 +66,19 @@ protected:
         return nullptr;
     }
 
+    // Each key goes through the window, its shortcut filter included, right after the field takes the focus:
+    // test windows on one display take the activation from each other.
+    void typeThroughWindow(QQuickItem *field, const QString &text) {
+        for (QChar character : text) {
+            field->forceActiveFocus();
+            const int key = character == u' ' ? int(Qt::Key_Space) : int(QTest::asciiToKey(character.toLatin1()));
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(character));
+            QCoreApplication::sendEvent(window, &press);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(character));
+            QCoreApplication::sendEvent(window, &release);
+        }
+    }
+
     testing::ControllerRig rig;
     testing::PlayerControllerPeer *controller = nullptr;
     std::optional<QmlServices> services;
@@ -108,6 +122,31 @@ TEST_F(ImportDialogsInWindowTest, EachOpenerShowsItsDialogAndAnImportFromItLoads
     EXPECT_EQ(rig.playlistLoader->script.callsOf(QStringLiteral("loadFromFile")).size(), 1);
     EXPECT_NE(controller->playlist(), nullptr);
     EXPECT_FALSE(shell->homeScreen()->isTrackedDialogOpen());
+}
+
+TEST_F(ImportDialogsInWindowTest, LettersSpaceAndFTypedIntoTheGuideDialogsStayInTheirFields) {
+    controller->_applyLoadedPlaylist(testing::guideDocument({.channels = {testing::guideChannel(
+                                                                 QStringLiteral("ch_1"), QStringLiteral("news.uk"))}}),
+                                     false, false, false);
+    QCoro::Task<> xmltv = shell->dialogs()->openXmltvConfigDialog();
+    QQuickItem *address = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (address = visual(QStringLiteral("xmltv_config_url_input"))) != nullptr; }));
+    typeThroughWindow(address, QStringLiteral("f mf"));
+    EXPECT_EQ(address->property("text").toString(), QStringLiteral("f mf"));
+    EXPECT_FALSE(controller->isFullscreen());
+    shell->dialogRouter()->closeTop();
+    testing::runTask(std::move(xmltv));
+
+    shell->dialogs()->openEpgChannelMappingDialog(controller->playlist()->channels().front());
+    for (const char *key : {"epg_mapping_custom_id_input", "epg_mapping_search_input"}) {
+        SCOPED_TRACE(key);
+        QQuickItem *field = nullptr;
+        ASSERT_TRUE(spinUntil([&] { return (field = visual(QString::fromLatin1(key))) != nullptr; }));
+        const QString before = field->property("text").toString();
+        typeThroughWindow(field, QStringLiteral("f m"));
+        EXPECT_EQ(field->property("text").toString(), before + QStringLiteral("f m"));
+    }
+    EXPECT_FALSE(controller->isFullscreen());
 }
 
 } // namespace
