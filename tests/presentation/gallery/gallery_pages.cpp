@@ -9,6 +9,7 @@
 #include "gallery_import_fixtures.h"
 #include "gallery_catalog_fixtures.h"
 #include "gallery_guide_fixture.h"
+#include "gallery_source_dialogs_fixture.h"
 
 #include "l10n/app_localizations.h"
 #include "presentation/dialogs/dialog_router.h"
@@ -185,6 +186,7 @@ const std::vector<GalleryPage> &galleryPages() {
         {QStringLiteral("catalog_grid"), QSize(1700, 900), catalogGridPage},
         {QStringLiteral("catalog_states"), QSize(1500, 900), catalogStatesPage},
         {QStringLiteral("tv_guide"), QSize(1280, 800), tvGuidePage},
+        {QStringLiteral("source_dialogs"), QSize(1390, 700), sourceDialogsPage},
     };
     return pages;
 }

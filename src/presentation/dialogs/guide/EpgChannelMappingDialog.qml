@@ -47,7 +47,7 @@ SourceDialogFrame {
             anchors.right: parent.right
             anchors.rightMargin: 12
             anchors.verticalCenter: parent.verticalCenter
-            value: dialog.viewModel.infoText
+            value: L10n.isRtl ? "\u202A" + dialog.viewModel.infoText + "\u202C" : dialog.viewModel.infoText
             role: TextRole.BodySmall
             wrapMode: Text.Wrap
         }
@@ -103,7 +103,7 @@ SourceDialogFrame {
             width: parent.width - 32
             visible: dialog.viewModel.noMatchText.length > 0
             horizontalAlignment: Text.AlignHCenter
-            value: dialog.viewModel.noMatchText
+            value: L10n.isRtl ? "\u202A" + dialog.viewModel.noMatchText + "\u202C" : dialog.viewModel.noMatchText
             role: TextRole.BodyMedium
             color: Theme.secondaryText
             wrapMode: Text.Wrap

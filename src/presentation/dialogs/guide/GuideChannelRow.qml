@@ -45,7 +45,6 @@ Rectangle {
         anchors.rightMargin: 12
         anchors.verticalCenter: parent.verticalCenter
         width: Math.min(implicitWidth, row.width * 0.45)
-        LayoutMirroring.enabled: false
         text: "\u200E" + row.channelId
         textFormat: Text.PlainText
         font.family: "monospace"

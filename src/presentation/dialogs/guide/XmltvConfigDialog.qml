@@ -46,7 +46,7 @@ SourceDialogFrame {
             anchors.right: parent.right
             anchors.rightMargin: 10
             anchors.verticalCenter: parent.verticalCenter
-            value: dialog.viewModel.detectedBanner
+            value: L10n.isRtl ? "\u202A" + dialog.viewModel.detectedBanner + "\u202C" : dialog.viewModel.detectedBanner
             role: TextRole.BodySmall
             wrapMode: Text.Wrap
         }
@@ -84,7 +84,7 @@ SourceDialogFrame {
         AppText {
             anchors.verticalCenter: browseButton.verticalCenter
             width: parent.width - browseButton.width - 12
-            value: dialog.texts.note
+            value: L10n.isRtl ? "\u202A" + dialog.texts.note + "\u202C" : dialog.texts.note
             role: TextRole.BodySmall
             color: Theme.secondaryText
             wrapMode: Text.Wrap

@@ -70,7 +70,7 @@ SourceDialogFrame {
 
     Item {
         width: parent.width
-        implicitHeight: buttons.implicitHeight
+        implicitHeight: Math.max(buttons.implicitHeight, doneButton.implicitHeight)
         height: implicitHeight
 
         Flow {

@@ -24,11 +24,22 @@ ThemeButton {
             glyph: control.glyph
             color: control.enabled ? control.tint : control.colors.foreground
         }
-        SearchProgressRing {
+        // The glyph itself turns while busy: a canvas ring can miss its first frame in a popup.
+        GlyphItem {
             anchors.centerIn: parent
             visible: control.busy
             width: 16
             height: 16
+            glyph: control.glyph
+            color: Theme.accent
+
+            RotationAnimator on rotation {
+                from: 0
+                to: 360
+                duration: 900
+                loops: Animation.Infinite
+                running: control.busy && !Display.reduceMotion
+            }
         }
     }
 
