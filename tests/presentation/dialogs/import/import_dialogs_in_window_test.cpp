@@ -3,6 +3,7 @@
 #include "presentation/qml_services.h"
 #include "support/controller/controller_rig.h"
 #include "support/controller/guide_fixtures.h"
+#include "support/controller/saved_source_fixtures.h"
 #include "support/qml/keep_gl_drivers_loaded.h"
 #include "support/qml/qml_warning_collector.h"
 #include "support/qstring_print.h"
@@ -147,6 +148,42 @@ TEST_F(ImportDialogsInWindowTest, LettersSpaceAndFTypedIntoTheGuideDialogsStayIn
         EXPECT_EQ(field->property("text").toString(), before + QStringLiteral("f m"));
     }
     EXPECT_FALSE(controller->isFullscreen());
+}
+
+TEST_F(ImportDialogsInWindowTest, TheManageDialogRenamesOverItselfAndRemovesAfterTheConfirmation) {
+    controller->m_savedSourceRecords = {testing::savedRecord(QStringLiteral("src_a")),
+                                        testing::savedRecord(QStringLiteral("src_b"), SavedSourceKind::m3uFile)};
+    controller->m_activeSourceId = QStringLiteral("src_a");
+    shell->dialogs()->openManageSourcesDialog();
+    const auto press = [&](const char *key) {
+        QQuickItem *button = nullptr;
+        ASSERT_TRUE(spinUntil([&] { return (button = visual(QString::fromLatin1(key))) != nullptr; })) << key;
+        QMetaObject::invokeMethod(button, "clicked");
+    };
+    press("rename_source_src_b");
+    QQuickItem *name = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (name = visual(QStringLiteral("rename_playlist_text_field"))) != nullptr; }));
+    EXPECT_TRUE(spinUntil([&] { return name->hasActiveFocus(); })) << "the name field takes the focus";
+    typeThroughWindow(name, QStringLiteral(" 2"));
+    name->forceActiveFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(window, &enter);
+    ASSERT_TRUE(spinUntil([&] { return visual(QStringLiteral("rename_playlist_text_field")) == nullptr; }));
+    EXPECT_EQ(controller->savedSources().back().playlistName(), QStringLiteral("Saved src_b 2"));
+    EXPECT_TRUE(spinUntil([&] {
+        QQuickItem *label = visual(QStringLiteral("source_row_name_src_b"));
+        return label && label->property("value").toString() == QStringLiteral("Saved src_b 2");
+    })) << "the manage dialog below shows the new name";
+
+    press("remove_source_src_b");
+    press("remove_source_cancel_button");
+    ASSERT_TRUE(spinUntil([&] { return visual(QStringLiteral("remove_source_cancel_button")) == nullptr; }));
+    EXPECT_EQ(controller->savedSources().size(), 2u);
+    press("remove_source_src_b");
+    press("remove_source_confirm_button");
+    ASSERT_TRUE(spinUntil([&] { return visual(QStringLiteral("source_row_src_b")) == nullptr; }));
+    EXPECT_EQ(controller->savedSources().size(), 1u);
+    EXPECT_NE(visual(QStringLiteral("source_row_src_a")), nullptr);
 }
 
 } // namespace
