@@ -1,16 +1,9 @@
 #include "presentation/dialogs/guide/epg_mapping_view_model.h"
 
-#include "core/async/run_detached.h"
 #include "l10n/app_localizations.h"
-#include "presentation/dialogs/dialog_router.h"
-#include "presentation/dialogs/fake_dialog_presenter.h"
-#include "presentation/screens/home_screen_dialogs.h"
-#include "presentation/screens/home_screen_state.h"
-#include "presentation/theme/l10n_bridge.h"
-#include "support/controller/controller_rig.h"
+#include "presentation/dialogs/dialog_openers_fixture.h"
 #include "support/controller/guide_fixtures.h"
 #include "support/qstring_print.h"
-#include "support/run_task.h"
 
 #include <gtest/gtest.h>
 
@@ -22,28 +15,21 @@ using testing::runTask;
 using testing::spinUntil;
 
 // The mapping dialog over a playlist whose tvg ids are the offered guide channels.
-class EpgMappingViewModelTest : public ::testing::Test {
+class EpgMappingViewModelTest : public testing::DialogOpenersFixture {
 protected:
     void SetUp() override {
-        controller = &rig.build();
+        DialogOpenersFixture::SetUp();
         controller->m_activeSourceId = u"src_a"_qs;
         controller->m_playlist = testing::guideDocument(
             {.channels = {guideChannel(u"ch_1"_qs, u"bbc.one.uk"_qs), guideChannel(u"ch_2"_qs, u"cnn.us"_qs),
                           guideChannel(u"ch_3"_qs, u" zdf.de "_qs), guideChannel(u"ch_4"_qs)}});
-        openers.emplace(*controller, home, router, *l10n, *rig.timers);
-    }
-
-    void TearDown() override {
-        while (router.isAnyOpen())
-            router.closeTop();
-        spinUntil([] { return async::runningDetachedTasks() == 0; });
     }
 
     ChannelPtr channel(int index) const { return controller->m_playlist->channels()[static_cast<size_t>(index)]; }
 
     EpgMappingViewModel &open(int index) {
         openers->openEpgChannelMappingDialog(channel(index));
-        auto *form = qobject_cast<EpgMappingViewModel *>(host.top()->viewModel.get());
+        auto *form = topViewModel<EpgMappingViewModel>();
         EXPECT_NE(form, nullptr);
         return *form;
     }
@@ -65,14 +51,6 @@ protected:
         const QString *found = mappings.find(channel(index)->id());
         return found ? std::optional<QString>(*found) : std::nullopt;
     }
-
-    testing::ControllerRig rig;
-    testing::PlayerControllerPeer *controller = nullptr;
-    std::optional<L10nBridge> l10n{QLocale(QLocale::English)};
-    HomeScreenState home;
-    DialogRouter router{home};
-    testing::FakeDialogPresenter host{router};
-    std::optional<HomeScreenDialogs> openers;
 };
 
 TEST_F(EpgMappingViewModelTest, TheTvgIdStartsTheFieldAndSavingItUnchangedMakesAMappingThatResetRemoves) {

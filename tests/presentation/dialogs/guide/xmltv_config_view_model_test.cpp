@@ -1,19 +1,12 @@
 #include "presentation/dialogs/guide/xmltv_config_view_model.h"
 
-#include "core/async/run_detached.h"
 #include "l10n/app_localizations.h"
-#include "presentation/dialogs/dialog_router.h"
-#include "presentation/dialogs/fake_dialog_presenter.h"
+#include "presentation/dialogs/dialog_openers_fixture.h"
 #include "presentation/dialogs/guide/xmltv_address_rules.h"
 #include "presentation/dialogs/import/fake_import_requests.h"
-#include "presentation/screens/home_screen_dialogs.h"
-#include "presentation/screens/home_screen_state.h"
-#include "presentation/theme/l10n_bridge.h"
-#include "support/controller/controller_rig.h"
 #include "support/controller/document_builder.h"
 #include "support/controller/saved_source_fixtures.h"
 #include "support/qstring_print.h"
-#include "support/run_task.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -51,28 +44,20 @@ TEST(XmltvAddressRulesTest, WebAddressesNeedAHostWhileAnythingThatLooksLikeAFile
 
 // The guide source dialog opened by the home screen's opener for the active source "src_a", whose secret
 // holds a guide address with a token.
-class XmltvConfigViewModelTest : public ::testing::Test {
+class XmltvConfigViewModelTest : public testing::DialogOpenersFixture {
 protected:
     void SetUp() override {
-        controller = &rig.build();
+        DialogOpenersFixture::SetUp();
         controller->m_savedSourceRecords = {testing::savedRecord(u"src_a"_qs)};
         controller->m_activeSourceId = u"src_a"_qs;
         controller->m_secretsBySource.insertOrAssign(u"src_a"_qs,
                                                      SavedSourceSecret({.sourceId = u"src_a"_qs, .xmltvUrl = kSaved}));
-        openers.emplace(*controller, home, router, *l10n, *rig.timers);
         openers->setFileDialogs(files);
-    }
-
-    void TearDown() override {
-        rig.vault->script.releaseAll();
-        while (router.isAnyOpen())
-            router.closeTop();
-        spinUntil([] { return async::runningDetachedTasks() == 0; });
     }
 
     XmltvConfigViewModel &open() {
         opened.emplace(openers->openXmltvConfigDialog());
-        auto *form = qobject_cast<XmltvConfigViewModel *>(host.top()->viewModel.get());
+        auto *form = topViewModel<XmltvConfigViewModel>();
         EXPECT_NE(form, nullptr);
         return *form;
     }
@@ -83,14 +68,7 @@ protected:
     }
 
     const QString kSaved = u"http://127.0.0.1:9/epg.xml?TOKEN=abc"_qs;
-    testing::ControllerRig rig;
-    testing::PlayerControllerPeer *controller = nullptr;
-    std::optional<L10nBridge> l10n{QLocale(QLocale::English)};
-    HomeScreenState home;
-    DialogRouter router{home};
-    testing::FakeDialogPresenter host{router};
     std::shared_ptr<testing::FakeFileDialogs> files = std::make_shared<testing::FakeFileDialogs>();
-    std::optional<HomeScreenDialogs> openers;
     std::optional<QCoro::Task<>> opened;
 };
 

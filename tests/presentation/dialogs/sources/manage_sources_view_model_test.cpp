@@ -1,17 +1,11 @@
 #include "presentation/dialogs/sources/manage_sources_view_model.h"
 
 #include "core/async/run_detached.h"
-#include "presentation/dialogs/dialog_router.h"
-#include "presentation/dialogs/fake_dialog_presenter.h"
+#include "presentation/dialogs/dialog_openers_fixture.h"
 #include "presentation/dialogs/sources/remove_source_confirmation.h"
-#include "presentation/screens/home_screen_dialogs.h"
-#include "presentation/screens/home_screen_state.h"
-#include "presentation/theme/l10n_bridge.h"
-#include "support/controller/controller_rig.h"
 #include "support/controller/document_builder.h"
 #include "support/controller/saved_source_fixtures.h"
 #include "support/qstring_print.h"
-#include "support/run_task.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -23,15 +17,14 @@ using testing::runTask;
 using testing::spinUntil;
 
 // The manage dialog's view model over a controller on fakes with two saved sources, "src_a" active.
-class ManageSourcesViewModelTest : public ::testing::Test {
+class ManageSourcesViewModelTest : public testing::DialogOpenersFixture {
 protected:
     void SetUp() override {
-        controller = &rig.build();
+        DialogOpenersFixture::SetUp();
         controller->m_savedSourceRecords = {testing::savedRecord(u"src_a"_qs),
                                             testing::savedRecord(u"src_b"_qs, SavedSourceKind::m3uFile)};
         controller->m_activeSourceId = u"src_a"_qs;
         controller->refreshResult = true;
-        openers.emplace(*controller, home, router, l10n, *rig.timers);
     }
 
     ManageSourcesViewModel &open() {
@@ -46,22 +39,13 @@ protected:
             return openers->confirmRemoveSource(std::move(record));
         };
         viewModel.emplace(
-            *controller, inputs, [this] { calls.append(u"close"_qs); }, l10n);
+            *controller, inputs, [this] { calls.append(u"close"_qs); }, *l10n);
         return *viewModel;
     }
 
     // Lets the queued recompute run.
     static void settle() { QCoreApplication::processEvents(); }
 
-    QStringList sourceCalls() const { return rig.journal().filter(u"selectSavedSource"_qs); }
-
-    testing::ControllerRig rig;
-    testing::PlayerControllerPeer *controller = nullptr;
-    L10nBridge l10n{QLocale(QLocale::English)};
-    HomeScreenState home;
-    DialogRouter router{home};
-    testing::FakeDialogPresenter host{router};
-    std::optional<HomeScreenDialogs> openers;
     std::optional<ManageSourcesViewModel> viewModel;
     QStringList calls;
 };
@@ -102,7 +86,7 @@ TEST_F(ManageSourcesViewModelTest, RefreshOnAnotherRowActivatesItFirstAndSelectK
     ManageSourcesViewModel &manage = open();
     manage.refresh(u"src_a"_qs);
     ASSERT_TRUE(spinUntil([&] { return async::runningDetachedTasks() == 0; }));
-    EXPECT_TRUE(sourceCalls().isEmpty());
+    EXPECT_TRUE(controller->seams.callsOf(u"_loadAndActivateUserActivityForSource"_qs).isEmpty()) << "no switch";
     EXPECT_EQ(controller->seams.callsOf(u"refreshCurrentSource"_qs),
               QStringList{u"refreshCurrentSource(silent=false)"_qs});
 
@@ -157,7 +141,7 @@ TEST_F(ManageSourcesViewModelTest, RemoveAsksFirstAndOnlyExactlyTrueRemoves) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         manage.remove(u"src_b"_qs);
-        const auto *question = qobject_cast<RemoveSourceConfirmation *>(host.top()->viewModel.get());
+        const auto *question = topViewModel<RemoveSourceConfirmation>();
         ASSERT_NE(question, nullptr);
         EXPECT_EQ(question->message(),
                   u"Remove \"Saved src_b\" (127.0.0.1) from this PC?\n\nSaved sign-in details and cached playlist "

@@ -1,15 +1,8 @@
 #include "presentation/dialogs/sources/rename_view_model.h"
 
-#include "core/async/run_detached.h"
-#include "presentation/dialogs/dialog_router.h"
-#include "presentation/dialogs/fake_dialog_presenter.h"
-#include "presentation/screens/home_screen_dialogs.h"
-#include "presentation/screens/home_screen_state.h"
-#include "presentation/theme/l10n_bridge.h"
-#include "support/controller/controller_rig.h"
+#include "presentation/dialogs/dialog_openers_fixture.h"
 #include "support/controller/saved_source_fixtures.h"
 #include "support/qstring_print.h"
-#include "support/run_task.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -21,33 +14,18 @@ using testing::runTask;
 using testing::spinUntil;
 
 // The rename dialog opened by the home screen's opener for the saved source "src_a".
-class RenameViewModelTest : public ::testing::Test {
+class RenameViewModelTest : public testing::DialogOpenersFixture {
 protected:
     void SetUp() override {
-        controller = &rig.build();
+        DialogOpenersFixture::SetUp();
         controller->m_savedSourceRecords = {testing::savedRecord(u"src_a"_qs)};
-        openers.emplace(*controller, home, router, l10n, *rig.timers);
         opened.emplace(openers->openRenamePlaylistDialog(controller->savedSources().front()));
-        rename = qobject_cast<RenameViewModel *>(host.top()->viewModel.get());
+        rename = topViewModel<RenameViewModel>();
         ASSERT_NE(rename, nullptr);
-    }
-
-    void TearDown() override {
-        rig.vault->script.releaseAll();
-        while (router.isAnyOpen())
-            router.closeTop();
-        spinUntil([] { return async::runningDetachedTasks() == 0; });
     }
 
     QString savedName() const { return controller->savedSources().front().playlistName(); }
 
-    testing::ControllerRig rig;
-    testing::PlayerControllerPeer *controller = nullptr;
-    L10nBridge l10n{QLocale(QLocale::English)};
-    HomeScreenState home;
-    DialogRouter router{home};
-    testing::FakeDialogPresenter host{router};
-    std::optional<HomeScreenDialogs> openers;
     std::optional<QCoro::Task<>> opened;
     RenameViewModel *rename = nullptr;
 };
