@@ -405,6 +405,8 @@ public:
     // The guide source of the active source, worked out again on every call: an XMLTV address wins over
     // the provider's guide.
     std::optional<QString> effectiveXmltvUrl() const;
+    // The loaded playlist's detected guide address when a source would take it as its guide.
+    std::optional<QString> acceptedDetectedXmltvUrl() const;
     virtual QString activeEpgSourceTypeLabel() const;
     std::optional<QString> sanitizedEffectiveXmltvLabel() const;
     virtual QString sanitizedActiveEpgSourceIdentifier() const;

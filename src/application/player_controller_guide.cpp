@@ -55,6 +55,10 @@ std::optional<QString> PlayerController::effectiveXmltvUrl() const {
     return std::nullopt;
 }
 
+std::optional<QString> PlayerController::acceptedDetectedXmltvUrl() const {
+    return m_playlist ? _acceptedDetectedXmltvUrl(*m_playlist) : std::nullopt;
+}
+
 bool PlayerController::_providerGuideApplies() const {
     return (m_playlist && m_playlist->sourceType() == PlaylistSourceType::xtreamCodes) ||
            m_activeXtreamCredentials.has_value();

@@ -48,6 +48,8 @@ struct ManageSourcesDialogInputs {
     std::function<void(SavedSourceRecord)> edit;
     std::function<void()> addXtreamAccount;
     std::function<void()> addM3uPlaylist;
+    // Asks before a removal; only exactly true removes.
+    std::function<QCoro::Task<bool>(SavedSourceRecord)> confirmRemove;
 };
 
 struct EpgChannelMappingDialogInputs {

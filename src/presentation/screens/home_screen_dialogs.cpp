@@ -1,5 +1,7 @@
 #include "presentation/screens/home_screen_dialogs.h"
 
+#include "presentation/dialogs/guide/epg_mapping_view_model.h"
+#include "presentation/dialogs/guide/xmltv_config_view_model.h"
 #include "presentation/dialogs/import/direct_stream_view_model.h"
 #include "presentation/dialogs/import/playlist_import_view_model.h"
 #include "presentation/dialogs/import/xtream_login_view_model.h"
@@ -8,6 +10,9 @@
 #include "presentation/dialogs/routed_file_dialog_service.h"
 #include "presentation/dialogs/search/global_search_view_model.h"
 #include "presentation/dialogs/settings/settings_window_view_model.h"
+#include "presentation/dialogs/sources/manage_sources_view_model.h"
+#include "presentation/dialogs/sources/remove_source_confirmation.h"
+#include "presentation/dialogs/sources/rename_view_model.h"
 #include "presentation/dialogs/track_selector/track_selector_view_model.h"
 #include "presentation/theme/l10n_bridge.h"
 #include "presentation/widgets/controls/glyph_item.h"
@@ -65,6 +70,10 @@ template <typename Result> QCoro::Task<> discardResult(QCoro::Task<Result> task)
     (void)co_await task;
 }
 
+QCoro::Task<bool> answeredNo() {
+    co_return false;
+}
+
 bool isExactlyTrue(const QVariant &result) {
     return result.metaType().id() == QMetaType::Bool && result.toBool();
 }
@@ -80,19 +89,8 @@ DialogRequest parentalPinRequest(PlayerController &controller, DialogRouter &rou
     return request;
 }
 
-// Until the removal confirmation exists, its stand-in answers through its result buttons.
-QCoro::Task<bool> confirmRemovalThroughStandIn(QPointer<DialogRouter> router, SavedSourceRecord record) {
-    if (!router) co_return false;
-    const QVariant result = co_await router->open(requestFor(QStringLiteral("RemoveSourceConfirmation"), record));
-    co_return isExactlyTrue(result);
-}
-
-// The guide feed dialog opens over the settings window, untracked like the guide toolbar's.
-QCoro::Task<> openXmltvOverSettings(QPointer<DialogRouter> router) {
-    if (!router) co_return;
-    DialogRequest request = requestFor(QStringLiteral("XmltvConfigDialog"), XmltvConfigDialogInputs{});
-    request.tracked = false;
-    co_await router->open(std::move(request));
+QCoro::Task<> nothingToShow() {
+    co_return;
 }
 
 } // namespace
@@ -186,7 +184,11 @@ QCoro::Task<> HomeScreenDialogs::openRenamePlaylistDialog(SavedSourceRecord reco
     inputs.submit = [controller, sourceId = record.sourceId()](QString name) {
         return controller->renameSource(sourceId, std::move(name));
     };
-    co_await _open(requestFor(QStringLiteral("RenamePlaylistDialog"), std::move(inputs)));
+    const RouterCloser closer{&m_router};
+    auto viewModel = std::make_unique<RenameViewModel>(inputs, closer, m_l10n, m_controller.logger());
+    co_await _open(routedRequest(QStringLiteral("RenamePlaylistDialog"),
+                                 QStringLiteral("sources/RoutedRenamePlaylistDialog.qml"), std::move(inputs),
+                                 std::move(viewModel), closer));
 }
 
 void HomeScreenDialogs::openManageSourcesDialog() {
@@ -195,7 +197,19 @@ void HomeScreenDialogs::openManageSourcesDialog() {
     inputs.edit = _sourceOpener(&HomeScreenDialogs::openEditSourceDialog);
     inputs.addXtreamAccount = _opener([](HomeScreenDialogs &d) { d.openXtreamLoginDialog(); });
     inputs.addM3uPlaylist = _opener([](HomeScreenDialogs &d) { d.openImportDialog(); });
-    _openDetached(requestFor(QStringLiteral("ManageSourcesDialog"), std::move(inputs)));
+    inputs.confirmRemove = [self = QPointer<HomeScreenDialogs>(this)](SavedSourceRecord record) {
+        return self ? self->confirmRemoveSource(std::move(record)) : answeredNo();
+    };
+    const RouterCloser closer{&m_router};
+    auto viewModel = std::make_unique<ManageSourcesViewModel>(
+        m_controller, inputs, [closer] { closer(QVariant()); }, m_l10n);
+    _openDetached(routedRequest(QStringLiteral("ManageSourcesDialog"),
+                                QStringLiteral("sources/RoutedManageSourcesDialog.qml"), std::move(inputs),
+                                std::move(viewModel), closer));
+}
+
+QCoro::Task<bool> HomeScreenDialogs::confirmRemoveSource(SavedSourceRecord record) {
+    return RemoveSourceConfirmation::ask(m_router, std::move(record));
 }
 
 void HomeScreenDialogs::openAccountDeviceDialog() {
@@ -218,10 +232,12 @@ void HomeScreenDialogs::openPlaybackSettingsDialog(SettingsSection initialSectio
     const QPointer<DialogRouter> router(&m_router);
     const QPointer<L10nBridge> l10n(&m_l10n);
     SettingsWindowOpeners openers;
-    openers.confirmRemoveSource = [router](SavedSourceRecord record) {
-        return confirmRemovalThroughStandIn(router, std::move(record));
+    const QPointer<HomeScreenDialogs> self(this);
+    openers.confirmRemoveSource = [self](SavedSourceRecord record) {
+        return self ? self->confirmRemoveSource(std::move(record)) : answeredNo();
     };
-    openers.openGuideFeedDialog = [router] { return openXmltvOverSettings(router); };
+    // Over the settings window, untracked like the guide toolbar's.
+    openers.openGuideFeedDialog = [self] { return self ? self->openXmltvConfigDialog() : nothingToShow(); };
     openers.openParentalPin = [controller, router, l10n](ParentalPinDialogInputs pin) -> QCoro::Task<QVariant> {
         if (!router || !l10n) throw DialogShowError("The settings window outlived its dialog host");
         return router->open(parentalPinRequest(*controller, *router, *l10n, std::move(pin)));
@@ -266,16 +282,30 @@ QCoro::Task<std::optional<QString>> HomeScreenDialogs::showLanguagePicker() {
 }
 
 void HomeScreenDialogs::openEpgChannelMappingDialog(ChannelPtr channel) {
-    DialogRequest request =
-        requestFor(QStringLiteral("EpgChannelMappingDialog"), EpgChannelMappingDialogInputs{std::move(channel)});
+    if (!channel) return;
+    const RouterCloser closer{&m_router};
+    auto viewModel = std::make_unique<EpgMappingViewModel>(
+        m_controller, channel, [closer] { closer(QVariant()); }, m_l10n);
+    DialogRequest request = routedRequest(
+        QStringLiteral("EpgChannelMappingDialog"), QStringLiteral("guide/RoutedEpgChannelMappingDialog.qml"),
+        EpgChannelMappingDialogInputs{std::move(channel)}, std::move(viewModel), closer);
     request.tracked = false;
     _openDetached(std::move(request));
 }
 
-void HomeScreenDialogs::openXmltvConfigDialog() {
-    DialogRequest request = requestFor(QStringLiteral("XmltvConfigDialog"), XmltvConfigDialogInputs{});
+QCoro::Task<> HomeScreenDialogs::openXmltvConfigDialog() {
+    const RouterCloser closer{&m_router};
+    auto viewModel = std::make_unique<XmltvConfigViewModel>(
+        m_controller, [closer] { closer(QVariant()); }, m_fileDialogs, m_l10n);
+    DialogRequest request =
+        routedRequest(QStringLiteral("XmltvConfigDialog"), QStringLiteral("guide/RoutedXmltvConfigDialog.qml"),
+                      XmltvConfigDialogInputs{}, std::move(viewModel), closer);
     request.tracked = false;
-    _openDetached(std::move(request));
+    co_await _open(std::move(request));
+}
+
+void HomeScreenDialogs::openXmltvConfig() {
+    _runDetached(openXmltvConfigDialog(), QStringLiteral("XMLTV dialog"));
 }
 
 void HomeScreenDialogs::openGlobalSearchDialog() {

@@ -51,14 +51,17 @@ public:
     QCoro::Task<> openEditSourceDialog(SavedSourceRecord record);
     QCoro::Task<> openRenamePlaylistDialog(SavedSourceRecord record);
     Q_INVOKABLE void openManageSourcesDialog();
+    // The question before a source is removed: true only when the user confirmed it.
+    QCoro::Task<bool> confirmRemoveSource(SavedSourceRecord record);
     Q_INVOKABLE void openAccountDeviceDialog();
     void openPlaybackSettingsDialog(SettingsSection initialSection = SettingsSection::sourcesAccounts);
     Q_INVOKABLE void openLanguagePickerDialog();
     // The chosen language's code, or nothing when the picker was left without a choice.
     QCoro::Task<std::optional<QString>> showLanguagePicker();
-    // The guide's two dialogs: modal, untracked, their result unused.
+    // The guide's two dialogs: modal, untracked, their result unused. The guide source dialog completes
+    // when it has closed, however it closed.
     void openEpgChannelMappingDialog(ChannelPtr channel);
-    void openXmltvConfigDialog();
+    QCoro::Task<> openXmltvConfigDialog();
     // Nothing without a playlist.
     Q_INVOKABLE void openGlobalSearchDialog();
     Q_INVOKABLE void openDirectStreamDialog();
@@ -73,6 +76,7 @@ public:
     Q_INVOKABLE void openImport() { openImportDialog(); }
     Q_INVOKABLE void openXtreamLogin() { openXtreamLoginDialog(); }
     Q_INVOKABLE void openSettings() { openPlaybackSettingsDialog(); }
+    Q_INVOKABLE void openXmltvConfig();
     Q_INVOKABLE void tapParentalStatus();
     Q_INVOKABLE void selectCategory(const QString &categoryId);
 

@@ -79,7 +79,7 @@ HomeScreenPanes::HomeScreenPanes(PlayerController &controller, HomeScreenState &
       m_tvGuideToolbar(
           controller, m_tvGuide, l10n,
           {[&dialogs](ChannelPtr channel) { dialogs.openEpgChannelMappingDialog(std::move(channel)); },
-           [&dialogs] { dialogs.openXmltvConfigDialog(); },
+           [&dialogs] { dialogs.openXmltvConfig(); },
            [&home](QQuickItem *field) { home.registerSearchField(HomeScreenState::TvGuideSearch, field); }}),
       m_tvGuideDiagnostics(controller, m_tvGuide), m_tvGuideDetails(controller, m_tvGuide, l10n) {
     // QML must never take ownership of members.

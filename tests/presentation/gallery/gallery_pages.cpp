@@ -12,6 +12,7 @@
 #include "gallery_details_fixture.h"
 #include "gallery_settings_fixtures.h"
 #include "gallery_trailer_fixture.h"
+#include "gallery_source_dialogs_fixture.h"
 
 #include "l10n/app_localizations.h"
 #include "presentation/dialogs/dialog_router.h"
@@ -206,6 +207,7 @@ const std::vector<GalleryPage> &galleryPages() {
         {QStringLiteral("settings_playback"), QSize(1280, 900), settingsPlaybackPage},
         {QStringLiteral("parental_pin_setup"), QSize(560, 480), parentalPinSetupPage},
         {QStringLiteral("trailer_dialogs"), QSize(1248, 836), trailerDialogsPage},
+        {QStringLiteral("source_dialogs"), QSize(1390, 700), sourceDialogsPage},
     };
     return pages;
 }

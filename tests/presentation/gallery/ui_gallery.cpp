@@ -7,6 +7,7 @@
 #include "gallery_catalog_fixtures.h"
 #include "gallery_guide_fixture.h"
 #include "gallery_pages.h"
+#include "gallery_source_dialogs_fixture.h"
 
 #include "presentation/qml_services.h"
 #include "presentation/theme/theme.h"
@@ -190,5 +191,6 @@ int main(int argc, char **argv) {
     releaseHomeFixture();
     releaseCatalogFixtures();
     releaseGuideFixture();
+    releaseSourceDialogsFixture();
     return result;
 }

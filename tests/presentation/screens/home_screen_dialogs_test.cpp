@@ -4,6 +4,8 @@
 #include "presentation/dialogs/dialog_router.h"
 #include "presentation/dialogs/fake_dialog_presenter.h"
 #include "presentation/screens/home_screen_state.h"
+#include "presentation/dialogs/settings/settings_window_view_model.h"
+#include "presentation/dialogs/settings/sources_page_view_model.h"
 #include "support/controller/controller_rig.h"
 #include "support/controller/document_builder.h"
 #include "support/controller/parental_arrangement.h"
@@ -329,9 +331,24 @@ TEST_F(HomeScreenDialogsTest, TheGuidesTwoDialogsOpenUntrackedWithTheGuideChanne
     EXPECT_FALSE(home.isTrackedDialogOpen()) << "the shortcuts stay on under the guide's dialogs";
     router.closeTop();
 
-    dialogs().openXmltvConfigDialog();
+    QCoro::Task<> xmltv = dialogs().openXmltvConfigDialog();
     EXPECT_EQ(host.shown.last(), QStringLiteral("XmltvConfigDialog"));
     EXPECT_FALSE(home.isTrackedDialogOpen());
+    EXPECT_FALSE(xmltv.isReady());
+    router.closeTop();
+    runTask(std::move(xmltv));
+}
+
+TEST_F(HomeScreenDialogsTest, TheSettingsWindowOpensTheRealGuideFeedDialogOverItself) {
+    loadPlaylist();
+    dialogs().openPlaybackSettingsDialog();
+    ASSERT_NE(host.top(), nullptr);
+    auto *settings = qobject_cast<SettingsWindowViewModel *>(host.top()->viewModel.get());
+    ASSERT_NE(settings, nullptr);
+    settings->sourcesPage()->configureGuideFeed();
+    EXPECT_EQ(host.shown.last(), QStringLiteral("XmltvConfigDialog"));
+    EXPECT_NE(host.top()->source.toString().indexOf(QStringLiteral("RoutedXmltvConfigDialog")), -1);
+    router.closeTop();
     router.closeTop();
 }
 

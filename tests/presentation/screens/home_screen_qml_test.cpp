@@ -278,25 +278,32 @@ TEST_F(HomeScreenQmlTest, TheRowMirrorsInArabicAndItsHandlesWidenInLayoutDirecti
 TEST_F(HomeScreenQmlTest, AStandInDialogSetsTheFlagAndAPressOutsideClosesIt) {
     loadPlaylist();
     ASSERT_NE(loadScreen(), nullptr);
-    openers->openManageSourcesDialog();
-    ASSERT_TRUE(spinUntil([&] { return view().contentItem()->findChild<QObject *>("ManageSourcesDialog"); }));
+    const auto openStandIn = [&] {
+        DialogRequest request;
+        request.component = QStringLiteral("StandInDialog");
+        return router->open(std::move(request));
+    };
+    QCoro::Task<QVariant> pressedOutside = openStandIn();
+    ASSERT_TRUE(spinUntil([&] { return view().contentItem()->findChild<QObject *>("StandInDialog"); }));
     EXPECT_TRUE(home.isTrackedDialogOpen());
     ASSERT_TRUE(waitForFrame());
 
     QTest::mouseClick(&view(), Qt::LeftButton, {}, QPoint(10, 10));
     ASSERT_TRUE(spinUntil([&] { return !router->isAnyOpen(); }));
     EXPECT_FALSE(home.isTrackedDialogOpen());
+    EXPECT_FALSE(testing::runTask(std::move(pressedOutside)).isValid());
 
     // A result button completes it with its value.
-    openers->openManageSourcesDialog();
+    QCoro::Task<QVariant> answered = openStandIn();
     QObject *stub = nullptr;
-    ASSERT_TRUE(spinUntil([&] { return (stub = view().contentItem()->findChild<QObject *>("ManageSourcesDialog")); }));
+    ASSERT_TRUE(spinUntil([&] { return (stub = view().contentItem()->findChild<QObject *>("StandInDialog")); }));
     ASSERT_TRUE(waitForFrame());
     auto *button = stub->findChild<QQuickItem *>("stub_result_true");
     ASSERT_NE(button, nullptr);
     QTest::mouseClick(&view(), Qt::LeftButton, {}, button->mapToScene(QPointF(5, 5)).toPoint());
     ASSERT_TRUE(spinUntil([&] { return !router->isAnyOpen(); }));
     EXPECT_FALSE(home.isTrackedDialogOpen());
+    EXPECT_EQ(testing::runTask(std::move(answered)), QVariant(true));
 }
 
 TEST_F(HomeScreenQmlTest, TheGlobalSearchDialogOpensTrackedAndClosingItCompletesIt) {

@@ -15,6 +15,7 @@ T.Popup {
     property string subtitle
     property string closeTooltip
     property string closeKey
+    property bool closeEnabled: true
     default property alias content: body.data
 
     signal closeRequested()
@@ -104,6 +105,7 @@ T.Popup {
                 id: closeButton
                 objectName: frame.closeKey
                 anchors.right: parent.right
+                enabled: frame.closeEnabled
                 glyph: GlyphItem.Cross
                 glyphSize: 20
                 padding: 6

@@ -3,6 +3,8 @@
 #include "presentation/qml_services.h"
 #include "support/controller/controller_rig.h"
 #include "support/fake_web_view_backend.h"
+#include "support/controller/guide_fixtures.h"
+#include "support/controller/saved_source_fixtures.h"
 #include "support/qml/keep_gl_drivers_loaded.h"
 #include "support/qml/qml_warning_collector.h"
 #include "support/qstring_print.h"
@@ -66,6 +68,19 @@ protected:
         return nullptr;
     }
 
+    // Each key goes through the window, its shortcut filter included, right after the field takes the focus:
+    // test windows on one display take the activation from each other.
+    void typeThroughWindow(QQuickItem *field, const QString &text) {
+        for (QChar character : text) {
+            field->forceActiveFocus();
+            const int key = character == u' ' ? int(Qt::Key_Space) : int(QTest::asciiToKey(character.toLatin1()));
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(character));
+            QCoreApplication::sendEvent(window, &press);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(character));
+            QCoreApplication::sendEvent(window, &release);
+        }
+    }
+
     testing::ControllerRig rig;
     testing::PlayerControllerPeer *controller = nullptr;
     std::optional<QmlServices> services;
@@ -109,6 +124,67 @@ TEST_F(ImportDialogsInWindowTest, EachOpenerShowsItsDialogAndAnImportFromItLoads
     EXPECT_EQ(rig.playlistLoader->script.callsOf(QStringLiteral("loadFromFile")).size(), 1);
     EXPECT_NE(controller->playlist(), nullptr);
     EXPECT_FALSE(shell->homeScreen()->isTrackedDialogOpen());
+}
+
+TEST_F(ImportDialogsInWindowTest, LettersSpaceAndFTypedIntoTheGuideDialogsStayInTheirFields) {
+    controller->_applyLoadedPlaylist(testing::guideDocument({.channels = {testing::guideChannel(
+                                                                 QStringLiteral("ch_1"), QStringLiteral("news.uk"))}}),
+                                     false, false, false);
+    QCoro::Task<> xmltv = shell->dialogs()->openXmltvConfigDialog();
+    QQuickItem *address = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (address = visual(QStringLiteral("xmltv_config_url_input"))) != nullptr; }));
+    typeThroughWindow(address, QStringLiteral("f mf"));
+    EXPECT_EQ(address->property("text").toString(), QStringLiteral("f mf"));
+    EXPECT_FALSE(controller->isFullscreen());
+    shell->dialogRouter()->closeTop();
+    testing::runTask(std::move(xmltv));
+
+    shell->dialogs()->openEpgChannelMappingDialog(controller->playlist()->channels().front());
+    for (const char *key : {"epg_mapping_custom_id_input", "epg_mapping_search_input"}) {
+        SCOPED_TRACE(key);
+        QQuickItem *field = nullptr;
+        ASSERT_TRUE(spinUntil([&] { return (field = visual(QString::fromLatin1(key))) != nullptr; }));
+        const QString before = field->property("text").toString();
+        typeThroughWindow(field, QStringLiteral("f m"));
+        EXPECT_EQ(field->property("text").toString(), before + QStringLiteral("f m"));
+    }
+    EXPECT_FALSE(controller->isFullscreen());
+}
+
+TEST_F(ImportDialogsInWindowTest, TheManageDialogRenamesOverItselfAndRemovesAfterTheConfirmation) {
+    controller->m_savedSourceRecords = {testing::savedRecord(QStringLiteral("src_a")),
+                                        testing::savedRecord(QStringLiteral("src_b"), SavedSourceKind::m3uFile)};
+    controller->m_activeSourceId = QStringLiteral("src_a");
+    shell->dialogs()->openManageSourcesDialog();
+    const auto press = [&](const char *key) {
+        QQuickItem *button = nullptr;
+        ASSERT_TRUE(spinUntil([&] { return (button = visual(QString::fromLatin1(key))) != nullptr; })) << key;
+        QMetaObject::invokeMethod(button, "clicked");
+    };
+    press("rename_source_src_b");
+    QQuickItem *name = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (name = visual(QStringLiteral("rename_playlist_text_field"))) != nullptr; }));
+    EXPECT_TRUE(spinUntil([&] { return name->hasActiveFocus(); })) << "the name field takes the focus";
+    typeThroughWindow(name, QStringLiteral(" 2"));
+    name->forceActiveFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(window, &enter);
+    ASSERT_TRUE(spinUntil([&] { return visual(QStringLiteral("rename_playlist_text_field")) == nullptr; }));
+    EXPECT_EQ(controller->savedSources().back().playlistName(), QStringLiteral("Saved src_b 2"));
+    EXPECT_TRUE(spinUntil([&] {
+        QQuickItem *label = visual(QStringLiteral("source_row_name_src_b"));
+        return label && label->property("value").toString() == QStringLiteral("Saved src_b 2");
+    })) << "the manage dialog below shows the new name";
+
+    press("remove_source_src_b");
+    press("remove_source_cancel_button");
+    ASSERT_TRUE(spinUntil([&] { return visual(QStringLiteral("remove_source_cancel_button")) == nullptr; }));
+    EXPECT_EQ(controller->savedSources().size(), 2u);
+    press("remove_source_src_b");
+    press("remove_source_confirm_button");
+    ASSERT_TRUE(spinUntil([&] { return visual(QStringLiteral("source_row_src_b")) == nullptr; }));
+    EXPECT_EQ(controller->savedSources().size(), 1u);
+    EXPECT_NE(visual(QStringLiteral("source_row_src_a")), nullptr);
 }
 
 } // namespace
