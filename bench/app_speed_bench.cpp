@@ -9,8 +9,8 @@
 //             channel selected at once; startup_stall_ms the longest UI-thread gap after the first frame
 //   session   switch_ms per channel switch (selectChannel to the first frame drawn once its video plays);
 //             rest_rss_mb 10 s after start with one channel playing; search_stall_ms; switch_source_stall_ms
-//             and source_rss_mb before and after ten source switches; the channel list and movie grid
-//             wheeled from top to end: *_p50_ms, *_p95_ms, *_max_ms of their frames
+//             and source_rss_*_mb before the source switches, after the first round trip and after ten; the channel
+//             list and movie grid wheeled from top to end: *_p50_ms, *_p95_ms, *_max_ms of their frames
 //
 // Goals: first frame under 1.0 s, library under 1.5 s; a switch within 100 ms of the command-line player;
 // 300 MB at rest and no growth beyond 10 % after the source switches; scroll p95 under 16.7 ms, no frame over
@@ -182,6 +182,8 @@ int sessionMode(Run &run) {
             waitFor([&] { return controller.activeSourceId() == id && run.player.libraryLoaded(); }, 60000);
             waitFor([] { return false; }, 1000);
             longest = std::max(longest, run.stalls.longestMs());
+            // Both libraries are held from here on: the controller keeps each visited source's.
+            if (i == 2) figure("source_rss_round_trip_mb", residentMb());
         }
         waitFor([] { return false; }, 3000);
         figure("switch_source_stall_ms", longest);

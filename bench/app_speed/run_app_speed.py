@@ -82,11 +82,15 @@ class Results:
         if cli is not None and switch is not None:
             met = switch - cli <= 100
             print(f"{'switch_minus_mpv_cli_ms':28} {switch - cli:10.1f}  goal within 100 ms: {'met' if met else 'MISSED'}")
-        before, after = self.median("source_rss_before_mb"), self.median("source_rss_after_mb")
-        if before and after:
-            growth = 100 * (after / before - 1)
-            print(f"{'source_rss_growth_percent':28} {growth:10.1f}  goal no growth beyond 10 %: "
-                  f"{'met' if growth <= 10 else 'MISSED'}")
+        # Against the first source alone, and against both sources' libraries after the first round trip:
+        # the controller keeps the library of every source it has shown.
+        after = self.median("source_rss_after_mb")
+        for name, base in [("source_rss_growth_percent", "source_rss_before_mb"),
+                           ("source_rss_growth_after_round_trip_percent", "source_rss_round_trip_mb")]:
+            before = self.median(base)
+            if before and after:
+                growth = 100 * (after / before - 1)
+                print(f"{name:28} {growth:10.1f}  goal no growth beyond 10 %: {'met' if growth <= 10 else 'MISSED'}")
 
 
 def run_bench(binary: Path, mode: str, env: dict, log: Path) -> dict:
