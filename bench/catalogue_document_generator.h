@@ -24,6 +24,12 @@ struct CatalogueSize {
     // When set, every second channel gets a logo under it: "<base>/logo/<n>.png" with n below 1,000, more
     // distinct images than the artwork cache keeps.
     QString channelLogoBaseUrl{};
+    // When set, channels play "<base>/hls/index.m3u8?channel=<n>" (one loopback stream under as many
+    // addresses) and every movie has a poster "<base>/poster/<n>.png" with n below 1,000.
+    QString streamBaseUrl{};
+    QString posterBaseUrl{};
+    // A cached Xtream library keeps no stream addresses; a playlist file's keeps them.
+    PlaylistSourceType sourceType = PlaylistSourceType::xtreamCodes;
 };
 
 class CatalogueDocumentGenerator {
@@ -32,7 +38,7 @@ public:
         m_state = 0x9E3779B97F4A7C15ULL;
         PlaylistDocument::Fields fields;
         fields.title = QStringLiteral("Catalogue benchmark");
-        fields.sourceType = PlaylistSourceType::xtreamCodes;
+        fields.sourceType = size.sourceType;
 
         auto channels = std::make_shared<ChannelList>();
         channels->reserve(static_cast<std::size_t>(size.channels));
@@ -43,7 +49,9 @@ public:
             channel.name = word() + u' ' + word() + (next() % 3 == 0 ? QStringLiteral(" HD") : QString()) +
                            QStringLiteral(" %1").arg(i % 97);
             channel.group = QStringLiteral("Group %1 %2").arg(i % size.channelGroups).arg(kWords[i % kWordCount]);
-            channel.streamUrl = QStringLiteral("http://provider.invalid/live/u/p/%1.ts").arg(i + 1);
+            channel.streamUrl = size.streamBaseUrl.isEmpty()
+                                    ? QStringLiteral("http://provider.invalid/live/u/p/%1.ts").arg(i + 1)
+                                    : size.streamBaseUrl + QStringLiteral("/hls/index.m3u8?channel=%1").arg(i + 1);
             channel.tvgId = QStringLiteral("ch%1.tv").arg(i + 1);
             if (!size.channelLogoBaseUrl.isEmpty() && i % 2 == 0)
                 channel.logoUrl = size.channelLogoBaseUrl + QStringLiteral("/logo/%1.png").arg(i % 1000);
@@ -66,6 +74,8 @@ public:
             movie.containerExtension = QStringLiteral("mp4");
             if (next() % 5 != 0) movie.rating = QStringLiteral("%1.%2").arg(next() % 10).arg(next() % 10);
             movie.isXtream = true;
+            if (!size.posterBaseUrl.isEmpty())
+                movie.posterUrl = size.posterBaseUrl + QStringLiteral("/poster/%1.png").arg(i % 1000);
             movies->push_back(std::make_shared<const VodItem>(std::move(movie)));
         }
         fields.movies = movies;

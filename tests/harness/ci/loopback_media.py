@@ -95,6 +95,28 @@ def _make_short_media(folder: Path):
     ready.write_text("")
 
 
+ARTWORK_COUNT = 1000
+
+
+def make_artwork(folder: Path) -> Path:
+    """Makes one channel logo and one movie poster as PNG files, once per folder."""
+    folder.mkdir(parents=True, exist_ok=True)
+    for name, colour, size in [("logo.png", "0x22D3EE", "200x120"), ("poster.png", "0x7C3AED", "300x450")]:
+        if not (folder / name).exists():
+            _ffmpeg("-f", "lavfi", "-i", f"color=c={colour}:s={size}", "-frames:v", "1", str(folder / name))
+    return folder
+
+
+def artwork_routes(artwork: Path) -> dict:
+    """"/logo/<n>.png" and "/poster/<n>.png" for n below ARTWORK_COUNT, each the same image: as many
+    addresses as a large library has distinct images."""
+    routes = {}
+    for n in range(ARTWORK_COUNT):
+        routes[f"/logo/{n}.png"] = artwork / "logo.png"
+        routes[f"/poster/{n}.png"] = artwork / "poster.png"
+    return routes
+
+
 def media_routes(media: Path) -> dict:
     """Every path the server answers, with its file; anything else is 404."""
     routes = {
@@ -117,7 +139,8 @@ class LoopbackFileServer:
     """Serves fixed files on 127.0.0.1 at a port the system chooses, on a thread of its own."""
 
     def __init__(self, routes: dict):
-        content_types = {".m3u8": "application/vnd.apple.mpegurl", ".ts": "video/mp2t", ".mkv": "video/x-matroska"}
+        content_types = {".m3u8": "application/vnd.apple.mpegurl", ".ts": "video/mp2t", ".mkv": "video/x-matroska",
+                         ".png": "image/png"}
 
         class Handler(http.server.BaseHTTPRequestHandler):
             def do_GET(self):

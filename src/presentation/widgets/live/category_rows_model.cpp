@@ -1,5 +1,7 @@
 #include "presentation/widgets/live/category_rows_model.h"
 
+#include <utility>
+
 namespace nimbral {
 
 CategoryRowsModel::CategoryRowsModel(QObject *parent) : QAbstractListModel(parent) {}
@@ -50,7 +52,7 @@ QVariant CategoryRowsModel::data(const QModelIndex &index, int role) const {
 void CategoryRowsModel::setTiles(PlaylistCategoryListPtr categories, ContentSection section,
                                  std::vector<CategoryTileState> states) {
     if (!categories) categories = std::make_shared<const PlaylistCategoryList>();
-    if (categories != m_categories || section != m_section || states.size() != m_states.size()) {
+    if (section != m_section || states.size() != m_states.size() || !_sameRows(*categories)) {
         beginResetModel();
         m_categories = std::move(categories);
         m_section = section;
@@ -58,12 +60,23 @@ void CategoryRowsModel::setTiles(PlaylistCategoryListPtr categories, ContentSect
         endResetModel();
         return;
     }
+    // The controller rebuilds its category list on every played channel; the rows stay and only the
+    // tiles that read differently change, so the list keeps its delegates.
+    const PlaylistCategoryListPtr previous = std::exchange(m_categories, std::move(categories));
     for (std::size_t row = 0; row < states.size(); ++row) {
-        if (states[row] == m_states[row]) continue;
+        const bool sameCount = (*previous)[row]->itemCount() == (*m_categories)[row]->itemCount();
+        if (states[row] == m_states[row] && sameCount) continue;
         m_states[row] = std::move(states[row]);
         const QModelIndex changed = index(static_cast<int>(row));
         emit dataChanged(changed, changed);
     }
+}
+
+bool CategoryRowsModel::_sameRows(const PlaylistCategoryList &categories) const {
+    if (categories.size() != m_categories->size()) return false;
+    for (std::size_t row = 0; row < categories.size(); ++row)
+        if (categories[row]->id() != (*m_categories)[row]->id()) return false;
+    return true;
 }
 
 PlaylistCategoryPtr CategoryRowsModel::categoryAt(int row) const {

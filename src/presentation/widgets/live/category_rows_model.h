@@ -57,6 +57,9 @@ public:
     const CategoryTileState *stateAt(int row) const;
 
 private:
+    // Whether `categories` holds the shown categories in the same order, by id.
+    bool _sameRows(const PlaylistCategoryList &categories) const;
+
     PlaylistCategoryListPtr m_categories = std::make_shared<const PlaylistCategoryList>();
     ContentSection m_section = ContentSection::liveTv;
     std::vector<CategoryTileState> m_states;

@@ -106,6 +106,40 @@ TEST_F(CategorySidebarViewModelTest, NoCategoriesGivesTheEmptyStateAndOneGivesAL
     EXPECT_EQ(single.data(single.index(0), CategoryRowsModel::ToolTipRole), "News (3)");
 }
 
+// A rebuilt list with the same categories keeps the rows (no reset, so the list keeps its delegates) and
+// changes only the tiles that read differently; other categories reset the rows.
+TEST(CategoryRowsModelTest, ARebuiltListOfTheSameCategoriesChangesOnlyItsChangedTiles) {
+    const auto list = [](int newsCount, const char *second) {
+        return std::make_shared<const PlaylistCategoryList>(PlaylistCategoryList{
+            std::make_shared<const PlaylistCategory>(PlaylistCategory::Fields{"News", "News", newsCount, false}),
+            std::make_shared<const PlaylistCategory>(PlaylistCategory::Fields{second, second, 5, false})});
+    };
+    const auto tiles = [](const char *second, bool secondSelected) {
+        return std::vector<CategoryTileState>{{"News", false, {}}, {second, secondSelected, {}}};
+    };
+    CategoryRowsModel model;
+    model.setTiles(list(3, "Sport"), ContentSection::liveTv, tiles("Sport", false));
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+
+    model.setTiles(list(4, "Sport"), ContentSection::liveTv, tiles("Sport", false));
+    EXPECT_EQ(resets.count(), 0);
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes.at(0).at(0).value<QModelIndex>().row(), 0);
+    EXPECT_EQ(model.data(model.index(0), CategoryRowsModel::CountTextRole), "4");
+
+    model.setTiles(list(4, "Sport"), ContentSection::liveTv, tiles("Sport", true));
+    EXPECT_EQ(resets.count(), 0);
+    ASSERT_EQ(changes.count(), 2);
+    EXPECT_EQ(changes.at(1).at(0).value<QModelIndex>().row(), 1);
+
+    model.setTiles(list(4, "Music"), ContentSection::liveTv, tiles("Music", true));
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(model.data(model.index(1), CategoryRowsModel::CategoryIdRole), "Music");
+    model.setTiles(list(4, "Music"), ContentSection::movies, tiles("Music", true));
+    EXPECT_EQ(resets.count(), 2);
+}
+
 TEST_F(CategorySidebarViewModelTest, LocksShowAsTheParentalStateAllows) {
     PlayerControllerPeer &controller = controllerWith(liveDocument());
     controller.parentalControlActive = true;

@@ -1,0 +1,228 @@
+// The whole player (engine, controller, shell and its window under Xvfb) over the vault that
+// bench/app_speed/run_app_speed.py seeds: a remembered source with 100,000 channels in 500 groups, 50,000
+// movies and 10,000 series, streams and artwork on loopback. One mode per process; each prints
+// "figure <name> <value>" lines for the driver, which takes the medians of several runs.
+//
+//   startup   one fresh start: first_frame_ms and library_frame_ms from process start (the driver's clock
+//             reading before it started the process, NIMBRAL_BENCH_SPAWN_NS) to the first frame, and to the
+//             first frame with the restored library; first_video_ms from there to the first frame of a
+//             channel selected at once; startup_stall_ms the longest UI-thread gap after the first frame
+//   session   switch_ms per channel switch (selectChannel to the first frame drawn once its video plays);
+//             rest_rss_mb 10 s after start with one channel playing; search_stall_ms; switch_source_stall_ms
+//             and source_rss_*_mb before the source switches, after the first round trip and after ten; the channel
+//             list and movie grid wheeled from top to end: *_p50_ms, *_p95_ms, *_max_ms of their frames
+//
+// Goals: first frame under 1.0 s, library under 1.5 s; a switch within 100 ms of the command-line player;
+// 300 MB at rest and no growth beyond 10 % after the source switches; scroll p95 under 16.7 ms, no frame over
+// 50 ms; no UI-thread gap over 16 ms after the first frame.
+
+#include "app_speed/frame_log.h"
+#include "app_speed/player_under_test.h"
+#include "app_speed/wheel_scroll.h"
+#include "presentation/screens/app_identity.h"
+#include "window_bench_support.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QTimer>
+#include <clocale>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+using namespace nimbral;
+using namespace nimbral::bench;
+
+void figure(const char *name, double value) {
+    std::printf("figure %s %.1f\n", name, value);
+    std::fflush(stdout);
+}
+
+double msSince(int64_t startNs, int64_t endNs) {
+    return double(endNs - startNs) / 1e6;
+}
+
+double residentMb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// The first frame drawn once `ready` holds; -1 when it never does within the limit.
+int64_t firstFrameAfter(FrameLog &frames, const std::function<bool()> &ready, int limitMs) {
+    if (!waitFor(ready, limitMs)) return -1;
+    const int seen = frames.count();
+    if (!waitFor([&] { return frames.count() > seen; }, limitMs)) return -1;
+    return frames.timeOf(seen);
+}
+
+bool playsWithVideo(const PlayerController &controller, const ChannelPtr &channel) {
+    const PlaybackSnapshot &playback = controller.currentSnapshot();
+    return playback.activeChannel() && playback.activeChannel()->id() == channel->id() &&
+           playback.status() == PlaybackStatus::playing && playback.videoWidth().value_or(0) > 0;
+}
+
+// Milliseconds from selectChannel to the first frame drawn with its video; -1 when it does not play.
+double switchTo(PlayerUnderTest &player, FrameLog &frames, const ChannelPtr &channel) {
+    const int64_t start = monotonicNs();
+    async::runDetached(player.controller.selectChannel(channel), [](QString) {});
+    const int64_t frame = firstFrameAfter(
+        frames, [&] { return playsWithVideo(player.controller, channel); }, 15000);
+    return frame < 0 ? -1 : msSince(start, frame);
+}
+
+QQuickItem *visibleItemNamed(QQuickItem *root, const QString &name) {
+    if (root->objectName() == name && root->isVisible()) return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = visibleItemNamed(child, name)) return found;
+    return nullptr;
+}
+
+// The shown item of that name once the section has built it; null when it does not come.
+QQuickItem *findView(QQuickWindow *window, const char *objectName) {
+    QQuickItem *found = nullptr;
+    waitFor([&] { return (found = visibleItemNamed(window->contentItem(), QString::fromLatin1(objectName))); }, 10000);
+    return found;
+}
+
+void reportScroll(const char *prefix, const WheelScroll &scroll) {
+    const std::string p(prefix);
+    figure((p + "_frames").c_str(), double(scroll.frameMs.size()));
+    figure((p + "_p50_ms").c_str(), percentile(scroll.frameMs, 0.50));
+    figure((p + "_p95_ms").c_str(), percentile(scroll.frameMs, 0.95));
+    figure((p + "_max_ms").c_str(),
+           scroll.frameMs.empty() ? 0 : *std::max_element(scroll.frameMs.begin(), scroll.frameMs.end()));
+    figure((p + "_reached_end").c_str(), scroll.reachedEnd ? 1 : 0);
+}
+
+struct Run {
+    int64_t processStart;
+    StallMeter stalls;
+    PlayerUnderTest player;
+    std::optional<FrameLog> frames;
+    int64_t firstFrame = -1;
+    int64_t libraryFrame = -1;
+
+    explicit Run(int64_t start) : processStart(start) {}
+
+    bool startUp() {
+        if (!player.start()) return fail("the window did not load");
+        frames.emplace(player.window);
+        if (!waitFor([&] { return frames->count() > 0; }, 30000)) return fail("no first frame");
+        firstFrame = frames->timeOf(0);
+        stalls.reset();
+        libraryFrame = player.libraryLoaded() ? firstFrame
+                                              : firstFrameAfter(
+                                                    *frames, [&] { return player.libraryLoaded(); }, 60000);
+        return libraryFrame >= 0 || fail("the library did not load");
+    }
+
+    static bool fail(const char *what) {
+        std::fprintf(stderr, "%s\n", what);
+        return false;
+    }
+};
+
+int startupMode(Run &run) {
+    if (!run.startUp()) return 1;
+    figure("first_frame_ms", msSince(run.processStart, run.firstFrame));
+    figure("library_frame_ms", msSince(run.processStart, run.libraryFrame));
+    run.player.controller.selectSection(ContentSection::liveTv);
+    const ChannelListPtr channels = run.player.controller.filteredChannels();
+    figure("first_video_ms", switchTo(run.player, *run.frames, channels->front()));
+    waitFor([] { return false; }, 1000);
+    figure("startup_stall_ms", run.stalls.longestMs());
+    return 0;
+}
+
+int sessionMode(Run &run) {
+    if (!run.startUp()) return 1;
+    PlayerController &controller = run.player.controller;
+    FrameLog &frames = *run.frames;
+    controller.selectSection(ContentSection::liveTv);
+    const ChannelListPtr channels = controller.filteredChannels();
+    if (switchTo(run.player, frames, channels->front()) < 0) {
+        Run::fail("the first channel did not play");
+        return 1;
+    }
+    waitFor([&] { return monotonicNs() - run.processStart > 10'000'000'000LL; }, 20000);
+    figure("rest_rss_mb", residentMb());
+
+    for (int i = 1; i <= 8; ++i) {
+        waitFor([] { return false; }, 1500);
+        figure("switch_ms", switchTo(run.player, frames, (*channels)[std::size_t(i * 997)]));
+    }
+
+    run.stalls.reset();
+    controller.setSearchQuery(QStringLiteral("news sport"), ContentSection::liveTv);
+    waitFor([] { return false; }, 1500);
+    figure("search_stall_ms", run.stalls.longestMs());
+    figure("search_hits", double(controller.filteredChannels()->size()));
+    controller.setSearchQuery(QString(), ContentSection::liveTv);
+    waitFor([] { return false; }, 1500);
+
+    const std::vector<SavedSourceRecord> sources = controller.savedSources();
+    if (sources.size() >= 2) {
+        figure("source_rss_before_mb", residentMb());
+        double longest = 0;
+        for (int i = 1; i <= 10; ++i) {
+            const QString id = sources[std::size_t(i % 2)].sourceId();
+            run.stalls.reset();
+            async::runDetached(
+                [](PlayerController &c, QString target) -> QCoro::Task<> {
+                    co_await c.selectSavedSource(target);
+                }(controller, id),
+                [](QString) {});
+            waitFor([&] { return controller.activeSourceId() == id && run.player.libraryLoaded(); }, 60000);
+            waitFor([] { return false; }, 1000);
+            longest = std::max(longest, run.stalls.longestMs());
+            // Both libraries are held from here on: the controller keeps each visited source's.
+            if (i == 2) figure("source_rss_round_trip_mb", residentMb());
+        }
+        waitFor([] { return false; }, 3000);
+        figure("switch_source_stall_ms", longest);
+        figure("source_rss_after_mb", residentMb());
+    }
+
+    controller.selectSection(ContentSection::liveTv);
+    waitFor([] { return false; }, 1000);
+    if (QQuickItem *list = findView(run.player.window, "channel_list_view"))
+        reportScroll("channel_list", wheelToEnd(run.player.window, list, frames, 600));
+    controller.selectSection(ContentSection::movies);
+    waitFor([] { return false; }, 2000);
+    if (QQuickItem *grid = findView(run.player.window, "movies_catalog_grid_view"))
+        reportScroll("poster_grid", wheelToEnd(run.player.window, grid, frames, 600));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    const int64_t spawned = qEnvironmentVariableIsSet("NIMBRAL_BENCH_SPAWN_NS")
+                                ? qEnvironmentVariable("NIMBRAL_BENCH_SPAWN_NS").toLongLong()
+                                : monotonicNs();
+    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (mode != QStringLiteral("startup") && mode != QStringLiteral("session")) {
+        std::fputs("usage: app_speed_bench startup|session (run through bench/app_speed/run_app_speed.py)\n", stderr);
+        return 2;
+    }
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    QGuiApplication::setApplicationName(app_identity::displayName());
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    Run run(spawned);
+    int exitCode = 1;
+    QTimer::singleShot(0, [&] {
+        exitCode = mode == QStringLiteral("startup") ? startupMode(run) : sessionMode(run);
+        QGuiApplication::quit();
+    });
+    QGuiApplication::exec();
+    return exitCode;
+}
