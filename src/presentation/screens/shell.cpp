@@ -5,6 +5,7 @@
 #include "infrastructure/desktop/desktop_pip_window_controller.h"
 #include "infrastructure/desktop/desktop_window_host.h"
 #include "l10n/app_localizations_delegate.h"
+#include "presentation/dialogs/account/browser_launcher_stand_in.h"
 #include "presentation/screens/app_identity.h"
 #include "presentation/screens/interaction_key_hook.h"
 #include "presentation/theme/l10n_bridge.h"
@@ -26,6 +27,8 @@ Shell::Shell(PlayerController &controller, L10nBridge &l10n, UiServices services
     m_panes.attachViewModes(m_viewModes);
     m_dialogs.setToggleFullscreen(
         [this] { m_viewModes.start(m_viewModes.toggleFullscreen(), QStringLiteral("toggleFullscreen")); });
+    m_dialogs.setClipboard(m_services.clipboardService());
+    m_dialogs.setBrowserOpener(browserLauncherStandIn(m_controller.logger()));
     _followLocale();
     connect(&m_controller.localeNotifier(), &LocaleNotifier::valueChanged, this, &Shell::_followLocale);
 }

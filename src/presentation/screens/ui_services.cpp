@@ -1,14 +1,18 @@
 #include "presentation/screens/ui_services.h"
 
 #include "infrastructure/desktop/desktop_pip_window_controller.h"
+#include "infrastructure/desktop/system_clipboard_service.h"
 #include "infrastructure/desktop/window_native_fullscreen.h"
 
 namespace nimbral {
 
 UiServices UiServices::production() {
-    return UiServices{std::make_shared<SystemClock>(), std::make_shared<QtPlaybackTimerSource>(),
-                      std::make_shared<ArtworkCache>(), &DesktopPipWindowController::instance(),
-                      std::make_shared<WindowNativeFullscreen>()};
+    return UiServices{std::make_shared<SystemClock>(),
+                      std::make_shared<QtPlaybackTimerSource>(),
+                      std::make_shared<ArtworkCache>(),
+                      &DesktopPipWindowController::instance(),
+                      std::make_shared<WindowNativeFullscreen>(),
+                      std::make_shared<SystemClipboardService>()};
 }
 
 DesktopPipWindowDelegate &UiServices::pipWindowDelegate() const {
@@ -17,6 +21,10 @@ DesktopPipWindowDelegate &UiServices::pipWindowDelegate() const {
 
 std::shared_ptr<NativeFullscreen> UiServices::fullscreen() const {
     return nativeFullscreen ? nativeFullscreen : std::make_shared<WindowNativeFullscreen>();
+}
+
+std::shared_ptr<ClipboardService> UiServices::clipboardService() const {
+    return clipboard ? clipboard : std::make_shared<SystemClipboardService>();
 }
 
 } // namespace nimbral

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/time/clock.h"
+#include "infrastructure/desktop/clipboard_service.h"
 #include "infrastructure/desktop/desktop_pip_window_delegate.h"
 #include "infrastructure/desktop/native_fullscreen.h"
 #include "infrastructure/playback/playback_timer.h"
@@ -21,9 +22,12 @@ struct UiServices {
     // fullscreen of the registered main window.
     DesktopPipWindowDelegate *pipWindow = nullptr;
     std::shared_ptr<NativeFullscreen> nativeFullscreen;
+    // The system clipboard when absent.
+    std::shared_ptr<ClipboardService> clipboard;
 
     DesktopPipWindowDelegate &pipWindowDelegate() const;
     std::shared_ptr<NativeFullscreen> fullscreen() const;
+    std::shared_ptr<ClipboardService> clipboardService() const;
 
     // The system clock, timers on the event loop and an empty artwork cache.
     static UiServices production();

@@ -11,6 +11,7 @@
 #include "gallery_guide_fixture.h"
 
 #include "l10n/app_localizations.h"
+#include "presentation/dialogs/account/account_device_view_model.h"
 #include "presentation/dialogs/dialog_router.h"
 #include "presentation/dialogs/language/language_picker_view_model.h"
 #include "presentation/dialogs/search/global_search_view_model.h"
@@ -21,6 +22,7 @@
 #include "presentation/theme/theme_enums.h"
 #include "presentation/widgets/artwork/artwork_cache.h"
 #include "presentation/widgets/pip/pip_chrome_view_model.h"
+#include "support/controller/companion_fixtures.h"
 #include "support/controller/controller_rig.h"
 #include "support/controller/document_builder.h"
 #include "support/controller/playback_fixtures.h"
@@ -165,6 +167,34 @@ QVariantMap pipChromePage(const AppLocalizations &l10n, QObject &owner) {
     return {{"chrome", QVariant::fromValue(chrome)}};
 }
 
+// The account and device dialog of a linked device with two cloud playlists and a fixed pairing session,
+// after the code was copied.
+QVariantMap accountDevicePage(const AppLocalizations &l10n, QObject &owner) {
+    static testing::ControllerRig *const rig = new testing::ControllerRig();
+    testing::PlayerControllerPeer &controller = rig->build();
+    testing::runTask(controller.setUiLanguage(l10n.localeName()));
+    rig->companionPortal->bootstraps.push(testing::bootstrapReply());
+    CompanionDeviceState::Fields state = controller.companionState().fields();
+    state.deviceId = testing::kCompanionDeviceId;
+    state.isLinkedToAccount = true;
+    state.ownerEmailMasked = QStringLiteral("a***@example.test");
+    state.syncedCloudPlaylistCount = 2;
+    state.lastSyncMessage = QStringLiteral("Cloud sync complete: 2 playlist(s) up to date.");
+    controller.m_companionState = CompanionDeviceState(state);
+    controller.m_pairingSession = CompanionPairingSession(
+        {.sessionId = QStringLiteral("gallery"),
+         .intent = QStringLiteral("playlists"),
+         .pairingCode = QStringLiteral("731-442"),
+         .matchingConfirmationCode = QStringLiteral("7F3K9QX2"),
+         .qrTargetUrl = QStringLiteral("https://portal.example.test/pair/7F3K9QX2?device=ZIV-AAAA-BBBB-CCCC"),
+         .expiresAt = Instant::fromMillis(1'760'000'600'000, false)});
+    auto *account = new AccountDeviceViewModel(
+        controller, QStringLiteral("playlists"), nullptr, [](QUrl) -> QCoro::Task<bool> { co_return false; }, {},
+        &owner);
+    account->copyPairingCode();
+    return {{"account", QVariant::fromValue(account)}};
+}
+
 } // namespace
 
 const std::vector<GalleryPage> &galleryPages() {
@@ -197,6 +227,7 @@ const std::vector<GalleryPage> &galleryPages() {
         {QStringLiteral("catalog_states"), QSize(1500, 900), catalogStatesPage},
         {QStringLiteral("tv_guide"), QSize(1280, 800), tvGuidePage},
         {QStringLiteral("language_picker"), QSize(560, 680), languagePickerPage},
+        {QStringLiteral("account_device"), QSize(840, 780), accountDevicePage},
     };
     return pages;
 }

@@ -74,7 +74,7 @@ protected:
     QQuickWindow *createWindow() {
         shell = std::make_unique<Shell>(
             *controller, services->l10n(),
-            UiServices{rig.clock, rig.timers, std::make_shared<ArtworkCache>(), nullptr, nullptr});
+            UiServices{rig.clock, rig.timers, std::make_shared<ArtworkCache>(), nullptr, nullptr, nullptr});
         QQuickWindow *window = shell->createMainWindow(*engine);
         if (!window) return nullptr;
         // Queued behind the shell's own first-frame call, so it runs after it.
@@ -257,7 +257,8 @@ TEST_F(ShellTest, TheMoviesAndSeriesSectionsShowTheirPosterGrids) {
 
 TEST_F(ShellTest, TheShellTakesTheControllersLanguageWhenItIsBuilt) {
     testing::runTask(controller->setUiLanguage(QStringLiteral("ar")));
-    Shell arabicShell(*controller, services->l10n(), UiServices{rig.clock, rig.timers, nullptr, nullptr, nullptr});
+    Shell arabicShell(*controller, services->l10n(),
+                      UiServices{rig.clock, rig.timers, nullptr, nullptr, nullptr, nullptr});
     EXPECT_EQ(services->l10n().languageCode(), "ar");
     EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::RightToLeft);
 }

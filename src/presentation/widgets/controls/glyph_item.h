@@ -102,6 +102,8 @@ public:
         Login,
         // The glyphs of the guide grid.
         Link,
+        // The glyphs of the account and device dialog.
+        Copy,
     };
     Q_ENUM(Glyph)
 

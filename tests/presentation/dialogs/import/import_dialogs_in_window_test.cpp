@@ -38,7 +38,7 @@ protected:
         QmlServices::prepareEngine(*engine);
         shell = std::make_unique<Shell>(
             *controller, services->l10n(),
-            UiServices{rig.clock, rig.timers, std::make_shared<ArtworkCache>(), nullptr, nullptr});
+            UiServices{rig.clock, rig.timers, std::make_shared<ArtworkCache>(), nullptr, nullptr, nullptr});
         window = shell->createMainWindow(*engine);
         ASSERT_TRUE(window);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 30000));
