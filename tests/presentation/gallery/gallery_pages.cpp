@@ -167,8 +167,7 @@ QVariantMap pipChromePage(const AppLocalizations &l10n, QObject &owner) {
     return {{"chrome", QVariant::fromValue(chrome)}};
 }
 
-// The account and device dialog of a linked device with two cloud playlists and a fixed pairing session,
-// after the code was copied.
+// The account and device dialog of a linked device with a fixed pairing session, after the code was copied.
 QVariantMap accountDevicePage(const AppLocalizations &l10n, QObject &owner) {
     static testing::ControllerRig *const rig = new testing::ControllerRig();
     testing::PlayerControllerPeer &controller = rig->build();
@@ -178,8 +177,7 @@ QVariantMap accountDevicePage(const AppLocalizations &l10n, QObject &owner) {
     state.deviceId = testing::kCompanionDeviceId;
     state.isLinkedToAccount = true;
     state.ownerEmailMasked = QStringLiteral("a***@example.test");
-    state.syncedCloudPlaylistCount = 2;
-    state.lastSyncMessage = QStringLiteral("Cloud sync complete: 2 playlist(s) up to date.");
+    state.lastSyncMessage = QStringLiteral("Cloud playlists are up to date.");
     controller.m_companionState = CompanionDeviceState(state);
     controller.m_pairingSession = CompanionPairingSession(
         {.sessionId = QStringLiteral("gallery"),

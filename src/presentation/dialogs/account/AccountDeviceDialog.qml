@@ -300,12 +300,15 @@ T.Popup {
                         width: parent.width
                         spacing: 12
                         Text {
+                            height: intentChip.height
+                            verticalAlignment: Text.AlignVCenter
                             text: "QR Device Pairing & Portal Actions"
                             font.pixelSize: 15
                             font.bold: true
                             color: Theme.primaryText
                         }
                         ThemeButton {
+                            id: intentChip
                             objectName: "account_device_intent_chip"
                             kind: dialog.model.intentSelected ? ButtonKind.Filled : ButtonKind.Outlined
                             text: "Manage Playlists"
