@@ -508,6 +508,7 @@ public:
     const CompanionDeviceState &companionState() const { return m_companionState; }
     const std::optional<CompanionPairingSession> &pairingSession() const { return m_pairingSession; }
     const std::optional<QString> &pairingSessionError() const { return m_pairingSessionError; }
+    bool isGeneratingPairingSession() const { return m_isGeneratingPairingSession; }
     // Registers the device with the portal; `quiet` leaves the syncing flag alone. A running registration is
     // shared unless `forceRestart`. Portal failures end in the offline state; only a failure to load or create
     // the identity reaches the caller.

@@ -2,10 +2,8 @@
 
 #include "core/async/run_detached.h"
 #include "infrastructure/companion/companion_identity_vault.h"
-#include "infrastructure/companion/companion_portal_client.h"
-#include "infrastructure/companion/scoped_environment_variable.h"
-#include "infrastructure/storage/data_protector.h"
 #include "support/controller/controller_rig.h"
+#include "support/controller/loopback_companion.h"
 #include "support/loopback_http_server.h"
 #include "support/qstring_print.h"
 #include "support/run_task.h"
@@ -25,21 +23,13 @@ using testing::LoopbackHttpServer;
 using testing::PlayerControllerPeer;
 using testing::RecordedRequest;
 using testing::runTask;
-using testing::ScopedEnvironmentVariable;
 using testing::ScriptedResponse;
 
-const QString kMachineId = QStringLiteral("0123456789abcdef0123456789abcdef");
+using testing::deadPortalAddress;
+using testing::LoopbackCompanion;
 
 ScriptedResponse json(int status, QByteArray body) {
-    ScriptedResponse response;
-    response.status = status;
-    response.headers = {{"Content-Type", "application/json"}};
-    response.body = std::move(body);
-    return response;
-}
-
-QString deadAddress() {
-    return QStringLiteral("http://127.0.0.1:%1").arg(testing::closedPort());
+    return testing::jsonReply(status, std::move(body));
 }
 
 class PlayerControllerCompanionPortal : public ::testing::Test {
@@ -49,26 +39,13 @@ protected:
         m_controller.reset();
     }
 
-    // New identities point at `portalBaseUrl`, as the environment variable makes them.
     PlayerControllerPeer &build(const QString &portalBaseUrl) {
-        m_portalUrl = std::make_unique<ScopedEnvironmentVariable>("NIMBRAL_PORTAL_URL", portalBaseUrl.toUtf8());
-        ControllerDependencies dependencies = rig.dependencies();
-        dependencies.companionIdentityVault = std::make_shared<CompanionIdentityVaultAdapter>(makeIdentityVault());
-        CompanionPortalSettings settings;
-        settings.defaultPortalBaseUrl = deadAddress();
-        settings.transitionFallbackBaseUrl = deadAddress();
-        dependencies.companionPortalClient = std::make_shared<CompanionPortalClientAdapter>(rig.logger, settings);
-        m_controller = std::make_unique<PlayerControllerPeer>(rig.logger, rig.engine, std::move(dependencies));
+        m_controller = companion.build(portalBaseUrl);
         return *m_controller;
     }
 
-    std::unique_ptr<CompanionIdentityVault> makeIdentityVault() {
-        return std::make_unique<CompanionIdentityVault>(rig.vault->directory(), rig.logger, m_protector,
-                                                        [] { return kMachineId; });
-    }
-
     // What the identity file holds now, read by a vault of its own.
-    CompanionDeviceIdentity storedIdentity() { return runTask(makeIdentityVault()->loadOrCreateIdentity()); }
+    CompanionDeviceIdentity storedIdentity() { return runTask(companion.makeIdentityVault()->loadOrCreateIdentity()); }
 
     QStringList requestPaths() const {
         QStringList paths;
@@ -79,9 +56,7 @@ protected:
 
     ControllerRig rig;
     LoopbackHttpServer server;
-    std::shared_ptr<const DataProtector> m_protector =
-        std::make_shared<const DataProtector>(rig.vault->root() + QStringLiteral("/companion.key"));
-    std::unique_ptr<ScopedEnvironmentVariable> m_portalUrl;
+    LoopbackCompanion companion{rig};
     std::unique_ptr<PlayerControllerPeer> m_controller;
 };
 
@@ -162,7 +137,7 @@ TEST_F(PlayerControllerCompanionPortal, APlainHttpPublicAddressIsStoredAndEndsOf
 }
 
 TEST_F(PlayerControllerCompanionPortal, WithoutNetworkTheSyncEndsOfflineWithItsOwnMessage) {
-    PlayerControllerPeer &controller = build(deadAddress());
+    PlayerControllerPeer &controller = build(deadPortalAddress());
     EXPECT_FALSE(runTask(controller.reloadCompanionAndPlaylists(true)));
     const CompanionDeviceState &state = controller.companionState();
     EXPECT_FALSE(state.isRegisteredOnServer());

@@ -1,5 +1,6 @@
 #include "presentation/screens/home_screen_dialogs.h"
 
+#include "presentation/dialogs/account/account_device_view_model.h"
 #include "presentation/dialogs/guide/epg_mapping_view_model.h"
 #include "presentation/dialogs/guide/xmltv_config_view_model.h"
 #include "presentation/dialogs/import/direct_stream_view_model.h"
@@ -213,8 +214,19 @@ QCoro::Task<bool> HomeScreenDialogs::confirmRemoveSource(SavedSourceRecord recor
 }
 
 void HomeScreenDialogs::openAccountDeviceDialog() {
-    _openDetached(requestFor(QStringLiteral("AccountDeviceDialog"),
-                             AccountDeviceDialogInputs{.initialIntent = QStringLiteral("playlists")}));
+    _runDetached(showAccountDeviceDialog(), QStringLiteral("account and device dialog"));
+}
+
+QCoro::Task<> HomeScreenDialogs::showAccountDeviceDialog() {
+    const RouterCloser closer{&m_router};
+    AccountDeviceDialogInputs inputs{.initialIntent = QStringLiteral("playlists")};
+    auto viewModel = std::make_unique<AccountDeviceViewModel>(m_controller, inputs.initialIntent, m_clipboard,
+                                                              m_openInBrowser, [closer] { closer(QVariant()); });
+    DialogRequest request =
+        routedRequest(QStringLiteral("AccountDeviceDialog"), QStringLiteral("account/RoutedAccountDeviceDialog.qml"),
+                      std::move(inputs), std::move(viewModel), closer);
+    request.key = QStringLiteral("account_device_dialog");
+    co_await _open(std::move(request));
 }
 
 void HomeScreenDialogs::openPlaybackSettingsDialog(SettingsSection initialSection) {

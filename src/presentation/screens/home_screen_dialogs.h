@@ -7,6 +7,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QVariant>
 #include <QtQmlIntegration>
 #include <functional>
@@ -15,6 +16,7 @@
 
 namespace nimbral {
 
+class ClipboardService;
 class FileDialogService;
 class L10nBridge;
 class PlaybackTimerSource;
@@ -43,6 +45,9 @@ public:
     void setToggleFullscreen(std::function<void()> toggle) { m_toggleFullscreen = std::move(toggle); }
     // The import dialog's Browse; the Qt Quick file dialog through the router unless replaced.
     void setFileDialogs(std::shared_ptr<FileDialogService> fileDialogs) { m_fileDialogs = std::move(fileDialogs); }
+    // The account and device dialog's copy buttons and pairing link; nothing is copied or opened until set.
+    void setClipboard(std::shared_ptr<ClipboardService> clipboard) { m_clipboard = std::move(clipboard); }
+    void setBrowserOpener(std::function<QCoro::Task<bool>(QUrl)> open) { m_openInBrowser = std::move(open); }
 
     void openImportDialog(std::optional<SavedSourceRecord> editingSource = std::nullopt,
                           std::optional<SavedSourceSecret> editingSecret = std::nullopt);
@@ -54,6 +59,8 @@ public:
     // The question before a source is removed: true only when the user confirmed it.
     QCoro::Task<bool> confirmRemoveSource(SavedSourceRecord record);
     Q_INVOKABLE void openAccountDeviceDialog();
+    // Completes when the dialog has closed; what it started runs on.
+    QCoro::Task<> showAccountDeviceDialog();
     void openPlaybackSettingsDialog(SettingsSection initialSection = SettingsSection::sourcesAccounts);
     Q_INVOKABLE void openLanguagePickerDialog();
     // The chosen language's code, or nothing when the picker was left without a choice.
@@ -100,6 +107,8 @@ private:
     PlaybackTimerSource &m_timers;
     std::function<void()> m_toggleFullscreen;
     std::shared_ptr<FileDialogService> m_fileDialogs;
+    std::shared_ptr<ClipboardService> m_clipboard;
+    std::function<QCoro::Task<bool>(QUrl)> m_openInBrowser;
 };
 
 } // namespace nimbral

@@ -31,6 +31,10 @@ Shell::Shell(PlayerController &controller, L10nBridge &l10n, UiServices services
     m_panes.series()->setTextMeasurer(m_services.textMeasurer);
     m_dialogs.setToggleFullscreen(
         [this] { m_viewModes.start(m_viewModes.toggleFullscreen(), QStringLiteral("toggleFullscreen")); });
+    m_dialogs.setClipboard(m_services.clipboardService());
+    std::shared_ptr<BrowserLauncher> launcher =
+        m_services.browserLauncher ? m_services.browserLauncher : std::make_shared<XdgBrowserLauncher>();
+    m_dialogs.setBrowserOpener([launcher](QUrl address) { return launcher->open(std::move(address)); });
     _followLocale();
     connect(&m_controller.localeNotifier(), &LocaleNotifier::valueChanged, this, &Shell::_followLocale);
 }

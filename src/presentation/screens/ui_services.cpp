@@ -1,6 +1,7 @@
 #include "presentation/screens/ui_services.h"
 
 #include "infrastructure/desktop/desktop_pip_window_controller.h"
+#include "infrastructure/desktop/system_clipboard_service.h"
 #include "infrastructure/desktop/window_native_fullscreen.h"
 
 namespace nimbral {
@@ -12,7 +13,8 @@ UiServices UiServices::production() {
                       &DesktopPipWindowController::instance(),
                       std::make_shared<WindowNativeFullscreen>(),
                       std::make_shared<ThemeTextMeasurer>(),
-                      std::make_shared<XdgBrowserLauncher>()};
+                      std::make_shared<XdgBrowserLauncher>(),
+                      std::make_shared<SystemClipboardService>()};
 }
 
 DesktopPipWindowDelegate &UiServices::pipWindowDelegate() const {
@@ -21,6 +23,10 @@ DesktopPipWindowDelegate &UiServices::pipWindowDelegate() const {
 
 std::shared_ptr<NativeFullscreen> UiServices::fullscreen() const {
     return nativeFullscreen ? nativeFullscreen : std::make_shared<WindowNativeFullscreen>();
+}
+
+std::shared_ptr<ClipboardService> UiServices::clipboardService() const {
+    return clipboard ? clipboard : std::make_shared<SystemClipboardService>();
 }
 
 } // namespace nimbral

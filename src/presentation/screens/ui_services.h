@@ -2,6 +2,7 @@
 
 #include "core/time/clock.h"
 #include "infrastructure/desktop/browser_launcher.h"
+#include "infrastructure/desktop/clipboard_service.h"
 #include "infrastructure/desktop/desktop_pip_window_delegate.h"
 #include "infrastructure/desktop/native_fullscreen.h"
 #include "infrastructure/playback/playback_timer.h"
@@ -27,9 +28,12 @@ struct UiServices {
     std::shared_ptr<const TextMeasurer> textMeasurer;
     // Trailers and links opened in the user's browser.
     std::shared_ptr<BrowserLauncher> browserLauncher;
+    // The system clipboard when absent.
+    std::shared_ptr<ClipboardService> clipboard;
 
     DesktopPipWindowDelegate &pipWindowDelegate() const;
     std::shared_ptr<NativeFullscreen> fullscreen() const;
+    std::shared_ptr<ClipboardService> clipboardService() const;
 
     // The system clock, timers on the event loop and an empty artwork cache.
     static UiServices production();

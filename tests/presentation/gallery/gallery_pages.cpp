@@ -15,6 +15,7 @@
 #include "gallery_source_dialogs_fixture.h"
 
 #include "l10n/app_localizations.h"
+#include "presentation/dialogs/account/account_device_view_model.h"
 #include "presentation/dialogs/dialog_router.h"
 #include "presentation/dialogs/language/language_picker_view_model.h"
 #include "presentation/dialogs/search/global_search_view_model.h"
@@ -25,6 +26,7 @@
 #include "presentation/theme/theme_enums.h"
 #include "presentation/widgets/artwork/artwork_cache.h"
 #include "presentation/widgets/pip/pip_chrome_view_model.h"
+#include "support/controller/companion_fixtures.h"
 #include "support/controller/controller_rig.h"
 #include "support/controller/document_builder.h"
 #include "support/controller/playback_fixtures.h"
@@ -169,6 +171,32 @@ QVariantMap pipChromePage(const AppLocalizations &l10n, QObject &owner) {
     return {{"chrome", QVariant::fromValue(chrome)}};
 }
 
+// The account and device dialog of a linked device with a fixed pairing session, after the code was copied.
+QVariantMap accountDevicePage(const AppLocalizations &l10n, QObject &owner) {
+    static testing::ControllerRig *const rig = new testing::ControllerRig();
+    testing::PlayerControllerPeer &controller = rig->build();
+    testing::runTask(controller.setUiLanguage(l10n.localeName()));
+    rig->companionPortal->bootstraps.push(testing::bootstrapReply());
+    CompanionDeviceState::Fields state = controller.companionState().fields();
+    state.deviceId = testing::kCompanionDeviceId;
+    state.isLinkedToAccount = true;
+    state.ownerEmailMasked = QStringLiteral("a***@example.test");
+    state.lastSyncMessage = QStringLiteral("Cloud playlists are up to date.");
+    controller.m_companionState = CompanionDeviceState(state);
+    controller.m_pairingSession = CompanionPairingSession(
+        {.sessionId = QStringLiteral("gallery"),
+         .intent = QStringLiteral("playlists"),
+         .pairingCode = QStringLiteral("731-442"),
+         .matchingConfirmationCode = QStringLiteral("7F3K9QX2"),
+         .qrTargetUrl = QStringLiteral("https://portal.example.test/pair/7F3K9QX2?device=ZIV-AAAA-BBBB-CCCC"),
+         .expiresAt = Instant::fromMillis(1'760'000'600'000, false)});
+    auto *account = new AccountDeviceViewModel(
+        controller, QStringLiteral("playlists"), nullptr, [](QUrl) -> QCoro::Task<bool> { co_return false; }, {},
+        &owner);
+    account->copyPairingCode();
+    return {{"account", QVariant::fromValue(account)}};
+}
+
 } // namespace
 
 const std::vector<GalleryPage> &galleryPages() {
@@ -208,6 +236,7 @@ const std::vector<GalleryPage> &galleryPages() {
         {QStringLiteral("parental_pin_setup"), QSize(560, 480), parentalPinSetupPage},
         {QStringLiteral("trailer_dialogs"), QSize(1248, 836), trailerDialogsPage},
         {QStringLiteral("source_dialogs"), QSize(1390, 700), sourceDialogsPage},
+        {QStringLiteral("account_device"), QSize(840, 780), accountDevicePage},
     };
     return pages;
 }

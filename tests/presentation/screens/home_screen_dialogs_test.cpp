@@ -1,6 +1,7 @@
 #include "presentation/screens/home_screen_dialogs.h"
 #include "presentation/theme/l10n_bridge.h"
 
+#include "presentation/dialogs/account/account_device_view_model.h"
 #include "presentation/dialogs/dialog_router.h"
 #include "presentation/dialogs/fake_dialog_presenter.h"
 #include "presentation/screens/home_screen_state.h"
@@ -289,7 +290,7 @@ TEST_F(HomeScreenDialogsTest, EveryOpenerShowsItsDialogTracked) {
         {"import", [&] { dialogs().openImportDialog(); }, "PlaylistImportDialog"},
         {"sign-in", [&] { dialogs().openXtreamLoginDialog(); }, "XtreamLoginDialog"},
         {"manage", [&] { dialogs().openManageSourcesDialog(); }, "ManageSourcesDialog"},
-        {"account", [&] { dialogs().openAccountDeviceDialog(); }, "AccountDeviceDialog"},
+        {"account", [&] { dialogs().openAccountDeviceDialog(); }, "account_device_dialog"},
         {"settings", [&] { dialogs().openPlaybackSettingsDialog(); }, "nimbral_settings_dialog"},
         {"language", [&] { dialogs().openLanguagePickerDialog(); }, "language_picker_dialog"},
         {"direct stream", [&] { dialogs().openDirectStreamDialog(); }, "DirectStreamDialog"},
@@ -310,6 +311,8 @@ TEST_F(HomeScreenDialogsTest, EveryOpenerShowsItsDialogTracked) {
     }();
     ASSERT_NE(account, nullptr);
     EXPECT_EQ(account->initialIntent, QStringLiteral("playlists"));
+    EXPECT_NE(qobject_cast<AccountDeviceViewModel *>(host.top()->viewModel.get()), nullptr);
+    EXPECT_EQ(host.top()->source, QUrl("qrc:/Nimbral/dialogs/account/RoutedAccountDeviceDialog.qml"));
     router.closeTop();
 
     // The manage-sources dialog reaches the other openers.

@@ -75,7 +75,8 @@ protected:
     QQuickWindow *createWindow() {
         shell = std::make_unique<Shell>(*controller, services->l10n(),
                                         UiServices{rig.clock, rig.timers, std::make_shared<ArtworkCache>(), nullptr,
-                                                   nullptr, nullptr, std::make_shared<testing::FakeBrowserLauncher>()});
+                                                   nullptr, nullptr, std::make_shared<testing::FakeBrowserLauncher>(),
+                                                   nullptr});
         QQuickWindow *window = shell->createMainWindow(*engine);
         if (!window) return nullptr;
         // Queued behind the shell's own first-frame call, so it runs after it.
@@ -260,7 +261,7 @@ TEST_F(ShellTest, TheShellTakesTheControllersLanguageWhenItIsBuilt) {
     testing::runTask(controller->setUiLanguage(QStringLiteral("ar")));
     Shell arabicShell(*controller, services->l10n(),
                       UiServices{rig.clock, rig.timers, nullptr, nullptr, nullptr, nullptr,
-                                 std::make_shared<testing::FakeBrowserLauncher>()});
+                                 std::make_shared<testing::FakeBrowserLauncher>(), nullptr});
     EXPECT_EQ(services->l10n().languageCode(), "ar");
     EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::RightToLeft);
 }

@@ -1,5 +1,6 @@
 #include "presentation/widgets/controls/glyph_item.h"
 
+#include "presentation/widgets/controls/account_glyph_paths.h"
 #include "presentation/widgets/controls/details_glyph_paths.h"
 #include "presentation/widgets/controls/home_glyph_paths.h"
 #include "presentation/widgets/controls/import_glyph_paths.h"
@@ -54,6 +55,7 @@ void GlyphItem::paint(QPainter *painter) {
     if (!pane) pane = importGlyphPaths(m_glyph);
     if (!pane) pane = detailsGlyphPaths(m_glyph);
     if (!pane) pane = trailerGlyphPaths(m_glyph);
+    if (!pane) pane = accountGlyphPaths(m_glyph);
     if (pane) {
         painter->drawPath(pane->stroke);
         painter->setPen(Qt::NoPen);

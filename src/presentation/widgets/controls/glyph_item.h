@@ -118,6 +118,8 @@ public:
         Block,
         ExtensionOff,
         OpenInNew,
+        // The glyphs of the account and device dialog.
+        Copy,
     };
     Q_ENUM(Glyph)
 

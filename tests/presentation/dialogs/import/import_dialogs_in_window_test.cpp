@@ -2,9 +2,9 @@
 
 #include "presentation/qml_services.h"
 #include "support/controller/controller_rig.h"
-#include "support/fake_web_view_backend.h"
 #include "support/controller/guide_fixtures.h"
 #include "support/controller/saved_source_fixtures.h"
+#include "support/fake_web_view_backend.h"
 #include "support/qml/keep_gl_drivers_loaded.h"
 #include "support/qml/qml_warning_collector.h"
 #include "support/qstring_print.h"
@@ -41,7 +41,8 @@ protected:
         QmlServices::prepareEngine(*engine);
         shell = std::make_unique<Shell>(*controller, services->l10n(),
                                         UiServices{rig.clock, rig.timers, std::make_shared<ArtworkCache>(), nullptr,
-                                                   nullptr, nullptr, std::make_shared<testing::FakeBrowserLauncher>()});
+                                                   nullptr, nullptr, std::make_shared<testing::FakeBrowserLauncher>(),
+                                                   nullptr});
         window = shell->createMainWindow(*engine);
         ASSERT_TRUE(window);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 30000));
