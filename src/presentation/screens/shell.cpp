@@ -64,7 +64,10 @@ QQuickWindow *Shell::createMainWindow(QQmlEngine &engine) {
     engine.addImageProvider(QLatin1String(ArtworkImageProvider::kProviderId),
                             new ArtworkImageProvider(m_services.artworkCache));
     QQmlComponent component(&engine, mainQmlUrl());
-    QObject *root = component.createWithInitialProperties({{QStringLiteral("shell"), QVariant::fromValue(this)}});
+    // Creating from a component with errors crashes in this Qt instead of returning null.
+    QObject *root = component.isReady()
+                        ? component.createWithInitialProperties({{QStringLiteral("shell"), QVariant::fromValue(this)}})
+                        : nullptr;
     auto *window = qobject_cast<QQuickWindow *>(root);
     if (!window) {
         delete root;
