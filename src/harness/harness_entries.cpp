@@ -4,11 +4,13 @@
 #include "harness/app_screenshot.h"
 #include "harness/gpu_telemetry.h"
 #include "harness/harness_category.h"
+#include "harness/home_screen_verification.h"
 #include "harness/judder_probe.h"
 #include "harness/pip_resize_verification.h"
 #include "harness/press_button_by_key.h"
 #include "harness/resident_memory.h"
 #include "harness/runtime_verification.h"
+#include "harness/ui_upgrades_verification.h"
 #include "harness/window_grab.h"
 #include "infrastructure/desktop/desktop_pip_window_controller.h"
 #include "infrastructure/playback/mpv_playback_engine.h"
@@ -181,15 +183,39 @@ QCoro::Task<> HarnessEntries::_runAutomatedRuntimeVerification(PlayerController 
     co_await verification;
 }
 
-QCoro::Task<> HarnessEntries::_runUiUpgradesScreenshotVerification(PlayerController &, SafeLogger &logger) {
-    _reportNotBuilt(HarnessEntry::uiUpgradesScreenshotVerification, logger, true);
-    co_return;
+QCoro::Task<> HarnessEntries::_runUiUpgradesScreenshotVerification(PlayerController &controller, SafeLogger &logger) {
+    // Named first: GCC 12 destroys a capturing lambda twice inside a co_await operand.
+    UiUpgradesVerificationTools tools{
+        .controller = controller,
+        .logger = logger,
+        .timers = timers(),
+        .testStreamUrl = m_services.settings.testStreamUrl,
+        .screenshot = [this, &logger](QString fileName) { return _captureScreenshot(std::move(fileName), logger); },
+        .nativeFullscreen = [this](bool enter) { return _setNativeFullscreen(enter); },
+    };
+    QCoro::Task<> verification = runUiUpgradesVerification(std::move(tools));
+    co_await verification;
+    _endRun(HarnessEntry::uiUpgradesScreenshotVerification, 0);
 }
 
-QCoro::Task<> HarnessEntries::_runHomeScreenScreenshotVerification(PlayerController &, SourceVaultStorage &,
-                                                                   std::optional<QString>, SafeLogger &logger) {
-    _reportNotBuilt(HarnessEntry::homeScreenScreenshotVerification, logger, true);
-    co_return;
+QCoro::Task<> HarnessEntries::_runHomeScreenScreenshotVerification(PlayerController &controller,
+                                                                   SourceVaultStorage &vault,
+                                                                   std::optional<QString> temporaryDirectory,
+                                                                   SafeLogger &logger) {
+    static const SystemClock clock;
+    // Named first: GCC 12 destroys a capturing lambda twice inside a co_await operand.
+    HomeScreenVerificationTools tools{
+        .controller = controller,
+        .vault = vault,
+        .temporaryDirectory = std::move(temporaryDirectory),
+        .logger = logger,
+        .timers = timers(),
+        .clock = clock,
+        .screenshot = [this, &logger](QString fileName) { return _captureScreenshot(std::move(fileName), logger); },
+    };
+    QCoro::Task<> verification = runHomeScreenVerification(std::move(tools));
+    co_await verification;
+    _endRun(HarnessEntry::homeScreenScreenshotVerification, 0);
 }
 
 QCoro::Task<> HarnessEntries::_runEpgScreenshotVerification(PlayerController &, std::optional<QString>,

@@ -45,6 +45,14 @@ RUNTIME_STEP_LINES = [
 ]
 
 
+def screenshot_order_checks(lines, expected):
+    captured = [Path(line.message.split(": ", 1)[1]).name for line in lines
+                if line.tag == "Screenshot" and line.message.startswith("Captured runtime screenshot: ")]
+    if captured != expected:
+        return [f"screenshot lines in the order {captured}, expected {expected}"]
+    return []
+
+
 def runtime_checks(lines):
     broken = []
     own = [line.message for line in lines if line.tag == "RuntimeVerifier"]
@@ -57,16 +65,30 @@ def runtime_checks(lines):
                       str([m for m in own if m.startswith("Step 2")]))
     if not any(m.startswith('After rapid switch, active channel is "') for m in own):
         broken.append("the line after the rapid switch is missing")
-    captured = [Path(line.message.split(": ", 1)[1]).name for line in lines
-                if line.tag == "Screenshot" and line.message.startswith("Captured runtime screenshot: ")]
-    if captured != RUNTIME_SCREENSHOTS:
-        broken.append(f"screenshot lines in the order {captured}, expected {RUNTIME_SCREENSHOTS}")
+    broken.extend(screenshot_order_checks(lines, RUNTIME_SCREENSHOTS))
     retries = [line.message for line in lines if line.message.startswith("Scheduling bounded retry ")]
     if any("Direct Stream" in message for message in retries):
         broken.append(f"the malformed direct stream was retried: {retries}")
     if not any(m.startswith('Scheduling bounded retry 1/3 for "[Fault Test] HTTP 404 Unavailable Stream"')
                for m in retries):
         broken.append(f"no first bounded retry of the HTTP 404 sample: {retries}")
+    return broken
+
+
+UI_UPGRADES_SCREENSHOTS = [
+    "08_movies_poster_grid.png",
+    "09_series_details_episodes.png",
+    "10_fullscreen_playback_autohide.png",
+]
+HOME_SCREEN_SCREENSHOTS = ["11_welcome_screen_no_source.png", "12_home_screen_saved_source.png"]
+
+
+def ui_upgrades_checks(lines):
+    broken = screenshot_order_checks(lines, UI_UPGRADES_SCREENSHOTS)
+    # The fullscreen screenshot is of the loopback stream playing, not of its retry card.
+    retries = [line.message for line in lines if line.message.startswith("Scheduling bounded retry ")]
+    if retries:
+        broken.append(f"the direct stream was retried: {retries}")
     return broken
 
 
@@ -81,6 +103,22 @@ MODES = {
         ended_by_driver=True,
         needs_seeded_vault=True,
         own_checks=runtime_checks,
+    ),
+    "verify-ui-upgrades": Mode(
+        flag="--verify-ui-upgrades",
+        tag="UiUpgradeVerifier",
+        start_line="=== Starting UI Upgrades & Fullscreen Auto-Hide Screenshot Verification ===",
+        completion_line="=== Completed UI Upgrades & Fullscreen Auto-Hide Screenshot Verification ===",
+        screenshots=UI_UPGRADES_SCREENSHOTS,
+        own_checks=ui_upgrades_checks,
+    ),
+    "verify-home-screen": Mode(
+        flag="--verify-home-screen",
+        tag="HomeScreenVerifier",
+        start_line="=== Starting Home Screen & Welcome Screen Screenshot Verification ===",
+        completion_line="=== Completed Home Screen & Welcome Screen Screenshot Verification ===",
+        screenshots=HOME_SCREEN_SCREENSHOTS,
+        own_checks=lambda lines: screenshot_order_checks(lines, HOME_SCREEN_SCREENSHOTS),
     ),
     "verify-pip-resize": Mode(
         flag="--verify-pip-resize",
