@@ -33,6 +33,8 @@ void ControlsVisibility::pointerActivity(std::optional<QPointF> position) {
     if (m_disposed) return;
     if (position && m_lastPointerPosition) {
         const QPointF delta = *position - *m_lastPointerPosition;
+        // The scene re-sends the hover of a pointer that did not move whenever a frame changes under it.
+        if (delta.isNull()) return;
         if (delta.x() * delta.x() + delta.y() * delta.y() < 4 && m_controlsVisible) return;
     }
     if (position) m_lastPointerPosition = position;

@@ -60,6 +60,9 @@ TEST(ControlsVisibilityTest, PointerJitterIsDroppedWhileShownButAnyMoveRevealsHi
 
     ASSERT_TRUE(stage.fire());
     ASSERT_FALSE(stage.visibility.controlsShown());
+    // The scene repeats the hover of a resting pointer on every video frame: no move, no reveal.
+    stage.visibility.pointerActivity(QPointF(103, 100));
+    EXPECT_FALSE(stage.visibility.controlsShown());
     stage.visibility.pointerActivity(QPointF(103.5, 100)); // hidden: even half a pixel reveals
     EXPECT_TRUE(stage.visibility.controlsShown());
     EXPECT_TRUE(stage.timers.isActive(kTimer));
