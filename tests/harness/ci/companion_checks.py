@@ -84,6 +84,8 @@ def sync_checks(folder: Path, lines) -> list:
     if broken:
         return broken
     broken += keys_broken("afterSync.companionState", after["companionState"], COMPANION_KEYS)
+    if broken:
+        return broken
     if [s["sourceId"] for s in before["savedSources"]] != [SEEDED_SOURCE_ID] or before["playlistLoaded"] is not True:
         broken.append(f"before the sync: {before}")
     cloud = {M3U_SOURCE_ID, XTREAM_SOURCE_ID}

@@ -209,6 +209,8 @@ def run_player(arguments, mode: Mode, run_folder: Path, folders: dict, work: Pat
 
 
 def leaked_device_secrets(run_folder: Path, secrets: list) -> list:
+    if not secrets:
+        return ["the mock companion portal received no device key"]
     broken = []
     for file in sorted(run_folder.rglob("*")):
         if file.is_file():
