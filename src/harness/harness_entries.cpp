@@ -1,7 +1,11 @@
 #include "harness/harness_entries.h"
 
+#include "core/async/run_detached.h"
 #include "core/logging/safe_logger.h"
 #include "harness/app_screenshot.h"
+#include "harness/cloud_playlist_restart_verification.h"
+#include "harness/cloud_playlist_sync_verification.h"
+#include "harness/companion_qr_verification.h"
 #include "harness/gpu_telemetry.h"
 #include "harness/harness_category.h"
 #include "harness/home_screen_verification.h"
@@ -14,6 +18,7 @@
 #include "harness/window_grab.h"
 #include "infrastructure/desktop/desktop_pip_window_controller.h"
 #include "infrastructure/playback/mpv_playback_engine.h"
+#include "presentation/dialogs/account/account_device_dialog_request.h"
 #include "presentation/screens/app_identity.h"
 
 #include <QCoreApplication>
@@ -247,21 +252,61 @@ QCoro::Task<> HarnessEntries::_runPipResizeRuntimeVerification(PlayerController 
     _endRun(HarnessEntry::pipResizeRuntimeVerification, 0);
 }
 
-QCoro::Task<> HarnessEntries::_runCompanionQrRuntimeVerification(PlayerController &, SafeLogger &logger) {
-    _reportNotBuilt(HarnessEntry::companionQrRuntimeVerification, logger, true);
-    co_return;
+QCoro::Task<> HarnessEntries::_runCompanionQrRuntimeVerification(PlayerController &controller, SafeLogger &logger) {
+    QCoro::Task<> verification =
+        runCompanionQrVerification(_companionVerificationTools(controller, m_services.vault, logger));
+    co_await verification;
+    _endRun(HarnessEntry::companionQrRuntimeVerification, 0);
 }
 
-QCoro::Task<> HarnessEntries::_runCloudPlaylistSyncRuntimeVerification(PlayerController &, SourceVaultStorage &,
-                                                                       SafeLogger &logger) {
-    _reportNotBuilt(HarnessEntry::cloudPlaylistSyncRuntimeVerification, logger, true);
-    co_return;
+QCoro::Task<> HarnessEntries::_runCloudPlaylistSyncRuntimeVerification(PlayerController &controller,
+                                                                       SourceVaultStorage &vault, SafeLogger &logger) {
+    QCoro::Task<> verification =
+        runCloudPlaylistSyncVerification(_companionVerificationTools(controller, vault, logger));
+    co_await verification;
+    _endRun(HarnessEntry::cloudPlaylistSyncRuntimeVerification, 0);
 }
 
-QCoro::Task<> HarnessEntries::_runCloudPlaylistRestartRuntimeVerification(PlayerController &, SourceVaultStorage &,
+QCoro::Task<> HarnessEntries::_runCloudPlaylistRestartRuntimeVerification(PlayerController &controller,
+                                                                          SourceVaultStorage &vault,
                                                                           SafeLogger &logger) {
-    _reportNotBuilt(HarnessEntry::cloudPlaylistRestartRuntimeVerification, logger, true);
-    co_return;
+    QCoro::Task<> verification =
+        runCloudPlaylistRestartVerification(_companionVerificationTools(controller, vault, logger));
+    co_await verification;
+    _endRun(HarnessEntry::cloudPlaylistRestartRuntimeVerification, 0);
+}
+
+CompanionVerificationTools HarnessEntries::_companionVerificationTools(PlayerController &controller,
+                                                                       SourceVaultStorage &vault, SafeLogger &logger) {
+    return CompanionVerificationTools{
+        .controller = controller,
+        .vault = vault,
+        .logger = logger,
+        .timers = timers(),
+        .clock = std::make_shared<SystemClock>(),
+        .reportsDirectory = m_services.settings.screenshotsDirectory,
+        .screenshot = [this, &logger](QString fileName) { return _captureScreenshot(std::move(fileName), logger); },
+        .windowBuilt = [this] { return !m_screenshotWindow.isNull(); },
+        .pressButton = [this](const QString &key) { return _pressButtonByKey(key); },
+        .openAccountDialog =
+            [this, &controller, &logger] {
+                if (!m_dialogRouter || !m_dialogRouter->hasPresenter()) return false;
+                DialogRequest request = accountDeviceDialogRequest(controller, *m_dialogRouter);
+                request.tracked = false;
+                QCoro::Task<QVariant> opened = m_dialogRouter->open(std::move(request));
+                async::runDetached(
+                    [](QCoro::Task<QVariant> dialog) -> QCoro::Task<> { co_await dialog; }(std::move(opened)),
+                    [&logger](QString failure) {
+                        logger.error(app_identity::lifecycleLogTag(),
+                                     QStringLiteral("account and device dialog failed: ") + failure);
+                    });
+                return true;
+            },
+        .closeTopDialog =
+            [this] {
+                if (m_dialogRouter && m_dialogRouter->canCloseTop()) m_dialogRouter->closeTop();
+            },
+    };
 }
 
 QCoro::Task<> HarnessEntries::_runJudderDiagnosticProbe(PlayerController &controller, PlaybackEngine &engine,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "harness/companion_verification_tools.h"
 #include "harness/harness_settings.h"
 #include "infrastructure/desktop/native_fullscreen.h"
 #include "infrastructure/playback/playback_timer.h"
@@ -87,6 +88,9 @@ protected:
                                                                    SourceVaultStorage &vault, SafeLogger &logger);
     virtual QCoro::Task<> _runCloudPlaylistRestartRuntimeVerification(PlayerController &controller,
                                                                       SourceVaultStorage &vault, SafeLogger &logger);
+    // What the companion and cloud playlist runs drive: the window, its dialogs and the reports folder.
+    CompanionVerificationTools _companionVerificationTools(PlayerController &controller, SourceVaultStorage &vault,
+                                                           SafeLogger &logger);
     virtual QCoro::Task<> _runJudderDiagnosticProbe(PlayerController &controller, PlaybackEngine &engine,
                                                     SafeLogger &logger);
 

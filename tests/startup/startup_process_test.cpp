@@ -66,7 +66,7 @@ TEST_F(StartupProcessTest, AVerificationFlagLogsTheStartLineFirstRunsItsEntryAnd
         const char *flag;
         bool temporaryVault;
     };
-    const Case cases[] = {{"--verify-companion-qr", false}, {"--verify-epg", true}};
+    const Case cases[] = {{"--verify-settings-typography", true}, {"--verify-epg", true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.flag);
         const QString flag = QString::fromLatin1(c.flag);

@@ -1,6 +1,6 @@
 #include "presentation/screens/home_screen_dialogs.h"
 
-#include "presentation/dialogs/account/account_device_view_model.h"
+#include "presentation/dialogs/account/account_device_dialog_request.h"
 #include "presentation/dialogs/guide/epg_mapping_view_model.h"
 #include "presentation/dialogs/guide/xmltv_config_view_model.h"
 #include "presentation/dialogs/import/direct_stream_view_model.h"
@@ -218,15 +218,7 @@ void HomeScreenDialogs::openAccountDeviceDialog() {
 }
 
 QCoro::Task<> HomeScreenDialogs::showAccountDeviceDialog() {
-    const RouterCloser closer{&m_router};
-    AccountDeviceDialogInputs inputs{.initialIntent = QStringLiteral("playlists")};
-    auto viewModel = std::make_unique<AccountDeviceViewModel>(m_controller, inputs.initialIntent, m_clipboard,
-                                                              m_openInBrowser, [closer] { closer(QVariant()); });
-    DialogRequest request =
-        routedRequest(QStringLiteral("AccountDeviceDialog"), QStringLiteral("account/RoutedAccountDeviceDialog.qml"),
-                      std::move(inputs), std::move(viewModel), closer);
-    request.key = QStringLiteral("account_device_dialog");
-    co_await _open(std::move(request));
+    co_await _open(accountDeviceDialogRequest(m_controller, m_router, m_clipboard, m_openInBrowser));
 }
 
 void HomeScreenDialogs::openPlaybackSettingsDialog(SettingsSection initialSection) {

@@ -17,6 +17,8 @@ import time
 from datetime import datetime
 from pathlib import Path
 
+from companion_checks import qr_checks, restart_checks, sync_checks
+from companion_portal import MockCompanionPortal
 from judder_checks import judder_checks
 from loopback_media import LoopbackFileServer, make_media, media_routes
 from pip_resize_checks import pip_resize_checks
@@ -139,6 +141,38 @@ MODES = {
                       "NIMBRAL_HARNESS_TEST_PLAYLIST_URL": "/hls-long/master.m3u8"},
         own_checks=judder_checks,
     ),
+    "verify-companion-qr": Mode(
+        flag="--verify-companion-qr",
+        tag="CompanionQrVerifier",
+        start_line="=== Starting Live Companion Account & Device QR UI Verification ===",
+        completion_line="=== Completed Live Companion Account & Device QR UI Verification ===",
+        screenshots=["91_live_windows_companion_qr_verified.png"],
+        companion_portal=True,
+        output_checks=qr_checks,
+    ),
+    "verify-cloud-playlist-sync": Mode(
+        flag="--verify-cloud-playlist-sync",
+        tag="CloudPlaylistSyncVerifier",
+        start_line="=== Starting Live Account & Device -> Reload Cloud Playlists UI Verification ===",
+        completion_line="=== Completed Live Account & Device -> Reload Cloud Playlists UI Verification ===",
+        screenshots=["cloud_sync_01_before_workspace.png", "cloud_sync_02_dialog_opened.png",
+                     "cloud_sync_03_dialog_after_reload.png", "cloud_sync_04_workspace_after_reload.png"],
+        needs_seeded_vault=True,
+        companion_portal=True,
+        output_checks=sync_checks,
+    ),
+    # Restarts on the sync run's data root after the portal dropped one of its two playlists.
+    "verify-cloud-playlist-restart": Mode(
+        flag="--verify-cloud-playlist-restart",
+        tag="CloudPlaylistRestartVerifier",
+        start_line="=== Starting Post-Delete Restart Verification ===",
+        completion_line="=== Completed Post-Delete Restart Verification ===",
+        screenshots=["cloud_sync_05_workspace_after_restart.png"],
+        needs_seeded_vault=True,
+        companion_portal=True,
+        runs_before="verify-cloud-playlist-sync",
+        output_checks=restart_checks,
+    ),
 }
 
 
@@ -193,6 +227,37 @@ def stop(process):
         process.wait()
 
 
+def run_player(arguments, mode: Mode, run_folder: Path, folders: dict, work: Path, env: dict) -> list:
+    """Runs the player once in `work` and gives the broken checks of that run."""
+    work.mkdir(exist_ok=True)
+    log_path = work / LOG_FILE_NAME
+    stem = "" if work == folders["work"] else f"{work.name}-"
+    with open(run_folder / f"{stem}stdout.txt", "wb") as stdout, \
+            open(run_folder / f"{stem}stderr.txt", "wb") as stderr:
+        process = subprocess.Popen([arguments.player, mode.flag], cwd=work, env=env, stdout=stdout, stderr=stderr)
+        try:
+            outcome = wait_for_end(process, log_path, mode)
+        finally:
+            stop(process)
+    outcome.working_folder = work
+    outcome.screenshots_folder = folders["output"] / "screenshots"
+    outcome.output_folder = folders["output"]
+    outcome.temporary_folder = folders["tmp"]
+    return [f"{mode.flag}: {check}" for check in check_run(run_folder, mode, outcome)]
+
+
+def leaked_device_secrets(run_folder: Path, secrets: list) -> list:
+    if not secrets:
+        return ["the mock companion portal received no device key"]
+    broken = []
+    for file in sorted(run_folder.rglob("*")):
+        if file.is_file():
+            content = file.read_bytes()
+            broken += [f"a device secret in {file.relative_to(run_folder)}" for secret in secrets
+                       if secret.encode() in content]
+    return broken
+
+
 def run_mode(name: str, arguments) -> int:
     mode = MODES[name]
     run_folder = Path(arguments.runs_dir) / f"{name}-{datetime.now():%Y%m%d-%H%M%S}-{os.getpid()}"
@@ -201,6 +266,8 @@ def run_mode(name: str, arguments) -> int:
         folder.mkdir(parents=True)
     media = make_media(Path(arguments.media_dir))
 
+    portal = MockCompanionPortal(Path(arguments.portal)) if mode.companion_portal else None
+    broken = []
     with LoopbackFileServer(media_routes(media)) as server:
         origin = server.origin
         sample_playlist = folders["work"] / "samples" / "authorized_public_streams.m3u"
@@ -219,7 +286,7 @@ def run_mode(name: str, arguments) -> int:
             "LOCALAPPDATA": str(folders["data"]),
             "TMPDIR": str(folders["tmp"]),
             "NIMBRAL_UI_TEST_RUNNER": "",
-            "NIMBRAL_PORTAL_URL": f"http://127.0.0.1:{closed_loopback_port()}",
+            "NIMBRAL_PORTAL_URL": portal.base_url if portal else f"http://127.0.0.1:{closed_loopback_port()}",
             "NIMBRAL_HARNESS_SCREENSHOTS_DIR": str(folders["output"] / "screenshots"),
             "NIMBRAL_HARNESS_SAMPLE_PLAYLIST": str(sample_playlist),
             "NIMBRAL_HARNESS_PIP_FRAMES_DIR": str(folders["output"] / "pip_frames"),
@@ -231,20 +298,19 @@ def run_mode(name: str, arguments) -> int:
         if mode.needs_seeded_vault:
             seed_vault(Path(arguments.seeder), folders, origin, env)
 
-        log_path = folders["work"] / LOG_FILE_NAME
-        with open(run_folder / "stdout.txt", "wb") as stdout, open(run_folder / "stderr.txt", "wb") as stderr:
-            process = subprocess.Popen([arguments.player, mode.flag], cwd=folders["work"], env=env, stdout=stdout,
-                                       stderr=stderr)
-            try:
-                outcome = wait_for_end(process, log_path, mode)
-            finally:
-                stop(process)
+        try:
+            if mode.runs_before:
+                broken += run_player(arguments, MODES[mode.runs_before], run_folder, folders,
+                                     run_folder / f"work-{mode.runs_before}", env)
+                portal.drop_m3u_playlist()
+            broken += run_player(arguments, mode, run_folder, folders, folders["work"], env)
+            if portal:
+                broken += leaked_device_secrets(run_folder, portal.received_device_secrets())
+        finally:
+            if portal:
+                portal.close()
 
-    outcome.working_folder = folders["work"]
-    outcome.screenshots_folder = folders["output"] / "screenshots"
-    outcome.output_folder = folders["output"]
-    outcome.temporary_folder = folders["tmp"]
-    broken = check_run(run_folder, mode, outcome)
+    log_path = folders["work"] / LOG_FILE_NAME
     if not broken:
         print(f"{name}: passed")
         if arguments.keep_run:
@@ -268,12 +334,14 @@ def main() -> int:
     parser.add_argument("--mode", required=True, choices=sorted(MODES))
     parser.add_argument("--player", required=True)
     parser.add_argument("--seeder", required=True)
+    parser.add_argument("--portal", help="the mock companion portal program, for the companion modes")
     parser.add_argument("--runs-dir", required=True)
     parser.add_argument("--media-dir", required=True)
     parser.add_argument("--keep-run", action="store_true", help="keep the run folder of a passed run to look at")
     arguments = parser.parse_args()
-    for path in ("player", "seeder", "runs_dir", "media_dir"):
-        setattr(arguments, path, str(Path(getattr(arguments, path)).resolve()))
+    for path in ("player", "seeder", "portal", "runs_dir", "media_dir"):
+        if getattr(arguments, path):
+            setattr(arguments, path, str(Path(getattr(arguments, path)).resolve()))
     return run_mode(arguments.mode, arguments)
 
 

@@ -18,6 +18,7 @@ FIXTURE_SECRETS = [
     "mock_reviewers_cipher_4719",
     "hidden_keystone_586",
     "hidden_tkn_414",
+    "cloud_m3u_cipher_2961",
 ]
 
 _LOG_LINE = re.compile(r"\[(?P<level>[A-Z]+)\] \[(?P<tag>[^\]]+)\] (?P<message>.*)$")
@@ -48,6 +49,10 @@ class Mode:
     stream_paths: dict = field(default_factory=dict)
     # Checks of what the run wrote into its output folder, given the folder and the log lines.
     output_checks: Callable[[Path, list], list] = lambda folder, lines: []
+    # Runs against the mock companion portal instead of a closed port.
+    companion_portal: bool = False
+    # A mode run first on the same data root, in a working folder of its own.
+    runs_before: Optional[str] = None
 
 
 @dataclass
