@@ -607,6 +607,13 @@ protected:
     virtual std::optional<XtreamCredentials> _resolveActiveServerXtreamCredentials() const;
     // The restore's steps; their failures reach _restoreRememberedSourcesOnLaunch, which logs them.
     QCoro::Task<> _restoreSelectedRememberedSource(bool networkAllowed);
+    // Starts reading the library cache of the source the restore will choose, so the slow read overlaps
+    // the engine's start; the restore takes it over.
+    void _prefetchLaunchLibraryCache();
+    // The cache of `record`: the prefetched one when it is that source's, else read now. Either way the
+    // prefetch is used up.
+    QCoro::Task<PlaylistDocumentPtr> _takeLaunchLibraryCache(SavedSourceRecord record,
+                                                             std::optional<SavedSourceSecret> secret);
     // refreshCurrentSource without waiting for it.
     void _startRefreshInBackground(bool silentBackground);
 
@@ -894,6 +901,8 @@ protected:
     std::optional<QString> m_uiLanguageCode;
     bool m_isDiagnosticsEnabled = false;
     std::shared_ptr<const async::SharedTask<void>> m_pendingLaunchRestore;
+    // The source id and cache read ahead of the restore; none once taken.
+    std::optional<async::SharedTask<std::pair<QString, PlaylistDocumentPtr>>> m_launchLibraryCachePrefetch;
 
     // Imports, saved sources, restore and catalogue completion.
     PlaylistDocumentPtr m_playlist;

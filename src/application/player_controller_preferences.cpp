@@ -39,12 +39,19 @@ QCoro::Task<> PlayerController::initialize(bool restoreAndSync) {
     const std::weak_ptr<bool> alive = m_alive;
     co_await _loadPreferences();
     if (alive.expired()) co_return;
-    co_await m_engine.setHardwareAccelerationEnabled(m_playbackPreferences.hardwareAccelerationEnabled());
-    if (alive.expired()) co_return;
-    co_await m_engine.initialize();
-    if (alive.expired()) co_return;
-    co_await m_engine.setSubtitleFontSize(m_playbackPreferences.subtitleFontSize());
-    if (alive.expired()) co_return;
+    _prefetchLaunchLibraryCache();
+    try {
+        co_await m_engine.setHardwareAccelerationEnabled(m_playbackPreferences.hardwareAccelerationEnabled());
+        if (alive.expired()) co_return;
+        co_await m_engine.initialize();
+        if (alive.expired()) co_return;
+        co_await m_engine.setSubtitleFontSize(m_playbackPreferences.subtitleFontSize());
+        if (alive.expired()) co_return;
+    } catch (...) {
+        // No restore follows: the library read ahead is not kept.
+        if (!alive.expired()) m_launchLibraryCachePrefetch.reset();
+        throw;
+    }
 
     const auto restore =
         std::make_shared<const async::SharedTask<void>>(_restoreRememberedSourcesOnLaunch(restoreAndSync));

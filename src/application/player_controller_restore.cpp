@@ -13,6 +13,25 @@ QCoro::Task<> discardResult(QCoro::Task<bool> task) {
     co_await task;
 }
 
+// The remembered source a launch restores: the selected one, else the first.
+std::optional<SavedSourceRecord> launchRecord(const PersistedVaultIndex &index) {
+    if (index.sources.empty()) return std::nullopt;
+    const auto chosen = std::find_if(index.sources.begin(), index.sources.end(), [&](const SavedSourceRecord &record) {
+        return record.sourceId() == index.selectedSourceId;
+    });
+    return chosen != index.sources.end() ? *chosen : index.sources.front();
+}
+
+// The vault is shared: the read may outlive the controller that started it.
+QCoro::Task<std::pair<QString, PlaylistDocumentPtr>> readLaunchLibraryCache(std::shared_ptr<SourceVault> vault) {
+    const PersistedVaultIndex index = co_await vault->loadIndex();
+    const std::optional<SavedSourceRecord> record = launchRecord(index);
+    if (!record) co_return std::pair<QString, PlaylistDocumentPtr>();
+    std::optional<SavedSourceSecret> secret = co_await vault->loadSecret(record->sourceId());
+    PlaylistDocumentPtr document = co_await vault->loadLibraryCache(*record, std::move(secret));
+    co_return std::pair<QString, PlaylistDocumentPtr>(record->sourceId(), std::move(document));
+}
+
 } // namespace
 
 QCoro::Task<> PlayerController::_restoreRememberedSourcesOnLaunch(bool networkAllowed) {
@@ -23,7 +42,10 @@ QCoro::Task<> PlayerController::_restoreRememberedSourcesOnLaunch(bool networkAl
     } catch (const std::exception &error) {
         failure = failureTextForm(error);
     }
-    if (!failure || alive.expired()) co_return;
+    if (alive.expired()) co_return;
+    // A restore that ended before the cache (or chose another source) leaves no library held in memory.
+    m_launchLibraryCachePrefetch.reset();
+    if (!failure) co_return;
     m_isRestoringSource = false;
     m_logger.warning(QString::fromUtf8(kLogTag),
                      QStringLiteral("Failed to restore remembered sources: ") + SafeLogger::sanitizeText(*failure));
@@ -34,11 +56,8 @@ QCoro::Task<> PlayerController::_restoreSelectedRememberedSource(bool networkAll
     const std::weak_ptr<bool> alive = m_alive;
     PersistedVaultIndex index = co_await m_vault->loadIndex();
     if (alive.expired() || index.sources.empty()) co_return;
+    const SavedSourceRecord record = *launchRecord(index);
     m_savedSourceRecords = std::move(index.sources);
-    auto chosen =
-        std::find_if(m_savedSourceRecords.begin(), m_savedSourceRecords.end(),
-                     [&](const SavedSourceRecord &record) { return record.sourceId() == index.selectedSourceId; });
-    const SavedSourceRecord record = chosen != m_savedSourceRecords.end() ? *chosen : m_savedSourceRecords.front();
     const QString id = record.sourceId();
 
     const std::shared_ptr<OperationToken> token = _beginImportOperation();
@@ -71,7 +90,7 @@ QCoro::Task<> PlayerController::_restoreSelectedRememberedSource(bool networkAll
         m_activeSourceDescriptor = std::move(descriptor);
     }
 
-    const PlaylistDocumentPtr cached = co_await m_vault->loadLibraryCache(record, secret);
+    const PlaylistDocumentPtr cached = co_await _takeLaunchLibraryCache(record, secret);
     if (superseded()) co_return;
     const bool removedMeanwhile = std::none_of(m_savedSourceRecords.begin(), m_savedSourceRecords.end(),
                                                [&](const SavedSourceRecord &saved) { return saved.sourceId() == id; });
@@ -104,6 +123,27 @@ QCoro::Task<> PlayerController::_restoreSelectedRememberedSource(bool networkAll
     // Cleared last, with a notification of its own, so no view keeps the restoring state once it is over.
     m_isRestoringSource = false;
     emit changed();
+}
+
+void PlayerController::_prefetchLaunchLibraryCache() {
+    m_launchLibraryCachePrefetch.emplace(readLaunchLibraryCache(m_vault));
+}
+
+QCoro::Task<PlaylistDocumentPtr> PlayerController::_takeLaunchLibraryCache(SavedSourceRecord record,
+                                                                           std::optional<SavedSourceSecret> secret) {
+    if (m_launchLibraryCachePrefetch) {
+        const async::SharedTask<std::pair<QString, PlaylistDocumentPtr>> prefetch = *m_launchLibraryCachePrefetch;
+        m_launchLibraryCachePrefetch.reset();
+        std::pair<QString, PlaylistDocumentPtr> read;
+        try {
+            read = co_await prefetch.wait();
+        } catch (const std::exception &) {
+            // The read below reports the failure in its own words.
+        }
+        if (read.first == record.sourceId() && read.second) co_return read.second;
+    }
+    PlaylistDocumentPtr document = co_await m_vault->loadLibraryCache(std::move(record), std::move(secret));
+    co_return document;
 }
 
 void PlayerController::_startRefreshInBackground(bool silentBackground) {

@@ -55,6 +55,7 @@ TEST(PlayerControllerInitialize, RunsTheStartUpStepsInOrder) {
 
         QStringList expected = {"loadPlaybackPreferences",
                                 "setVolume(30)",
+                                "loadIndex", // the library cache is read ahead while the engine starts
                                 "setHardwareAccelerationEnabled(false)",
                                 "initialize",
                                 "setSubtitleFontSize(31)",

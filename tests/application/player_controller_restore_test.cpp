@@ -311,13 +311,16 @@ TEST(PlayerControllerRestore, AFailureIsLoggedRedactedAndStartUpGoesOn) {
     const auto failure = [] {
         return std::make_exception_ptr(std::runtime_error("GET http://h.test/live/someone/hidden/5.ts failed"));
     };
+    // The launch reads ahead, then the restore reads again: a vault that fails, fails both.
+    const auto failVault = [&](ControllerRig &rig, const char *operation) {
+        rig.vault->script.failNext(operation, failure());
+        rig.vault->script.failNext(operation, failure());
+    };
     const Case cases[] = {
-        {"reading the index", [&](ControllerRig &rig, auto &) { rig.vault->script.failNext("loadIndex", failure()); },
-         false},
+        {"reading the index", [&](ControllerRig &rig, auto &) { failVault(rig, "loadIndex"); }, false},
         {"activating the source's activity",
          [&](ControllerRig &, auto &c) { c.seams.failNext("_loadAndActivateUserActivityForSource", failure()); }, true},
-        {"reading the library cache",
-         [&](ControllerRig &rig, auto &) { rig.vault->script.failNext("loadLibraryCache", failure()); }, true},
+        {"reading the library cache", [&](ControllerRig &rig, auto &) { failVault(rig, "loadLibraryCache"); }, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -378,6 +381,43 @@ TEST(PlayerControllerRestore, AnImportOrRemovalWhileTheCacheLoadsEndsTheRestore)
         EXPECT_FALSE(controller.m_documentsBySource.contains("src_a"));
         EXPECT_FALSE(controller.isShowingCachedLibrary());
         EXPECT_TRUE(networkWork(rig).isEmpty());
+    }
+}
+
+// ---------------------------------------------------------------- launch
+
+TEST(PlayerControllerRestore, TheLaunchReadsTheLibraryCacheWhileTheEngineStarts) {
+    struct Case {
+        const char *name;
+        bool readAheadFails;
+        QStringList cacheReads;
+    };
+    const Case cases[] = {
+        {"the read ahead is taken over", false, {"loadLibraryCache(src_b)"}},
+        {"a failed read ahead is read again", true, {"loadLibraryCache(src_b)", "loadLibraryCache(src_b)"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ControllerRig rig;
+        store(rig, {{savedRecord("src_a"), savedRecord("src_b")},
+                    "src_b",
+                    {xtreamSecret("src_b")},
+                    {{"src_b", liveOnlyXtreamLibrary()}}});
+        PlayerControllerPeer &controller = buildForRestore(rig);
+        if (c.readAheadFails)
+            rig.vault->script.failNext("loadLibraryCache", std::make_exception_ptr(std::runtime_error("disk gone")));
+        rig.engine.script.hold("initialize");
+        QCoro::Task<> starting = controller.initialize(false);
+        ASSERT_TRUE(spinUntil([&] { return rig.vault->script.count("loadLibraryCache") == 1; }));
+        EXPECT_EQ(rig.engine.script.waiting("initialize"), 1);
+        EXPECT_EQ(controller.playlist(), nullptr);
+
+        rig.engine.script.release("initialize");
+        runTask(std::move(starting));
+        EXPECT_EQ(rig.vault->script.callsOf("loadLibraryCache"), c.cacheReads);
+        ASSERT_NE(controller.playlist(), nullptr);
+        EXPECT_EQ(controller.playlist()->channels().size(), 2U);
+        EXPECT_TRUE(controller.isShowingCachedLibrary());
     }
 }
 

@@ -75,10 +75,8 @@ void createDirectories(const QString &directoryPath) {
     }
 }
 
-void writeFileAtomically(const QString &targetPath, const QByteArray &bytes) {
-    const QString directory = parentOf(targetPath);
-    createDirectories(directory);
-
+void writeTemporarySibling(const QString &targetPath, const QByteArray &bytes) {
+    createDirectories(parentOf(targetPath));
     const QString temporaryPath = temporarySiblingPath(targetPath);
     const QByteArray encodedTemporary = QFile::encodeName(temporaryPath);
     FileDescriptor fd(::open(encodedTemporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kFileMode));
@@ -89,11 +87,19 @@ void writeFileAtomically(const QString &targetPath, const QByteArray &bytes) {
     // A failing close can report a write error that fsync did not, so it counts as a failure.
     if (::close(fd.release()) != 0)
         throw FileSystemException::fromErrno(QStringLiteral("Cannot close file"), temporaryPath, errno);
+}
 
+void replaceWithTemporarySibling(const QString &targetPath) {
+    const QByteArray encodedTemporary = QFile::encodeName(temporarySiblingPath(targetPath));
     const QByteArray encodedTarget = QFile::encodeName(targetPath);
     if (::rename(encodedTemporary.constData(), encodedTarget.constData()) != 0)
         throw FileSystemException::fromErrno(QStringLiteral("Cannot rename file"), targetPath, errno);
-    syncDirectoryQuietly(directory);
+    syncDirectoryQuietly(parentOf(targetPath));
+}
+
+void writeFileAtomically(const QString &targetPath, const QByteArray &bytes) {
+    writeTemporarySibling(targetPath, bytes);
+    replaceWithTemporarySibling(targetPath);
 }
 
 } // namespace nimbral::io

@@ -20,4 +20,10 @@ void createDirectories(const QString &directoryPath);
 // Two writes of the same target must not run at the same time: they share the ".tmp" name.
 void writeFileAtomically(const QString &targetPath, const QByteArray &bytes);
 
+// The two halves of writeFileAtomically, so the slow one (writing and flushing) can run on a worker while
+// the rename stays where the caller decides the write still counts. Same errors; the first half leaves
+// the target untouched.
+void writeTemporarySibling(const QString &targetPath, const QByteArray &bytes);
+void replaceWithTemporarySibling(const QString &targetPath);
+
 } // namespace nimbral::io

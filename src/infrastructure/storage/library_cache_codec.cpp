@@ -1,6 +1,7 @@
 #include "infrastructure/storage/library_cache_codec.h"
 
 #include "core/io/gzip.h"
+#include "core/json/json_streamed_members.h"
 #include "core/text/text.h"
 #include "core/uri/uri.h"
 #include "domain/models/content_section.h"
@@ -10,6 +11,7 @@
 #include "domain/models/xtream_stream_format.h"
 #include "infrastructure/xtream/xtream_library_builder.h"
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -322,17 +324,6 @@ SeriesItemPtr seriesFrom(const Json &object, qsizetype n) {
     });
 }
 
-// Calls `read` for each object element of the array member, with the number of objects read before it.
-template <typename Read> void forEachObject(const Json &object, std::string_view key, Read read) {
-    const Json *list = json::member(object, key);
-    if (list == nullptr || !list->is_array()) return;
-    qsizetype n = 0;
-    for (const Json &element : *list) {
-        if (!element.is_object()) continue;
-        read(element, n++);
-    }
-}
-
 QStringList warningsFrom(const Json &object) {
     QStringList warnings;
     const Json *list = json::member(object, "warnings");
@@ -366,6 +357,88 @@ SectionErrors sectionErrorsFrom(const Json &object, PlaylistSourceType sourceTyp
     }
     return errors;
 }
+
+// The cache's three item lists, in the order the writer puts them.
+constexpr std::array<std::string_view, 3> kItemLists = {"channels", "movies", "series"};
+
+// Builds the document from the objects of the item lists, given one at a time, and the cache's other members.
+class DocumentAssembler {
+public:
+    explicit DocumentAssembler(const std::optional<XtreamCredentials> &credentials)
+        : m_parts(streamAddressParts(credentials)) {}
+
+    // A list read again replaces what was read of it, as the last of repeated members counts.
+    void restart(std::size_t list) {
+        if (list == 0) m_channels = {};
+        if (list == 1) m_movies = {};
+        if (list == 2) m_series = {};
+    }
+
+    void add(std::size_t list, const Json &element) {
+        if (list == 0) {
+            ChannelPtr channel = channelFrom(element, m_channels.count(), m_parts);
+            const QString group = channel->group();
+            m_channels.add(group, std::move(channel));
+        } else if (list == 1) {
+            VodItemPtr movie = movieFrom(element, m_movies.count(), m_parts);
+            const QString category = movie->category();
+            m_movies.add(category, std::move(movie));
+        } else {
+            SeriesItemPtr item = seriesFrom(element, m_series.count());
+            const QString category = item->category();
+            m_series.add(category, std::move(item));
+        }
+    }
+
+    // `object` holds the cache's other members.
+    PlaylistDocumentPtr finish(const Json &object, const QString &playlistName,
+                               const std::optional<QString> &detectedXmltvUrl, const Clock &clock) const {
+        const std::string document = "the document";
+        const PlaylistSourceType sourceType =
+            enumFromName(textOr(object, "sourceType", QString()), PlaylistSourceType::xtreamCodes);
+        QString title = text::trim(playlistName);
+        if (title.isEmpty()) title = textOr(object, "title", u"Saved Playlist"_s);
+        std::optional<XtreamAccountInfo> accountInfo;
+        if (const Json *account = json::member(object, "xtreamAccountInfo"); account != nullptr && account->is_object())
+            accountInfo = XtreamAccountInfo::fromJson(*account);
+        std::optional<Instant> loadedAt;
+        if (std::optional<QString> stamp = json::readText(object, "loadedAt")) loadedAt = Instant::parseIso(*stamp);
+
+        return std::make_shared<const PlaylistDocument>(PlaylistDocument::Fields{
+            .title = std::move(title),
+            .sourceType = sourceType,
+            .sanitizedSourceLabel = textOr(object, "sanitizedSourceLabel", u"Saved Source"_s),
+            .channels = m_channels.items(),
+            .channelCategories = m_channels.categories({
+                {u"__all__"_s, u"All Channels"_s, m_channels.count(), true},
+                {u"__favorites__"_s, u"Favorites"_s, 0, true},
+            }),
+            .channelsByCategory = m_channels.byCategory<ChannelsByCategory>(),
+            .unclassifiedLiveCount = numberMember(object, "unclassifiedLiveCount", document).value_or(0),
+            .movies = m_movies.items(),
+            .movieCategories = m_movies.categories({{u"__all__"_s, u"All Movies"_s, m_movies.count(), true}}),
+            .moviesByCategory = m_movies.byCategory<MoviesByCategory>(),
+            .series = m_series.items(),
+            .seriesCategories = m_series.categories({{u"__all__"_s, u"All Series"_s, m_series.count(), true}}),
+            .seriesByCategory = m_series.byCategory<SeriesByCategory>(),
+            .parseDurationMs = numberMember(object, "parseDurationMs", document).value_or(0),
+            .malformedLineCount = numberMember(object, "malformedLineCount", document).value_or(0),
+            .duplicateRemovedCount = numberMember(object, "duplicateRemovedCount", document).value_or(0),
+            .warnings = warningsFrom(object),
+            .sectionErrors = std::make_shared<const SectionErrors>(
+                sectionErrorsFrom(object, sourceType, m_channels.count(), m_movies.count(), m_series.count())),
+            .xtreamAccountInfo = std::move(accountInfo),
+            .detectedXmltvUrl = detectedXmltvUrl,
+            .loadedAt = loadedAt ? *loadedAt : clock.now().toLocal(),
+        });
+    }
+
+private:
+    StreamAddressParts m_parts;
+    CategoryGrouping<Channel> m_channels;
+    CategoryGrouping<VodItem> m_movies;
+    CategoryGrouping<SeriesItem> m_series;
+};
 
 } // namespace
 
@@ -422,72 +495,6 @@ json::Json LibraryCacheCodec::toCacheJson(const PlaylistDocument &document) {
     return object;
 }
 
-PlaylistDocumentPtr LibraryCacheCodec::fromCacheJson(const json::Json &object, const QString &playlistName,
-                                                     const std::optional<QString> &detectedXmltvUrl,
-                                                     const std::optional<XtreamCredentials> &credentials,
-                                                     const Clock &clock) {
-    if (!object.is_object()) throw VaultContentError("the content is not a JSON object");
-    const std::string document = "the document";
-    const PlaylistSourceType sourceType =
-        enumFromName(textOr(object, "sourceType", QString()), PlaylistSourceType::xtreamCodes);
-    const StreamAddressParts parts = streamAddressParts(credentials);
-
-    CategoryGrouping<Channel> channels;
-    forEachObject(object, "channels", [&](const Json &element, qsizetype n) {
-        ChannelPtr channel = channelFrom(element, n, parts);
-        const QString group = channel->group();
-        channels.add(group, std::move(channel));
-    });
-    CategoryGrouping<VodItem> movies;
-    forEachObject(object, "movies", [&](const Json &element, qsizetype n) {
-        VodItemPtr movie = movieFrom(element, n, parts);
-        const QString category = movie->category();
-        movies.add(category, std::move(movie));
-    });
-    CategoryGrouping<SeriesItem> series;
-    forEachObject(object, "series", [&](const Json &element, qsizetype n) {
-        SeriesItemPtr item = seriesFrom(element, n);
-        const QString category = item->category();
-        series.add(category, std::move(item));
-    });
-
-    QString title = text::trim(playlistName);
-    if (title.isEmpty()) title = textOr(object, "title", u"Saved Playlist"_s);
-    std::optional<XtreamAccountInfo> accountInfo;
-    if (const Json *account = json::member(object, "xtreamAccountInfo"); account != nullptr && account->is_object())
-        accountInfo = XtreamAccountInfo::fromJson(*account);
-    std::optional<Instant> loadedAt;
-    if (std::optional<QString> stamp = json::readText(object, "loadedAt")) loadedAt = Instant::parseIso(*stamp);
-
-    return std::make_shared<const PlaylistDocument>(PlaylistDocument::Fields{
-        .title = std::move(title),
-        .sourceType = sourceType,
-        .sanitizedSourceLabel = textOr(object, "sanitizedSourceLabel", u"Saved Source"_s),
-        .channels = channels.items(),
-        .channelCategories = channels.categories({
-            {u"__all__"_s, u"All Channels"_s, channels.count(), true},
-            {u"__favorites__"_s, u"Favorites"_s, 0, true},
-        }),
-        .channelsByCategory = channels.byCategory<ChannelsByCategory>(),
-        .unclassifiedLiveCount = numberMember(object, "unclassifiedLiveCount", document).value_or(0),
-        .movies = movies.items(),
-        .movieCategories = movies.categories({{u"__all__"_s, u"All Movies"_s, movies.count(), true}}),
-        .moviesByCategory = movies.byCategory<MoviesByCategory>(),
-        .series = series.items(),
-        .seriesCategories = series.categories({{u"__all__"_s, u"All Series"_s, series.count(), true}}),
-        .seriesByCategory = series.byCategory<SeriesByCategory>(),
-        .parseDurationMs = numberMember(object, "parseDurationMs", document).value_or(0),
-        .malformedLineCount = numberMember(object, "malformedLineCount", document).value_or(0),
-        .duplicateRemovedCount = numberMember(object, "duplicateRemovedCount", document).value_or(0),
-        .warnings = warningsFrom(object),
-        .sectionErrors = std::make_shared<const SectionErrors>(
-            sectionErrorsFrom(object, sourceType, channels.count(), movies.count(), series.count())),
-        .xtreamAccountInfo = std::move(accountInfo),
-        .detectedXmltvUrl = detectedXmltvUrl,
-        .loadedAt = loadedAt ? *loadedAt : clock.now().toLocal(),
-    });
-}
-
 QByteArray LibraryCacheCodec::_serializeAndCompressDocumentSync(const PlaylistDocument &document) {
     return io::gzipCompress(json::dump(toCacheJson(document)));
 }
@@ -495,9 +502,19 @@ QByteArray LibraryCacheCodec::_serializeAndCompressDocumentSync(const PlaylistDo
 PlaylistDocumentPtr LibraryCacheCodec::_decompressAndDeserializeDocumentSync(
     QByteArrayView bytes, const QString &playlistName, const std::optional<QString> &detectedXmltvUrl,
     const std::optional<XtreamCredentials> &credentials, const Clock *clock) {
-    const json::Json value = parseVaultJson(io::gzipDecompress(bytes));
+    const QByteArray utf8 = io::gzipDecompress(bytes);
+    if (!utf8.isValidUtf8()) throw VaultContentError("the content is not valid UTF-8");
+    // The item lists are turned into records as they are read: the whole cache never exists as one value.
+    DocumentAssembler assembler(credentials);
+    Json rest;
+    const json::ParseOutcome outcome = json::readWithStreamedMembers(
+        std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), kItemLists, rest,
+        [&assembler](std::size_t list) { assembler.restart(list); },
+        [&assembler](std::size_t list, Json &element) { assembler.add(list, element); });
+    if (outcome != json::ParseOutcome::Ok) throw VaultContentError("the content is not valid JSON");
+    if (!rest.is_object()) throw VaultContentError("the content is not a JSON object");
     const SystemClock systemClock;
-    return fromCacheJson(value, playlistName, detectedXmltvUrl, credentials, clock ? *clock : systemClock);
+    return assembler.finish(rest, playlistName, detectedXmltvUrl, clock ? *clock : systemClock);
 }
 
 } // namespace nimbral

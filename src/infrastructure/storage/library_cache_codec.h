@@ -20,17 +20,12 @@ namespace nimbral {
 class LibraryCacheCodec {
 public:
     static json::Json toCacheJson(const PlaylistDocument &document);
-    // Throws VaultContentError for a numeric member holding anything but a number or null. The
-    // saved record's playlist name wins over the stored title; `clock` gives the load time when the cache
-    // has none.
-    static PlaylistDocumentPtr fromCacheJson(const json::Json &object, const QString &playlistName,
-                                             const std::optional<QString> &detectedXmltvUrl,
-                                             const std::optional<XtreamCredentials> &credentials, const Clock &clock);
-
     // The gzip bytes of the document, before protection.
     static QByteArray _serializeAndCompressDocumentSync(const PlaylistDocument &document);
     // The reverse, after unprotection. Throws io::GzipFormatException for a damaged stream and
-    // VaultContentError for content the reader refuses. Without a clock, the system clock.
+    // VaultContentError for content the reader refuses (a numeric member holding anything but a number or
+    // null among it). The saved record's playlist name wins over the stored title; the clock (without one,
+    // the system clock) gives the load time when the cache has none.
     static PlaylistDocumentPtr _decompressAndDeserializeDocumentSync(
         QByteArrayView bytes, const QString &playlistName, const std::optional<QString> &detectedXmltvUrl,
         const std::optional<XtreamCredentials> &credentials, const Clock *clock = nullptr);

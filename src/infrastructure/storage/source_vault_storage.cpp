@@ -1,5 +1,6 @@
 #include "infrastructure/storage/source_vault_storage.h"
 
+#include "core/async/fifo_semaphore.h"
 #include "core/async/worker.h"
 #include "core/io/atomic_write.h"
 #include "core/io/file_system_exception.h"
@@ -29,11 +30,6 @@ class UnreadableVaultFile : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-
-QString parentOf(const QString &path) {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? QString() : path.left(slash);
-}
 
 // The JSON object in a plain vault file; none (use the default silently) for a missing or blank file or
 // valid JSON of another kind.
@@ -239,12 +235,28 @@ QCoro::Task<> SourceVaultStorage::_writeGuarded(QString sourceId, QString target
                                                 std::function<QByteArray()> produce) {
     _validateSourceId(sourceId);
     const int64_t generation = _currentGeneration(sourceId);
-    io::createDirectories(parentOf(targetFile));
-    QCoro::Task<QByteArray> producing = async::onWorker(std::move(produce));
-    const QByteArray bytes = co_await producing;
-    // No await between this check and the rename: a deletion either came before it or comes after the write.
-    if (_currentGeneration(sourceId) != generation) co_return;
-    io::writeFileAtomically(targetFile, bytes);
+    std::shared_ptr<async::FifoSemaphore> &slot = m_writeTurns[targetFile];
+    if (!slot) slot = std::make_shared<async::FifoSemaphore>(1);
+    // Writes of one target take turns: they share its ".tmp" sibling, and the later save lands last.
+    const std::shared_ptr<async::FifoSemaphore> turn = slot;
+    co_await turn->acquire();
+    std::exception_ptr failure;
+    try {
+        // Serialising, protecting, writing and flushing are slow; only the rename stays here.
+        auto write = [produce = std::move(produce), targetFile] { io::writeTemporarySibling(targetFile, produce()); };
+        QCoro::Task<> writing = async::onWorker(std::move(write));
+        co_await writing;
+        // No await between this check and the rename: a deletion either came before it or comes after the write.
+        if (_currentGeneration(sourceId) != generation) {
+            removeFileQuietly(io::temporarySiblingPath(targetFile));
+        } else {
+            io::replaceWithTemporarySibling(targetFile);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    turn->release();
+    if (failure) std::rethrow_exception(failure);
 }
 
 } // namespace nimbral

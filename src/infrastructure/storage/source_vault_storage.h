@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/fifo_semaphore.h"
 #include "domain/models/ordered_map.h"
 #include "domain/models/playback_preferences.h"
 #include "domain/models/playlist_document.h"
@@ -96,10 +97,10 @@ public:
     int64_t _currentGeneration(const QString &sourceId) const;
     void _bumpGeneration(const QString &sourceId);
 
-    // The heavy saves: checks the id, notes the generation, creates the target's directory, runs `produce`
-    // on a worker, and writes its bytes atomically only when the source was not deleted meanwhile. The
-    // check after the worker and the write form one synchronous step, so a deletion cannot slip between
-    // them. Failures of `produce` and of the write reach the caller.
+    // The heavy saves: checks the id, notes the generation, runs `produce` and writes its bytes beside the
+    // target on a worker, then renames them onto it only when the source was not deleted meanwhile. The
+    // check after the worker and the rename form one synchronous step, so a deletion cannot slip between
+    // them. Saves of one target run one after another. Failures of `produce` and of the write reach the caller.
     QCoro::Task<> _writeGuarded(QString sourceId, QString targetFile, std::function<QByteArray()> produce);
 
     QString _secretsDir() const;
@@ -126,7 +127,8 @@ private:
     SafeLogger *m_logger;
     QString m_directory;
     std::shared_ptr<const DataProtector> m_protector;
-    QHash<QString, int64_t> m_generations; // never persisted, never pruned
+    QHash<QString, int64_t> m_generations;                              // never persisted, never pruned
+    QHash<QString, std::shared_ptr<async::FifoSemaphore>> m_writeTurns; // by target file, never pruned
 };
 
 } // namespace nimbral

@@ -415,6 +415,22 @@ TEST_F(SourceVaultStorageTest, AGuardedSaveWritesNothingWhenItsSourceIsDeletedMe
     EXPECT_FALSE(QFileInfo::exists(io::temporarySiblingPath(target)));
 }
 
+TEST_F(SourceVaultStorageTest, SavesOfOneTargetLandInTheOrderTheyStarted) {
+    const QString target = m_storage._cacheFileFor("src_a");
+    WorkerGate gate;
+    const auto slow = [waiter = gate.waiter()] {
+        waiter.wait();
+        return QByteArray("older");
+    };
+    QCoro::Task<> older = m_storage._writeGuarded("src_a", target, slow);
+    QCoro::Task<> newer = m_storage._writeGuarded("src_a", target, [] { return QByteArray("newer"); });
+    gate.open();
+    runTask(std::move(older));
+    runTask(std::move(newer));
+    EXPECT_EQ(testing::readFileBytes(target), "newer");
+    EXPECT_FALSE(QFileInfo::exists(io::temporarySiblingPath(target)));
+}
+
 TEST_F(SourceVaultStorageTest, DefaultDirectoryComesFromTheEnvironmentAndNothingIsCreated) {
     const bool wasSet = qEnvironmentVariableIsSet("LOCALAPPDATA");
     const QByteArray saved = qgetenv("LOCALAPPDATA");
