@@ -4,6 +4,7 @@
 #include "infrastructure/desktop/native_fullscreen.h"
 #include "infrastructure/playback/playback_timer.h"
 #include "presentation/dialogs/dialog_router.h"
+#include "presentation/screens/home_screen_dialogs.h"
 #include "presentation/screens/startup_flags.h"
 
 #include <QCoro/QCoroTask>
@@ -61,6 +62,8 @@ public:
         m_nativeFullscreen = std::move(fullscreen);
     }
     DialogRouter *dialogRouter() const { return m_dialogRouter; }
+    // The home screen's dialog openers, which build the settings window; null until the shell has built them.
+    void setHomeScreenDialogs(HomeScreenDialogs *dialogs) { m_homeScreenDialogs = dialogs; }
 
     // Awaits the controller's initialization; when it succeeded, runs the entry (if any) once the event
     // loop runs. A failed initialization runs nothing; without an entry its failure reaches the caller.
@@ -116,6 +119,7 @@ private:
     QPointer<QQuickWindow> m_screenshotWindow;
     std::shared_ptr<NativeFullscreen> m_nativeFullscreen;
     QPointer<DialogRouter> m_dialogRouter;
+    QPointer<HomeScreenDialogs> m_homeScreenDialogs;
 };
 
 } // namespace nimbral

@@ -44,8 +44,8 @@ TEST(HarnessEntriesTest, TheFirstEntryRunsOnceAfterASuccessfulInitialization) {
     const Case cases[] = {
         {"no flag", std::nullopt, {}, {}},
         {"a screenshot run ends the process",
-         HarnessEntry::epgScreenshotVerification,
-         {"Harness entry --verify-epg is not built yet"},
+         HarnessEntry::uiUpgradesScreenshotVerification,
+         {"Harness entry --verify-ui-upgrades is not built yet"},
          {0}},
     };
     for (const Case &c : cases) {

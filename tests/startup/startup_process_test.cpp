@@ -66,7 +66,7 @@ TEST_F(StartupProcessTest, AVerificationFlagLogsTheStartLineFirstRunsItsEntryAnd
         const char *flag;
         bool temporaryVault;
     };
-    const Case cases[] = {{"--verify-ui-upgrades", false}, {"--verify-epg", true}};
+    const Case cases[] = {{"--verify-ui-upgrades", false}, {"--verify-home-screen", true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.flag);
         const QString flag = QString::fromLatin1(c.flag);

@@ -57,10 +57,7 @@ def runtime_checks(lines):
                       str([m for m in own if m.startswith("Step 2")]))
     if not any(m.startswith('After rapid switch, active channel is "') for m in own):
         broken.append("the line after the rapid switch is missing")
-    captured = [Path(line.message.split(": ", 1)[1]).name for line in lines
-                if line.tag == "Screenshot" and line.message.startswith("Captured runtime screenshot: ")]
-    if captured != RUNTIME_SCREENSHOTS:
-        broken.append(f"screenshot lines in the order {captured}, expected {RUNTIME_SCREENSHOTS}")
+    broken.extend(captured_in_order(lines, RUNTIME_SCREENSHOTS))
     retries = [line.message for line in lines if line.message.startswith("Scheduling bounded retry ")]
     if any("Direct Stream" in message for message in retries):
         broken.append(f"the malformed direct stream was retried: {retries}")
@@ -68,6 +65,39 @@ def runtime_checks(lines):
                for m in retries):
         broken.append(f"no first bounded retry of the HTTP 404 sample: {retries}")
     return broken
+
+
+EPG_SCREENSHOTS = [
+    "16_simplified_live_tv_now_next.png",
+    "15_dedicated_tv_guide_tab.png",
+    "17_tv_guide_epg_diagnostics.png",
+]
+
+SETTINGS_SCREENSHOTS = [
+    "21_settings_01_sources_accounts_100pct.png",
+    "22_settings_02_playback_100pct.png",
+    "23_settings_03_audio_subtitles_100pct.png",
+    "24_settings_04_appearance_100pct.png",
+    "25_settings_05_about_100pct.png",
+    "26_settings_06_advanced_100pct.png",
+    "27_settings_playback_125pct_scale.png",
+    "28_settings_audio_arabic_150pct_scale.png",
+]
+
+
+def captured_in_order(lines, expected):
+    captured = [Path(line.message.split(": ", 1)[1]).name for line in lines
+                if line.tag == "Screenshot" and line.message.startswith("Captured runtime screenshot: ")]
+    return [] if captured == expected else [f"screenshot lines in the order {captured}, expected {expected}"]
+
+
+def settings_checks(lines):
+    broken = []
+    navigator = [line.message for line in lines
+                 if line.tag == "SettingsVerifier" and line.message.startswith("Navigator ready: ")]
+    if navigator != ["Navigator ready: navState=true, overlayCtx=true"]:
+        broken.append(f"navigator lines {navigator}")
+    return broken + captured_in_order(lines, SETTINGS_SCREENSHOTS)
 
 
 # One row per built mode; later modes add theirs.
@@ -89,6 +119,22 @@ MODES = {
         completion_line="=== Completed Desktop PiP Smooth Resize Verification ===",
         screenshots=[],
         output_checks=pip_resize_checks,
+    ),
+    "verify-epg": Mode(
+        flag="--verify-epg",
+        tag="EpgVerifier",
+        start_line="=== Starting Live TV EPG / TV Guide Runtime & Screenshot Verification ===",
+        completion_line="=== Completed Live TV EPG / TV Guide Runtime & Screenshot Verification ===",
+        screenshots=EPG_SCREENSHOTS,
+        own_checks=lambda lines: captured_in_order(lines, EPG_SCREENSHOTS),
+    ),
+    "verify-settings-typography": Mode(
+        flag="--verify-settings-typography",
+        tag="SettingsVerifier",
+        start_line="=== Starting Settings Typography & Scaling Screenshot Verification ===",
+        completion_line="=== Completed Settings Typography & Scaling Screenshot Verification ===",
+        screenshots=SETTINGS_SCREENSHOTS,
+        own_checks=settings_checks,
     ),
     "diagnose-judder": Mode(
         flag="--diagnose-judder",
