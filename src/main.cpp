@@ -120,6 +120,7 @@ int main(int argc, char **argv) {
     if (!window) return 1;
     harness.setScreenshotWindow(window);
     harness.setDialogRouter(shell.dialogRouter());
+    harness.setHomeScreenDialogs(shell.dialogs());
     const int exitCode = QGuiApplication::exec();
 #if defined(__SANITIZE_ADDRESS__)
     // The window is still open, so Mesa's driver is loaded and its leaks can be named at exit.

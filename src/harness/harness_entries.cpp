@@ -2,10 +2,12 @@
 
 #include "core/async/run_detached.h"
 #include "core/logging/safe_logger.h"
+#include "core/time/clock.h"
 #include "harness/app_screenshot.h"
 #include "harness/cloud_playlist_restart_verification.h"
 #include "harness/cloud_playlist_sync_verification.h"
 #include "harness/companion_qr_verification.h"
+#include "harness/epg_screenshot_verification.h"
 #include "harness/gpu_telemetry.h"
 #include "harness/harness_category.h"
 #include "harness/home_screen_verification.h"
@@ -14,6 +16,7 @@
 #include "harness/press_button_by_key.h"
 #include "harness/resident_memory.h"
 #include "harness/runtime_verification.h"
+#include "harness/settings_typography_verification.h"
 #include "harness/ui_upgrades_verification.h"
 #include "harness/window_grab.h"
 #include "infrastructure/desktop/desktop_pip_window_controller.h"
@@ -148,12 +151,6 @@ QCoro::Task<> HarnessEntries::_dispatch(HarnessEntry entry) {
     }
 }
 
-void HarnessEntries::_reportNotBuilt(HarnessEntry entry, SafeLogger &logger, bool endsProcess) {
-    logger.info(app_identity::lifecycleLogTag(),
-                QStringLiteral("Harness entry ") + harnessFlagText(entry) + QStringLiteral(" is not built yet"));
-    if (endsProcess) _exitProcess(0);
-}
-
 QCoro::Task<> HarnessEntries::_captureScreenshot(QString fileName, SafeLogger &logger) {
     ScreenshotTarget target{m_screenshotWindow, m_services.settings.screenshotsDirectory};
     QCoro::Task<> capture = captureAppScreenshot(std::move(target), std::move(fileName), logger, timers());
@@ -223,16 +220,44 @@ QCoro::Task<> HarnessEntries::_runHomeScreenScreenshotVerification(PlayerControl
     _endRun(HarnessEntry::homeScreenScreenshotVerification, 0);
 }
 
-QCoro::Task<> HarnessEntries::_runEpgScreenshotVerification(PlayerController &, std::optional<QString>,
+QCoro::Task<> HarnessEntries::_runEpgScreenshotVerification(PlayerController &controller, std::optional<QString>,
                                                             SafeLogger &logger) {
-    _reportNotBuilt(HarnessEntry::epgScreenshotVerification, logger, true);
-    co_return;
+    static const SystemClock clock;
+    // Named first: GCC 12 destroys a capturing lambda twice inside a co_await operand.
+    EpgScreenshotVerificationTools tools{
+        .controller = controller,
+        .logger = logger,
+        .timers = timers(),
+        .clock = clock,
+        .testStreamUrl = m_services.settings.testStreamUrl,
+        .screenshot = [this, &logger](QString fileName) { return _captureScreenshot(std::move(fileName), logger); },
+    };
+    QCoro::Task<> verification = runEpgScreenshotVerification(std::move(tools));
+    co_await verification;
+    _endRun(HarnessEntry::epgScreenshotVerification, 0);
 }
 
-QCoro::Task<> HarnessEntries::_runSettingsTypographyScreenshotVerification(PlayerController &, std::optional<QString>,
-                                                                           SafeLogger &logger) {
-    _reportNotBuilt(HarnessEntry::settingsTypographyScreenshotVerification, logger, true);
-    co_return;
+QCoro::Task<> HarnessEntries::_runSettingsTypographyScreenshotVerification(PlayerController &controller,
+                                                                           std::optional<QString>, SafeLogger &logger) {
+    const QPointer<HomeScreenDialogs> openers = m_homeScreenDialogs;
+    // Named first: GCC 12 destroys a capturing lambda twice inside a co_await operand.
+    SettingsTypographyVerificationTools tools{
+        .controller = controller,
+        .capture = {
+            .router = m_dialogRouter,
+            .settingsWindow = [openers](PlaybackSettingsDialogInputs inputs) -> DialogRequest {
+                if (!openers) throw std::runtime_error("the home screen's dialogs are gone");
+                return openers->playbackSettingsRequest(std::move(inputs));
+            },
+            .window = m_screenshotWindow,
+            .screenshot = [this, &logger](QString fileName) { return _captureScreenshot(std::move(fileName), logger); },
+            .timers = timers(),
+            .logger = logger,
+        },
+    };
+    QCoro::Task<> verification = runSettingsTypographyVerification(std::move(tools));
+    co_await verification;
+    _endRun(HarnessEntry::settingsTypographyScreenshotVerification, 0);
 }
 
 QCoro::Task<> HarnessEntries::_runPipResizeRuntimeVerification(PlayerController &controller, std::optional<QString>,

@@ -5,6 +5,7 @@
 #include "infrastructure/desktop/native_fullscreen.h"
 #include "infrastructure/playback/playback_timer.h"
 #include "presentation/dialogs/dialog_router.h"
+#include "presentation/screens/home_screen_dialogs.h"
 #include "presentation/screens/startup_flags.h"
 
 #include <QCoro/QCoroTask>
@@ -39,8 +40,8 @@ struct HarnessServices {
 };
 
 // The verification runs that a command-line flag selects, one operation per run with the arguments of
-// its flag's row. A run that is not built yet is a stand-in that logs so and ends the process with 0, except
-// the runtime verification, which returns and leaves the player running.
+// its flag's row. Each run ends the process when it is over, except the runtime verification, which returns
+// and leaves the player running.
 //
 // A run that fails is caught here: its error goes to the log under the run's tag as "Verifier error: "
 // followed by the error text, then its completion line, and the process ends with 1, so an unattended
@@ -62,6 +63,8 @@ public:
         m_nativeFullscreen = std::move(fullscreen);
     }
     DialogRouter *dialogRouter() const { return m_dialogRouter; }
+    // The home screen's dialog openers, which build the settings window; null until the shell has built them.
+    void setHomeScreenDialogs(HomeScreenDialogs *dialogs) { m_homeScreenDialogs = dialogs; }
 
     // Awaits the controller's initialization; when it succeeded, runs the entry (if any) once the event
     // loop runs. A failed initialization runs nothing; without an entry its failure reaches the caller.
@@ -94,8 +97,6 @@ protected:
     virtual QCoro::Task<> _runJudderDiagnosticProbe(PlayerController &controller, PlaybackEngine &engine,
                                                     SafeLogger &logger);
 
-    // The stand-in of a run not built yet.
-    void _reportNotBuilt(HarnessEntry entry, SafeLogger &logger, bool endsProcess);
     // Takes a screenshot of the window into the screenshots folder.
     virtual QCoro::Task<> _captureScreenshot(QString fileName, SafeLogger &logger);
     // Presses the first enabled push button with the key anywhere in the window, overlays included.
@@ -120,6 +121,7 @@ private:
     QPointer<QQuickWindow> m_screenshotWindow;
     std::shared_ptr<NativeFullscreen> m_nativeFullscreen;
     QPointer<DialogRouter> m_dialogRouter;
+    QPointer<HomeScreenDialogs> m_homeScreenDialogs;
 };
 
 } // namespace nimbral

@@ -34,29 +34,40 @@ QStringList messagesOf(const SafeLogger &logger, const QString &tag, LogLevel le
     return messages;
 }
 
+// Entries whose screenshot run only ends, as a run that got through does.
+class EndingEntries final : public HarnessEntries {
+public:
+    using HarnessEntries::HarnessEntries;
+    int runs = 0;
+
+protected:
+    QCoro::Task<> _runUiUpgradesScreenshotVerification(PlayerController &, SafeLogger &) override {
+        ++runs;
+        _endRun(HarnessEntry::uiUpgradesScreenshotVerification, 0);
+        co_return;
+    }
+};
+
 TEST(HarnessEntriesTest, TheFirstEntryRunsOnceAfterASuccessfulInitialization) {
     struct Case {
         const char *name;
         std::optional<HarnessEntry> entry;
-        QStringList messages;
+        int runs;
         QList<int> exits;
     };
     const Case cases[] = {
-        {"no flag", std::nullopt, {}, {}},
-        {"a screenshot run ends the process",
-         HarnessEntry::epgScreenshotVerification,
-         {"Harness entry --verify-epg is not built yet"},
-         {0}},
+        {"no flag", std::nullopt, 0, {}},
+        {"a screenshot run ends the process", HarnessEntry::uiUpgradesScreenshotVerification, 1, {0}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ControllerRig rig;
         PlayerController &controller = rig.build();
         QList<int> exits;
-        HarnessEntries entries(HarnessServices{controller, rig.logger, rig.vault->storage(), rig.engine, std::nullopt,
-                                               [&exits](int code) { exits.append(code); }});
+        EndingEntries entries(HarnessServices{controller, rig.logger, rig.vault->storage(), rig.engine, std::nullopt,
+                                              [&exits](int code) { exits.append(code); }});
         runTask(entries.runAfterInitialization(controller.initialize(false), c.entry));
-        EXPECT_EQ(lifecycleMessages(rig.logger), c.messages);
+        EXPECT_EQ(entries.runs, c.runs);
         EXPECT_EQ(exits, c.exits);
     }
 }

@@ -61,34 +61,23 @@ private:
     QTemporaryDir m_scratch;
 };
 
+// A run that needs nothing beyond loopback: it signs in to its own mock provider in a temporary vault.
 TEST_F(StartupProcessTest, AVerificationFlagLogsTheStartLineFirstRunsItsEntryAndEnds) {
-    struct Case {
-        const char *flag;
-        bool temporaryVault;
-    };
-    const Case cases[] = {{"--verify-settings-typography", true}, {"--verify-epg", true}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.flag);
-        const QString flag = QString::fromLatin1(c.flag);
-        const ProcessRun result = run({flag});
-        EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
+    const QString flag = QStringLiteral("--verify-home-screen");
+    const ProcessRun result = run({flag});
+    EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
 
-        const QStringList lines = logLines();
-        ASSERT_FALSE(lines.isEmpty()) << result.output.toStdString();
-        EXPECT_TRUE(lines.first().endsWith(QString::fromUtf8("[INFO] [AppLifecycle] Starting DarezaZuruvo "
-                                                             "v0.6.0-preview \xE2\x80\xA2 Build 20261028.8 "
-                                                             "(Windows x64) with args: ") +
-                                           flag))
-            << lines.first().toStdString();
-        const QString entryLine =
-            QStringLiteral("[AppLifecycle] Harness entry ") + flag + QStringLiteral(" is not built yet");
-        EXPECT_EQ(lines.filter(entryLine).size(), 1) << lines.join(u'\n').toStdString();
-        EXPECT_EQ(verifyFolders().size(), c.temporaryVault ? 1 : 0) << verifyFolders().join(u' ').toStdString();
-
-        QFile::remove(QDir(folder("work")).filePath(QStringLiteral("nimbral_runtime.log")));
-        for (const QString &created : verifyFolders())
-            QDir(QDir(folder("tmp")).filePath(created)).removeRecursively();
-    }
+    const QStringList lines = logLines();
+    ASSERT_FALSE(lines.isEmpty()) << result.output.toStdString();
+    EXPECT_TRUE(lines.first().endsWith(QString::fromUtf8("[INFO] [AppLifecycle] Starting DarezaZuruvo "
+                                                         "v0.6.0-preview \xE2\x80\xA2 Build 20261028.8 "
+                                                         "(Windows x64) with args: ") +
+                                       flag))
+        << lines.first().toStdString();
+    EXPECT_EQ(lines.filter(QStringLiteral("Captured runtime screenshot: ")).size(), 2)
+        << lines.join(u'\n').toStdString();
+    // The run's temporary vault is gone with it.
+    EXPECT_TRUE(verifyFolders().isEmpty()) << verifyFolders().join(u' ').toStdString();
 }
 
 TEST_F(StartupProcessTest, AVerificationRunThatCannotHaveItsTemporaryVaultEndsBeforeTouchingTheUsersVault) {

@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+class QQuickItem;
+
 namespace nimbral {
 
 // One dialog to show: which component, what it is built from, and whether it marks the home screen's
@@ -40,6 +42,8 @@ public:
     virtual void present(int id, const DialogRequest &request) = 0;
     // Takes the dialog down after the router completed it.
     virtual void dismiss(int id) = 0;
+    // The content item of the shown dialog `id`, the root of what it built; null when it shows no items.
+    virtual QQuickItem *contentOf(int) const { return nullptr; }
 };
 
 } // namespace nimbral

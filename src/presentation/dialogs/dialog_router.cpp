@@ -32,15 +32,20 @@ public:
         if (m_host) QMetaObject::invokeMethod(m_host, "dismiss", Q_ARG(QVariant, id));
     }
 
-private:
-    // Set on the dialog's content, from where its items inherit them.
-    void _applyDisplayOverrides(int id, const DialogRequest &request) {
+    QQuickItem *contentOf(int id) const override {
+        if (!m_host) return nullptr;
         QVariant popup;
         QMetaObject::invokeMethod(m_host, "popupOf", Q_RETURN_ARG(QVariant, popup), Q_ARG(QVariant, id));
         QObject *shown = popup.value<QObject *>();
         // A function of QML may hand its object back wrapped as a script value.
         if (!shown && popup.metaType() == QMetaType::fromType<QJSValue>()) shown = popup.value<QJSValue>().toQObject();
-        auto *content = shown ? shown->property("contentItem").value<QQuickItem *>() : nullptr;
+        return shown ? shown->property("contentItem").value<QQuickItem *>() : nullptr;
+    }
+
+private:
+    // Set on the dialog's content, from where its items inherit them.
+    void _applyDisplayOverrides(int id, const DialogRequest &request) {
+        QQuickItem *content = contentOf(id);
         auto *display =
             content ? qobject_cast<Display *>(qmlAttachedPropertiesObject<Display>(content, true)) : nullptr;
         if (!display) return;
@@ -120,6 +125,10 @@ void DialogRouter::close(QObject *viewModel, const QVariant &result) {
             return;
         }
     }
+}
+
+QQuickItem *DialogRouter::shownContent(int id) const {
+    return m_presenter && request(id) ? m_presenter->contentOf(id) : nullptr;
 }
 
 std::vector<int> DialogRouter::openDialogIds() const {

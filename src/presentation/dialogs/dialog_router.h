@@ -62,6 +62,8 @@ public:
 
     // The open dialogs, bottom first.
     std::vector<int> openDialogIds() const;
+    // What the open dialog `id` built, below its content item; null when it is not open or shows no items.
+    QQuickItem *shownContent(int id) const;
     const DialogRequest *request(int id) const;
 
 signals:

@@ -232,6 +232,10 @@ void HomeScreenDialogs::openPlaybackSettingsDialog(SettingsSection initialSectio
     inputs.onToggleFullscreen = _opener([](HomeScreenDialogs &d) {
         if (d.m_toggleFullscreen) d.m_toggleFullscreen();
     });
+    _openDetached(playbackSettingsRequest(std::move(inputs)));
+}
+
+DialogRequest HomeScreenDialogs::playbackSettingsRequest(PlaybackSettingsDialogInputs inputs) {
     PlayerController *controller = &m_controller;
     const QPointer<DialogRouter> router(&m_router);
     const QPointer<L10nBridge> l10n(&m_l10n);
@@ -253,7 +257,7 @@ void HomeScreenDialogs::openPlaybackSettingsDialog(SettingsSection initialSectio
         routedRequest(QStringLiteral("PlaybackSettingsDialog"), QStringLiteral("settings/RoutedSettingsDialog.qml"),
                       std::move(inputs), std::move(viewModel), closer);
     request.key = QStringLiteral("nimbral_settings_dialog");
-    _openDetached(std::move(request));
+    return request;
 }
 
 std::function<void()> HomeScreenDialogs::_opener(void (*open)(HomeScreenDialogs &)) {

@@ -62,6 +62,8 @@ public:
     // Completes when the dialog has closed; what it started runs on.
     QCoro::Task<> showAccountDeviceDialog();
     void openPlaybackSettingsDialog(SettingsSection initialSection = SettingsSection::sourcesAccounts);
+    // The settings window on `inputs`, tracked, its sub-dialogs wired as the home screen wires them.
+    DialogRequest playbackSettingsRequest(PlaybackSettingsDialogInputs inputs);
     Q_INVOKABLE void openLanguagePickerDialog();
     // The chosen language's code, or nothing when the picker was left without a choice.
     QCoro::Task<std::optional<QString>> showLanguagePicker();

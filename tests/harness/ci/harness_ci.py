@@ -94,6 +94,33 @@ def ui_upgrades_checks(lines):
     return broken
 
 
+EPG_SCREENSHOTS = [
+    "16_simplified_live_tv_now_next.png",
+    "15_dedicated_tv_guide_tab.png",
+    "17_tv_guide_epg_diagnostics.png",
+]
+
+SETTINGS_SCREENSHOTS = [
+    "21_settings_01_sources_accounts_100pct.png",
+    "22_settings_02_playback_100pct.png",
+    "23_settings_03_audio_subtitles_100pct.png",
+    "24_settings_04_appearance_100pct.png",
+    "25_settings_05_about_100pct.png",
+    "26_settings_06_advanced_100pct.png",
+    "27_settings_playback_125pct_scale.png",
+    "28_settings_audio_arabic_150pct_scale.png",
+]
+
+
+def settings_checks(lines):
+    broken = []
+    navigator = [line.message for line in lines
+                 if line.tag == "SettingsVerifier" and line.message.startswith("Navigator ready: ")]
+    if navigator != ["Navigator ready: navState=true, overlayCtx=true"]:
+        broken.append(f"navigator lines {navigator}")
+    return broken + screenshot_order_checks(lines, SETTINGS_SCREENSHOTS)
+
+
 # One row per built mode; later modes add theirs.
 MODES = {
     "verify-runtime": Mode(
@@ -129,6 +156,22 @@ MODES = {
         completion_line="=== Completed Desktop PiP Smooth Resize Verification ===",
         screenshots=[],
         output_checks=pip_resize_checks,
+    ),
+    "verify-epg": Mode(
+        flag="--verify-epg",
+        tag="EpgVerifier",
+        start_line="=== Starting Live TV EPG / TV Guide Runtime & Screenshot Verification ===",
+        completion_line="=== Completed Live TV EPG / TV Guide Runtime & Screenshot Verification ===",
+        screenshots=EPG_SCREENSHOTS,
+        own_checks=lambda lines: screenshot_order_checks(lines, EPG_SCREENSHOTS),
+    ),
+    "verify-settings-typography": Mode(
+        flag="--verify-settings-typography",
+        tag="SettingsVerifier",
+        start_line="=== Starting Settings Typography & Scaling Screenshot Verification ===",
+        completion_line="=== Completed Settings Typography & Scaling Screenshot Verification ===",
+        screenshots=SETTINGS_SCREENSHOTS,
+        own_checks=settings_checks,
     ),
     "diagnose-judder": Mode(
         flag="--diagnose-judder",

@@ -48,7 +48,12 @@ TEST_F(DialogHostQmlTest, ADialogTakesItsDisplayOverridesAndAMissingComponentFai
         auto *display = qobject_cast<Display *>(qmlAttachedPropertiesObject<Display>(label, true));
         EXPECT_EQ(display->textScale(), overridden ? 1.3 : 1.0);
         EXPECT_EQ(display->reduceMotion(), overridden);
+        const int id = router.openDialogIds().back();
+        QQuickItem *content = router.shownContent(id);
+        ASSERT_NE(content, nullptr);
+        EXPECT_TRUE(content->isAncestorOf(label));
         router.closeTop(QStringLiteral("done"));
+        EXPECT_EQ(router.shownContent(id), nullptr);
         EXPECT_EQ(testing::runTask(std::move(opened)), QVariant(QStringLiteral("done")));
         ASSERT_TRUE(testing::spinUntil([&] { return popup(QStringLiteral("AccountDeviceDialog")) == nullptr; }));
     }

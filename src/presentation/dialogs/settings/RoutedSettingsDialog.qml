@@ -10,5 +10,7 @@ SettingsDialog {
     // Set by the host when the router closed the dialog itself.
     property bool dismissed: false
 
+    barrierOpacity: properties.barrierOpacity !== undefined ? properties.barrierOpacity : 0.6
+
     onClosed: if (!dismissed) router.dismissedByUser(dialogId)
 }

@@ -12,7 +12,9 @@ T.Popup {
     required property SettingsWindowViewModel viewModel
     readonly property var texts: viewModel.texts
     readonly property var layout: viewModel.layout
-    readonly property real textScale: Display.textScale
+    // Read below the popup, where an opener's override of the text scale is set.
+    readonly property real textScale: windowContent.Display.textScale
+    property real barrierOpacity: 0.6
     // For views that show the page scrolled (the gallery).
     readonly property Flickable pageScroller: pageScroller
 
@@ -44,7 +46,7 @@ T.Popup {
     }
     onClosed: viewModel.dialogClosed()
 
-    T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.6) }
+    T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, dialog.barrierOpacity) }
 
     background: Item {
         DropShadow {
@@ -66,6 +68,7 @@ T.Popup {
     }
 
     contentItem: FocusScope {
+        id: windowContent
         focus: true
         LayoutMirroring.enabled: L10n.isRtl
         LayoutMirroring.childrenInherit: true
