@@ -174,6 +174,25 @@ TEST_F(AdvancedPageViewModelTest, TheStreamButtonNeedsAnActiveChannelWithAnAddre
     }
 }
 
+TEST_F(AdvancedPageViewModelTest, TheMarkedTextsFollowTheLanguageAndTheOthersStayEnglish) {
+    controller().m_currentSnapshot = testing::snapshotOf(
+        channel(QStringLiteral("c"), QStringLiteral("http://h.test/u/p/1.ts")), PlaybackStatus::playing);
+    open(SettingsSection::advanced);
+    l10n.setLocale(QLocale(QLocale::Arabic));
+    EXPECT_EQ(page().texts().value(QStringLiteral("title")).toString(), QStringLiteral("متقدم"));
+    EXPECT_EQ(page().texts().value(QStringLiteral("experimental")).toString(), QStringLiteral("تجريبي"));
+    EXPECT_TRUE(page().texts().value(QStringLiteral("externalWarning")).toString().startsWith(QStringLiteral("تحذير")));
+    EXPECT_EQ(page().texts().value(QStringLiteral("diagnosticsTitle")).toString(), QStringLiteral("Diagnostics"));
+    EXPECT_TRUE(page().state().externalPlayerText.startsWith(QStringLiteral("Playing now: Film. Clicking \"")))
+        << "English, with the button's Arabic label inside";
+    EXPECT_TRUE(
+        page().state().externalPlayerText.contains(page().texts().value(QStringLiteral("stopAndCopy")).toString()));
+
+    l10n.setLocale(QLocale(QLocale::German));
+    EXPECT_EQ(page().texts().value(QStringLiteral("castTitle")).toString(),
+              QStringLiteral("Experimentelle IMDb-Besetzungsfotos"));
+}
+
 TEST_F(AdvancedPageViewModelTest, StopAndCopyStopsAMovieKeepsItsResumePointAndCopiesTheRawAddress) {
     testing::rememberSources(controller(), QStringLiteral("src_a"), {QStringLiteral("src_a")});
     testing::runTask(controller().selectMovie(testing::vodMovie(QStringLiteral("m1"))));
