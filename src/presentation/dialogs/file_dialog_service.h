@@ -20,6 +20,9 @@ public:
     virtual ~FileDialogService() = default;
     // The chosen file's full path, or none when the user dismissed the dialog. Throws FileDialogUnavailable.
     virtual QCoro::Task<std::optional<QString>> openFile(QString title, QStringList extensions) = 0;
+    // The path to save to, pre-filled with `suggestedName`; none when dismissed. Throws FileDialogUnavailable.
+    virtual QCoro::Task<std::optional<QString>> saveFile(QString title, QStringList extensions,
+                                                         QString suggestedName) = 0;
 };
 
 } // namespace nimbral

@@ -5,18 +5,38 @@
 #include <QUrl>
 
 namespace nimbral {
+namespace {
 
-QCoro::Task<std::optional<QString>> RoutedFileDialogService::openFile(QString title, QStringList extensions) {
+QStringList nameFilters(const QString &title, const QStringList &extensions) {
     QStringList patterns;
     for (const QString &extension : extensions)
         patterns.append(QStringLiteral("*.") + extension);
+    return {title + QStringLiteral(" (") + patterns.join(u' ') + u')'};
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> RoutedFileDialogService::openFile(QString title, QStringList extensions) {
+    QVariantMap properties{{QStringLiteral("title"), title},
+                           {QStringLiteral("nameFilters"), nameFilters(title, extensions)}};
+    co_return co_await _show(QStringLiteral("FileOpenDialog"), std::move(properties));
+}
+
+QCoro::Task<std::optional<QString>> RoutedFileDialogService::saveFile(QString title, QStringList extensions,
+                                                                      QString suggestedName) {
+    QVariantMap properties{{QStringLiteral("title"), title},
+                           {QStringLiteral("nameFilters"), nameFilters(title, extensions)},
+                           {QStringLiteral("defaultSuffix"), extensions.value(0)},
+                           {QStringLiteral("suggestedName"), suggestedName}};
+    co_return co_await _show(QStringLiteral("FileSaveDialog"), std::move(properties));
+}
+
+QCoro::Task<std::optional<QString>> RoutedFileDialogService::_show(QString file, QVariantMap properties) {
     DialogRequest request;
-    request.component = QStringLiteral("FileOpenDialog");
-    request.source = QUrl(QStringLiteral("qrc:/Nimbral/dialogs/FileOpenDialog.qml"));
+    request.component = file;
+    request.source = QUrl(QStringLiteral("qrc:/Nimbral/dialogs/") + file + QStringLiteral(".qml"));
     request.tracked = false;
-    request.properties = {
-        {QStringLiteral("title"), title},
-        {QStringLiteral("nameFilters"), QStringList{title + QStringLiteral(" (") + patterns.join(u' ') + u')'}}};
+    request.properties = std::move(properties);
     QVariant result;
     try {
         result = co_await m_router.open(std::move(request));

@@ -2,6 +2,8 @@
 
 #include "presentation/dialogs/file_dialog_service.h"
 
+#include <QVariantMap>
+
 namespace nimbral {
 
 class DialogRouter;
@@ -15,8 +17,11 @@ public:
     explicit RoutedFileDialogService(DialogRouter &router) : m_router(router) {}
 
     QCoro::Task<std::optional<QString>> openFile(QString title, QStringList extensions) override;
+    QCoro::Task<std::optional<QString>> saveFile(QString title, QStringList extensions, QString suggestedName) override;
 
 private:
+    QCoro::Task<std::optional<QString>> _show(QString file, QVariantMap properties);
+
     DialogRouter &m_router;
 };
 

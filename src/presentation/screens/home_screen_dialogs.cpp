@@ -250,6 +250,8 @@ DialogRequest HomeScreenDialogs::playbackSettingsRequest(PlaybackSettingsDialogI
         if (!router || !l10n) throw DialogShowError("The settings window outlived its dialog host");
         return router->open(parentalPinRequest(*controller, *router, *l10n, std::move(pin)));
     };
+    openers.clipboard = m_clipboard;
+    openers.fileDialogs = m_fileDialogs;
     const RouterCloser closer{&m_router};
     auto viewModel = std::make_unique<SettingsWindowViewModel>(
         m_controller, inputs, std::move(openers), [closer] { closer(QVariant()); }, m_l10n, m_timers);

@@ -39,6 +39,35 @@ TEST_F(RoutedFileDialogServiceTest, OpensTheFileDialogAndADismissalPicksNothing)
     EXPECT_EQ(testing::runTask(std::move(picked)), QStringLiteral("/media/my list.m3u"));
 }
 
+TEST_F(RoutedFileDialogServiceTest, TheSaveDialogOffersTheSuggestedNameInItsFolder) {
+    QQuickItem *root = load("import QtQuick\nimport Nimbral\nItem { required property DialogRouter router\n"
+                            "DialogHost { objectName: \"host\"; router: parent.router } }",
+                            QSize(900, 700), {{"router", QVariant::fromValue(&router)}});
+    ASSERT_NE(root, nullptr);
+    RoutedFileDialogService service(router);
+    QCoro::Task<std::optional<QString>> saving = service.saveFile(
+        QStringLiteral("Export"), {QStringLiteral("txt"), QStringLiteral("log")}, QStringLiteral("report 1.txt"));
+    ASSERT_TRUE(router.isAnyOpen());
+    EXPECT_FALSE(home.isTrackedDialogOpen());
+    const int id = router.openDialogIds().back();
+    EXPECT_EQ(router.request(id)->properties.value(QStringLiteral("nameFilters")).toStringList(),
+              QStringList{QStringLiteral("Export (*.txt *.log)")});
+    QVariant dialog;
+    ASSERT_TRUE(QMetaObject::invokeMethod(root->findChild<QQuickItem *>(QStringLiteral("host")), "popupOf",
+                                          Q_RETURN_ARG(QVariant, dialog), Q_ARG(QVariant, id)));
+    const QObject *shown = dialog.value<QObject *>();
+    ASSERT_NE(shown, nullptr);
+    const QUrl folder = shown->property("currentFolder").toUrl();
+    const QUrl suggested = shown->property("selectedFile").toUrl();
+    EXPECT_TRUE(folder.isLocalFile()) << folder.toString().toStdString();
+    EXPECT_EQ(suggested.fileName(), QStringLiteral("report 1.txt"));
+    EXPECT_EQ(QUrl(suggested.adjusted(QUrl::RemoveFilename | QUrl::StripTrailingSlash)),
+              folder.adjusted(QUrl::StripTrailingSlash));
+    EXPECT_EQ(shown->property("defaultSuffix").toString(), QStringLiteral("txt"));
+    router.closeTop();
+    EXPECT_EQ(testing::runTask(std::move(saving)), std::nullopt);
+}
+
 TEST(RoutedFileDialogServiceWithoutHostTest, IsUnavailableWithTheRoutersReason) {
     HomeScreenState home;
     DialogRouter router(home);

@@ -13,6 +13,7 @@
 #include "gallery_settings_fixtures.h"
 #include "gallery_trailer_fixture.h"
 #include "gallery_source_dialogs_fixture.h"
+#include "gallery_advanced_fixture.h"
 
 #include "l10n/app_localizations.h"
 #include "presentation/dialogs/account/account_device_view_model.h"
@@ -237,6 +238,7 @@ const std::vector<GalleryPage> &galleryPages() {
         {QStringLiteral("trailer_dialogs"), QSize(1248, 836), trailerDialogsPage},
         {QStringLiteral("source_dialogs"), QSize(1390, 700), sourceDialogsPage},
         {QStringLiteral("account_device"), QSize(840, 780), accountDevicePage},
+        {QStringLiteral("settings_advanced"), QSize(1280, 900), settingsAdvancedPage},
     };
     return pages;
 }

@@ -211,7 +211,8 @@ T.Popup {
                     y: dialog.layout.pagePadding
                     width: pageScroller.width - 2 * dialog.layout.pagePadding
                     sourceComponent: dialog.viewModel.activeSection === 0 ? sourcesPage
-                                   : dialog.viewModel.activeSection === 1 ? playbackPage : standInPage
+                                   : dialog.viewModel.activeSection === 1 ? playbackPage
+                                   : dialog.viewModel.activeSection === 5 ? advancedPage : standInPage
                 }
                 // Each page starts at its top.
                 Connections {
@@ -291,6 +292,13 @@ T.Popup {
         PlaybackPage {
             objectName: "settings_section_playback"
             viewModel: dialog.viewModel.playbackPage
+        }
+    }
+    Component {
+        id: advancedPage
+        AdvancedPage {
+            objectName: "settings_section_advanced"
+            viewModel: dialog.viewModel.advancedPage
         }
     }
     Component {

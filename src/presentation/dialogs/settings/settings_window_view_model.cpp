@@ -4,6 +4,7 @@
 #include "core/async/run_detached.h"
 #include "core/logging/safe_logger.h"
 #include "l10n/app_localizations.h"
+#include "presentation/dialogs/settings/advanced_page_view_model.h"
 #include "presentation/dialogs/settings/notice_service.h"
 #include "presentation/dialogs/settings/playback_page_view_model.h"
 #include "presentation/dialogs/settings/settings_sections.h"
@@ -30,6 +31,7 @@ SettingsWindowViewModel::SettingsWindowViewModel(PlayerController &controller, P
     _buildSections();
     m_sourcesPage = new SourcesPageViewModel(*this);
     m_playbackPage = new PlaybackPageViewModel(*this);
+    m_advancedPage = new AdvancedPageViewModel(*this);
     connect(&controller, &PlayerController::changed, this, &SettingsWindowViewModel::_scheduleRecompute);
     connect(&l10n, &L10nBridge::languageChanged, this, [this] {
         _buildTexts();
@@ -37,6 +39,7 @@ SettingsWindowViewModel::SettingsWindowViewModel(PlayerController &controller, P
         _buildSections();
         m_sourcesPage->rebuildTexts();
         m_playbackPage->rebuildTexts();
+        m_advancedPage->rebuildTexts();
         _recompute();
     });
 }
@@ -173,6 +176,7 @@ void SettingsWindowViewModel::_recompute() {
     _buildSections();
     m_sourcesPage->recompute();
     m_playbackPage->recompute();
+    m_advancedPage->recompute();
 }
 
 } // namespace nimbral

@@ -18,11 +18,15 @@
 #include <QtQmlIntegration>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace nimbral {
 
+class AdvancedPageViewModel;
 class AppLocalizations;
+class ClipboardService;
+class FileDialogService;
 class L10nBridge;
 class PlaybackTimerSource;
 class PlayerController;
@@ -34,6 +38,9 @@ struct SettingsWindowOpeners {
     std::function<QCoro::Task<>()> openGuideFeedDialog;
     // The PIN dialog's result: true, false, or invalid for no result.
     std::function<QCoro::Task<QVariant>(ParentalPinDialogInputs)> openParentalPin;
+    // The Advanced page's copies and its export; without them nothing is copied or exported.
+    std::shared_ptr<ClipboardService> clipboard;
+    std::shared_ptr<FileDialogService> fileDialogs;
 };
 
 // The settings window: which page is shown, the sidebar, its size for the application window, the one busy
@@ -51,6 +58,7 @@ class SettingsWindowViewModel : public QObject {
     Q_PROPERTY(NoticeService *notices READ notices CONSTANT)
     Q_PROPERTY(SourcesPageViewModel *sourcesPage READ sourcesPage CONSTANT)
     Q_PROPERTY(PlaybackPageViewModel *playbackPage READ playbackPage CONSTANT)
+    Q_PROPERTY(AdvancedPageViewModel *advancedPage READ advancedPage CONSTANT)
 
 public:
     // Controller, language bridge and timers must outlive the view model; `close` takes the window down.
@@ -69,6 +77,7 @@ public:
     NoticeService *notices() const { return m_notices; }
     SourcesPageViewModel *sourcesPage() const { return m_sourcesPage; }
     PlaybackPageViewModel *playbackPage() const { return m_playbackPage; }
+    AdvancedPageViewModel *advancedPage() const { return m_advancedPage; }
 
     // The application window's logical size and the text scale, from the view.
     Q_INVOKABLE void setWindowSize(double width, double height);
@@ -119,6 +128,7 @@ private:
     NoticeService *m_notices = nullptr;
     SourcesPageViewModel *m_sourcesPage = nullptr;
     PlaybackPageViewModel *m_playbackPage = nullptr;
+    AdvancedPageViewModel *m_advancedPage = nullptr;
 
     SettingsSection m_activeSection;
     std::optional<QString> m_busySourceId;

@@ -2,6 +2,7 @@
 
 #include "application/player_controller.h"
 #include "presentation/widgets/guide/guide_diagnostics.h"
+#include "presentation/widgets/guide/guide_diagnostics_inputs.h"
 #include "presentation/widgets/guide/guide_view_model.h"
 
 #include <QVariantMap>
@@ -28,20 +29,10 @@ void GuideDiagnosticsViewModel::recompute() {
     QVariantList fields;
     if (shown) {
         const GuideBuildValues &v = m_guide.buildValues();
-        GuideDiagnostics::Inputs in;
-        in.channel = v.guideChannel;
+        GuideDiagnostics::Inputs in = readGuideDiagnosticsInputs(m_controller, v.guideChannel);
         in.schedule = v.schedule;
         in.program = v.shownProgram ? v.shownProgram : v.airingProgram;
         in.now = v.now;
-        in.activeSourceTypeLabel = m_controller.activeEpgSourceTypeLabel();
-        in.activeSourceIdentifier = m_controller.sanitizedActiveEpgSourceIdentifier();
-        if (v.guideChannel) {
-            const ManualEpgMappings mappings = m_controller.manualEpgMappings();
-            if (const QString *mapped = mappings.find(v.guideChannel->id())) in.manualMapping = *mapped;
-        }
-        in.activeProviderTimezone = m_controller.activeProviderTimezone();
-        in.errorMessage = m_controller.epgErrorMessage();
-        in.showingStale = m_controller.isShowingStaleEpg();
         for (const GuideDiagnostics::Field &field : GuideDiagnostics::fields(in))
             fields.append(QVariantMap{{QStringLiteral("label"), field.label},
                                       {QStringLiteral("key"), field.key},

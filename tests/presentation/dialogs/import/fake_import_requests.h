@@ -1,7 +1,7 @@
 #pragma once
 
 #include "presentation/dialogs/dialog_inputs.h"
-#include "presentation/dialogs/file_dialog_service.h"
+#include "presentation/dialogs/fake_file_dialogs.h"
 #include "support/trigger.h"
 
 #include <QVariant>
@@ -103,21 +103,6 @@ public:
     std::optional<QString> errorTitle;
     std::optional<QString> errorMessage;
     bool canFallBack = false;
-};
-
-// A file dialog that answers as scripted: a path, a dismissal, or unavailable.
-class FakeFileDialogs final : public FileDialogService {
-public:
-    QCoro::Task<std::optional<QString>> openFile(QString title, QStringList extensions) override {
-        requests.push_back(title + QStringLiteral(" [") + extensions.join(u',') + u']');
-        if (unavailable) throw FileDialogUnavailable(unavailable->toStdString());
-        const std::optional<QString> answer = picked;
-        co_return answer;
-    }
-
-    std::optional<QString> picked;
-    std::optional<QString> unavailable;
-    QStringList requests;
 };
 
 } // namespace nimbral::testing

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "core/async/run_detached.h"
+#include "presentation/dialogs/fake_file_dialogs.h"
 #include "presentation/dialogs/settings/settings_window_view_model.h"
 #include "presentation/theme/l10n_bridge.h"
 #include "support/controller/controller_rig.h"
+#include "support/fake_clipboard_service.h"
 #include "support/run_task.h"
 
 #include <QStringList>
@@ -66,6 +68,8 @@ protected:
             calls << QStringLiteral("pin %1").arg(static_cast<int>(pin.mode));
             return waitForPin();
         };
+        openers.clipboard = clipboard;
+        openers.fileDialogs = fileDialogs;
         window = std::make_unique<SettingsWindowViewModel>(
             controller(), std::move(inputs), std::move(openers),
             [this] {
@@ -95,6 +99,8 @@ protected:
 
     ControllerRig rig;
     L10nBridge l10n{QLocale(QLocale::English)};
+    std::shared_ptr<FakeClipboardService> clipboard = std::make_shared<FakeClipboardService>();
+    std::shared_ptr<FakeFileDialogs> fileDialogs = std::make_shared<FakeFileDialogs>();
     std::unique_ptr<SettingsWindowViewModel> window;
     QStringList calls;
     std::deque<std::shared_ptr<Pending<bool>>> confirmations;
