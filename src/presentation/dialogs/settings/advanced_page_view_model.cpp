@@ -93,9 +93,10 @@ void AdvancedPageViewModel::rebuildTexts() {
         {u"technicalTitle"_s, u"Technical Details"_s},
         {u"technicalBody"_s,
          u"• Playback Engine: Single-instance libmpv (Qt Quick OpenGL) video renderer.\n"
-         u"• Hardware Decoding: Windows D3D11VA / DXVA2 GPU acceleration (auto-safe mode) with automatic "
+         u"• Hardware Decoding: libmpv GPU acceleration (auto-safe mode: VA-API, NVDEC or VDPAU) with automatic "
          u"software fallback.\n"
-         u"• Credential Protection: Saved account secrets are encrypted locally with Windows DPAPI."_s},
+         u"• Credential Protection: Saved account secrets are encrypted locally (XChaCha20-Poly1305) under a "
+         u"key file only your user account can read."_s},
         {u"diagnosticsTitle"_s, u"Diagnostics"_s},
         {u"diagnosticsDescription"_s,
          u"Off by default. Turn on only when troubleshooting playback, EPG matching, or network errors. Live "
