@@ -208,7 +208,10 @@ T.Popup {
                     y: dialog.layout.pagePadding
                     width: pageScroller.width - 2 * dialog.layout.pagePadding
                     sourceComponent: dialog.viewModel.activeSection === 0 ? sourcesPage
-                                   : dialog.viewModel.activeSection === 1 ? playbackPage : standInPage
+                                   : dialog.viewModel.activeSection === 1 ? playbackPage
+                                   : dialog.viewModel.activeSection === 2 ? audioSubtitlesPage
+                                   : dialog.viewModel.activeSection === 3 ? appearancePage
+                                   : dialog.viewModel.activeSection === 4 ? aboutPage : standInPage
                 }
                 // Each page starts at its top.
                 Connections {
@@ -288,6 +291,29 @@ T.Popup {
         PlaybackPage {
             objectName: "settings_section_playback"
             viewModel: dialog.viewModel.playbackPage
+        }
+    }
+    Component {
+        id: audioSubtitlesPage
+        AudioSubtitlesPage {
+            objectName: "settings_section_audio_subtitles"
+            viewModel: dialog.viewModel.audioSubtitlesPage
+            dropdownsStacked: dialog.viewModel.isDropdownStacked(width)
+        }
+    }
+    Component {
+        id: appearancePage
+        AppearancePage {
+            objectName: "settings_section_appearance"
+            viewModel: dialog.viewModel.appearancePage
+            dropdownsStacked: dialog.viewModel.isDropdownStacked(width)
+        }
+    }
+    Component {
+        id: aboutPage
+        AboutPage {
+            objectName: "settings_section_about"
+            viewModel: dialog.viewModel.aboutPage
         }
     }
     Component {

@@ -30,6 +30,9 @@ SettingsWindowViewModel::SettingsWindowViewModel(PlayerController &controller, P
     _buildSections();
     m_sourcesPage = new SourcesPageViewModel(*this);
     m_playbackPage = new PlaybackPageViewModel(*this);
+    m_audioSubtitlesPage = new AudioSubtitlesPageViewModel(*this);
+    m_appearancePage = new AppearancePageViewModel(*this);
+    m_aboutPage = new AboutPageViewModel(*this);
     connect(&controller, &PlayerController::changed, this, &SettingsWindowViewModel::_scheduleRecompute);
     connect(&l10n, &L10nBridge::languageChanged, this, [this] {
         _buildTexts();
@@ -37,6 +40,9 @@ SettingsWindowViewModel::SettingsWindowViewModel(PlayerController &controller, P
         _buildSections();
         m_sourcesPage->rebuildTexts();
         m_playbackPage->rebuildTexts();
+        m_audioSubtitlesPage->rebuildTexts();
+        m_appearancePage->rebuildTexts();
+        m_aboutPage->rebuildTexts();
         _recompute();
     });
 }
@@ -173,6 +179,8 @@ void SettingsWindowViewModel::_recompute() {
     _buildSections();
     m_sourcesPage->recompute();
     m_playbackPage->recompute();
+    m_audioSubtitlesPage->recompute();
+    m_appearancePage->recompute();
 }
 
 } // namespace nimbral
