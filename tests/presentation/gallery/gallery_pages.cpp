@@ -237,6 +237,7 @@ const std::vector<GalleryPage> &galleryPages() {
         {QStringLiteral("settings_appearance"), QSize(1280, 1000), settingsAppearancePage},
         {QStringLiteral("settings_appearance_lower"), QSize(1280, 1000), settingsAppearancePage},
         {QStringLiteral("settings_about"), QSize(1280, 1000), settingsAboutPage},
+        {QStringLiteral("settings_about_lower"), QSize(1280, 1000), settingsAboutPage},
         {QStringLiteral("parental_pin_setup"), QSize(560, 480), parentalPinSetupPage},
         {QStringLiteral("trailer_dialogs"), QSize(1248, 836), trailerDialogsPage},
         {QStringLiteral("source_dialogs"), QSize(1390, 700), sourceDialogsPage},

@@ -29,7 +29,8 @@ Column {
 
         BrandMarkItem {
             id: mark
-            x: 18
+            anchors.left: parent.left
+            anchors.leftMargin: 18
             y: 18
             width: 52
             height: 52
@@ -94,11 +95,26 @@ Column {
             }
         }
     }
-    SettingsGroupCard {
+    SettingsCard {
         objectName: "about_privacy_card"
         width: parent.width
-        title: page.texts.privacyTitle
-        subtitle: page.texts.privacyText
+
+        AppText {
+            width: parent.width
+            value: page.texts.privacyTitle
+            role: TextRole.TitleSmall
+            wrapMode: Text.Wrap
+        }
+        Item { width: 1; height: 4 }
+        // Fixed English lines, each starting with its bullet: read left to right in every language.
+        AppText {
+            width: parent.width
+            LayoutMirroring.enabled: false
+            horizontalAlignment: L10n.isRtl ? Text.AlignRight : Text.AlignLeft
+            value: page.texts.privacyText
+            role: TextRole.BodySmall
+            wrapMode: Text.Wrap
+        }
     }
     SettingsCard {
         objectName: "about_keyboard_shortcuts_card"

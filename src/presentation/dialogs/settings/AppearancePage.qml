@@ -53,7 +53,8 @@ Column {
             OutlinedButton {
                 id: languageButton
                 objectName: "appearance_language_button"
-                x: languageRow.wide ? parent.width - width : 0
+                // At the end edge beside the texts, at the start edge under them.
+                x: languageRow.wide !== LayoutMirroring.enabled ? parent.width - width : 0
                 y: languageRow.wide ? (parent.height - height) / 2 : languageTexts.height + 10
                 text: page.state.languageName
                 glyph: GlyphItem.Language

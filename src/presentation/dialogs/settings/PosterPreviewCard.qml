@@ -75,11 +75,19 @@ Rectangle {
         spacing: 4
 
         AppText {
+            id: titleText
             width: parent.width
             value: card.sample.title
             font: Theme.fontAt(card.preview.titleFontSize, 600, Display.textScale)
-            lineHeight: card.preview.titleFontSize * 1.2 * Display.textScale
-            lineHeightMode: Text.FixedHeight
+            // 1.2 times the size, as a factor of the font's own spacing, so a first line that carries a
+            // direction mark is not drawn over the next.
+            lineHeightMode: Text.ProportionalHeight
+            lineHeight: card.preview.titleFontSize * 1.2 * Display.textScale / titleMetrics.lineSpacing
+
+            FontMetrics {
+                id: titleMetrics
+                font: titleText.font
+            }
             wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight

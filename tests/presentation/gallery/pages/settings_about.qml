@@ -1,7 +1,7 @@
 import QtQuick
 import Nimbral
 
-// The settings window on its About page: identity, privacy, the shortcut badges and the licences button.
+// The settings window on its About page: identity, privacy and the first shortcut badges.
 GalleryFrame {
     id: page
 
@@ -10,6 +10,5 @@ GalleryFrame {
         modal: false
         dim: false
         Component.onCompleted: Qt.callLater(open)
-        onOpened: Qt.callLater(() => pageScroller.contentY = pageScroller.contentHeight - pageScroller.height)
     }
 }
