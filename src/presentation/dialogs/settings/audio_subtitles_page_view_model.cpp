@@ -104,40 +104,39 @@ void AudioSubtitlesPageViewModel::choosePreset(int index) {
 }
 
 void AudioSubtitlesPageViewModel::openAudioTracks() {
-    const auto open = m_window.openers().openTrackSelector;
-    if (!open) return;
-    const PlaybackSnapshot snapshot = m_window.controller().playback();
-    TrackSelectorDialogInputs inputs;
-    inputs.title = QStringLiteral("Select Audio Track");
-    inputs.subtitle = QStringLiteral("Audio tracks available in the current stream (") +
-                      QString::number(snapshot.audioTracks().size()) + QStringLiteral(" found)");
-    inputs.icon = TrackSelectorIcon::audioTrack;
-    inputs.tracks = snapshot.audioTracks();
-    inputs.selectedTrack = snapshot.selectedAudioTrack();
-    const QPointer<SettingsWindowViewModel> window(&m_window);
-    inputs.onSelected = [window](MediaTrackInfo track) {
-        if (window)
-            window->runAction(window->controller().selectAudioTrack(std::move(track)), QStringLiteral("audio track"),
-                              false);
-    };
-    open(std::move(inputs));
+    _openTracks(true);
 }
 
 void AudioSubtitlesPageViewModel::openSubtitleTracks() {
+    _openTracks(false);
+}
+
+void AudioSubtitlesPageViewModel::_openTracks(bool audio) {
     const auto open = m_window.openers().openTrackSelector;
     if (!open) return;
     const PlaybackSnapshot snapshot = m_window.controller().playback();
     TrackSelectorDialogInputs inputs;
-    inputs.title = QStringLiteral("Select Subtitle Track");
-    inputs.subtitle = QStringLiteral("Choose a subtitle track or turn captions off.");
-    inputs.icon = TrackSelectorIcon::subtitles;
-    inputs.tracks = snapshot.subtitleTracks();
-    inputs.selectedTrack = snapshot.selectedSubtitleTrack();
+    if (audio) {
+        inputs.title = QStringLiteral("Select Audio Track");
+        inputs.subtitle = QStringLiteral("Audio tracks available in the current stream (") +
+                          QString::number(snapshot.audioTracks().size()) + QStringLiteral(" found)");
+        inputs.icon = TrackSelectorIcon::audioTrack;
+        inputs.tracks = snapshot.audioTracks();
+        inputs.selectedTrack = snapshot.selectedAudioTrack();
+    } else {
+        inputs.title = QStringLiteral("Select Subtitle Track");
+        inputs.subtitle = QStringLiteral("Choose a subtitle track or turn captions off.");
+        inputs.icon = TrackSelectorIcon::subtitles;
+        inputs.tracks = snapshot.subtitleTracks();
+        inputs.selectedTrack = snapshot.selectedSubtitleTrack();
+    }
     const QPointer<SettingsWindowViewModel> window(&m_window);
-    inputs.onSelected = [window](MediaTrackInfo track) {
-        if (window)
-            window->runAction(window->controller().selectSubtitleTrack(std::move(track)),
-                              QStringLiteral("subtitle track"), false);
+    inputs.onSelected = [window, audio](MediaTrackInfo track) {
+        if (!window) return;
+        PlayerController &controller = window->controller();
+        window->runAction(audio ? controller.selectAudioTrack(std::move(track))
+                                : controller.selectSubtitleTrack(std::move(track)),
+                          audio ? QStringLiteral("audio track") : QStringLiteral("subtitle track"), false);
     };
     open(std::move(inputs));
 }

@@ -59,6 +59,7 @@ signals:
 
 private:
     void _update(const PlaybackPreferences::Changes &changes, const QString &what);
+    void _openTracks(bool audio);
 
     SettingsWindowViewModel &m_window;
     QVariantMap m_texts;
