@@ -55,6 +55,8 @@ public:
     static constexpr std::chrono::seconds transientErrorTtl{60};
     static constexpr std::chrono::seconds rateLimitBackoff{300};
     static constexpr qint64 maxBodyBytes = 262'144;
+    // Where the service's photo addresses point: the cast images load from this host.
+    static constexpr char16_t photoHost[] = u"m.media-amazon.com";
 
     // The logger must outlive the enricher, and the enricher every task it started.
     explicit ImdbCastPhotoEnricher(SafeLogger &logger, ImdbCastPhotoEnricherSettings settings = {});

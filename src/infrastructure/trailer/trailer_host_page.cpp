@@ -77,7 +77,7 @@ html, body { margin: 0; padding: 0; width: 100%; height: 100%; overflow: hidden;
         width: '100%',
         height: '100%',
         videoId: videoId,
-        host: 'https://www.youtube.com',
+        host: __PLAYER_HOST__,
         playerVars: {
           autoplay: 1, controls: 1, rel: 0, modestbranding: 1, playsinline: 1, iv_load_policy: 3, fs: 1,
           origin: window.location.origin
@@ -135,6 +135,8 @@ QString html(const QUrl &playerScriptAddress) {
     QString page = QString::fromUtf8(kPageTemplate);
     page.replace(QStringLiteral("__PLAYER_SCRIPT__"),
                  scriptStringLiteral(playerScriptAddress.toString(QUrl::FullyEncoded)));
+    page.replace(QStringLiteral("__PLAYER_HOST__"),
+                 scriptStringLiteral(QStringLiteral("https://") + QString::fromUtf16(kPrivacyEnhancedDomain)));
     return page;
 }
 

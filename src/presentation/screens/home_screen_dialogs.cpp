@@ -10,6 +10,7 @@
 #include "presentation/dialogs/parental/parental_pin_view_model.h"
 #include "presentation/dialogs/routed_file_dialog_service.h"
 #include "presentation/dialogs/search/global_search_view_model.h"
+#include "presentation/dialogs/settings/licenses_page_view_model.h"
 #include "presentation/dialogs/settings/settings_window_view_model.h"
 #include "presentation/dialogs/sources/manage_sources_view_model.h"
 #include "presentation/dialogs/sources/remove_source_confirmation.h"
@@ -252,6 +253,15 @@ DialogRequest HomeScreenDialogs::playbackSettingsRequest(PlaybackSettingsDialogI
     };
     openers.clipboard = m_clipboard;
     openers.fileDialogs = m_fileDialogs;
+    openers.openTrackSelector = [self](TrackSelectorDialogInputs selector) {
+        if (self) self->_openTrackSelector(std::move(selector), false);
+    };
+    openers.openLanguagePicker = [self] {
+        if (self) self->_runDetached(discardResult(self->showLanguagePicker(false)), QStringLiteral("language picker"));
+    };
+    openers.openLicenses = [self] {
+        if (self) self->_openLicenses();
+    };
     const RouterCloser closer{&m_router};
     auto viewModel = std::make_unique<SettingsWindowViewModel>(
         m_controller, inputs, std::move(openers), [closer] { closer(QVariant()); }, m_l10n, m_timers);
@@ -279,13 +289,14 @@ void HomeScreenDialogs::openLanguagePickerDialog() {
     _runDetached(discardResult(showLanguagePicker()), QStringLiteral("language picker"));
 }
 
-QCoro::Task<std::optional<QString>> HomeScreenDialogs::showLanguagePicker() {
+QCoro::Task<std::optional<QString>> HomeScreenDialogs::showLanguagePicker(bool tracked) {
     const RouterCloser closer{&m_router};
     auto viewModel = std::make_unique<LanguagePickerViewModel>(m_controller, m_l10n, closer);
     DialogRequest request =
         routedRequest(QStringLiteral("LanguagePickerDialog"), QStringLiteral("language/RoutedLanguagePickerDialog.qml"),
                       LanguagePickerDialogInputs{}, std::move(viewModel), closer);
     request.key = QStringLiteral("language_picker_dialog");
+    request.tracked = tracked;
     const QVariant result = co_await _open(std::move(request));
     if (result.metaType().id() != QMetaType::QString) co_return std::nullopt;
     co_return result.toString();
@@ -410,7 +421,7 @@ void HomeScreenDialogs::openSubtitleTrackSelector() {
     _openTrackSelector(std::move(inputs));
 }
 
-void HomeScreenDialogs::_openTrackSelector(TrackSelectorDialogInputs inputs) {
+void HomeScreenDialogs::_openTrackSelector(TrackSelectorDialogInputs inputs, bool tracked) {
     TrackSelectorRequest selector;
     selector.title = inputs.title;
     selector.subtitle = inputs.subtitle;
@@ -428,6 +439,19 @@ void HomeScreenDialogs::_openTrackSelector(TrackSelectorDialogInputs inputs) {
                                           std::move(inputs), std::move(viewModel), closer);
     request.properties = {
         {QStringLiteral("title"), std::any_cast<const TrackSelectorDialogInputs &>(request.inputs).title}};
+    request.tracked = tracked;
+    _openDetached(std::move(request));
+}
+
+void HomeScreenDialogs::_openLicenses() {
+    const RouterCloser closer{&m_router};
+    auto viewModel = std::make_unique<LicensesPageViewModel>(
+        LicenseRegistry::shared().licenses(), [closer] { closer(QVariant()); }, m_l10n.localizations());
+    DialogRequest request =
+        routedRequest(QStringLiteral("LicensesPage"), QStringLiteral("settings/RoutedLicensesPage.qml"), std::any(),
+                      std::move(viewModel), closer);
+    request.key = QStringLiteral("open_source_licenses_page");
+    request.tracked = false;
     _openDetached(std::move(request));
 }
 

@@ -65,8 +65,9 @@ public:
     // The settings window on `inputs`, tracked, its sub-dialogs wired as the home screen wires them.
     DialogRequest playbackSettingsRequest(PlaybackSettingsDialogInputs inputs);
     Q_INVOKABLE void openLanguagePickerDialog();
-    // The chosen language's code, or nothing when the picker was left without a choice.
-    QCoro::Task<std::optional<QString>> showLanguagePicker();
+    // The chosen language's code, or nothing when the picker was left without a choice. Over the settings
+    // window it opens untracked.
+    QCoro::Task<std::optional<QString>> showLanguagePicker(bool tracked = true);
     // The guide's two dialogs: modal, untracked, their result unused. The guide source dialog completes
     // when it has closed, however it closed.
     void openEpgChannelMappingDialog(ChannelPtr channel);
@@ -96,7 +97,9 @@ private:
     QCoro::Task<QVariant> _open(DialogRequest request);
     void _openDetached(DialogRequest request);
     void _runDetached(QCoro::Task<> task, const QString &opener);
-    void _openTrackSelector(TrackSelectorDialogInputs inputs);
+    void _openTrackSelector(TrackSelectorDialogInputs inputs, bool tracked = true);
+    // The licences page over the settings window.
+    void _openLicenses();
     // Callbacks handed to dialogs, which may outlive these openers.
     std::function<void()> _opener(void (*open)(HomeScreenDialogs &));
     std::function<void(SavedSourceRecord)> _sourceOpener(QCoro::Task<> (HomeScreenDialogs::*open)(SavedSourceRecord));

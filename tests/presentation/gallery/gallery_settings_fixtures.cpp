@@ -82,6 +82,41 @@ QVariantMap settingsPlaybackPage(const AppLocalizations &, QObject &pageOwner) {
     return {{"window", windowOn(*fixture, SettingsSection::playback)}};
 }
 
+QVariantMap settingsAudioPage(const AppLocalizations &, QObject &pageOwner) {
+    auto *fixture = new SettingsFixture(pageOwner);
+    PlayerControllerPeer &controller = fixture->rig.build();
+    PlaybackPreferences::Changes changes;
+    changes.preferredAudioLanguage = QStringLiteral("en-us");
+    changes.subtitleFontSize = 25;
+    controller.m_playbackPreferences = controller.playbackPreferences().copyWith(changes);
+    const MediaTrackInfo english(QStringLiteral("1"), QStringLiteral("English"), QStringLiteral("en"),
+                                 QStringLiteral("aac"), 2);
+    const MediaTrackInfo french(QStringLiteral("2"), QStringLiteral("Français"), QStringLiteral("fr"));
+    controller.m_currentSnapshot =
+        testing::snapshotOf(testing::liveChannel(QStringLiteral("c1"), QStringLiteral("News")), PlaybackStatus::playing,
+                            {.audioTracks = QList<MediaTrackInfo>{english, french},
+                             .selectedAudioTrack = english,
+                             .subtitleTracks = QList<MediaTrackInfo>{MediaTrackInfo::subtitlesOff()}});
+    return {{"window", windowOn(*fixture, SettingsSection::audioSubtitles)}};
+}
+
+QVariantMap settingsAppearancePage(const AppLocalizations &, QObject &pageOwner) {
+    auto *fixture = new SettingsFixture(pageOwner);
+    PlayerControllerPeer &controller = fixture->rig.build();
+    PlaybackPreferences::Changes changes;
+    changes.posterSize = CatalogPosterSize::large;
+    controller.m_playbackPreferences = controller.playbackPreferences().copyWith(changes);
+    controller.toggleTheaterMode();
+    controller.setMovieSortOrder(CatalogSortOrder::ratingDesc);
+    return {{"window", windowOn(*fixture, SettingsSection::appearance)}};
+}
+
+QVariantMap settingsAboutPage(const AppLocalizations &, QObject &pageOwner) {
+    auto *fixture = new SettingsFixture(pageOwner);
+    fixture->rig.build();
+    return {{"window", windowOn(*fixture, SettingsSection::about)}};
+}
+
 QVariantMap parentalPinSetupPage(const AppLocalizations &, QObject &pageOwner) {
     auto *fixture = new SettingsFixture(pageOwner);
     PlayerControllerPeer &controller = fixture->rig.build();

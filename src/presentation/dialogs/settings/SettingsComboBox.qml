@@ -12,8 +12,8 @@ T.ComboBox {
     hoverEnabled: true
     implicitWidth: Math.max(160, implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: 40
-    leftPadding: 12
-    rightPadding: 36
+    leftPadding: mirrored ? 36 : 12
+    rightPadding: mirrored ? 12 : 36
 
     contentItem: AppText {
         value: control.displayText

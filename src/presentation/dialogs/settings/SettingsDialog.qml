@@ -212,7 +212,9 @@ T.Popup {
                     width: pageScroller.width - 2 * dialog.layout.pagePadding
                     sourceComponent: dialog.viewModel.activeSection === 0 ? sourcesPage
                                    : dialog.viewModel.activeSection === 1 ? playbackPage
-                                   : dialog.viewModel.activeSection === 5 ? advancedPage : standInPage
+                                   : dialog.viewModel.activeSection === 2 ? audioSubtitlesPage
+                                   : dialog.viewModel.activeSection === 3 ? appearancePage
+                                   : dialog.viewModel.activeSection === 4 ? aboutPage : advancedPage
                 }
                 // Each page starts at its top.
                 Connections {
@@ -302,10 +304,26 @@ T.Popup {
         }
     }
     Component {
-        id: standInPage
-        SettingsPageStandIn {
-            objectName: dialog.viewModel.activePageKey
-            title: dialog.viewModel.sections[dialog.viewModel.activeSection].label
+        id: audioSubtitlesPage
+        AudioSubtitlesPage {
+            objectName: "settings_section_audio_subtitles"
+            viewModel: dialog.viewModel.audioSubtitlesPage
+            dropdownsStacked: dialog.viewModel.isDropdownStacked(width)
+        }
+    }
+    Component {
+        id: appearancePage
+        AppearancePage {
+            objectName: "settings_section_appearance"
+            viewModel: dialog.viewModel.appearancePage
+            dropdownsStacked: dialog.viewModel.isDropdownStacked(width)
+        }
+    }
+    Component {
+        id: aboutPage
+        AboutPage {
+            objectName: "settings_section_about"
+            viewModel: dialog.viewModel.aboutPage
         }
     }
 }

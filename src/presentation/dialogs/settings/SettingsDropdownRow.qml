@@ -47,7 +47,8 @@ SettingsCard {
         SettingsComboBox {
             id: box
             objectName: card.dropdownKey
-            x: card.stacked ? 0 : parent.width - width
+            // Positions are not mirrored as anchors are: the box goes to the end edge by hand.
+            x: card.stacked || LayoutMirroring.enabled ? 0 : parent.width - width
             y: card.stacked ? texts.height + 10 : (texts.height - height) / 2
             width: card.stacked ? parent.width : implicitWidth
             enabled: card.enabled

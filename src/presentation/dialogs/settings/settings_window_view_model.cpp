@@ -32,6 +32,9 @@ SettingsWindowViewModel::SettingsWindowViewModel(PlayerController &controller, P
     m_sourcesPage = new SourcesPageViewModel(*this);
     m_playbackPage = new PlaybackPageViewModel(*this);
     m_advancedPage = new AdvancedPageViewModel(*this);
+    m_audioSubtitlesPage = new AudioSubtitlesPageViewModel(*this);
+    m_appearancePage = new AppearancePageViewModel(*this);
+    m_aboutPage = new AboutPageViewModel(*this);
     connect(&controller, &PlayerController::changed, this, &SettingsWindowViewModel::_scheduleRecompute);
     connect(&l10n, &L10nBridge::languageChanged, this, [this] {
         _buildTexts();
@@ -40,6 +43,9 @@ SettingsWindowViewModel::SettingsWindowViewModel(PlayerController &controller, P
         m_sourcesPage->rebuildTexts();
         m_playbackPage->rebuildTexts();
         m_advancedPage->rebuildTexts();
+        m_audioSubtitlesPage->rebuildTexts();
+        m_appearancePage->rebuildTexts();
+        m_aboutPage->rebuildTexts();
         _recompute();
     });
 }
@@ -177,6 +183,8 @@ void SettingsWindowViewModel::_recompute() {
     m_sourcesPage->recompute();
     m_playbackPage->recompute();
     m_advancedPage->recompute();
+    m_audioSubtitlesPage->recompute();
+    m_appearancePage->recompute();
 }
 
 } // namespace nimbral

@@ -3,6 +3,9 @@
 #include "domain/models/playback_preferences.h"
 #include "domain/models/saved_source_record.h"
 #include "presentation/dialogs/dialog_inputs.h"
+#include "presentation/dialogs/settings/about_page_view_model.h"
+#include "presentation/dialogs/settings/appearance_page_view_model.h"
+#include "presentation/dialogs/settings/audio_subtitles_page_view_model.h"
 #include "presentation/dialogs/settings/notice_service.h"
 #include "presentation/dialogs/settings/playback_page_view_model.h"
 #include "presentation/dialogs/settings/settings_window_geometry.h"
@@ -41,6 +44,10 @@ struct SettingsWindowOpeners {
     // The Advanced page's copies and its export; without them nothing is copied or exported.
     std::shared_ptr<ClipboardService> clipboard;
     std::shared_ptr<FileDialogService> fileDialogs;
+    // Not awaited: each runs on over the window.
+    std::function<void(TrackSelectorDialogInputs)> openTrackSelector;
+    std::function<void()> openLanguagePicker;
+    std::function<void()> openLicenses;
 };
 
 // The settings window: which page is shown, the sidebar, its size for the application window, the one busy
@@ -59,6 +66,9 @@ class SettingsWindowViewModel : public QObject {
     Q_PROPERTY(SourcesPageViewModel *sourcesPage READ sourcesPage CONSTANT)
     Q_PROPERTY(PlaybackPageViewModel *playbackPage READ playbackPage CONSTANT)
     Q_PROPERTY(AdvancedPageViewModel *advancedPage READ advancedPage CONSTANT)
+    Q_PROPERTY(AudioSubtitlesPageViewModel *audioSubtitlesPage READ audioSubtitlesPage CONSTANT)
+    Q_PROPERTY(AppearancePageViewModel *appearancePage READ appearancePage CONSTANT)
+    Q_PROPERTY(AboutPageViewModel *aboutPage READ aboutPage CONSTANT)
 
 public:
     // Controller, language bridge and timers must outlive the view model; `close` takes the window down.
@@ -78,6 +88,9 @@ public:
     SourcesPageViewModel *sourcesPage() const { return m_sourcesPage; }
     PlaybackPageViewModel *playbackPage() const { return m_playbackPage; }
     AdvancedPageViewModel *advancedPage() const { return m_advancedPage; }
+    AudioSubtitlesPageViewModel *audioSubtitlesPage() const { return m_audioSubtitlesPage; }
+    AppearancePageViewModel *appearancePage() const { return m_appearancePage; }
+    AboutPageViewModel *aboutPage() const { return m_aboutPage; }
 
     // The application window's logical size and the text scale, from the view.
     Q_INVOKABLE void setWindowSize(double width, double height);
@@ -129,6 +142,9 @@ private:
     SourcesPageViewModel *m_sourcesPage = nullptr;
     PlaybackPageViewModel *m_playbackPage = nullptr;
     AdvancedPageViewModel *m_advancedPage = nullptr;
+    AudioSubtitlesPageViewModel *m_audioSubtitlesPage = nullptr;
+    AppearancePageViewModel *m_appearancePage = nullptr;
+    AboutPageViewModel *m_aboutPage = nullptr;
 
     SettingsSection m_activeSection;
     std::optional<QString> m_busySourceId;

@@ -6,6 +6,7 @@
 #include "presentation/widgets/controls/import_glyph_paths.h"
 #include "presentation/widgets/controls/pane_glyph_paths.h"
 #include "presentation/widgets/controls/search_glyph_paths.h"
+#include "presentation/widgets/controls/settings_glyph_paths.h"
 #include "presentation/widgets/controls/shell_glyph_paths.h"
 #include "presentation/widgets/controls/trailer_glyph_paths.h"
 
@@ -56,6 +57,7 @@ void GlyphItem::paint(QPainter *painter) {
     if (!pane) pane = detailsGlyphPaths(m_glyph);
     if (!pane) pane = trailerGlyphPaths(m_glyph);
     if (!pane) pane = accountGlyphPaths(m_glyph);
+    if (!pane) pane = settingsGlyphPaths(m_glyph);
     if (pane) {
         painter->drawPath(pane->stroke);
         painter->setPen(Qt::NoPen);

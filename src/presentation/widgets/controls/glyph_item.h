@@ -120,6 +120,10 @@ public:
         OpenInNew,
         // The glyphs of the account and device dialog.
         Copy,
+        // The glyphs of the settings pages.
+        ClosedCaption,
+        TextSize,
+        Document,
     };
     Q_ENUM(Glyph)
 

@@ -58,6 +58,7 @@ protected:
         inputs.onOpenDirectStream = [this] { calls << QStringLiteral("direct stream"); };
         inputs.onRenamePlaylist = [this](SavedSourceRecord record) { calls << "rename " + record.sourceId(); };
         inputs.onEditSource = [this](SavedSourceRecord record) { calls << "edit " + record.sourceId(); };
+        inputs.onToggleFullscreen = toggleFullscreen;
         SettingsWindowOpeners openers;
         openers.confirmRemoveSource = [this](SavedSourceRecord record) {
             calls << "confirm removal " + record.sourceId();
@@ -70,6 +71,12 @@ protected:
         };
         openers.clipboard = clipboard;
         openers.fileDialogs = fileDialogs;
+        openers.openTrackSelector = [this](TrackSelectorDialogInputs selector) {
+            calls << "tracks " + selector.title;
+            trackSelectors.push_back(std::move(selector));
+        };
+        openers.openLanguagePicker = [this] { calls << QStringLiteral("language picker"); };
+        openers.openLicenses = [this] { calls << QStringLiteral("licenses"); };
         window = std::make_unique<SettingsWindowViewModel>(
             controller(), std::move(inputs), std::move(openers),
             [this] {
@@ -105,6 +112,9 @@ protected:
     QStringList calls;
     std::deque<std::shared_ptr<Pending<bool>>> confirmations;
     std::deque<std::shared_ptr<Pending<QVariant>>> pins;
+    std::vector<TrackSelectorDialogInputs> trackSelectors;
+    // The home screen's fullscreen toggle, when a test gives one before `open`.
+    std::function<void()> toggleFullscreen;
 
 private:
     QCoro::Task<bool> waitForConfirmation() {

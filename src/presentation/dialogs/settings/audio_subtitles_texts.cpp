@@ -1,0 +1,98 @@
+#include "presentation/dialogs/settings/audio_subtitles_texts.h"
+
+#include "l10n/app_localizations.h"
+#include "l10n/nimbral_localization_build_context.h"
+
+namespace nimbral {
+
+using namespace Qt::StringLiterals;
+
+QVariantMap audioSubtitlesTexts(const AppLocalizations &l10n) {
+    return {
+        {u"title"_s, l10n.settingsSectionAudioSubtitles()},
+        {u"subtitle"_s,
+         tr(l10n, u"Choose your preferred audio and subtitle languages, default captions, and text size."_s,
+            {.fr = u"Choisissez vos langues audio et de sous-titres préférées, les sous-titres par défaut et la "
+                   u"taille du texte."_s,
+             .es = u"Elija sus idiomas preferidos de audio y subtítulos, los subtítulos predeterminados y el tamaño "
+                   u"del texto."_s,
+             .de = u"Wählen Sie bevorzugte Audio- und Untertitelsprachen, Standarduntertitel und Textgröße."_s,
+             .tr = u"Tercih ettiğiniz ses ve altyazı dillerini, varsayılan altyazıları ve metin boyutunu seçin."_s,
+             .it = u"Scegli le lingue preferite per audio e sottotitoli, i sottotitoli predefiniti e la dimensione "
+                   u"del testo."_s,
+             .nl = u"Kies je voorkeurstalen voor audio en ondertitels, standaardondertitels en tekstgrootte."_s,
+             .pt = u"Escolha seus idiomas preferidos de áudio e legendas, as legendas padrão e o tamanho do texto."_s,
+             .ar = u"اختر لغات الصوت والترجمة المفضلة والترجمة الافتراضية وحجم النص."_s})},
+        {u"audioTitle"_s, l10n.settingsPreferredAudioLanguageTitle()},
+        {u"audioSubtitle"_s,
+         tr(l10n, u"Select this audio language automatically when a stream offers multiple tracks."_s,
+            {.fr = u"Sélectionner automatiquement cette langue audio lorsqu’un flux propose plusieurs pistes."_s,
+             .es = u"Seleccionar este idioma de audio automáticamente cuando una transmisión ofrece varias pistas."_s,
+             .de = u"Diese Audiosprache automatisch wählen, wenn ein Stream mehrere Spuren bietet."_s,
+             .tr = u"Bir yayın birden fazla parça sunduğunda bu ses dilini otomatik seç."_s,
+             .it = u"Seleziona automaticamente questa lingua audio quando uno stream offre più tracce."_s,
+             .nl = u"Deze audiotaal automatisch kiezen als een stream meerdere sporen biedt."_s,
+             .pt = u"Selecionar este idioma de áudio automaticamente quando uma transmissão oferece várias faixas."_s,
+             .ar = u"اختيار لغة الصوت هذه تلقائياً عندما يوفّر البث عدة مسارات."_s})},
+        {u"subtitlesOnTitle"_s, tr(l10n, u"Show Subtitles by Default"_s,
+                                   {.fr = u"Afficher les sous-titres par défaut"_s,
+                                    .es = u"Mostrar subtítulos por defecto"_s,
+                                    .de = u"Untertitel standardmäßig anzeigen"_s,
+                                    .tr = u"Altyazıları Varsayılan Olarak Göster"_s,
+                                    .it = u"Mostra sottotitoli per impostazione predefinita"_s,
+                                    .nl = u"Ondertitels standaard tonen"_s,
+                                    .pt = u"Mostrar legendas por padrão"_s,
+                                    .ar = u"إظهار الترجمة افتراضياً"_s})},
+        {u"subtitlesOnSubtitle"_s, tr(l10n, u"Turn on subtitles automatically when available."_s,
+                                      {.fr = u"Activer automatiquement les sous-titres lorsqu’ils sont disponibles."_s,
+                                       .es = u"Activar los subtítulos automáticamente cuando estén disponibles."_s,
+                                       .de = u"Untertitel automatisch einschalten, wenn verfügbar."_s,
+                                       .tr = u"Mevcut olduğunda altyazıları otomatik aç."_s,
+                                       .it = u"Attiva automaticamente i sottotitoli quando disponibili."_s,
+                                       .nl = u"Ondertitels automatisch inschakelen wanneer beschikbaar."_s,
+                                       .pt = u"Ativar legendas automaticamente quando disponíveis."_s,
+                                       .ar = u"تشغيل الترجمة تلقائياً عند توفرها."_s})},
+        {u"subtitleLanguageTitle"_s, l10n.settingsPreferredSubtitleLanguageTitle()},
+        {u"subtitleLanguageSubtitle"_s,
+         tr(l10n, u"Select this subtitle language automatically when subtitles are enabled."_s,
+            {.fr = u"Sélectionner automatiquement cette langue de sous-titres lorsque les sous-titres sont activés."_s,
+             .es = u"Seleccionar este idioma de subtítulos automáticamente cuando los subtítulos estén activados."_s,
+             .de = u"Diese Untertitelsprache automatisch wählen, wenn Untertitel aktiviert sind."_s,
+             .tr = u"Altyazılar etkinken bu altyazı dilini otomatik seç."_s,
+             .it = u"Seleziona automaticamente questa lingua dei sottotitoli quando i sottotitoli sono attivi."_s,
+             .nl = u"Deze ondertiteltaal automatisch kiezen wanneer ondertitels zijn ingeschakeld."_s,
+             .pt = u"Selecionar este idioma de legenda automaticamente quando as legendas estiverem ativadas."_s,
+             .ar = u"اختيار لغة الترجمة هذه تلقائياً عند تفعيل الترجمة."_s})},
+        {u"sizeTitle"_s, u"Subtitle Text Size"_s},
+        {u"preview"_s, u"Subtitle Preview \u2022 ترجمة تجريبية"_s},
+        {u"tracksTitle"_s, tr(l10n, u"Current Stream Tracks"_s,
+                              {.fr = u"Pistes du flux actuel"_s,
+                               .es = u"Pistas de la transmisión actual"_s,
+                               .de = u"Spuren des aktuellen Streams"_s,
+                               .tr = u"Geçerli Yayının Parçaları"_s,
+                               .it = u"Tracce dello stream attuale"_s,
+                               .nl = u"Sporen van de huidige stream"_s,
+                               .pt = u"Faixas da transmissão atual"_s,
+                               .ar = u"مسارات البث الحالي"_s})},
+        {u"audioTrackButton"_s, tr(l10n, u"Audio Track"_s,
+                                   {.fr = u"Piste audio"_s,
+                                    .es = u"Pista de audio"_s,
+                                    .de = u"Audiospur"_s,
+                                    .tr = u"Ses Parçası"_s,
+                                    .it = u"Traccia audio"_s,
+                                    .nl = u"Audiospoor"_s,
+                                    .pt = u"Faixa de áudio"_s,
+                                    .ar = u"مسار الصوت"_s})},
+        {u"subtitlesButton"_s, tr(l10n, u"Subtitles"_s,
+                                  {.fr = u"Sous-titres"_s,
+                                   .es = u"Subtítulos"_s,
+                                   .de = u"Untertitel"_s,
+                                   .tr = u"Altyazılar"_s,
+                                   .it = u"Sottotitoli"_s,
+                                   .nl = u"Ondertitels"_s,
+                                   .pt = u"Legendas"_s,
+                                   .ar = u"الترجمة"_s})},
+    };
+}
+
+} // namespace nimbral

@@ -1,0 +1,171 @@
+#include "presentation/dialogs/dialog_router.h"
+#include "presentation/nimbral_qml_fixture.h"
+#include "presentation/screens/home_screen_dialogs.h"
+#include "presentation/screens/home_screen_state.h"
+#include "presentation/theme/bundled_font_licenses.h"
+#include "support/controller/controller_rig.h"
+#include "support/qml/item_keys.h"
+#include "support/run_task.h"
+
+#include <QQuickWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace nimbral {
+namespace {
+
+using testing::spinUntil;
+
+// The Audio & Subtitles, Appearance and About pages inside the settings window, opened by the home
+// screen's openers over a dialog host.
+class SettingsPagesQmlTest : public testing::NimbralQmlFixture {
+protected:
+    void SetUp() override {
+        NimbralQmlFixture::SetUp();
+        rig.build();
+    }
+
+    bool openWindowOn(SettingsSection section) {
+        openers.emplace(rig.controller(), home, router, services().l10n(), *rig.timers);
+        if (!load("import QtQuick\nimport Nimbral\nItem { required property DialogRouter router\n"
+                  "DialogHost { router: parent.router } }",
+                  QSize(1280, 900), {{"router", QVariant::fromValue(&router)}}))
+            return false;
+        openers->openPlaybackSettingsDialog(section);
+        return true;
+    }
+
+    void TearDown() override {
+        while (router.isAnyOpen())
+            router.closeTop();
+        testing::QmlFixture::TearDown();
+        openers.reset();
+        NimbralQmlFixture::TearDown();
+    }
+
+    QQuickItem *visual(const QString &objectName) { return testing::QmlFixture::visualItem(objectName); }
+
+    QQuickItem *shown(const QString &key) {
+        QQuickItem *found = nullptr;
+        spinUntil([&] {
+            found = visual(key);
+            return found && found->isVisible() && found->width() > 0;
+        });
+        return found;
+    }
+
+    // To the focused control, whatever window the display counts as active.
+    void press(Qt::Key key, const QString &text = {}) { testing::sendKeyTo(view().activeFocusItem(), key, text); }
+
+    static QQuickItem *childNamed(QQuickItem *from, const QString &name) {
+        for (QQuickItem *child : from->childItems()) {
+            if (child->objectName() == name) return child;
+            if (QQuickItem *found = childNamed(child, name)) return found;
+        }
+        return nullptr;
+    }
+
+    static QString shownText(QQuickItem *item) { return item ? item->property("text").toString() : QString(); }
+
+    testing::ControllerRig rig;
+    HomeScreenState home;
+    DialogRouter router{home};
+    std::optional<HomeScreenDialogs> openers;
+};
+
+TEST_F(SettingsPagesQmlTest, AChipReachedByTabShowsTheWideFrameAndSpaceAppliesIt) {
+    ASSERT_TRUE(openWindowOn(SettingsSection::audioSubtitles));
+    QQuickItem *dropdown = shown(QStringLiteral("pref_subtitle_language_dropdown"));
+    ASSERT_NE(dropdown, nullptr);
+    ASSERT_TRUE(waitForFrame());
+    dropdown->forceActiveFocus(Qt::TabFocusReason);
+
+    QStringList reached;
+    for (int i = 0; i < 3; ++i) {
+        press(Qt::Key_Tab);
+        QQuickItem *chip = view().activeFocusItem();
+        ASSERT_NE(chip, nullptr);
+        reached << chip->property("label").toString();
+        QQuickItem *frame = childNamed(chip, QStringLiteral("chip_frame"));
+        ASSERT_NE(frame, nullptr);
+        EXPECT_DOUBLE_EQ(frame->property("border").value<QObject *>()->property("width").toDouble(), 1.8);
+    }
+    EXPECT_EQ(reached, (QStringList{QStringLiteral("Small"), QStringLiteral("Normal"), QStringLiteral("Large")}));
+    QQuickItem *normal = view().activeFocusItem()->parentItem()->childItems().at(1);
+    EXPECT_DOUBLE_EQ(childNamed(normal, QStringLiteral("chip_frame"))
+                         ->property("border")
+                         .value<QObject *>()
+                         ->property("width")
+                         .toDouble(),
+                     1)
+        << "a chip without focus keeps the thin frame";
+
+    press(Qt::Key_Space, QStringLiteral(" "));
+    ASSERT_TRUE(spinUntil([&] { return rig.controller().playbackPreferences().subtitleFontSize() == 32; }));
+    EXPECT_TRUE(spinUntil([&] { return shownText(visual(QStringLiteral("settings_subtitle_size_text"))) == "32 px"; }));
+}
+
+TEST_F(SettingsPagesQmlTest, InArabicTheHeaderMirrorsWhileKeysAndVersionStayLeftToRight) {
+    services().l10n().setLocale(QLocale(QLocale::Arabic));
+    ASSERT_TRUE(openWindowOn(SettingsSection::about));
+    QQuickItem *close = shown(QStringLiteral("close_settings_dialog_button"));
+    QQuickItem *done = shown(QStringLiteral("done_settings_dialog_button"));
+    ASSERT_NE(shown(QStringLiteral("settings_section_about")), nullptr);
+    ASSERT_TRUE(waitForFrame());
+    ASSERT_NE(close, nullptr);
+    ASSERT_NE(done, nullptr);
+    // Centred in the window: in a left-to-right window the close button sits right of the middle.
+    EXPECT_LT(close->mapToScene(QPointF()).x(), view().width() / 2.0) << "the close button sits at the left";
+    EXPECT_LT(done->mapToScene(QPointF()).x(), view().width() / 2.0);
+
+    QQuickItem *keys = visual(QStringLiteral("about_shortcut_keys_6"));
+    ASSERT_NE(keys, nullptr);
+    EXPECT_EQ(shownText(keys), QStringLiteral("\u200E\u2190 / \u2192 (J / L)"));
+    QQuickItem *version = visual(QStringLiteral("about_app_version_text"));
+    ASSERT_NE(version, nullptr);
+    const QString versionText = shownText(version->childItems().value(0));
+    EXPECT_TRUE(versionText.startsWith(QChar(0x200E))) << versionText.toStdString();
+    EXPECT_TRUE(versionText.endsWith(QStringLiteral("v0.6.0-preview)")));
+    const QString label = shownText(keys->parentItem()->childItems().value(1));
+    EXPECT_TRUE(label.startsWith(QChar(0x200F))) << "labels keep the right-to-left paragraph";
+}
+
+TEST_F(SettingsPagesQmlTest, TheLicencesPageOpensOverTheWindowAndClosesBackToAbout) {
+    registerBundledFontLicenses();
+    ASSERT_TRUE(openWindowOn(SettingsSection::about));
+    QQuickItem *button = shown(QStringLiteral("about_open_licenses_button"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(waitForFrame());
+    QMetaObject::invokeMethod(button, "clicked");
+
+    QQuickItem *first = shown(QStringLiteral("license_entry_0"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->childItems().at(0)->property("value").toString(), QStringLiteral("Inter"));
+    QQuickItem *second = visual(QStringLiteral("license_entry_1"));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->childItems().at(0)->property("value").toString(), QStringLiteral("Noto Sans Arabic"));
+    EXPECT_TRUE(second->childItems().at(1)->property("value").toString().contains(QStringLiteral("SIL")));
+
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(spinUntil([&] {
+        QQuickItem *page = visual(QStringLiteral("licenses_scroller"));
+        return !page || !page->isVisible();
+    }));
+    EXPECT_TRUE(router.isAnyOpen()) << "the settings window stays";
+    QQuickItem *about = visual(QStringLiteral("settings_section_about"));
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->isVisible());
+
+    QMetaObject::invokeMethod(shown(QStringLiteral("about_open_licenses_button")), "clicked");
+    QQuickItem *closeButton = shown(QStringLiteral("close_licenses_page_button"));
+    ASSERT_NE(closeButton, nullptr);
+    QMetaObject::invokeMethod(closeButton, "clicked");
+    EXPECT_TRUE(spinUntil([&] {
+        QQuickItem *page = visual(QStringLiteral("licenses_scroller"));
+        return !page || !page->isVisible();
+    }));
+    EXPECT_TRUE(visual(QStringLiteral("settings_section_about"))->isVisible());
+}
+
+} // namespace
+} // namespace nimbral
