@@ -3,6 +3,7 @@
 #include "core/async/run_detached.h"
 #include "presentation/screens/home_screen_state.h"
 #include "presentation/widgets/catalog/catalog_pane_view_model.h"
+#include "presentation/widgets/details/movie_details_view_model.h"
 #include "presentation/widgets/live/live_pane_qml_fixture.h"
 #include "support/controller/controller_rig.h"
 #include "support/controller/document_builder.h"
@@ -24,6 +25,7 @@ import Nimbral
 Item {
     id: root
     required property CatalogPaneViewModel viewModel
+    required property MovieDetailsViewModel detailsViewModel
     required property HomeScreenState homeState
     LayoutMirroring.enabled: L10n.isRtl
     LayoutMirroring.childrenInherit: true
@@ -41,6 +43,7 @@ Item {
         width: parent.width
         height: parent.height - 10
         viewModel: root.viewModel
+        detailsViewModel: root.detailsViewModel
     }
 }
 )";
@@ -55,6 +58,7 @@ protected:
         spinUntil([] { return async::runningDetachedTasks() == 0; });
         LivePaneQmlFixture::TearDown();
         m_viewModel.reset();
+        m_details.reset();
     }
 
     static bool anyPosterLoading(QQuickItem *from) {
@@ -92,9 +96,12 @@ protected:
         if (arrange) arrange(controller);
         m_viewModel = std::make_unique<CatalogPaneViewModel>(CatalogPaneViewModel::Kind::Movies, controller, homeState,
                                                              services().l10n(), *rig.timers);
-        return load(
-            kMoviesPaneSnippet, size,
-            {{"viewModel", QVariant::fromValue(m_viewModel.get())}, {"homeState", QVariant::fromValue(&homeState)}});
+        m_details = std::make_unique<MovieDetailsViewModel>(controller, homeState, services().l10n(),
+                                                            DetailsPageServices{{}, artworkCache});
+        return load(kMoviesPaneSnippet, size,
+                    {{"viewModel", QVariant::fromValue(m_viewModel.get())},
+                     {"detailsViewModel", QVariant::fromValue(m_details.get())},
+                     {"homeState", QVariant::fromValue(&homeState)}});
     }
 
     QQuickItem *grid() { return visualItem("movies_catalog_grid_view"); }
@@ -144,6 +151,7 @@ protected:
     ControllerRig rig;
     HomeScreenState homeState;
     std::unique_ptr<CatalogPaneViewModel> m_viewModel;
+    std::unique_ptr<MovieDetailsViewModel> m_details;
 };
 
 } // namespace nimbral::testing
