@@ -86,25 +86,32 @@ Item {
                 width: parent.width
                 height: Math.max(summaryText.implicitHeight, plotText.implicitHeight, durationText.implicitHeight)
 
-                AppText {
-                    id: summaryText
-                    objectName: "episode_progress_summary_" + row.episodeId
+                // Clock times read left to right in every language.
+                Item {
+                    id: summaryBox
                     anchors.left: parent.left
                     visible: row.summary.length > 0
-                    width: visible ? Math.min(implicitWidth, parent.width) : 0
-                    value: row.summary
-                    role: TextRole.BodySmall
-                    color: Theme.accent
-                    maximumLineCount: 1
-                    elide: Text.ElideRight
+                    width: visible ? Math.min(summaryText.implicitWidth, parent.width) : 0
+                    height: summaryText.implicitHeight
+
+                    AppText {
+                        id: summaryText
+                        objectName: "episode_progress_summary_" + row.episodeId
+                        LayoutMirroring.enabled: false
+                        width: parent.width
+                        value: row.summary
+                        role: TextRole.BodySmall
+                        color: Theme.accent
+                        maximumLineCount: 1
+                        elide: Text.ElideRight
+                    }
                 }
-                // Durations read left to right in every language.
                 Item {
                     id: durationBox
-                    anchors.left: summaryText.right
-                    anchors.leftMargin: summaryText.visible ? 8 : 0
+                    anchors.left: summaryBox.right
+                    anchors.leftMargin: summaryBox.visible ? 8 : 0
                     visible: row.duration.length > 0
-                    width: visible ? Math.min(durationText.implicitWidth, Math.max(0, parent.width - summaryText.width - 8)) : 0
+                    width: visible ? Math.min(durationText.implicitWidth, Math.max(0, parent.width - summaryBox.width - 8)) : 0
                     height: durationText.implicitHeight
 
                     AppText {
@@ -166,7 +173,9 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 0
 
+            // A compact row keeps its text room: the button shows its icon alone, its label as a tooltip.
             OutlinedButton {
+                id: startOver
                 objectName: "episode_start_over_button_" + row.episodeId
                 anchors.verticalCenter: parent.verticalCenter
                 visible: row.hasProgress
@@ -175,10 +184,17 @@ Item {
                 glyphSize: 16
                 topPadding: 6
                 bottomPadding: 6
-                leftPadding: 10
-                rightPadding: 12
-                text: row.rows ? row.rows.texts.startOver : ""
+                leftPadding: row.layout.compact ? 8 : 10
+                rightPadding: row.layout.compact ? 8 : 12
+                text: row.layout.compact ? "" : startOverLabel
+                readonly property string startOverLabel: row.rows ? row.rows.texts.startOver : ""
+                Accessible.name: startOverLabel
                 onClicked: row.rows.startOver(row.index)
+
+                ThemeToolTip {
+                    visible: row.layout.compact && startOver.hovered
+                    text: startOver.startOverLabel
+                }
             }
             Item { width: row.hasProgress ? 6 : 0; height: 1 }
             RowIconButton {
