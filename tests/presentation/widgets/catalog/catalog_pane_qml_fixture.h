@@ -63,6 +63,8 @@ protected:
 
     static bool anyPosterLoading(QQuickItem *from) {
         if (from->objectName() == u"poster_card_artwork" && from->property("loading").toBool()) return true;
+        // The details page's images too.
+        if (isImageLoading(from)) return true;
         const QList<QQuickItem *> children = from->childItems();
         return std::any_of(children.cbegin(), children.cend(),
                            [](QQuickItem *child) { return anyPosterLoading(child); });
@@ -92,6 +94,15 @@ protected:
             artworkCache->insert(posterAddress(i), 300, poster);
         }
         PlayerControllerPeer &controller = rig.build();
+        // The opened movie's hero poster is decoded too, before its page asks for it: nothing is fetched.
+        QObject::connect(&controller, &PlayerController::changed, [this, &controller] {
+            const VodItemPtr &movie = controller.selectedMovie();
+            if (!movie || !movie->posterUrl() || artworkCache->contains(*movie->posterUrl(), kDetailsPosterDecodeWidth))
+                return;
+            QImage poster(40, 60, QImage::Format_RGB32);
+            poster.fill(QColor(0xFF64748B));
+            artworkCache->insert(*movie->posterUrl(), kDetailsPosterDecodeWidth, poster);
+        });
         controller.applyPlaylistDocument(builder.build(), false);
         if (arrange) arrange(controller);
         m_viewModel = std::make_unique<CatalogPaneViewModel>(CatalogPaneViewModel::Kind::Movies, controller, homeState,

@@ -46,11 +46,21 @@ SeriesEpisodeList numberedEpisodes(const QString &prefix, int64_t season, int co
     return episodes;
 }
 
-// The details pages in a window over the controller on fakes.
+// The details pages in a window over the controller on fakes; the heroes' posters are decoded already, so
+// nothing is fetched.
 class DetailsPagesQmlTest : public testing::LivePaneQmlFixture {
 protected:
+    void SetUp() override {
+        LivePaneQmlFixture::SetUp();
+        QImage poster(40, 60, QImage::Format_RGB32);
+        poster.fill(QColor(0xFF64748B));
+        for (const QString &id : {u"s1"_qs, u"m1"_qs})
+            artworkCache->insert(u"https://img.example/"_qs + id + u".jpg"_qs, kDetailsPosterDecodeWidth, poster);
+    }
+
     void TearDown() override {
         testing::spinUntil([] { return async::runningDetachedTasks() == 0; });
+        if (QQuickItem *root = view().rootObject()) testing::spinUntil([root] { return !anyImageLoading(root); });
         LivePaneQmlFixture::TearDown();
         m_series.reset();
         m_movie.reset();
