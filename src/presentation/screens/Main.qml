@@ -51,6 +51,7 @@ ApplicationWindow {
                 MoviesPane {
                     id: moviesPane
                     viewModel: window.shell.panes.movies
+                    detailsViewModel: window.shell.panes.movieDetails
                     continueWatchingShelf: Component {
                         ContinueWatchingShelf {
                             entries: moviesPane.viewModel.shelf
@@ -63,6 +64,7 @@ ApplicationWindow {
                 SeriesPane {
                     id: seriesPane
                     viewModel: window.shell.panes.series
+                    detailsViewModel: window.shell.panes.seriesDetails
                     continueWatchingShelf: Component {
                         ContinueWatchingShelf {
                             entries: seriesPane.viewModel.shelf

@@ -65,7 +65,7 @@ bool HomeScreenStageHost::canMakePipLarger() const {
 
 HomeScreenPanes::HomeScreenPanes(PlayerController &controller, HomeScreenState &home, L10nBridge &l10n,
                                  HomeScreenDialogs &dialogs, std::shared_ptr<const Clock> clock,
-                                 PlaybackTimerSource &timers, QObject *parent)
+                                 PlaybackTimerSource &timers, DetailsPageServices details, QObject *parent)
     : QObject(parent), m_controller(controller), m_home(home), m_stageHost(dialogs),
       m_stage(controller, home, l10n, m_stageHost, timers, _guideOpener()),
       m_channelList(controller, home, l10n, clock, _guideOpener()),
@@ -81,11 +81,13 @@ HomeScreenPanes::HomeScreenPanes(PlayerController &controller, HomeScreenState &
           {[&dialogs](ChannelPtr channel) { dialogs.openEpgChannelMappingDialog(std::move(channel)); },
            [&dialogs] { dialogs.openXmltvConfig(); },
            [&home](QQuickItem *field) { home.registerSearchField(HomeScreenState::TvGuideSearch, field); }}),
-      m_tvGuideDiagnostics(controller, m_tvGuide), m_tvGuideDetails(controller, m_tvGuide, l10n) {
+      m_tvGuideDiagnostics(controller, m_tvGuide), m_tvGuideDetails(controller, m_tvGuide, l10n),
+      m_movieDetails(controller, home, l10n, details), m_seriesDetails(controller, home, l10n, std::move(details)) {
     // QML must never take ownership of members.
     for (QObject *owned : std::initializer_list<QObject *>{
              &m_stage, &m_channelList, &m_categorySidebar, &m_topBar, &m_banners, &m_welcome, &m_homeDashboard,
-             &m_movies, &m_series, &m_tvGuide, &m_tvGuideToolbar, &m_tvGuideDiagnostics, &m_tvGuideDetails})
+             &m_movies, &m_series, &m_tvGuide, &m_tvGuideToolbar, &m_tvGuideDiagnostics, &m_tvGuideDetails,
+             &m_movieDetails, &m_seriesDetails})
         QQmlEngine::setObjectOwnership(owned, QQmlEngine::CppOwnership);
 }
 

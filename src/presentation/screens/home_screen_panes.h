@@ -3,6 +3,8 @@
 #include "infrastructure/playback/playback_timer.h"
 #include "presentation/widgets/banners/banners_view_model.h"
 #include "presentation/widgets/catalog/catalog_pane_view_model.h"
+#include "presentation/widgets/details/movie_details_view_model.h"
+#include "presentation/widgets/details/series_details_view_model.h"
 #include "presentation/widgets/guide/guide_details_view_model.h"
 #include "presentation/widgets/guide/guide_diagnostics_view_model.h"
 #include "presentation/widgets/guide/guide_toolbar_view_model.h"
@@ -74,11 +76,14 @@ class HomeScreenPanes : public QObject {
     Q_PROPERTY(nimbral::GuideToolbarViewModel *tvGuideToolbar READ tvGuideToolbar CONSTANT)
     Q_PROPERTY(nimbral::GuideDiagnosticsViewModel *tvGuideDiagnostics READ tvGuideDiagnostics CONSTANT)
     Q_PROPERTY(nimbral::GuideDetailsViewModel *tvGuideDetails READ tvGuideDetails CONSTANT)
+    Q_PROPERTY(nimbral::MovieDetailsViewModel *movieDetails READ movieDetails CONSTANT)
+    Q_PROPERTY(nimbral::SeriesDetailsViewModel *seriesDetails READ seriesDetails CONSTANT)
 
 public:
     // Everything given must outlive the panes.
     HomeScreenPanes(PlayerController &controller, HomeScreenState &home, L10nBridge &l10n, HomeScreenDialogs &dialogs,
-                    std::shared_ptr<const Clock> clock, PlaybackTimerSource &timers, QObject *parent = nullptr);
+                    std::shared_ptr<const Clock> clock, PlaybackTimerSource &timers, DetailsPageServices details = {},
+                    QObject *parent = nullptr);
     ~HomeScreenPanes() override;
 
     StageViewModel *stage() { return &m_stage; }
@@ -96,6 +101,8 @@ public:
     GuideToolbarViewModel *tvGuideToolbar() { return &m_tvGuideToolbar; }
     GuideDiagnosticsViewModel *tvGuideDiagnostics() { return &m_tvGuideDiagnostics; }
     GuideDetailsViewModel *tvGuideDetails() { return &m_tvGuideDetails; }
+    MovieDetailsViewModel *movieDetails() { return &m_movieDetails; }
+    SeriesDetailsViewModel *seriesDetails() { return &m_seriesDetails; }
 
 private:
     // Focuses the stage, then opens the guide on the channel.
@@ -120,6 +127,8 @@ private:
     GuideToolbarViewModel m_tvGuideToolbar;
     GuideDiagnosticsViewModel m_tvGuideDiagnostics;
     GuideDetailsViewModel m_tvGuideDetails;
+    MovieDetailsViewModel m_movieDetails;
+    SeriesDetailsViewModel m_seriesDetails;
 };
 
 } // namespace nimbral

@@ -56,6 +56,13 @@ TrailerModalSettings Shell::_trailerModalSettings() {
     return settings;
 }
 
+DetailsPageServices Shell::_detailsPages() {
+    return {[this](std::function<QCoro::Task<>()> pause, QString title, QString url) {
+                return m_trailerModal.show(std::move(pause), std::move(title), std::move(url));
+            },
+            m_services.artworkCache};
+}
+
 QString Shell::applicationTitle() {
     return app_identity::applicationTitle();
 }

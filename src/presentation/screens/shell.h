@@ -72,6 +72,8 @@ private:
     void _afterFirstFrame();
     static WebViewBackendFactory _webViewBackends();
     static TrailerModalSettings _trailerModalSettings();
+    // The trailer window and artwork the details pages reach.
+    DetailsPageServices _detailsPages();
 
     PlayerController &m_controller;
     L10nBridge &m_l10n;
@@ -91,7 +93,8 @@ private:
     ViewModeController m_viewModes{m_controller, m_homeScreen, m_services.pipWindowDelegate(), m_services.fullscreen()};
     ShortcutActions m_shortcutActions{m_controller, m_homeScreen, m_viewModes, m_dialogs};
     ShortcutRouter m_shortcuts{m_controller, m_homeScreen, m_dialogRouter, m_shortcutActions};
-    HomeScreenPanes m_panes{m_controller, m_homeScreen, m_l10n, m_dialogs, m_services.clock, *m_services.timers};
+    HomeScreenPanes m_panes{m_controller,     m_homeScreen,       m_l10n,         m_dialogs,
+                            m_services.clock, *m_services.timers, _detailsPages()};
     // Declared after the state: the window and its hook go first.
     std::unique_ptr<QQuickWindow> m_window;
     std::unique_ptr<InteractionKeyHook> m_keyHook;

@@ -10,6 +10,7 @@
 #include "gallery_catalog_fixtures.h"
 #include "gallery_guide_fixture.h"
 #include "gallery_details_fixture.h"
+#include "gallery_details_pages_fixture.h"
 #include "gallery_settings_fixtures.h"
 #include "gallery_trailer_fixture.h"
 #include "gallery_source_dialogs_fixture.h"
@@ -232,6 +233,9 @@ const std::vector<GalleryPage> &galleryPages() {
         {QStringLiteral("language_picker"), QSize(560, 680), languagePickerPage},
         {QStringLiteral("details_heroes"), QSize(1100, 1000), detailsHeroesPage},
         {QStringLiteral("details_cast"), QSize(1400, 480), detailsCastPage},
+        {QStringLiteral("details_movie_pages"), QSize(1880, 1000), detailsMoviePagesPage},
+        {QStringLiteral("details_series_pages"), QSize(1880, 1400), detailsSeriesPagesPage},
+        {QStringLiteral("details_episode_rows"), QSize(1048, 1100), detailsEpisodeRowsPage},
         {QStringLiteral("settings_sources"), QSize(1280, 800), settingsSourcesPage},
         {QStringLiteral("settings_playback"), QSize(1280, 900), settingsPlaybackPage},
         {QStringLiteral("settings_audio_subtitles"), QSize(1280, 1000), settingsAudioPage},

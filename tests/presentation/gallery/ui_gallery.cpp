@@ -5,6 +5,7 @@
 #include "gallery_home_fixture.h"
 #include "gallery_live_fixtures.h"
 #include "gallery_catalog_fixtures.h"
+#include "gallery_details_pages_fixture.h"
 #include "gallery_guide_fixture.h"
 #include "gallery_pages.h"
 #include "gallery_source_dialogs_fixture.h"
@@ -192,5 +193,6 @@ int main(int argc, char **argv) {
     releaseCatalogFixtures();
     releaseGuideFixture();
     releaseSourceDialogsFixture();
+    releaseDetailsPagesFixture();
     return result;
 }

@@ -196,6 +196,12 @@ public:
     using PlayerController::m_backgroundRefreshError;
     using PlayerController::m_isRestoringSource;
     using PlayerController::m_lastXtreamStreamFormat;
+    // The open movie and series as the details pages read them.
+    using PlayerController::m_isLoadingMovieDetails;
+    using PlayerController::m_isLoadingSeriesDetails;
+    using PlayerController::m_movieDetailsError;
+    using PlayerController::m_selectedSeasonIndex;
+    using PlayerController::m_seriesDetailsError;
 
     // Seams of saved sources, imports and user activity, recorded as "_executeSourceDescriptor(xtream src_a,
     // openHome=true, silent=false)" and the like.

@@ -12,6 +12,8 @@ Rectangle {
     property bool paneActive: true
     // The continue-watching shelf above the grid, given by the home screen.
     property Component continueWatchingShelf: null
+    // The details page of the selected item; it stays built while the catalogue shows.
+    property Component detailsPage: null
 
     readonly property bool detailsShown: viewModel.details.shown
     readonly property string prefix: viewModel.kind === CatalogPaneViewModel.Movies ? "movies" : "series"
@@ -209,22 +211,22 @@ Rectangle {
         anchors.fill: parent
         visible: root.detailsShown
 
-        CatalogDetailsStandIn {
+        Loader {
             id: details
             objectName: root.viewModel.details.fadeKey
             anchors.fill: parent
-            viewModel: root.viewModel
+            sourceComponent: root.detailsPage
             opacity: 1
+        }
 
-            NumberAnimation {
-                id: fade
-                target: details
-                property: "opacity"
-                from: 0
-                to: 1
-                duration: Theme.duration(150, details.Display.reduceMotion)
-                easing.type: Easing.OutCubic
-            }
+        NumberAnimation {
+            id: fade
+            target: details
+            property: "opacity"
+            from: 0
+            to: 1
+            duration: Theme.duration(150, details.Display.reduceMotion)
+            easing.type: Easing.OutCubic
         }
 
         // Each item opened fades in anew; none under reduced motion.

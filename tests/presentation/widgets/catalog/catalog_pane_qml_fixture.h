@@ -3,6 +3,7 @@
 #include "core/async/run_detached.h"
 #include "presentation/screens/home_screen_state.h"
 #include "presentation/widgets/catalog/catalog_pane_view_model.h"
+#include "presentation/widgets/details/movie_details_view_model.h"
 #include "presentation/widgets/live/live_pane_qml_fixture.h"
 #include "support/controller/controller_rig.h"
 #include "support/controller/document_builder.h"
@@ -24,6 +25,7 @@ import Nimbral
 Item {
     id: root
     required property CatalogPaneViewModel viewModel
+    required property MovieDetailsViewModel detailsViewModel
     required property HomeScreenState homeState
     LayoutMirroring.enabled: L10n.isRtl
     LayoutMirroring.childrenInherit: true
@@ -41,6 +43,7 @@ Item {
         width: parent.width
         height: parent.height - 10
         viewModel: root.viewModel
+        detailsViewModel: root.detailsViewModel
     }
 }
 )";
@@ -55,10 +58,13 @@ protected:
         spinUntil([] { return async::runningDetachedTasks() == 0; });
         LivePaneQmlFixture::TearDown();
         m_viewModel.reset();
+        m_details.reset();
     }
 
     static bool anyPosterLoading(QQuickItem *from) {
         if (from->objectName() == u"poster_card_artwork" && from->property("loading").toBool()) return true;
+        // The details page's images too.
+        if (isImageLoading(from)) return true;
         const QList<QQuickItem *> children = from->childItems();
         return std::any_of(children.cbegin(), children.cend(),
                            [](QQuickItem *child) { return anyPosterLoading(child); });
@@ -88,13 +94,25 @@ protected:
             artworkCache->insert(posterAddress(i), 300, poster);
         }
         PlayerControllerPeer &controller = rig.build();
+        // The opened movie's hero poster is decoded too, before its page asks for it: nothing is fetched.
+        QObject::connect(&controller, &PlayerController::changed, [this, &controller] {
+            const VodItemPtr &movie = controller.selectedMovie();
+            if (!movie || !movie->posterUrl() || artworkCache->contains(*movie->posterUrl(), kDetailsPosterDecodeWidth))
+                return;
+            QImage poster(40, 60, QImage::Format_RGB32);
+            poster.fill(QColor(0xFF64748B));
+            artworkCache->insert(*movie->posterUrl(), kDetailsPosterDecodeWidth, poster);
+        });
         controller.applyPlaylistDocument(builder.build(), false);
         if (arrange) arrange(controller);
         m_viewModel = std::make_unique<CatalogPaneViewModel>(CatalogPaneViewModel::Kind::Movies, controller, homeState,
                                                              services().l10n(), *rig.timers);
-        return load(
-            kMoviesPaneSnippet, size,
-            {{"viewModel", QVariant::fromValue(m_viewModel.get())}, {"homeState", QVariant::fromValue(&homeState)}});
+        m_details = std::make_unique<MovieDetailsViewModel>(controller, homeState, services().l10n(),
+                                                            DetailsPageServices{{}, artworkCache});
+        return load(kMoviesPaneSnippet, size,
+                    {{"viewModel", QVariant::fromValue(m_viewModel.get())},
+                     {"detailsViewModel", QVariant::fromValue(m_details.get())},
+                     {"homeState", QVariant::fromValue(&homeState)}});
     }
 
     QQuickItem *grid() { return visualItem("movies_catalog_grid_view"); }
@@ -144,6 +162,7 @@ protected:
     ControllerRig rig;
     HomeScreenState homeState;
     std::unique_ptr<CatalogPaneViewModel> m_viewModel;
+    std::unique_ptr<MovieDetailsViewModel> m_details;
 };
 
 } // namespace nimbral::testing

@@ -83,7 +83,8 @@ TEST_F(CatalogPaneQmlTest, DetailsOverTheCatalogueKeepItsOffsetAndSearchAndTakeI
     EXPECT_EQ(catalogue->width(), 948);
     root->setWidth(948);
 
-    QQuickItem *back = visualItem("movie_details_back_button");
+    EXPECT_TRUE(visualItem("movie_details_scroll_view"));
+    QQuickItem *back = visualItem("details_back_button");
     ASSERT_TRUE(back);
     QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, back->mapToScene(QPointF(5, 5)).toPoint());
     settle();

@@ -50,6 +50,19 @@ protected:
         return nullptr;
     }
 
+    // An image element that still waits for its image (status 2 is Loading): a response still on its way
+    // when the window goes is never freed.
+    static bool isImageLoading(QQuickItem *item) {
+        return item->inherits("QQuickImageBase") && item->property("status").toInt() == 2;
+    }
+    static bool anyImageLoading(QQuickItem *from) {
+        if (isImageLoading(from)) return true;
+        const QList<QQuickItem *> children = from->childItems();
+        for (QQuickItem *child : children)
+            if (anyImageLoading(child)) return true;
+        return false;
+    }
+
     std::shared_ptr<ArtworkCache> artworkCache = std::make_shared<ArtworkCache>();
     std::shared_ptr<std::atomic<int>> artworkRequests = std::make_shared<std::atomic<int>>(0);
 };

@@ -1,0 +1,82 @@
+import QtQuick
+import Nimbral
+
+// The open series' details: the top bar, then one list whose header holds the hero, the cast section and
+// the season bar (or the loading, error or empty block), and whose rows are the season's episodes. Rows
+// have one fixed height and are built only while in view. The list's offset stays with the pane.
+Rectangle {
+    id: root
+
+    required property SeriesDetailsViewModel viewModel
+    property bool paneActive: true
+
+    objectName: "series_details_page"
+    color: Theme.canvas
+
+    Binding {
+        target: root.viewModel
+        property: "paneActive"
+        value: root.paneActive
+    }
+
+    CinematicDetailsTopBar {
+        id: topBar
+        width: parent.width
+        height: implicitHeight
+        backLabel: root.viewModel.page.backLabel
+        title: root.viewModel.page.title
+        chipText: root.viewModel.page.chipText
+        onBack: root.viewModel.back()
+    }
+
+    ListView {
+        id: list
+        objectName: "series_details_scroll_view"
+        anchors.top: topBar.bottom
+        anchors.bottom: parent.bottom
+        width: parent.width
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        reuseItems: true
+        cacheBuffer: 0
+        model: root.viewModel.episodes
+        // Every row shares one layout: the width inside a card, between the list's and the card's margins.
+        readonly property episodeRowLayout rowLayout: root.viewModel.episodeRowLayout(width - 56 - 24)
+
+        header: Column {
+            width: list.width
+
+            CinematicDetailsHero {
+                width: parent.width
+                height: implicitHeight
+                viewModel: root.viewModel.hero
+            }
+            CastAndInformationSection {
+                width: parent.width
+                height: implicitHeight
+                viewModel: root.viewModel.cast
+            }
+            SeriesDetailsBodyBlock {
+                width: parent.width
+                viewModel: root.viewModel
+            }
+            Item {
+                width: parent.width
+                height: list.count > 0 ? 16 : 0
+            }
+        }
+        footer: Item {
+            width: list.width
+            height: list.count > 0 ? 36 : 28
+        }
+        delegate: EpisodeRow {
+            x: 28
+            width: list.width - 56
+            height: root.viewModel.rowExtent
+            rows: root.viewModel.episodes
+            layout: list.rowLayout
+        }
+
+        ThemeScrollBar.vertical: ThemeScrollBar {}
+    }
+}

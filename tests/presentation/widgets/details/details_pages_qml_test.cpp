@@ -1,0 +1,195 @@
+#include "core/async/run_detached.h"
+#include "presentation/screens/home_screen_state.h"
+#include "presentation/widgets/details/movie_details_view_model.h"
+#include "presentation/widgets/details/series_details_view_model.h"
+#include "presentation/widgets/live/live_pane_qml_fixture.h"
+#include "support/controller/controller_rig.h"
+#include "support/controller/vod_fixtures.h"
+#include "support/qstring_print.h"
+#include "support/run_task.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace nimbral {
+namespace {
+
+using testing::PlayerControllerPeer;
+
+const QByteArray kSeriesPage = R"(
+import QtQuick
+import Nimbral
+
+Item {
+    required property SeriesDetailsViewModel viewModel
+    LayoutMirroring.enabled: L10n.isRtl
+    LayoutMirroring.childrenInherit: true
+
+    SeriesDetailsPage {
+        anchors.fill: parent
+        viewModel: parent.viewModel
+    }
+}
+)";
+
+const QByteArray kMoviePage = R"(
+import QtQuick
+import Nimbral
+
+MovieDetailsPage {}
+)";
+
+SeriesEpisodeList numberedEpisodes(const QString &prefix, int64_t season, int count) {
+    SeriesEpisodeList episodes;
+    for (int i = 1; i <= count; ++i)
+        episodes.push_back(testing::seriesEpisode(prefix + QString::number(i), season, i));
+    return episodes;
+}
+
+// The details pages in a window over the controller on fakes; the heroes' posters are decoded already, so
+// nothing is fetched.
+class DetailsPagesQmlTest : public testing::LivePaneQmlFixture {
+protected:
+    void SetUp() override {
+        LivePaneQmlFixture::SetUp();
+        QImage poster(40, 60, QImage::Format_RGB32);
+        poster.fill(QColor(0xFF64748B));
+        for (const QString &id : {u"s1"_qs, u"m1"_qs})
+            artworkCache->insert(u"https://img.example/"_qs + id + u".jpg"_qs, kDetailsPosterDecodeWidth, poster);
+    }
+
+    void TearDown() override {
+        testing::spinUntil([] { return async::runningDetachedTasks() == 0; });
+        if (QQuickItem *root = view().rootObject()) testing::spinUntil([root] { return !anyImageLoading(root); });
+        LivePaneQmlFixture::TearDown();
+        m_series.reset();
+        m_movie.reset();
+    }
+
+    QQuickItem *loadSeries(std::vector<std::pair<int64_t, SeriesEpisodeList>> seasons, QSize size) {
+        PlayerControllerPeer &controller = rig.build();
+        const SeriesItemPtr series = testing::showSeries(u"s1"_qs, {}, true);
+        controller.m_selectedSeries = series;
+        controller.m_selectedSeriesDetails = testing::detailsWithSeasons(series, std::move(seasons));
+        m_series = std::make_unique<SeriesDetailsViewModel>(controller, homeState, services().l10n(),
+                                                            DetailsPageServices{{}, artworkCache});
+        return load(kSeriesPage, size, {{"viewModel", QVariant::fromValue(m_series.get())}});
+    }
+
+    void settle(DetailsPageViewModel &page) {
+        ASSERT_TRUE(
+            testing::spinUntil([&] { return async::runningDetachedTasks() == 0 && !page.isRecomputePending(); }));
+        QCoreApplication::processEvents();
+    }
+
+    // Rows currently built (pooled rows are hidden).
+    static void builtRows(QQuickItem *from, const QString &prefix, QStringList &ids) {
+        if (!from || !from->isVisible()) return;
+        if (from->objectName().startsWith(prefix) && from->objectName().mid(prefix.size()).toInt() > 0) {
+            ids << from->objectName();
+            return;
+        }
+        for (QQuickItem *child : from->childItems())
+            builtRows(child, prefix, ids);
+    }
+
+    void click(QQuickItem *item) {
+        ASSERT_TRUE(item);
+        QTest::mouseClick(&view(), Qt::LeftButton, {},
+                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    }
+
+    testing::ControllerRig rig;
+    HomeScreenState homeState;
+    std::unique_ptr<SeriesDetailsViewModel> m_series;
+    std::unique_ptr<MovieDetailsViewModel> m_movie;
+};
+
+TEST_F(DetailsPagesQmlTest, ChoosingASeasonReportsItsIndex) {
+    ASSERT_TRUE(
+        loadSeries({{1, numberedEpisodes(u"a"_qs, 1, 2)}, {2, numberedEpisodes(u"b"_qs, 2, 3)}}, QSize(900, 900)));
+    QQuickItem *dropdown = visualItem("series_season_dropdown");
+    ASSERT_TRUE(dropdown);
+    EXPECT_TRUE(visualItem("series_season_dropdown_container"));
+    EXPECT_EQ(dropdown->property("displayText").toString(), "Season 1 (2)");
+    EXPECT_EQ(visualItem("series_active_season_episode_count")->property("value").toString(), "2 Episodes");
+    click(dropdown);
+    // The menu lies in the window's overlay.
+    const auto option = [&] { return testing::QmlFixture::visualItem("series_season_option_1"); };
+    ASSERT_TRUE(testing::spinUntil([&] { return option() != nullptr && option()->isVisible(); }));
+    waitForFrame();
+    click(option());
+    EXPECT_EQ(rig.controller().selectedSeasonIndex(), 1);
+    settle(*m_series);
+    EXPECT_EQ(m_series->body().seasonIndex, 1);
+    EXPECT_EQ(dropdown->property("displayText").toString(), "Season 2 (3)");
+    EXPECT_EQ(visualItem("series_active_season_episode_count")->property("value").toString(), "3 Episodes");
+
+    // The page follows the controller again after the user's choice.
+    rig.controller().selectSeasonIndex(0);
+    settle(*m_series);
+    EXPECT_EQ(dropdown->property("displayText").toString(), "Season 1 (2)");
+}
+
+TEST_F(DetailsPagesQmlTest, ALongSeasonBuildsOnlyTheRowsInView) {
+    ASSERT_TRUE(loadSeries({{1, numberedEpisodes(u"e"_qs, 1, 300)}}, QSize(900, 700)));
+    QQuickItem *list = visualItem("series_details_scroll_view");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->property("count").toInt(), 300);
+
+    const auto rowsNow = [&] {
+        QStringList ids;
+        builtRows(list, u"e"_qs, ids);
+        return ids;
+    };
+    // The hero and season bar fill most of the view at the top.
+    const QStringList atTop = rowsNow();
+    EXPECT_LT(atTop.size(), 10);
+
+    list->setProperty("contentY", list->property("originY").toDouble() + list->property("contentHeight").toDouble() -
+                                      list->height());
+    QCoreApplication::processEvents();
+    waitForFrame();
+    const QStringList atEnd = rowsNow();
+    EXPECT_TRUE(atEnd.contains(u"e300"_qs));
+    EXPECT_LE(atEnd.size(), 700 / 98 + 2);
+
+    QQuickItem *last = visualItem("e300");
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->height(), 98);
+    EXPECT_EQ(last->width(), 900 - 56);
+    EXPECT_EQ(last->mapToItem(list, QPointF(0, 0)).x(), 28);
+}
+
+TEST_F(DetailsPagesQmlTest, ARowOrItsButtonPlaysTheEpisode) {
+    ASSERT_TRUE(loadSeries({{1, numberedEpisodes(u"e"_qs, 1, 2)}}, QSize(900, 1000)));
+    click(visualItem("episode_row_area_e2"));
+    settle(*m_series);
+    ASSERT_TRUE(rig.controller().currentSnapshot().activeChannel());
+    EXPECT_EQ(rig.controller().currentSnapshot().activeChannel()->id(), "series_ep_e2");
+    EXPECT_EQ(visualItem("episode_play_button_e2")->property("text").toString(), "Playing");
+    EXPECT_TRUE(visualItem("episode_thumb_playing_e2")->isVisible());
+    EXPECT_TRUE(visualItem("episode_thumb_fallback_e2")->isVisible());
+
+    click(visualItem("episode_play_button_e1"));
+    settle(*m_series);
+    EXPECT_EQ(rig.controller().currentSnapshot().activeChannel()->id(), "series_ep_e1");
+}
+
+TEST_F(DetailsPagesQmlTest, TheMoviePageScrollsAndGoesBack) {
+    PlayerControllerPeer &controller = rig.build();
+    controller.m_selectedMovie = testing::vodMovie(u"m1"_qs);
+    m_movie = std::make_unique<MovieDetailsViewModel>(controller, homeState, services().l10n(),
+                                                      DetailsPageServices{{}, artworkCache});
+    ASSERT_TRUE(load(kMoviePage, QSize(800, 400), {{"viewModel", QVariant::fromValue(m_movie.get())}}));
+    QQuickItem *scroll = visualItem("movie_details_scroll_view");
+    ASSERT_TRUE(scroll);
+    // The hero with its 28 px tail is taller than the view.
+    EXPECT_GT(scroll->property("contentHeight").toDouble(), scroll->height());
+    EXPECT_EQ(visualItem("details_top_bar_title")->property("value").toString(), "Movie m1");
+    click(visualItem("details_back_button"));
+    EXPECT_FALSE(controller.selectedMovie());
+}
+
+} // namespace
+} // namespace nimbral
