@@ -250,7 +250,16 @@ public:
     ParseRun(const std::optional<QString> &baseUrl, bool markSynthetic, qsizetype textSize)
         : m_base(baseUrl ? std::optional<QStringView>(*baseUrl) : std::nullopt), m_markSynthetic(markSynthetic),
           // A provider playlist spends about 250 units per entry; sizing for that spares rehashing.
-          m_seen(static_cast<std::size_t>(textSize / 256)) {}
+          m_seen(static_cast<std::size_t>(textSize / 256)) {
+        // Lists and index entries that grow by doubling would be copied about once over; room for the
+        // estimate in each costs no memory where it stays unused.
+        const auto expected = static_cast<std::size_t>(textSize / 256);
+        m_channels.reserve(expected);
+        m_movies.reserve(expected);
+        m_channelsById->reserveEntries(expected);
+        m_moviesById->reserveEntries(expected);
+        m_movieIdSet->reserveKeys(expected);
+    }
 
     void readLines(QStringView text, qsizetype from) {
         qsizetype pos = from;
