@@ -12,7 +12,7 @@ TextBlock::~TextBlock() {
 
 TextBlock &TextBlock::append(QStringView piece) {
     Q_ASSERT(!m_block && m_pieceCount < kMaxPieces);
-    m_pieces[static_cast<std::size_t>(m_pieceCount++)] = Piece{piece, false};
+    m_pieces[static_cast<std::size_t>(m_pieceCount++)] = Piece{piece.utf16(), piece.size(), false};
     return *this;
 }
 
@@ -20,24 +20,24 @@ TextBlock &TextBlock::appendLowerCase(QStringView piece) {
     for (const QChar unit : piece) {
         if (unit.unicode() >= 0x80) {
             // Full case mapping may change the length, so it is done now; ASCII is mapped while copying.
-            Q_ASSERT(m_mappedCount < static_cast<int>(m_mapped.size()));
-            QString &mapped = m_mapped[static_cast<std::size_t>(m_mappedCount++)];
+            if (!m_mapped) m_mapped = std::make_unique<std::array<QString, 8>>();
+            Q_ASSERT(m_mappedCount < static_cast<int>(m_mapped->size()));
+            QString &mapped = (*m_mapped)[static_cast<std::size_t>(m_mappedCount++)];
             mapped = toLower(piece);
             return append(mapped);
         }
     }
     Q_ASSERT(!m_block && m_pieceCount < kMaxPieces);
-    m_pieces[static_cast<std::size_t>(m_pieceCount++)] = Piece{piece, true};
+    m_pieces[static_cast<std::size_t>(m_pieceCount++)] = Piece{piece.utf16(), piece.size(), true};
     return *this;
 }
 
 int TextBlock::endText() {
     Q_ASSERT(m_textCount < kMaxTexts);
-    Slot &slot = m_slots[static_cast<std::size_t>(m_textCount)];
-    slot.firstPiece = m_openPiece;
-    slot.pieceCount = m_pieceCount - m_openPiece;
-    for (int i = slot.firstPiece; i < m_pieceCount; ++i)
-        slot.size += m_pieces[static_cast<std::size_t>(i)].units.size();
+    qsizetype size = 0;
+    for (int i = m_openPiece; i < m_pieceCount; ++i)
+        size += m_pieces[static_cast<std::size_t>(i)].size;
+    m_slots[static_cast<std::size_t>(m_textCount)] = Slot{m_openPiece, m_pieceCount - m_openPiece, 0, size, false};
     m_openPiece = m_pieceCount;
     return m_textCount++;
 }
@@ -76,8 +76,8 @@ void TextBlock::finish() {
         slot.start = out - data;
         for (int p = slot.firstPiece; p < slot.firstPiece + slot.pieceCount; ++p) {
             const Piece &piece = m_pieces[static_cast<std::size_t>(p)];
-            const char16_t *units = piece.units.utf16();
-            const qsizetype size = piece.units.size();
+            const char16_t *units = piece.units;
+            const qsizetype size = piece.size;
             if (piece.asciiLowerCase) {
                 for (qsizetype u = 0; u < size; ++u) {
                     const char16_t c = units[u];

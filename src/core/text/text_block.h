@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringView>
 #include <array>
+#include <memory>
 
 namespace nimbral::text {
 
@@ -41,22 +42,25 @@ public:
     QString text(int index) const;
 
 private:
+    // Plain data, left uninitialised until written: a record builds one block per record, and zeroing
+    // arrays sized for the largest record would cost more than the copying.
     struct Piece {
-        QStringView units;
-        bool asciiLowerCase = false; // map A-Z while copying
+        const char16_t *units;
+        qsizetype size;
+        bool asciiLowerCase; // map A-Z while copying
     };
     struct Slot {
-        int firstPiece = 0;
-        int pieceCount = 0;
-        qsizetype start = 0;
-        qsizetype size = 0;
-        bool isNull = false;
+        int firstPiece;
+        int pieceCount;
+        qsizetype start;
+        qsizetype size;
+        bool isNull;
     };
 
-    std::array<Piece, kMaxPieces> m_pieces{};
-    std::array<Slot, kMaxTexts> m_slots{};
-    // Lower-case forms of non-ASCII pieces, which full case mapping may lengthen.
-    std::array<QString, 8> m_mapped{};
+    std::array<Piece, kMaxPieces> m_pieces;
+    std::array<Slot, kMaxTexts> m_slots;
+    // Lower-case forms of non-ASCII pieces, which full case mapping may lengthen; made when first needed.
+    std::unique_ptr<std::array<QString, 8>> m_mapped;
     int m_pieceCount = 0;
     int m_textCount = 0;
     int m_mappedCount = 0;

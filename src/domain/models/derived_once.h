@@ -14,36 +14,44 @@ std::mutex &derivationMutex();
 // Values a record derives from its own immutable fields at their first read and then keeps, so building a
 // million records does not pay for values only a few of them are ever asked for. Any number of threads may
 // read; the first reader derives. A copy takes the values when they are already there.
+//
+// The values live out of line: until they are asked for, they cost the record one pointer, not their size.
 template <typename T> class DerivedOnce {
 public:
     DerivedOnce() = default;
-    DerivedOnce(const DerivedOnce &other) { copyFrom(other); }
+    DerivedOnce(const DerivedOnce &other) : m_value(copyOf(other)) {}
+    DerivedOnce(DerivedOnce &&other) noexcept : m_value(other.m_value.exchange(nullptr, std::memory_order_acq_rel)) {}
     DerivedOnce &operator=(const DerivedOnce &other) {
-        if (this != &other) copyFrom(other);
+        if (this != &other) reset(copyOf(other));
         return *this;
     }
+    DerivedOnce &operator=(DerivedOnce &&other) noexcept {
+        if (this != &other) reset(other.m_value.exchange(nullptr, std::memory_order_acq_rel));
+        return *this;
+    }
+    ~DerivedOnce() { delete m_value.load(std::memory_order_acquire); }
 
     // `derive()` gives the values; it must read only immutable fields of the record.
     template <typename Derive> const T &get(Derive &&derive) const {
-        if (!m_ready.load(std::memory_order_acquire)) deriveOnce(std::forward<Derive>(derive));
-        return m_value;
+        const T *value = m_value.load(std::memory_order_acquire);
+        return value ? *value : deriveOnce(std::forward<Derive>(derive));
     }
 
 private:
-    template <typename Derive> void deriveOnce(Derive &&derive) const {
+    template <typename Derive> const T &deriveOnce(Derive &&derive) const {
         const std::lock_guard<std::mutex> lock(detail::derivationMutex());
-        if (m_ready.load(std::memory_order_relaxed)) return;
-        m_value = derive();
-        m_ready.store(true, std::memory_order_release);
+        if (const T *value = m_value.load(std::memory_order_relaxed)) return *value;
+        T *value = new T(derive());
+        m_value.store(value, std::memory_order_release);
+        return *value;
     }
-    void copyFrom(const DerivedOnce &other) {
-        const bool ready = other.m_ready.load(std::memory_order_acquire);
-        m_value = ready ? other.m_value : T();
-        m_ready.store(ready, std::memory_order_relaxed);
+    static T *copyOf(const DerivedOnce &other) {
+        const T *value = other.m_value.load(std::memory_order_acquire);
+        return value ? new T(*value) : nullptr;
     }
+    void reset(T *value) { delete m_value.exchange(value, std::memory_order_acq_rel); }
 
-    mutable T m_value{};
-    mutable std::atomic<bool> m_ready{false};
+    mutable std::atomic<T *> m_value{nullptr};
 };
 
 } // namespace nimbral

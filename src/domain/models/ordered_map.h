@@ -151,6 +151,9 @@ public:
         m_entries.reserve(count);
         m_index.reserve(count);
     }
+    // Room for the entries alone, for a builder that can only guess the count: room never used is never
+    // written, while the index, which is written in full, keeps growing as entries come.
+    void reserveEntries(std::size_t count) { m_entries.reserve(count); }
     const_iterator begin() const { return m_entries.begin(); }
     const_iterator end() const { return m_entries.end(); }
     const std::vector<Entry> &entries() const { return m_entries; }
@@ -203,6 +206,8 @@ public:
         m_keys.reserve(count);
         m_index.reserve(count);
     }
+    // As OrderedMap::reserveEntries.
+    void reserveKeys(std::size_t count) { m_keys.reserve(count); }
     const_iterator begin() const { return m_keys.begin(); }
     const_iterator end() const { return m_keys.end(); }
     const std::vector<K> &keys() const { return m_keys; }

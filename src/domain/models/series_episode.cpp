@@ -142,9 +142,7 @@ QExplicitlySharedDataPointer<SeriesEpisode::Rare> SeriesEpisode::rareOf(Fields &
 
 SeriesEpisode::SeriesEpisode(const Parts &parts, QExplicitlySharedDataPointer<Rare> rare)
     : m_seasonNumber(parts.seasonNumber), m_episodeNumber(parts.episodeNumber), m_posterUrl(parts.posterUrl),
-      m_containerExtension(parts.containerExtension),
-      m_episodeCodePrefix(codePrefix(parts.seasonNumber, parts.episodeNumber)), m_rare(std::move(rare)),
-      m_httpHeaders(parts.httpHeaders) {
+      m_containerExtension(parts.containerExtension), m_rare(std::move(rare)), m_httpHeaders(parts.httpHeaders) {
     // The episode's own texts go into one allocation.
     text::TextBlock texts;
     const int id = texts.add(parts.id);
@@ -154,6 +152,10 @@ SeriesEpisode::SeriesEpisode(const Parts &parts, QExplicitlySharedDataPointer<Ra
     m_id = texts.text(id);
     m_title = texts.text(title);
     m_streamUrl = texts.text(streamUrl);
+}
+
+const std::optional<QString> &SeriesEpisode::episodeCodePrefix() const {
+    return m_episodeCodePrefix.get([this] { return codePrefix(m_seasonNumber, m_episodeNumber); });
 }
 
 const std::optional<QString> &SeriesEpisode::plot() const {
@@ -203,15 +205,17 @@ std::optional<QString> SeriesEpisode::cleanEpisodeSubtitle(const std::optional<Q
             if (text::equalsIgnoringCase(s, candidate)) return std::nullopt;
         }
     }
-    if (m_episodeCodePrefix && text::equalsIgnoringCase(s, *m_episodeCodePrefix)) return std::nullopt;
+    const std::optional<QString> &code = episodeCodePrefix();
+    if (code && text::equalsIgnoringCase(s, *code)) return std::nullopt;
     return s;
 }
 
 QString SeriesEpisode::formatCleanDisplayLabel(const std::optional<QString> &seriesName) const {
     const std::optional<QString> subtitle = cleanEpisodeSubtitle(seriesName);
     const bool hasSubtitle = subtitle && !subtitle->isEmpty();
-    if (m_episodeCodePrefix && hasSubtitle) return *m_episodeCodePrefix + QStringLiteral(" \u2022 ") + *subtitle;
-    if (m_episodeCodePrefix) return *m_episodeCodePrefix;
+    const std::optional<QString> &code = episodeCodePrefix();
+    if (code && hasSubtitle) return *code + QStringLiteral(" \u2022 ") + *subtitle;
+    if (code) return *code;
     if (hasSubtitle) return *subtitle;
     return MediaTitleCleaner::cleanDisplayTitle(m_title);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/models/channel.h"
+#include "domain/models/derived_once.h"
 #include "domain/models/media_technical_specs.h"
 
 #include <QExplicitlySharedDataPointer>
@@ -62,8 +63,9 @@ public:
     bool hasExplicitThumbnail() const { return m_hasExplicitThumbnail; }
     const HttpHeaders &httpHeaders() const;
 
-    // "S01E02", "S03E120", "Ep 07" (episode number only); none without an episode number.
-    const std::optional<QString> &episodeCodePrefix() const { return m_episodeCodePrefix; }
+    // "S01E02", "S03E120", "Ep 07" (episode number only); none without an episode number. Derived at the
+    // first read; any thread may read it.
+    const std::optional<QString> &episodeCodePrefix() const;
 
     // The episode's own name from its title, without the series name, year and episode code; none when
     // nothing of its own is left.
@@ -101,7 +103,7 @@ private:
     std::optional<int64_t> m_episodeNumber;
     std::optional<QString> m_posterUrl;
     std::optional<QString> m_containerExtension;
-    std::optional<QString> m_episodeCodePrefix;
+    DerivedOnce<std::optional<QString>> m_episodeCodePrefix;
     QExplicitlySharedDataPointer<const Rare> m_rare;
     HttpHeadersPtr m_httpHeaders; // null: none
     bool m_hasExplicitThumbnail = false;

@@ -178,13 +178,12 @@ public:
         return add(found, hash, key, std::move(value));
     }
     // The index of the key's value, made by make() when the key is new. Neighbouring entries often share
-    // a key, so the last one looked up is tried first.
+    // a key, so the last one looked up is compared first, before the key is hashed.
     template <typename Make> std::size_t indexOrInsert(QStringView key, Make &&make) {
+        if (m_last < m_entries.size() && sameUnits(m_entries[m_last].first, key)) return m_last;
         const uint64_t hash = m3uTextHash(key);
-        if (hash == m_lastHash && m_last < m_entries.size() && sameUnits(m_entries[m_last].first, key)) return m_last;
         const std::ptrdiff_t found = m_slots.find(hash, isKey(key));
         m_last = found >= 0 ? static_cast<std::size_t>(found) : add(found, hash, key, make());
-        m_lastHash = hash;
         return m_last;
     }
     const QString &keyAt(std::size_t index) const { return m_entries[index].first; }
@@ -206,7 +205,6 @@ private:
     std::vector<std::pair<QString, V>> m_entries;
     M3uSlotTable m_slots;
     std::size_t m_last = SIZE_MAX;
-    uint64_t m_lastHash = 0;
 };
 
 } // namespace nimbral

@@ -18,6 +18,10 @@
 #include <utility>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace nimbral {
 
 namespace {
@@ -163,19 +167,36 @@ PlaylistCategoryListPtr buildSection(const QString &allName, std::size_t total, 
     return categories;
 }
 
-// Lower-cases without a locale; ASCII text, the usual case, without a temporary string.
+// Lower-cases without a locale; ASCII text, the usual case, without a temporary string and eight units at
+// a time, in the same pass that finds out whether the text is ASCII.
 void appendLowerCase(std::vector<char16_t> &out, QStringView value) {
-    for (const QChar unit : value) {
-        if (unit.unicode() >= 0x80) {
-            const QString lower = text::toLower(value);
-            out.insert(out.end(), lower.utf16(), lower.utf16() + lower.size());
-            return;
-        }
-    }
     const std::size_t start = out.size();
-    out.resize(start + static_cast<std::size_t>(value.size()));
-    for (qsizetype i = 0; i < value.size(); ++i)
-        out[start + static_cast<std::size_t>(i)] = m3u_scan::asciiLower(value[i].unicode());
+    const qsizetype size = value.size();
+    out.resize(start + static_cast<std::size_t>(size));
+    const char16_t *units = value.utf16();
+    char16_t *lower = out.data() + start;
+    qsizetype at = 0;
+    bool ascii = true;
+#ifdef __SSE2__
+    const __m128i nonAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i beforeA = _mm_set1_epi16(static_cast<short>(u'A' - 1));
+    const __m128i afterZ = _mm_set1_epi16(static_cast<short>(u'Z' + 1));
+    const __m128i caseBit = _mm_set1_epi16(0x20);
+    for (; ascii && at + 8 <= size; at += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + at));
+        ascii = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(block, nonAscii), _mm_setzero_si128())) == 0xFFFF;
+        const __m128i upper = _mm_and_si128(_mm_cmpgt_epi16(block, beforeA), _mm_cmplt_epi16(block, afterZ));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(lower + at), _mm_or_si128(block, _mm_and_si128(upper, caseBit)));
+    }
+#endif
+    for (; ascii && at < size; ++at) {
+        ascii = units[at] < 0x80;
+        lower[at] = m3u_scan::asciiLower(units[at]);
+    }
+    if (ascii) return;
+    out.resize(start);
+    const QString mapped = text::toLower(value);
+    out.insert(out.end(), mapped.utf16(), mapped.utf16() + mapped.size());
 }
 
 std::optional<QStringView> presentView(QStringView value) {
@@ -229,7 +250,16 @@ public:
     ParseRun(const std::optional<QString> &baseUrl, bool markSynthetic, qsizetype textSize)
         : m_base(baseUrl ? std::optional<QStringView>(*baseUrl) : std::nullopt), m_markSynthetic(markSynthetic),
           // A provider playlist spends about 250 units per entry; sizing for that spares rehashing.
-          m_seen(static_cast<std::size_t>(textSize / 256)) {}
+          m_seen(static_cast<std::size_t>(textSize / 256)) {
+        // Lists and index entries that grow by doubling would be copied about once over; room for the
+        // estimate in each costs no memory where it stays unused.
+        const auto expected = static_cast<std::size_t>(textSize / 256);
+        m_channels.reserve(expected);
+        m_movies.reserve(expected);
+        m_channelsById->reserveEntries(expected);
+        m_moviesById->reserveEntries(expected);
+        m_movieIdSet->reserveKeys(expected);
+    }
 
     void readLines(QStringView text, qsizetype from) {
         qsizetype pos = from;

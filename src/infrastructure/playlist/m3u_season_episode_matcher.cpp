@@ -4,6 +4,10 @@
 
 #include <array>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace nimbral {
 
 namespace {
@@ -126,14 +130,40 @@ CodeAt matchCodeAt(QStringView text, qsizetype at) {
     return code;
 }
 
+// The first unit at or after `from` that may start a code, or the size: most units of a name cannot, so
+// eight are tested at a time.
+qsizetype nextCodeStart(const char16_t *units, qsizetype from, qsizetype size) {
+    qsizetype at = from;
+#ifdef __SSE2__
+    const __m128i lowerS = _mm_set1_epi16(static_cast<short>(u's'));
+    const __m128i longS = _mm_set1_epi16(static_cast<short>(kLongS));
+    // "unit - '0' < 10" unsigned, as a signed comparison: both sides are moved down by 0x8000.
+    const __m128i bias = _mm_set1_epi16(static_cast<short>(0x8000 - '0'));
+    const __m128i digitLimit = _mm_set1_epi16(static_cast<short>(10 - 0x8000));
+    for (; at + 8 <= size; at += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + at));
+        // Setting 0x20 maps only "S" and "s" onto "s".
+        const __m128i letter = _mm_or_si128(_mm_cmpeq_epi16(_mm_or_si128(block, _mm_set1_epi16(0x20)), lowerS),
+                                            _mm_cmpeq_epi16(block, longS));
+        const __m128i digit = _mm_cmplt_epi16(_mm_add_epi16(block, bias), digitLimit);
+        const auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(letter, digit)));
+        if (hits != 0) return at + (__builtin_ctz(hits) >> 1);
+    }
+#endif
+    for (; at < size; ++at) {
+        const char16_t unit = units[at];
+        if (unit < 0x80 ? kCodeStarts.accepts[unit] : unit == kLongS) return at;
+    }
+    return size;
+}
+
 } // namespace
 
 std::optional<M3uSeasonEpisodeMatcher::Match> M3uSeasonEpisodeMatcher::match(QStringView name) {
     const char16_t *units = name.utf16();
-    for (qsizetype at = 0; at < name.size(); ++at) {
-        const char16_t unit = units[at];
-        const bool mayStart = unit < 0x80 ? kCodeStarts.accepts[unit] : unit == kLongS;
-        if (!mayStart || !isBoundary(name, at)) continue;
+    const qsizetype size = name.size();
+    for (qsizetype at = nextCodeStart(units, 0, size); at < size; at = nextCodeStart(units, at + 1, size)) {
+        if (!isBoundary(name, at)) continue;
         const CodeAt code = matchCodeAt(name, at);
         if (code.end < 0) continue;
         // "." stops at line terminators and "$" is the end of the text, so one anywhere rules out a match.
