@@ -204,9 +204,10 @@ TEST_F(SeriesDetailsViewModelTest, SeasonLabels) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.english);
         EXPECT_EQ(SeriesDetailsRules::seasonOptionLabel(c.season, en), c.english);
-        if (c.arabic)
+        if (c.arabic) {
             EXPECT_EQ(SeriesDetailsRules::seasonOptionLabel(c.season, arabic.localizations()),
                       QString::fromUtf16(c.arabic));
+        }
     }
     EXPECT_EQ(SeriesDetailsRules::seasonOptionLabel(seasonNamed(3, u"Season 3"_qs, 10), arabic.localizations()),
               arabic.localizations().seriesSeasonTabLabel(3, 10));
