@@ -16,9 +16,10 @@ export QTWEBENGINE_DISABLE_SANDBOX=1
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 chmod 0700 "$XDG_RUNTIME_DIR"
 cd build/asan
-# A start number away from the default keeps parallel xvfb-run users apart; -noreset stops the server
-# from resetting (and refusing connections) whenever the last test program disconnects. The windows of test
-# programs running side by side share that one display and can take the keyboard activation from each
-# other, so a failed test gets one more run; a fault fails both.
+# Every test that opens windows runs on a virtual display of its own (tests/support/own_display.sh), so
+# no test takes the keyboard activation from another; this display only serves anything else that asks for
+# one. A start number away from the default keeps parallel xvfb-run users apart; -noreset stops the server
+# from resetting whenever the last client disconnects. Timing under load can still trip a window test, so a
+# failed test gets one more run; a fault fails both.
 xvfb-run -a -n $((200 + RANDOM % 700)) -s "-screen 0 1600x1000x24 -noreset" \
   ctest --output-on-failure --repeat until-pass:2 -j "$(nproc)" "$@"

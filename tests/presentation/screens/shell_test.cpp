@@ -11,6 +11,7 @@
 #include "support/fake_web_view_backend.h"
 #include "support/qml/keep_gl_drivers_loaded.h"
 #include "support/qml/qml_warning_collector.h"
+#include "support/qml/window_activation.h"
 #include "support/qstring_print.h"
 #include "support/run_task.h"
 
@@ -82,8 +83,7 @@ protected:
         // Queued behind the shell's own first-frame call, so it runs after it.
         QObject::connect(
             window, &QQuickWindow::frameSwapped, window, [this] { ++framesSeen; }, Qt::QueuedConnection);
-        window->requestActivate();
-        if (!QTest::qWaitForWindowActive(window, 30000)) ADD_FAILURE() << "the window did not become active";
+        if (!testing::activateWindow(window)) ADD_FAILURE() << "the window did not become active";
         if (!QTest::qWaitFor([&] { return framesSeen > 0; }, 10000)) ADD_FAILURE() << "the window showed no frame";
         return window;
     }
@@ -196,8 +196,7 @@ TEST_F(ShellTest, ALoadedPlaylistShowsTheStageListAndSidebarAndARowClickPlaysIt)
     ASSERT_TRUE(testing::spinUntil([&] { return controller->currentSnapshot().activeChannel() != nullptr; }));
     EXPECT_EQ(controller->currentSnapshot().activeChannel()->id(), "b");
     // Another test's window on the shared display may hold the activation, and with it the active focus.
-    window->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window, 30000));
+    ASSERT_TRUE(testing::activateWindow(window));
     EXPECT_EQ(window->activeFocusItem(), find(window, "home_stage_focus"));
 }
 

@@ -1,6 +1,7 @@
 #include "support/qml/qml_fixture.h"
 
 #include "support/qml/keep_gl_drivers_loaded.h"
+#include "support/qml/window_activation.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -50,10 +51,9 @@ QQuickItem *QmlFixture::load(const QByteArray &qml, QSize size, const QVariantMa
     m_view->setContent(component.url(), nullptr, item);
     m_view->resize(size);
     m_view->show();
-    m_view->requestActivate();
     // Items take active focus only in the active window.
     // A loaded machine (parallel tests on two cores) can take seconds to activate a window.
-    if (!QTest::qWaitForWindowActive(m_view.get(), 30000)) ADD_FAILURE() << "the window did not become active";
+    if (!activateWindow(m_view.get())) ADD_FAILURE() << "the window did not become active";
     if (!waitForFrame()) ADD_FAILURE() << "the window showed no frame";
     return item;
 }

@@ -3,6 +3,7 @@
 #include "search_test_catalogue.h"
 #include "search_test_workers.h"
 #include "support/controller/controller_rig.h"
+#include "support/qml/window_activation.h"
 #include "support/run_task.h"
 
 #include <QQuickItem>
@@ -87,10 +88,8 @@ Item {
     // Keys reach the focused item of the active window only, and the windows of tests running beside this
     // one on the same display can take the activation away at any moment.
     void keepActive() {
-        for (int attempt = 0; attempt < 6 && !(view().isActive() && view().activeFocusItem()); ++attempt) {
-            view().requestActivate();
-            if (!QTest::qWaitForWindowActive(&view(), 5000)) continue;
-        }
+        for (int attempt = 0; attempt < 6 && !(view().isActive() && view().activeFocusItem()); ++attempt)
+            testing::activateWindow(&view(), 5000);
         ASSERT_TRUE(view().isActive());
     }
     void type(const char *text) {
