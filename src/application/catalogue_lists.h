@@ -127,7 +127,9 @@ ItemListPtr<Item> filterAndSort(const ItemListPtr<Item> &base, const std::functi
     auto kept = std::make_shared<ItemList<Item>>();
     kept->reserve(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
-        // The records and their texts lie all over memory; asking for them ahead hides the wait.
+        // The records and their texts lie all over memory; asking for them ahead hides the wait. Each stage
+        // reads only what an earlier one asked for: the record, then its derived texts, then their characters.
+        if (i + 48 < items.size()) __builtin_prefetch(items[i + 48].get());
         if (i + 32 < items.size()) __builtin_prefetch(&items[i + 32]->searchText());
         if (i + 16 < items.size()) __builtin_prefetch(items[i + 16]->searchText().constData());
         const Item &item = *items[i];

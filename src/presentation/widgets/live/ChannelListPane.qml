@@ -198,6 +198,8 @@ Rectangle {
 
             // A new list (another category, another search) keeps the offset as far as it reaches.
             property real offsetBeforeReset: 0
+            // Off while rows are handed other channels, so they do not animate from the old channels' look.
+            property bool animateLooks: true
             function keepOffset() {
                 forceLayout()
                 const reach = Math.max(0, contentHeight + topMargin + bottomMargin - height)
@@ -205,8 +207,14 @@ Rectangle {
             }
             Connections {
                 target: root.viewModel.rows
-                function onModelAboutToBeReset() { list.offsetBeforeReset = list.contentY - list.originY + list.topMargin }
-                function onModelReset() { Qt.callLater(list.keepOffset) }
+                function onRowsAboutToBeReplaced() {
+                    list.offsetBeforeReset = list.contentY - list.originY + list.topMargin
+                    list.animateLooks = false
+                }
+                function onRowsReplaced() {
+                    list.keepOffset()
+                    Qt.callLater(() => list.animateLooks = true)
+                }
             }
         }
 

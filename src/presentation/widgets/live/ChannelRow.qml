@@ -49,7 +49,7 @@ Item {
             border.color: row.rowBorder
 
             Behavior on color {
-                enabled: row.animateLook
+                enabled: row.animateLook && (row.ListView.view ? row.ListView.view.animateLooks : true)
                 ColorAnimation { duration: Theme.duration(200, row.Display.reduceMotion) }
             }
             Rectangle {

@@ -5,6 +5,7 @@
 #include "presentation/widgets/live/channel_row_format.h"
 
 #include <QSet>
+#include <algorithm>
 
 namespace nimbral {
 
@@ -103,16 +104,33 @@ void ChannelRowsModel::setRows(ChannelListPtr channels, const QString &playingId
     m_favoriteIds = std::move(favoriteIds);
 
     if (channels != m_channels) {
-        // The flags are in place first, so the rows the reset brings read them.
-        beginResetModel();
-        m_channels = std::move(channels);
-        endResetModel();
+        // The flags are in place first, so the replaced rows read them.
+        _replaceRows(std::move(channels));
         return;
     }
     if (touched.isEmpty()) return;
     // One pass over the rows: a handful of ids costs less than an index of a whole large list.
     for (int row = 0; row < rowCount(); ++row)
         if (touched.contains((*m_channels)[static_cast<std::size_t>(row)]->id())) _emitRowChanged(row, kFlagRoles);
+}
+
+void ChannelRowsModel::_replaceRows(ChannelListPtr channels) {
+    const int before = rowCount();
+    const int after = static_cast<int>(channels->size());
+    emit rowsAboutToBeReplaced();
+    if (after < before) {
+        beginRemoveRows({}, after, before - 1);
+        m_channels = std::move(channels);
+        endRemoveRows();
+    } else if (after > before) {
+        beginInsertRows({}, before, after - 1);
+        m_channels = std::move(channels);
+        endInsertRows();
+    } else {
+        m_channels = std::move(channels);
+    }
+    if (const int kept = std::min(before, after); kept > 0) emit dataChanged(index(0), index(kept - 1));
+    emit rowsReplaced();
 }
 
 void ChannelRowsModel::setLocalizations(std::shared_ptr<const AppLocalizations> l10n) {

@@ -15,8 +15,9 @@
 namespace nimbral {
 
 // The rows of the channel list over the controller's filtered channels. Roles are computed when asked,
-// so only the rows on screen cost anything. A new list object resets the model; a change of the playing,
-// guide or favourite channel updates just the rows it touches. UI thread only.
+// so only the rows on screen cost anything. A new list object replaces the rows in place (a reset would
+// make the view destroy and rebuild every delegate); a change of the playing, guide or favourite channel
+// updates just the rows it touches. UI thread only.
 class ChannelRowsModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -53,8 +54,9 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    // A list object other than the one shown resets the model; the same list gets one dataChanged per row
-    // whose playing, guide or favourite flag changed.
+    // A list object other than the one shown replaces the rows: the count changes at the end, every kept
+    // row is announced changed, between rowsAboutToBeReplaced and rowsReplaced. The same list gets one
+    // dataChanged per row whose playing, guide or favourite flag changed.
     void setRows(ChannelListPtr channels, const QString &playingId, const QString &guideId, IdSet favoriteIds);
     // The texts of every row in another language.
     void setLocalizations(std::shared_ptr<const AppLocalizations> l10n);
@@ -64,8 +66,13 @@ public:
     const ChannelListPtr &channels() const { return m_channels; }
     ChannelPtr channelAt(int row) const;
 
+signals:
+    void rowsAboutToBeReplaced();
+    void rowsReplaced();
+
 private:
     void _emitRowChanged(int row, const QList<int> &roles);
+    void _replaceRows(ChannelListPtr channels);
 
     std::shared_ptr<const Clock> m_clock;
     ScheduleLookup m_scheduleFor;

@@ -238,6 +238,13 @@ TEST_F(ChannelListPaneTest, ANewListKeepsTheOffsetAsFarAsItReaches) {
                          list->property("bottomMargin").toDouble() - list->height();
     EXPECT_NEAR(offset(), reach, 0.5) << "20 rows: as far as they reach";
     EXPECT_LT(offset(), before);
+    // The rows shown are the new list's, drawn by delegates handed over from the old one.
+    const auto shown = [&](const char *id) {
+        QQuickItem *row = visualItem(QStringLiteral("channel_row_") + QLatin1String(id));
+        return row && row->isVisible() && row->parentItem() && row->parentItem()->isVisible();
+    };
+    EXPECT_TRUE(shown("c300"));
+    EXPECT_FALSE(shown("c140"));
 }
 
 } // namespace

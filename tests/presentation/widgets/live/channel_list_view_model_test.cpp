@@ -10,6 +10,8 @@
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <optional>
+#include <utility>
 
 namespace nimbral {
 namespace {
@@ -117,6 +119,61 @@ TEST_F(ChannelListViewModelTest, AFavouriteToggleIsOneDataChangedAndNoReset) {
     EXPECT_EQ(role(1, ChannelRowsModel::FavoriteToolTipRole), "Remove from Favorites");
     EXPECT_TRUE(rig.controller().favoriteChannelIds().contains("b"));
     EXPECT_EQ(rig.controller().currentSnapshot().activeChannel(), nullptr) << "a favourite toggle plays nothing";
+}
+
+TEST_F(ChannelListViewModelTest, ANewListReplacesTheRowsInPlaceWithoutAReset) {
+    controllerWith(DocumentBuilder()
+                       .channel("a", "News")
+                       .channel("b", "Sport")
+                       .channel("c", "Sport")
+                       .channel("d", "Kids")
+                       .channel("e", "Sport")
+                       .build());
+    ChannelListViewModel &vm = viewModel();
+    ChannelRowsModel &rows = *vm.rows();
+    QSignalSpy resets(&rows, &QAbstractItemModel::modelReset);
+    QSignalSpy removed(&rows, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(&rows, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
+    QSignalSpy replacing(&rows, &ChannelRowsModel::rowsAboutToBeReplaced);
+    QSignalSpy replaced(&rows, &ChannelRowsModel::rowsReplaced);
+    using Range = std::pair<int, int>;
+    struct Case {
+        const char *category;
+        QStringList ids;
+        std::optional<Range> removedRows, insertedRows, changedRows;
+    };
+    const Case cases[] = {
+        {"Sport", {"b", "c", "e"}, Range{3, 4}, std::nullopt, Range{0, 2}},
+        {"Kids", {"d"}, Range{1, 2}, std::nullopt, Range{0, 0}},
+        {"News", {"a"}, std::nullopt, std::nullopt, Range{0, 0}},
+        {"__all__", {"a", "b", "c", "d", "e"}, std::nullopt, Range{1, 4}, Range{0, 0}},
+    };
+    const auto range = [](const QSignalSpy &spy) -> std::optional<Range> {
+        if (spy.isEmpty()) return std::nullopt;
+        const QList<QVariant> &last = spy.constLast();
+        if (last.at(0).canConvert<QModelIndex>() && last.at(1).canConvert<QModelIndex>())
+            return Range{last.at(0).toModelIndex().row(), last.at(1).toModelIndex().row()};
+        return Range{last.at(1).toInt(), last.at(2).toInt()};
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.category);
+        for (QSignalSpy *spy : {&removed, &inserted, &changed, &replacing, &replaced})
+            spy->clear();
+        rig.controller().selectCategory(QString::fromLatin1(c.category));
+        settle();
+        QStringList ids;
+        for (int row = 0; row < rows.rowCount(); ++row)
+            ids << role(row, ChannelRowsModel::ChannelIdRole).toString();
+        EXPECT_EQ(ids, c.ids);
+        EXPECT_EQ(range(removed), c.removedRows);
+        EXPECT_EQ(range(inserted), c.insertedRows);
+        EXPECT_EQ(changed.count(), 1);
+        EXPECT_EQ(range(changed), c.changedRows);
+        EXPECT_EQ(replacing.count(), 1);
+        EXPECT_EQ(replaced.count(), 1);
+    }
+    EXPECT_EQ(resets.count(), 0);
 }
 
 TEST_F(ChannelListViewModelTest, PlayingGuideChannelHasThePlayingLookAndAnAccentGuideGlyph) {
