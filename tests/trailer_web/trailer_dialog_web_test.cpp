@@ -21,11 +21,12 @@ using testing::ScriptedResponse;
 using testing::spinUntil;
 using namespace std::chrono_literals;
 
-// A player stand-in that becomes ready at once and tells the loopback server when it is stopped.
+// A player stand-in that becomes ready at once and tells the loopback server when it is stopped. A beacon,
+// since the dialog navigates the page away right after the stop, which would cancel a fetch in flight.
 const char kStubPlayer[] = R"JS(
 window.YT = { Player: function (element, options) {
   this.playVideo = function () {};
-  this.stopVideo = function () { fetch('%1/stopped', { mode: 'no-cors' }).catch(function () {}); };
+  this.stopVideo = function () { navigator.sendBeacon('%1/stopped'); };
   this.destroy = function () {};
   var self = this;
   setTimeout(function () { options.events.onReady({ target: self }); }, 0);
