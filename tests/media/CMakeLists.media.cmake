@@ -17,7 +17,17 @@ add_custom_command(
           -c:a aac -b:a 64k -ac 1 -shortest -f mpegts "${nimbral_test_stream}"
   COMMENT "Generating playback test media"
   VERBATIM)
-add_custom_target(nimbral_test_media DEPENDS "${nimbral_test_stream}")
+# 2 s of the tone alone: a stream whose player never reports a picture size.
+set(nimbral_test_audio_stream "${NIMBRAL_TEST_MEDIA_DIR}/tone_aac.ts")
+add_custom_command(
+  OUTPUT "${nimbral_test_audio_stream}"
+  COMMAND "${CMAKE_COMMAND}" -E make_directory "${NIMBRAL_TEST_MEDIA_DIR}"
+  COMMAND "${NIMBRAL_FFMPEG}" -hide_banner -loglevel error -nostdin -y
+          -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=2"
+          -c:a aac -b:a 64k -ac 1 -f mpegts "${nimbral_test_audio_stream}"
+  COMMENT "Generating audio-only playback test media"
+  VERBATIM)
+add_custom_target(nimbral_test_media DEPENDS "${nimbral_test_stream}" "${nimbral_test_audio_stream}")
 
 function(nimbral_attach_test_media media_dir)
   foreach(program infrastructure_tests application_tests ui_gallery)

@@ -101,6 +101,7 @@ QCoro::Task<> MpvPlaybackEngine::initialize() {
 
     m_player = std::make_unique<MpvCore>(
         MpvPlayerConfig::creationOptions(m_settings.videoOutput, m_settings.audioOutput), QStringLiteral("warn"));
+    m_player->setParent(this); // owned by m_player; the parent only makes it findable
     const QString mode = MpvPlayerConfig::hwdecModeFor(m_hardwareAccelerationEnabled);
 
     // The output and the event bindings exist before the first await: an open that arrives meanwhile
@@ -253,6 +254,10 @@ QCoro::Task<> MpvPlaybackEngine::open(PlaybackRequest request) {
         co_await _playerOpen(target, headerFields, generation);
         if (!*alive || generation != m_openGeneration) co_return;
         m_isOpening = false;
+        // The first frame may have been decoded before the load's last reply came back; libmpv reports its
+        // size only once.
+        _onWidth(m_playerWidth);
+        _onHeight(m_playerHeight);
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
     }

@@ -128,6 +128,9 @@ void MpvPlaybackEngine::_onLogMessage(const QString &level, const QString &modul
 void MpvPlaybackEngine::_onFileStarted(qint64 entryId) {
     m_currentEntryId = entryId;
     m_fileActive = true;
+    // A new file has no size until its first frame.
+    m_playerWidth.reset();
+    m_playerHeight.reset();
     m_playerRestarted = false;
     _onBuffering(true);
 }

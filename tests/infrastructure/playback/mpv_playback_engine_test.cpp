@@ -1,3 +1,4 @@
+#include "infrastructure/playback/mpv_core.h"
 #include "infrastructure/playback/mpv_playback_engine.h"
 
 #include "infrastructure/playback/mpv_engine_fixture.h"
@@ -75,6 +76,35 @@ TEST_F(MpvPlaybackEngineTest, ValidStreamGoesFromOpeningToPlayingWithSizeAndTrac
     EXPECT_TRUE(now.subtitleTracks().first().isDisabled());
     EXPECT_EQ(now.selectedSubtitleTrack(), MediaTrackInfo::subtitlesOff());
     EXPECT_TRUE(hasLogLine(logger, QStringLiteral("Video frame decoded: width=320, height=180 for \"Bars\".")));
+}
+
+// libmpv reports a picture size once; when that report comes while the load's last reply is still on its
+// way, the stream must keep it.
+TEST_F(MpvPlaybackEngineTest, ASizeReportedWhileTheLoadFinishesIsKept) {
+    ScriptedResponse held;
+    held.headers = {{"Content-Type", "video/mp2t"}};
+    held.body = testing::testAudioStreamBytes();
+    ASSERT_FALSE(held.body.isEmpty());
+    held.headDelay = std::chrono::milliseconds(500);
+    server.route(QStringLiteral("/tone.ts"), held);
+    const ChannelPtr channel = makeChannel(server.url(QStringLiteral("/tone.ts")));
+
+    QCoro::Task<> opening = engine->open(liveRequest(channel));
+    // The file has started (which reports buffering) and its answer is held back.
+    ASSERT_TRUE(
+        spinUntil([&] { return requestFor("/tone.ts") && recorder.last().status() == PlaybackStatus::buffering; },
+                  kPlaybackLimit));
+    // The stream itself has no picture, so this is the only size the engine ever sees.
+    MpvCore *core = engine->findChild<MpvCore *>();
+    ASSERT_NE(core, nullptr);
+    emit core->propertyChanged(QStringLiteral("video-params"),
+                               QVariantMap{{QStringLiteral("dw"), 640}, {QStringLiteral("dh"), 360}});
+    EXPECT_FALSE(recorder.last().videoWidth().has_value());
+
+    runTask(std::move(opening), kPlaybackLimit);
+    EXPECT_EQ(recorder.last().videoWidth(), 640);
+    EXPECT_EQ(recorder.last().videoHeight(), 360);
+    ASSERT_TRUE(waitForPlaying(channel));
 }
 
 TEST_F(MpvPlaybackEngineTest, OfTwoQuickOpensOnlyTheSecondLoads) {

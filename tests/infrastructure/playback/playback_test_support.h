@@ -66,15 +66,24 @@ inline PlaybackRequest liveRequest(ChannelPtr channel) {
     return PlaybackRequest(std::move(channel), true);
 }
 
-// The clip generated at build time: 320×180 colour bars (H.264) with a 440 Hz tone (AAC), 4 s, MPEG-TS.
-inline QByteArray testStreamBytes() {
+inline QByteArray testMediaBytes([[maybe_unused]] const char *name) {
 #ifdef NIMBRAL_TEST_MEDIA_DIR
-    QFile file(QStringLiteral(NIMBRAL_TEST_MEDIA_DIR "/bars_h264_aac.ts"));
+    QFile file(QStringLiteral(NIMBRAL_TEST_MEDIA_DIR "/") + QLatin1String(name));
     if (!file.open(QIODevice::ReadOnly)) return {};
     return file.readAll();
 #else
     return {};
 #endif
+}
+
+// The clip generated at build time: 320×180 colour bars (H.264) with a 440 Hz tone (AAC), 4 s, MPEG-TS.
+inline QByteArray testStreamBytes() {
+    return testMediaBytes("bars_h264_aac.ts");
+}
+
+// The tone alone, 2 s, MPEG-TS.
+inline QByteArray testAudioStreamBytes() {
+    return testMediaBytes("tone_aac.ts");
 }
 
 inline bool hasLogLine(const SafeLogger &logger, const QString &start) {
