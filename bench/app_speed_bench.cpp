@@ -8,7 +8,8 @@
 //             first frame with the restored library; first_video_ms from there to the first frame of a
 //             channel selected at once; startup_stall_ms the longest UI-thread gap after the first frame
 //   session   switch_ms per channel switch (selectChannel to the first frame drawn once its video plays);
-//             rest_rss_mb 10 s after start with one channel playing; search_stall_ms; switch_source_stall_ms
+//             rest_rss_mb 10 s after start with one channel playing; idle_playing_stall_ms (the UI thread's
+//             longest gap with nothing but the playing channel); search_stall_ms; switch_source_stall_ms
 //             and source_rss_*_mb before the source switches, after the first round trip and after ten; the channel
 //             list and movie grid wheeled from top to end: *_p50_ms, *_p95_ms, *_max_ms of their frames
 //
@@ -158,6 +159,12 @@ int sessionMode(Run &run) {
         waitFor([] { return false; }, 1500);
         figure("switch_ms", switchTo(run.player, frames, (*channels)[std::size_t(i * 997)]));
     }
+
+    // What the renderer alone costs the UI thread while the channel plays: the threaded render loop holds
+    // it while a frame syncs, so under a software renderer every stall figure includes this.
+    run.stalls.reset();
+    waitFor([] { return false; }, 1500);
+    figure("idle_playing_stall_ms", run.stalls.longestMs());
 
     run.stalls.reset();
     controller.setSearchQuery(QStringLiteral("news sport"), ContentSection::liveTv);

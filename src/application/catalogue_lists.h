@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -116,25 +117,57 @@ template <typename Item> void sortItems(ItemList<Item> &items, CatalogSortOrder 
     }
 }
 
+// From this many items a search matches on the thread pool (the caller takes part), in slices of
+// `kSearchSliceSize`: a first search derives every item's search text, and matching is linear in the list.
+inline constexpr std::size_t kParallelSearchFrom = 20000;
+inline constexpr std::size_t kSearchSliceSize = 8192;
+
+// Whether each item of [first, last) matches, written to `matched` at its position.
+template <typename Item>
+void matchSlice(const ItemList<Item> &items, std::size_t first, std::size_t last, const SearchTermMatcher &matcher,
+                std::vector<std::uint8_t> &matched) {
+    for (std::size_t i = first; i < last; ++i) {
+        // The records and their texts lie all over memory; asking for them ahead hides the wait. Each stage
+        // reads only what an earlier one asked for: the record, then its derived texts, then their characters.
+        if (i + 48 < last) __builtin_prefetch(items[i + 48].get());
+        if (i + 32 < last) __builtin_prefetch(&items[i + 32]->searchText());
+        if (i + 16 < last) __builtin_prefetch(items[i + 16]->searchText().constData());
+        matched[i] = matcher.matches(items[i]->searchText()) ? 1 : 0;
+    }
+}
+
+template <typename Item>
+std::vector<std::uint8_t> matchAll(const ItemList<Item> &items, const SearchTermMatcher &matcher) {
+    std::vector<std::uint8_t> matched(items.size());
+    if (items.size() < kParallelSearchFrom) {
+        matchSlice<Item>(items, 0, items.size(), matcher, matched);
+        return matched;
+    }
+    std::vector<std::size_t> slices;
+    for (std::size_t first = 0; first < items.size(); first += kSearchSliceSize)
+        slices.push_back(first);
+    QtConcurrent::blockingMap(slices, [&](std::size_t first) {
+        matchSlice<Item>(items, first, std::min(first + kSearchSliceSize, items.size()), matcher, matched);
+    });
+    return matched;
+}
+
 // Items of the base list that are not restricted and match every term, sorted; the base list itself
-// when there is nothing to leave out and nothing to sort.
+// when there is nothing to leave out and nothing to sort. The restriction is asked on the calling thread.
 template <typename Item>
 ItemListPtr<Item> filterAndSort(const ItemListPtr<Item> &base, const std::function<bool(const Item &)> &isRestricted,
                                 const QStringList &terms, CatalogSortOrder order) {
     if (!isRestricted && terms.isEmpty() && order == CatalogSortOrder::sourceOrder) return base;
     const SearchTermMatcher matcher(terms);
     const ItemList<Item> &items = *base;
+    const std::vector<std::uint8_t> matched =
+        matcher.isEmpty() ? std::vector<std::uint8_t>() : matchAll<Item>(items, matcher);
     auto kept = std::make_shared<ItemList<Item>>();
-    kept->reserve(items.size());
+    kept->reserve(matcher.isEmpty() ? items.size()
+                                    : static_cast<std::size_t>(std::count(matched.begin(), matched.end(), 1)));
     for (std::size_t i = 0; i < items.size(); ++i) {
-        // The records and their texts lie all over memory; asking for them ahead hides the wait. Each stage
-        // reads only what an earlier one asked for: the record, then its derived texts, then their characters.
-        if (i + 48 < items.size()) __builtin_prefetch(items[i + 48].get());
-        if (i + 32 < items.size()) __builtin_prefetch(&items[i + 32]->searchText());
-        if (i + 16 < items.size()) __builtin_prefetch(items[i + 16]->searchText().constData());
-        const Item &item = *items[i];
-        if (isRestricted && isRestricted(item)) continue;
-        if (!matcher.isEmpty() && !matcher.matches(item.searchText())) continue;
+        if (!matched.empty() && !matched[i]) continue;
+        if (isRestricted && isRestricted(*items[i])) continue;
         kept->push_back(items[i]);
     }
     sortItems<Item>(*kept, order);

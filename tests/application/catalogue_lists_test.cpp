@@ -90,5 +90,34 @@ TEST(CatalogueLists, NothingToLeaveOutOrSortHandsBackTheSameList) {
     EXPECT_EQ(idsOf(*filtered), QStringList{"c1"});
 }
 
+// A list long enough to be matched in slices on several threads, and not a whole number of slices: the
+// result is the one-thread result, in list order, with the restriction applied to the matches.
+TEST(CatalogueLists, ALargeListIsSearchedInSlicesWithTheResultInListOrder) {
+    constexpr int kChannels = 3 * 8192 + 1234;
+    DocumentBuilder builder;
+    for (int i = 0; i < kChannels; ++i) {
+        QString name = QStringLiteral("Channel %1").arg(i);
+        if (i % 3 == 0) name += QStringLiteral(" News");
+        if (i % 5 == 0) name += QStringLiteral(" Sport");
+        builder.channel(QStringLiteral("c%1").arg(i), QStringLiteral("Group %1").arg(i % 7), name);
+    }
+    const ChannelListPtr all = builder.build()->shared().channels;
+    const auto restricted = [](const Channel &channel) { return channel.id().mid(1).toInt() % 2 == 0; };
+
+    QStringList expected;
+    for (int i = 0; i < kChannels; ++i)
+        if (i % 15 == 0 && i % 2 != 0) expected << QStringLiteral("c%1").arg(i);
+    const ChannelListPtr found =
+        catalogue::filterAndSort<Channel>(all, restricted, {"sport", "news"}, CatalogSortOrder::sourceOrder);
+    EXPECT_EQ(idsOf(*found), expected);
+
+    // The group is part of the text searched; this search reads the texts the first one derived.
+    QStringList inGroup;
+    for (int i = 0; i < kChannels; ++i)
+        if (i % 7 == 6 && i % 3 == 0) inGroup << QStringLiteral("c%1").arg(i);
+    EXPECT_EQ(idsOf(*catalogue::filterAndSort<Channel>(all, {}, {"group 6", "news"}, CatalogSortOrder::sourceOrder)),
+              inGroup);
+}
+
 } // namespace
 } // namespace nimbral

@@ -7,8 +7,9 @@
 namespace nimbral {
 
 namespace detail {
-// One lock for every first derivation: each record derives once, so it is rarely waited for.
-std::mutex &derivationMutex();
+// The lock of one value's first derivation, one of a fixed set picked by its address: threads deriving
+// different records side by side (a search over a large list) seldom wait for each other.
+std::mutex &derivationMutex(const void *value);
 } // namespace detail
 
 // Values a record derives from its own immutable fields at their first read and then keeps, so building a
@@ -39,7 +40,7 @@ public:
 
 private:
     template <typename Derive> const T &deriveOnce(Derive &&derive) const {
-        const std::lock_guard<std::mutex> lock(detail::derivationMutex());
+        const std::lock_guard<std::mutex> lock(detail::derivationMutex(this));
         if (const T *value = m_value.load(std::memory_order_relaxed)) return *value;
         T *value = new T(derive());
         m_value.store(value, std::memory_order_release);
