@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/text/seeded_text_hash.h"
+
 #include <QHashFunctions>
 #include <QString>
 #include <cstddef>
@@ -18,12 +20,14 @@ namespace nimbral {
 // prepare ids that all land in one run of slots.
 // SeededHash of a QString, from a view of its text.
 inline std::size_t seededTextHash(QStringView text) {
-    return qHash(text, QHashSeed::globalSeed());
+    return text::seededTextHash(text);
 }
 
 template <typename K> struct SeededHash {
     std::size_t operator()(const K &key) const {
-        if constexpr (std::is_enum_v<K>) {
+        if constexpr (std::is_same_v<K, QString>) {
+            return seededTextHash(key);
+        } else if constexpr (std::is_enum_v<K>) {
             return qHash(static_cast<std::underlying_type_t<K>>(key), QHashSeed::globalSeed());
         } else {
             return qHash(key, QHashSeed::globalSeed());

@@ -1,9 +1,11 @@
 #pragma once
 
-#include <QHashFunctions>
+#include "core/text/seeded_text_hash.h"
+
 #include <QString>
 #include <QStringView>
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -14,11 +16,9 @@
 // into the playlist text, so a text is copied only when it is first stored.
 namespace nimbral {
 
-// qHash with the process's random seed: a playlist cannot be crafted to collide, and Qt uses its fast AES
-// hash only when given a seed.
+// Seeded, so a playlist cannot be crafted to collide.
 inline std::size_t m3uTextHash(QStringView text) {
-    static const std::size_t seed = QHashSeed::globalSeed();
-    return qHash(text, seed);
+    return text::seededTextHash(text);
 }
 
 // Equal texts, compared where the lookup is: QString's operator== is a call into Qt for every probe.
@@ -92,7 +92,10 @@ public:
         m_keys.reserve(expectedEntries + expectedEntries / 2);
     }
 
-    static uint64_t hashOf(QStringView address, QStringView name) { return qHash(address, m3uTextHash(name)); }
+    // The name's hash is turned by half a word so that swapping the two texts changes the pair's hash.
+    static uint64_t hashOf(QStringView address, QStringView name) {
+        return m3uTextHash(address) ^ std::rotl(static_cast<uint64_t>(m3uTextHash(name)), 32);
+    }
     void prefetch(uint64_t hash) const { m_slots.prefetch(hash); }
 
     // True when the pair is new; it is remembered then. `hash` is hashOf(address, name).

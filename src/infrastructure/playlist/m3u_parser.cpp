@@ -244,6 +244,12 @@ void addDecimal(StableContentHash &hash, int64_t number) {
         hash.add(digits[--count]);
 }
 
+// An entry's id with the hash of its id-index slot (0 for kinds without an index).
+struct EntryKey {
+    EntryId id;
+    std::size_t idHash;
+};
+
 // Everything one parse accumulates; lives for one call.
 class ParseRun {
 public:
@@ -372,11 +378,12 @@ private:
         const int64_t placeholder = static_cast<int64_t>(m_channels.size() + m_movies.size()) + 1;
         M3uEntryRules::MetadataView metadata =
             M3uEntryRules::readMetadata(m_pendingExtInf, m_pendingGroup, placeholder, address->url);
-        const HttpHeadersPtr headers = headersFor(address->suffix);
-        clearPending();
-        // The duplicate check waits for memory; classifying first gives its table slot time to arrive.
+        // The duplicate check waits for memory: everything up to it that does not depend on its outcome gives
+        // its table slot time to arrive.
         const uint64_t seenHash = M3uSeenEntries::hashOf(address->url, metadata.name);
         m_seen.prefetch(seenHash);
+        const HttpHeadersPtr headers = headersFor(address->suffix);
+        clearPending();
 
         const uint32_t groupIndex = slotFor(metadata.group);
         const M3uEntryRules::Verdict verdict =
@@ -385,6 +392,7 @@ private:
         const bool keepsGroup =
             verdict.group.data() == metadata.group.data() && verdict.group.size() == metadata.group.size();
         const uint32_t verdictGroup = keepsGroup ? groupIndex : slotFor(verdict.group);
+        const EntryKey key = keyOf(metadata, address->url, verdict);
 
         if (!m_seen.insert(address->url, metadata.name, seenHash)) {
             ++m_duplicateCount;
@@ -393,12 +401,12 @@ private:
         // The remembered pair must outlive the text it was read from: it is pointed at the record's copies.
         switch (verdict.kind) {
         case M3uParser::EntryKind::movie: {
-            const VodItem &movie = addMovie(metadata, address->url, headers, verdict, verdictGroup);
+            const VodItem &movie = addMovie(metadata, address->url, headers, verdict, verdictGroup, key);
             m_seen.rebindLast(movie.streamUrl(), movie.name());
             break;
         }
         case M3uParser::EntryKind::series: {
-            const SeriesEpisode &episode = addEpisode(metadata, address->url, headers, verdict, verdictGroup);
+            const SeriesEpisode &episode = addEpisode(metadata, address->url, headers, verdict, verdictGroup, key);
             const QStringView name = QStringView(episode.title()) == metadata.name ? QStringView(episode.title())
                                                                                    : m_keptNames.keep(metadata.name);
             m_seen.rebindLast(episode.streamUrl(), name);
@@ -406,11 +414,43 @@ private:
         }
         case M3uParser::EntryKind::unclassifiedFallback: ++m_unclassifiedCount; [[fallthrough]];
         case M3uParser::EntryKind::liveTv: {
-            const Channel &channel = addChannel(metadata, address->url, headers, verdictGroup);
+            const Channel &channel = addChannel(metadata, address->url, headers, verdictGroup, key);
             m_seen.rebindLast(channel.streamUrl(), channel.name());
             break;
         }
         }
+    }
+
+    // The entry's id and, for the kinds indexed by id, the hash of its index slot, which is fetched now so
+    // that it is in the cache by the time the record is indexed.
+    EntryKey keyOf(const M3uEntryRules::MetadataView &metadata, QStringView url,
+                   const M3uEntryRules::Verdict &verdict) {
+        switch (verdict.kind) {
+        case M3uParser::EntryKind::movie: {
+            const EntryId id(u"m3u_vod_", StableContentHash().add(metadata.name).add(u'|').add(url));
+            const std::size_t idHash = seededTextHash(id.view());
+            m_moviesById->prefetch(idHash);
+            m_movieIdSet->prefetch(idHash);
+            return {id, idHash};
+        }
+        case M3uParser::EntryKind::series: {
+            StableContentHash hash;
+            hash.add(verdict.seriesTitle).add(u'|');
+            if (verdict.seasonNumber) addDecimal(hash, *verdict.seasonNumber);
+            hash.add(u'|');
+            if (verdict.episodeNumber) addDecimal(hash, *verdict.episodeNumber);
+            hash.add(u'|').add(url);
+            return {EntryId(u"m3u_ep_", hash.value()), 0};
+        }
+        case M3uParser::EntryKind::unclassifiedFallback:
+        case M3uParser::EntryKind::liveTv: break;
+        }
+        StableContentHash hash;
+        hash.add(metadata.tvgId).add(u'|').add(metadata.name).add(u'|').add(url);
+        const EntryId id(u"ch_", hash);
+        const std::size_t idHash = seededTextHash(id.view());
+        m_channelsById->prefetch(idHash);
+        return {id, idHash};
     }
 
     // One copy of each group text serves every record of that group; its signs are worked out once.
@@ -420,15 +460,9 @@ private:
     }
 
     const Channel &addChannel(const M3uEntryRules::MetadataView &metadata, QStringView url,
-                              const HttpHeadersPtr &headers, uint32_t groupIndex) {
-        StableContentHash hash;
-        hash.add(metadata.tvgId).add(u'|').add(metadata.name).add(u'|').add(url);
-        const EntryId id(u"ch_", hash);
-        // The index slot of the id is far off in a large index: it is fetched while the record is built.
-        const std::size_t idHash = seededTextHash(id.view());
-        m_channelsById->prefetch(idHash);
+                              const HttpHeadersPtr &headers, uint32_t groupIndex, const EntryKey &key) {
         m_channels.push_back(std::make_shared<const Channel>(Channel::Parts{
-            .id = id.view(),
+            .id = key.id.view(),
             .number = static_cast<int64_t>(m_channels.size()) + 1,
             .name = metadata.name,
             .streamUrl = url,
@@ -444,18 +478,14 @@ private:
         m_channelGroups.push_back(groupIndex);
         // The index is built while the record is fresh in the cache; later, its id would have to be fetched.
         const ChannelPtr &channel = m_channels.back();
-        m_channelsById->insertOrAssign(channel->id(), channel, idHash);
+        m_channelsById->insertOrAssign(channel->id(), channel, key.idHash);
         return *channel;
     }
 
     const VodItem &addMovie(const M3uEntryRules::MetadataView &metadata, QStringView url, const HttpHeadersPtr &headers,
-                            const M3uEntryRules::Verdict &verdict, uint32_t groupIndex) {
-        const EntryId id(u"m3u_vod_", StableContentHash().add(metadata.name).add(u'|').add(url));
-        const std::size_t idHash = seededTextHash(id.view());
-        m_moviesById->prefetch(idHash);
-        m_movieIdSet->prefetch(idHash);
+                            const M3uEntryRules::Verdict &verdict, uint32_t groupIndex, const EntryKey &key) {
         m_movies.push_back(std::make_shared<const VodItem>(VodItem::Parts{
-            .id = id.view(),
+            .id = key.id.view(),
             .number = static_cast<int64_t>(m_movies.size()) + 1,
             .name = metadata.name,
             .streamUrl = url,
@@ -467,8 +497,8 @@ private:
         }));
         m_movieGroups.push_back(groupIndex);
         const VodItemPtr &movie = m_movies.back();
-        m_moviesById->insertOrAssign(movie->id(), movie, idHash);
-        m_movieIdSet->insert(movie->id(), idHash);
+        m_moviesById->insertOrAssign(movie->id(), movie, key.idHash);
+        m_movieIdSet->insert(movie->id(), key.idHash);
         return *movie;
     }
 
@@ -487,7 +517,7 @@ private:
 
     const SeriesEpisode &addEpisode(const M3uEntryRules::MetadataView &metadata, QStringView url,
                                     const HttpHeadersPtr &headers, const M3uEntryRules::Verdict &verdict,
-                                    uint32_t groupIndex) {
+                                    uint32_t groupIndex, const EntryKey &key) {
         const QStringView logoView = M3uEntryRules::logoView(metadata.logo);
         const std::size_t seriesIndex = seriesFor(verdict, groupIndex);
         SeriesBuilder &builder = m_seriesBuilders.at(seriesIndex);
@@ -497,16 +527,9 @@ private:
         if (!builder.posterUrl && logo) builder.posterUrl = logo;
         ++builder.episodeCount;
 
-        StableContentHash hash;
-        hash.add(verdict.seriesTitle).add(u'|');
-        if (verdict.seasonNumber) addDecimal(hash, *verdict.seasonNumber);
-        hash.add(u'|');
-        if (verdict.episodeNumber) addDecimal(hash, *verdict.episodeNumber);
-        hash.add(u'|').add(url);
-        const EntryId id(u"m3u_ep_", hash.value());
         m_episodeSeries.push_back(static_cast<uint32_t>(seriesIndex));
         return m_episodes.emplaceBack(SeriesEpisode::Parts{
-            .id = id.view(),
+            .id = key.id.view(),
             .seasonNumber = verdict.seasonNumber,
             .episodeNumber = verdict.episodeNumber,
             .title = verdict.episodeTitle,
