@@ -2,16 +2,17 @@
 //
 //   apply_ms             the controller applying the document (its lists), for scale
 //   model_reset_ms       the pane's view model taking the new list: memo keys, marks and the model reset,
-//                        with the grid view dropping its cards and building the visible ones;
+//                        with the grid's list view dropping its rows and building the visible ones;
 //                        model_reset_headless_ms the same without a view
 //   search_ms            a typed search reaching the controller (refilter) and the pane's recompute
 //   data_screen_us       data() of every role for one screen of cards (5 columns × 4 rows)
 //   memo_check_us        one controller notification that changes nothing the pane shows
 //   favorite_pane_us     one favourite toggle: the pane's recompute and the one row it changes (the
 //                        controller's own refilter, favorite_controller_us, for scale)
-//   relayout_us          one relayout with anchoring (948 ↔ 648 px wide, deep in the list)
+//   relayout_us          one relayout with anchoring (948 ↔ 648 px wide, deep in the list): the rows on
+//                        screen take the items of the new columns
 //   fling_p50_ms …       frame times of a fling in a 1280 × 800 window under Xvfb with Mesa's software
-//                        OpenGL (cards are recycled; only the visible ones exist)
+//                        OpenGL (rows of cards are pooled and reused; only the visible ones exist)
 //
 // Goal: every step within one 60 Hz frame (16 ms) on one core; a notification that changes nothing far
 // below it.

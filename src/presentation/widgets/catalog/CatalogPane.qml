@@ -70,6 +70,20 @@ Rectangle {
             jumpGrid(jump)
     }
 
+    // Arrow keys move the focus to the neighbouring card, scrolling its row into view.
+    function focusNeighbour(item, key) {
+        const target = root.viewModel.neighbourCard(item, key, grid.effectiveLayoutDirection === Qt.RightToLeft)
+        if (target < 0)
+            return false
+        const row = root.viewModel.gridRowOf(target)
+        grid.positionViewAtIndex(row, ListView.Contain)
+        const rowItem = grid.itemAtIndex(row)
+        const card = rowItem ? rowItem.cardOf(target) : null
+        if (card)
+            card.forceActiveFocus(Qt.TabFocusReason)
+        return true
+    }
+
     onTextScaleChanged: relayout()
 
     Connections {
@@ -143,27 +157,61 @@ Rectangle {
             onHeightChanged: root.relayout()
         }
 
-        GridView {
+        // One list row holds a grid row's cards, so whole rows with their cards are pooled and reused as
+        // they scroll by (a grid view builds a new card for every cell that comes into view).
+        ListView {
             id: grid
             objectName: root.viewModel.gridControlKey
             x: gridArea.x
             y: gridArea.y
             visible: !root.viewModel.texts.isEmpty
             clip: true
-            // The last column's gap falls into the right padding, so the n columns of the content width fit
-            // (half a pixel spare, so rounding never drops one).
-            leftMargin: 24
-            rightMargin: 24 - (root.viewModel.grid.cellWidth - root.viewModel.grid.tileWidth) - 0.5
             topMargin: 18
-            bottomMargin: 28 - root.viewModel.grid.rowGap
-            cellWidth: root.viewModel.grid.cellWidth
-            cellHeight: root.viewModel.grid.cellHeight
+            bottomMargin: 28 - root.viewModel.grid.rowGap + root.viewModel.grid.rowSpacing
+            spacing: root.viewModel.grid.rowSpacing
             cacheBuffer: 0
             reuseItems: true
+            currentIndex: -1
+            keyNavigationEnabled: false
             boundsBehavior: Flickable.StopAtBounds
-            model: root.viewModel.rows
+            model: root.viewModel.gridRows
 
-            delegate: root.viewModel.kind === CatalogPaneViewModel.Movies ? movieCard : seriesCard
+            delegate: Item {
+                id: gridRow
+
+                required property int firstItem
+                required property int cardCount
+
+                function cardOf(item) { return cards.itemAt(item - firstItem) }
+                function forgetHover() {
+                    for (let i = 0; i < cards.count; ++i)
+                        cards.itemAt(i).hoverFlag = false
+                }
+
+                width: grid.width
+                height: root.viewModel.grid.rowHeight
+
+                ListView.onPooled: forgetHover()
+                ListView.onReused: forgetHover()
+
+                // Its width fixed, so a short last row starts at the leading edge in either direction.
+                Row {
+                    x: 24
+                    width: root.viewModel.grid.contentWidth
+                    height: root.viewModel.grid.tileHeight
+                    spacing: root.viewModel.grid.cellWidth - root.viewModel.grid.tileWidth
+
+                    Repeater {
+                        id: cards
+                        model: PosterRowCardsModel {
+                            source: root.viewModel.rows
+                            firstItem: gridRow.firstItem
+                            cardCount: gridRow.cardCount
+                        }
+                        delegate: root.viewModel.kind === CatalogPaneViewModel.Movies ? movieCard : seriesCard
+                    }
+                }
+            }
 
             Component {
                 id: movieCard
@@ -174,6 +222,7 @@ Rectangle {
                     labelHeight: root.viewModel.grid.labelHeight
                     cacheWidth: root.viewModel.grid.artworkCacheWidth
                     deferring: root.deferImages
+                    onArrowPressed: event => event.accepted = root.focusNeighbour(itemIndex, event.key)
                 }
             }
             Component {
@@ -185,6 +234,7 @@ Rectangle {
                     labelHeight: root.viewModel.grid.labelHeight
                     cacheWidth: root.viewModel.grid.artworkCacheWidth
                     deferring: root.deferImages
+                    onArrowPressed: event => event.accepted = root.focusNeighbour(itemIndex, event.key)
                 }
             }
 

@@ -7,8 +7,8 @@ PosterCardFrame {
 
     objectName: "movie_card_" + itemId
     starKey: "movie_fav_" + itemId
-    onOpen: viewModel.openRow(index)
-    onToggleFavorite: viewModel.toggleFavoriteRow(index)
+    onOpen: viewModel.openRow(itemIndex)
+    onToggleFavorite: viewModel.toggleFavoriteRow(itemIndex)
 
     // Scaled down to fit between 6 px margins.
     Row {
@@ -26,7 +26,7 @@ PosterCardFrame {
             ink: Theme.onAccent
             toolTip: card.look.playLabel
             toolTipDelay: card.look.actionToolTipDelay
-            onClicked: card.viewModel.playRow(card.index)
+            onClicked: card.viewModel.playRow(card.itemIndex)
         }
         PosterCardAction {
             objectName: "movie_hover_details_" + card.itemId

@@ -8,7 +8,7 @@ import Nimbral
 Item {
     id: card
 
-    required property int index
+    required property int itemIndex
     required property string itemId
     required property string title
     required property string subtitle
@@ -34,6 +34,8 @@ Item {
 
     signal open()
     signal toggleFavorite()
+    // An arrow key: the grid moves the focus on and accepts the event when it did.
+    signal arrowPressed(var event)
 
     property bool hoverFlag: false
     readonly property bool lit: hoverFlag || activeFocus
@@ -59,6 +61,9 @@ Item {
         if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
             event.accepted = true
             card.open()
+        } else if (event.key === Qt.Key_Left || event.key === Qt.Key_Right || event.key === Qt.Key_Up
+                   || event.key === Qt.Key_Down) {
+            card.arrowPressed(event)
         }
     }
 
@@ -311,5 +316,4 @@ Item {
 
     // The pointer left with the item; a new item's poster replaces the old one at once (dropOnChange).
     onItemIdChanged: hoverFlag = false
-    GridView.onPooled: hoverFlag = false
 }

@@ -8,8 +8,8 @@ PosterCardFrame {
 
     objectName: "series_card_focus_" + itemId
     starKey: "series_fav_" + itemId
-    onOpen: viewModel.openRow(index)
-    onToggleFavorite: viewModel.toggleFavoriteRow(index)
+    onOpen: viewModel.openRow(itemIndex)
+    onToggleFavorite: viewModel.toggleFavoriteRow(itemIndex)
 
     PosterCardAction {
         objectName: "series_hover_action_" + card.itemId

@@ -11,6 +11,9 @@
 #include "presentation/widgets/catalog/catalog_header.h"
 #include "presentation/widgets/catalog/poster_card_rules.h"
 #include "presentation/widgets/catalog/poster_grid_geometry.h"
+#include "presentation/widgets/catalog/poster_grid_rows.h"
+
+#include <cmath>
 
 namespace nimbral {
 
@@ -365,14 +368,27 @@ double CatalogPaneViewModel::layoutGrid(double maxWidth, double maxHeight, doubl
                                  metrics.tileHeight,
                                  metrics.labelHeight,
                                  metrics.rowGap,
+                                 metrics.contentWidth,
+                                 static_cast<int>(std::floor(metrics.rowStride)),
+                                 metrics.rowStride - std::floor(metrics.rowStride),
                                  maxWidth,
                                  posterSizeMetrics(m_keys.posterSize).artworkCacheWidth};
+    m_gridRows.setColumns(metrics.columns);
     if (grid != m_grid) {
         m_grid = grid;
         emit gridChanged();
     }
     _updateCardLook();
     return target.value_or(-1);
+}
+
+int CatalogPaneViewModel::neighbourCard(int item, int key, bool mirrored) const {
+    return PosterGridRows::neighbour(item, static_cast<Qt::Key>(key), mirrored, m_gridRows.columns(), m_rows.rowCount())
+        .value_or(-1);
+}
+
+int CatalogPaneViewModel::gridRowOf(int item) const {
+    return PosterGridRows::rowOfItem(item, m_gridRows.columns());
 }
 
 double CatalogPaneViewModel::settleGrid(double target, double realMaxOffset, double currentOffset) {

@@ -8,6 +8,7 @@
 #include "presentation/widgets/catalog/grid_anchor.h"
 #include "presentation/widgets/catalog/poster_card_look.h"
 #include "presentation/widgets/catalog/poster_grid_model.h"
+#include "presentation/widgets/catalog/poster_grid_rows_model.h"
 #include "presentation/widgets/catalog/text_measurer.h"
 #include "presentation/widgets/home/continue_watching_model.h"
 
@@ -107,6 +108,9 @@ struct CatalogGridLayout {
     Q_PROPERTY(double tileHeight MEMBER tileHeight CONSTANT)
     Q_PROPERTY(double labelHeight MEMBER labelHeight CONSTANT)
     Q_PROPERTY(double rowGap MEMBER rowGap CONSTANT)
+    Q_PROPERTY(double contentWidth MEMBER contentWidth CONSTANT)
+    Q_PROPERTY(int rowHeight MEMBER rowHeight CONSTANT)
+    Q_PROPERTY(double rowSpacing MEMBER rowSpacing CONSTANT)
     Q_PROPERTY(double laidOutWidth MEMBER laidOutWidth CONSTANT)
     Q_PROPERTY(int artworkCacheWidth MEMBER artworkCacheWidth CONSTANT)
 
@@ -119,6 +123,12 @@ public:
     double tileHeight = 0;
     double labelHeight = 0;
     double rowGap = 0;
+    double contentWidth = 0; // the columns and the gaps between them
+    // A list view places the rows it has not built yet by their average height rounded to whole pixels, so
+    // a row is given the whole pixels of the stride and the spacing takes the fraction: row r then lies at
+    // exactly r × stride.
+    int rowHeight = 0;
+    double rowSpacing = 0;
     double laidOutWidth = 0; // the width the grid last received
     int artworkCacheWidth = 300;
 
@@ -137,6 +147,7 @@ class CatalogPaneViewModel : public QObject {
     Q_PROPERTY(Kind kind READ kind CONSTANT)
     Q_PROPERTY(QString gridControlKey READ gridControlKey CONSTANT)
     Q_PROPERTY(nimbral::PosterGridModel *rows READ rows CONSTANT)
+    Q_PROPERTY(nimbral::PosterGridRowsModel *gridRows READ gridRows CONSTANT)
     Q_PROPERTY(nimbral::ContinueWatchingModel *shelf READ shelf CONSTANT)
     Q_PROPERTY(nimbral::CatalogPaneTexts texts READ texts NOTIFY textsChanged)
     Q_PROPERTY(nimbral::CatalogPaneDetails details READ details NOTIFY detailsChanged)
@@ -162,6 +173,8 @@ public:
     Kind kind() const { return m_kind; }
     QString gridControlKey() const;
     PosterGridModel *rows() { return &m_rows; }
+    // The grid's rows of cards, as many to a row as the grid has columns.
+    PosterGridRowsModel *gridRows() { return &m_gridRows; }
     // The cards of the continue-watching shelf: `shelfEntries` as the shelf shows them.
     ContinueWatchingModel *shelf() { return &m_shelfCards; }
     const CatalogPaneTexts &texts() const { return m_texts; }
@@ -185,6 +198,10 @@ public:
     // The stage takes keyboard focus, then the movie plays.
     Q_INVOKABLE void playRow(int row);
     Q_INVOKABLE void toggleFavoriteRow(int row);
+    // The item an arrow key moves the focus to from the card of `item`, or -1.
+    Q_INVOKABLE int neighbourCard(int item, int key, bool mirrored) const;
+    // The grid row that shows `item`.
+    Q_INVOKABLE int gridRowOf(int item) const;
     // A card's state as drawn, from its marks and whether it is hovered or focused.
     Q_INVOKABLE nimbral::PosterCardMarks cardMarks(bool isFavorite, bool lit, bool active, bool hasEpisodeBadge) const;
     Q_INVOKABLE void closeDetails();
@@ -244,6 +261,7 @@ private:
     HomeScreenState &m_homeState;
     L10nBridge &m_l10n;
     PosterGridModel m_rows;
+    PosterGridRowsModel m_gridRows{m_rows};
     CatalogSearchSync m_search;
     QString m_initialSearchText;
     CatalogPaneTexts m_texts;

@@ -62,6 +62,10 @@ int PosterGridModel::rowCount(const QModelIndex &parent) const {
 }
 
 QHash<int, QByteArray> PosterGridModel::roleNames() const {
+    return cardRoleNames();
+}
+
+QHash<int, QByteArray> PosterGridModel::cardRoleNames() {
     return {{ItemIdRole, "itemId"},
             {TitleRole, "title"},
             {SubtitleRole, "subtitle"},

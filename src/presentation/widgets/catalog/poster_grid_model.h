@@ -47,6 +47,7 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
+    static QHash<int, QByteArray> cardRoleNames();
 
     // A list object other than the one shown resets the model; the same list gets one dataChanged per row
     // whose marks changed (all rows' posters when the decode width changed).

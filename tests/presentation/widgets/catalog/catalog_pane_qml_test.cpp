@@ -1,7 +1,9 @@
 #include "presentation/widgets/catalog/catalog_pane_qml_fixture.h"
 #include "support/qstring_print.h"
 
+#include <QPointer>
 #include <QTest>
+#include <algorithm>
 #include <string>
 
 namespace nimbral {
@@ -37,6 +39,75 @@ TEST_F(CatalogPaneQmlTest, FiveColumnsAt900AndTheTopItemStaysAtTheTopAcrossAResi
     EXPECT_EQ(cardTop(9), cardTop(10));
     ASSERT_TRUE(card(12));
     EXPECT_NEAR(cardTop(12) - cardTop(10), 376, 0.01);
+}
+
+TEST_F(CatalogPaneQmlTest, ScrollingReusesTheCardsAndEachShowsTheItemOfItsCell) {
+    QQuickItem *root = loadPane(200, QSize(948, 900));
+    ASSERT_TRUE(root);
+    ASSERT_TRUE(testing::spinUntil([&] { return card(0) != nullptr; }));
+    const double stride = 342.4; // five columns at 900
+
+    QList<QPointer<QQuickItem>> built;
+    auto seen = [&](QQuickItem *item) {
+        return std::any_of(built.cbegin(), built.cend(),
+                           [item](const QPointer<QQuickItem> &held) { return held == item; });
+    };
+    // Top to bottom of 40 rows and back, a third of a row at a time.
+    QList<double> offsets;
+    for (double at = 0; at < 40 * stride; at += 115)
+        offsets << at;
+    for (double at = 40 * stride; at > 0; at -= 115)
+        offsets << at;
+    for (const double at : offsets) {
+        setOffset(at);
+        QCoreApplication::processEvents();
+        QList<QQuickItem *> shown;
+        shownCards(grid(), shown);
+        ASSERT_FALSE(shown.isEmpty());
+        for (QQuickItem *shownCard : shown) {
+            if (!seen(shownCard)) built << shownCard;
+            // Each card shows the item of its own cell, never a previous item's title.
+            const int item = shownCard->property("itemIndex").toInt();
+            SCOPED_TRACE(item);
+            EXPECT_EQ(shownCard->objectName(), QStringLiteral("movie_card_m%1").arg(item));
+            QQuickItem *title = shownItem(shownCard, "poster_card_title");
+            ASSERT_TRUE(title);
+            EXPECT_EQ(title->property("value").toString(), QStringLiteral("Film %1").arg(item));
+            EXPECT_NEAR(shownCard->mapToItem(grid(), QPointF(0, 0)).y(), (item / 5) * stride + 18 - offset(), 0.01);
+            EXPECT_NEAR(shownCard->mapToItem(grid(), QPointF(0, 0)).x(), 24 + (item % 5) * 183.6, 0.01);
+        }
+    }
+    // A grid view would have built a card for each of the 200 items, and dropped the ones scrolled away.
+    EXPECT_LE(built.size(), 6 * 5) << "cards are pooled and reused";
+    EXPECT_TRUE(
+        std::all_of(built.cbegin(), built.cend(), [](const QPointer<QQuickItem> &held) { return !held.isNull(); }));
+}
+
+TEST_F(CatalogPaneQmlTest, ArrowKeysMoveTheFocusToTheNeighbouringCardAndScrollItIntoView) {
+    QQuickItem *root = loadPane(200, QSize(948, 900));
+    ASSERT_TRUE(root);
+    ASSERT_TRUE(testing::spinUntil([&] { return card(2) != nullptr; }));
+    card(2)->forceActiveFocus();
+    const std::pair<Qt::Key, int> steps[] = {{Qt::Key_Right, 3}, {Qt::Key_Left, 2},  {Qt::Key_Down, 7},
+                                             {Qt::Key_Down, 12}, {Qt::Key_Down, 17}, {Qt::Key_Down, 22},
+                                             {Qt::Key_Up, 17}};
+    for (const auto &[key, target] : steps) {
+        SCOPED_TRACE(target);
+        QTest::keyClick(&view(), key);
+        QQuickItem *focused = view().activeFocusItem();
+        ASSERT_TRUE(focused);
+        EXPECT_EQ(focused->objectName(), QStringLiteral("movie_card_m%1").arg(target));
+        const double top = cardTop(target);
+        EXPECT_GE(top, -0.5) << "in view";
+        EXPECT_LE(top + focused->height(), grid()->height() + 0.5) << "in view";
+    }
+    EXPECT_GT(offset(), 0) << "the view followed the focus down";
+    // At the edge the key passes on and the focus stays.
+    setOffset(0);
+    QCoreApplication::processEvents();
+    card(0)->forceActiveFocus();
+    QTest::keyClick(&view(), Qt::Key_Up);
+    EXPECT_TRUE(card(0)->hasActiveFocus());
 }
 
 TEST_F(CatalogPaneQmlTest, DetailsOverTheCatalogueKeepItsOffsetAndSearchAndTakeItsFocus) {
