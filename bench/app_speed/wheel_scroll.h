@@ -34,17 +34,21 @@ inline WheelScroll wheelToEnd(QQuickWindow *window, QQuickItem *view, FrameLog &
                           Qt::MouseEventSynthesizedBySystem);
         QGuiApplication::sendEvent(window, &wheel);
     };
-    const int first = frames.count();
+    // Frames count from the first step that moves the view. A flickable starts moving only after a few wheel
+    // events; the steps before change nothing on screen, so the wait for their frame is idle time between
+    // unrelated frames, not a frame time.
+    int first = -1;
     send(Qt::ScrollBegin, 0);
     QElapsedTimer limit;
     limit.start();
     while (view->property("contentY").toDouble() < end - 1 && limit.elapsed() < 180'000) {
         const int seen = frames.count();
         send(Qt::ScrollUpdate, step);
+        if (first < 0 && view->property("contentY").toDouble() > 0) first = seen;
         waitFor([&] { return frames.count() > seen; }, 1000);
     }
     send(Qt::ScrollEnd, 0);
-    result.frameMs = frames.intervalsFrom(first);
+    if (first >= 0) result.frameMs = frames.intervalsFrom(first);
     result.travelledPx = view->property("contentY").toDouble();
     result.reachedEnd = result.travelledPx >= end - 1;
     return result;
