@@ -8,7 +8,7 @@
 namespace nimbral {
 
 PosterGridRowsModel::PosterGridRowsModel(const PosterGridModel &cards, QObject *parent)
-    : QAbstractListModel(parent), m_cards(cards) {
+    : TailResizableListModel(parent), m_cards(cards) {
     connect(&m_cards, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
     connect(&m_cards, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });
 }
@@ -34,19 +34,8 @@ QHash<int, QByteArray> PosterGridRowsModel::roleNames() const {
 void PosterGridRowsModel::setColumns(int columns) {
     columns = std::max(0, columns);
     if (columns == m_columns) return;
-    const int before = rowCount();
     const int after = PosterGridRows::rowCount(m_cards.rowCount(), columns);
-    if (after < before) {
-        beginRemoveRows({}, after, before - 1);
-        m_columns = columns;
-        endRemoveRows();
-    } else if (after > before) {
-        beginInsertRows({}, before, after - 1);
-        m_columns = columns;
-        endInsertRows();
-    }
-    m_columns = columns;
-    const int kept = std::min(before, after);
+    const int kept = resizeAtEnd(rowCount(), after, [&] { m_columns = columns; });
     if (kept > 0) emit dataChanged(index(0), index(kept - 1), {FirstItemRole, CardCountRole});
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "presentation/tail_resizable_list_model.h"
+
 #include <QAbstractListModel>
 #include <QtQmlIntegration>
 
@@ -11,7 +13,7 @@ class PosterGridModel;
 // these rows pools and reuses whole rows with their cards. A new card list resets the rows; new columns
 // add or drop rows at the end and move every row's first item, so the rows on screen stay built. UI thread
 // only.
-class PosterGridRowsModel : public QAbstractListModel {
+class PosterGridRowsModel : public TailResizableListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("A catalogue pane's view model owns its grid's rows.")

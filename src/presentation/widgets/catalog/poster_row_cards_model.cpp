@@ -4,7 +4,7 @@
 
 namespace nimbral {
 
-PosterRowCardsModel::PosterRowCardsModel(QObject *parent) : QAbstractListModel(parent) {}
+PosterRowCardsModel::PosterRowCardsModel(QObject *parent) : TailResizableListModel(parent) {}
 
 int PosterRowCardsModel::rowCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : m_shown;
@@ -59,18 +59,8 @@ int PosterRowCardsModel::_available() const {
 }
 
 void PosterRowCardsModel::_sync(bool refresh) {
-    const int before = m_shown;
     const int after = _available();
-    if (after < before) {
-        beginRemoveRows({}, after, before - 1);
-        m_shown = after;
-        endRemoveRows();
-    } else if (after > before) {
-        beginInsertRows({}, before, after - 1);
-        m_shown = after;
-        endInsertRows();
-    }
-    const int kept = std::min(before, after);
+    const int kept = resizeAtEnd(m_shown, after, [&] { m_shown = after; });
     if (refresh && kept > 0) emit dataChanged(index(0), index(kept - 1));
 }
 

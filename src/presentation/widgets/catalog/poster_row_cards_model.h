@@ -2,6 +2,8 @@
 
 #include "presentation/widgets/catalog/poster_grid_model.h"
 
+#include "presentation/tail_resizable_list_model.h"
+
 #include <QAbstractListModel>
 #include <QPointer>
 #include <QtQmlIntegration>
@@ -11,7 +13,7 @@ namespace nimbral {
 // The cards of one grid row: `cardCount` items of the grid's cards from `firstItem` on, with the roles of
 // the grid's model and the item's index in it. A row handed to other items refreshes its cards in place,
 // so a reused row keeps its card items. UI thread only.
-class PosterRowCardsModel : public QAbstractListModel {
+class PosterRowCardsModel : public TailResizableListModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(nimbral::PosterGridModel *source READ source WRITE setSource NOTIFY sourceChanged)

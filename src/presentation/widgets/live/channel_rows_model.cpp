@@ -26,7 +26,7 @@ QString logoSourceOf(const Channel &channel) {
 } // namespace
 
 ChannelRowsModel::ChannelRowsModel(std::shared_ptr<const Clock> clock, ScheduleLookup scheduleFor, QObject *parent)
-    : QAbstractListModel(parent), m_clock(std::move(clock)), m_scheduleFor(std::move(scheduleFor)) {}
+    : TailResizableListModel(parent), m_clock(std::move(clock)), m_scheduleFor(std::move(scheduleFor)) {}
 
 int ChannelRowsModel::rowCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_channels->size());
@@ -115,21 +115,10 @@ void ChannelRowsModel::setRows(ChannelListPtr channels, const QString &playingId
 }
 
 void ChannelRowsModel::_replaceRows(ChannelListPtr channels) {
-    const int before = rowCount();
-    const int after = static_cast<int>(channels->size());
     emit rowsAboutToBeReplaced();
-    if (after < before) {
-        beginRemoveRows({}, after, before - 1);
-        m_channels = std::move(channels);
-        endRemoveRows();
-    } else if (after > before) {
-        beginInsertRows({}, before, after - 1);
-        m_channels = std::move(channels);
-        endInsertRows();
-    } else {
-        m_channels = std::move(channels);
-    }
-    if (const int kept = std::min(before, after); kept > 0) emit dataChanged(index(0), index(kept - 1));
+    const int after = static_cast<int>(channels->size());
+    const int kept = resizeAtEnd(rowCount(), after, [&] { m_channels = std::move(channels); });
+    if (kept > 0) emit dataChanged(index(0), index(kept - 1));
     emit rowsReplaced();
 }
 

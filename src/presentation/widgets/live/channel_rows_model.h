@@ -6,6 +6,8 @@
 #include "domain/models/playlist_document.h"
 #include "l10n/app_localizations.h"
 
+#include "presentation/tail_resizable_list_model.h"
+
 #include <QAbstractListModel>
 #include <QHash>
 #include <QtQmlIntegration>
@@ -18,7 +20,7 @@ namespace nimbral {
 // so only the rows on screen cost anything. A new list object replaces the rows in place (a reset would
 // make the view destroy and rebuild every delegate); a change of the playing, guide or favourite channel
 // updates just the rows it touches. UI thread only.
-class ChannelRowsModel : public QAbstractListModel {
+class ChannelRowsModel : public TailResizableListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The channel list's view model owns its rows.")
