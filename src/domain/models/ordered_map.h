@@ -18,15 +18,10 @@ namespace nimbral {
 
 // Keys come from playlists and provider replies, so the hash takes Qt's per-process random seed: nobody can
 // prepare ids that all land in one run of slots.
-// SeededHash of a QString, from a view of its text.
-inline std::size_t seededTextHash(QStringView text) {
-    return text::seededTextHash(text);
-}
-
 template <typename K> struct SeededHash {
     std::size_t operator()(const K &key) const {
         if constexpr (std::is_same_v<K, QString>) {
-            return seededTextHash(key);
+            return text::seededTextHash(key);
         } else if constexpr (std::is_enum_v<K>) {
             return qHash(static_cast<std::underlying_type_t<K>>(key), QHashSeed::globalSeed());
         } else {

@@ -16,11 +16,6 @@
 // into the playlist text, so a text is copied only when it is first stored.
 namespace nimbral {
 
-// Seeded, so a playlist cannot be crafted to collide.
-inline std::size_t m3uTextHash(QStringView text) {
-    return text::seededTextHash(text);
-}
-
 // Equal texts, compared where the lookup is: QString's operator== is a call into Qt for every probe.
 inline bool sameUnits(QStringView a, QStringView b) {
     // std::equal compares the units as memory and, unlike memcmp, takes the null data of an empty text.
@@ -94,7 +89,7 @@ public:
 
     // The name's hash is turned by half a word so that swapping the two texts changes the pair's hash.
     static uint64_t hashOf(QStringView address, QStringView name) {
-        return m3uTextHash(address) ^ std::rotl(static_cast<uint64_t>(m3uTextHash(name)), 32);
+        return text::seededTextHash(address) ^ std::rotl(static_cast<uint64_t>(text::seededTextHash(name)), 32);
     }
     void prefetch(uint64_t hash) const { m_slots.prefetch(hash); }
 
@@ -171,11 +166,11 @@ template <typename V> class FirstSeenTable {
 public:
     // The index of the key's value, or -1.
     std::ptrdiff_t indexOf(QStringView key) const {
-        const std::ptrdiff_t found = m_slots.find(m3uTextHash(key), isKey(key));
+        const std::ptrdiff_t found = m_slots.find(text::seededTextHash(key), isKey(key));
         return found >= 0 ? found : -1;
     }
     std::size_t insert(QStringView key, V value) {
-        const uint64_t hash = m3uTextHash(key);
+        const uint64_t hash = text::seededTextHash(key);
         const std::ptrdiff_t found = m_slots.find(hash, isKey(key));
         Q_ASSERT(found < 0);
         return add(found, hash, key, std::move(value));
@@ -184,7 +179,7 @@ public:
     // a key, so the last one looked up is compared first, before the key is hashed.
     template <typename Make> std::size_t indexOrInsert(QStringView key, Make &&make) {
         if (m_last < m_entries.size() && sameUnits(m_entries[m_last].first, key)) return m_last;
-        const uint64_t hash = m3uTextHash(key);
+        const uint64_t hash = text::seededTextHash(key);
         const std::ptrdiff_t found = m_slots.find(hash, isKey(key));
         m_last = found >= 0 ? static_cast<std::size_t>(found) : add(found, hash, key, make());
         return m_last;
@@ -201,7 +196,7 @@ private:
     std::size_t add(std::ptrdiff_t slot, uint64_t hash, QStringView key, V value) {
         m_entries.emplace_back(key.toString(), std::move(value));
         m_slots.insert(slot, hash, m_entries.size() - 1,
-                       [this](std::size_t index) { return m3uTextHash(m_entries[index].first); });
+                       [this](std::size_t index) { return text::seededTextHash(m_entries[index].first); });
         return m_entries.size() - 1;
     }
 

@@ -428,7 +428,7 @@ private:
         switch (verdict.kind) {
         case M3uParser::EntryKind::movie: {
             const EntryId id(u"m3u_vod_", StableContentHash().add(metadata.name).add(u'|').add(url));
-            const std::size_t idHash = seededTextHash(id.view());
+            const std::size_t idHash = text::seededTextHash(id.view());
             m_moviesById->prefetch(idHash);
             m_movieIdSet->prefetch(idHash);
             return {id, idHash};
@@ -448,7 +448,7 @@ private:
         StableContentHash hash;
         hash.add(metadata.tvgId).add(u'|').add(metadata.name).add(u'|').add(url);
         const EntryId id(u"ch_", hash);
-        const std::size_t idHash = seededTextHash(id.view());
+        const std::size_t idHash = text::seededTextHash(id.view());
         m_channelsById->prefetch(idHash);
         return {id, idHash};
     }

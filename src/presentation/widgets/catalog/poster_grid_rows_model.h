@@ -2,7 +2,6 @@
 
 #include "presentation/tail_resizable_list_model.h"
 
-#include <QAbstractListModel>
 #include <QtQmlIntegration>
 
 namespace nimbral {

@@ -1,10 +1,8 @@
 #pragma once
 
+#include "presentation/tail_resizable_list_model.h"
 #include "presentation/widgets/catalog/poster_grid_model.h"
 
-#include "presentation/tail_resizable_list_model.h"
-
-#include <QAbstractListModel>
 #include <QPointer>
 #include <QtQmlIntegration>
 

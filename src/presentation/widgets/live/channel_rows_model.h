@@ -5,10 +5,8 @@
 #include "domain/models/channel_epg_schedule.h"
 #include "domain/models/playlist_document.h"
 #include "l10n/app_localizations.h"
-
 #include "presentation/tail_resizable_list_model.h"
 
-#include <QAbstractListModel>
 #include <QHash>
 #include <QtQmlIntegration>
 #include <functional>
