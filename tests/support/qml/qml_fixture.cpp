@@ -7,6 +7,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QTest>
+#include <algorithm>
 
 namespace nimbral::testing {
 
@@ -26,6 +27,7 @@ void QmlFixture::SetUp() {
 
 void QmlFixture::TearDown() {
     keepGlDriversLoaded();
+    if (m_view) waitForImagesToSettle(m_view->contentItem());
     m_view.reset();
     if (!m_warnings) return;
     EXPECT_TRUE(m_warnings->warnings().isEmpty()) << "warnings while the test ran:\n"
@@ -60,6 +62,14 @@ QQuickItem *QmlFixture::load(const QByteArray &qml, QSize size, const QVariantMa
 
 namespace {
 
+constexpr int kImageLoading = 2; // QQuickImageBase::Loading
+
+bool anyImageLoading(QQuickItem *from) {
+    if (from->inherits("QQuickImageBase") && from->property("status").toInt() == kImageLoading) return true;
+    const QList<QQuickItem *> children = from->childItems();
+    return std::any_of(children.begin(), children.end(), anyImageLoading);
+}
+
 QQuickItem *findVisual(QQuickItem *from, const QString &objectName) {
     if (from->objectName() == objectName) return from;
     for (QQuickItem *child : from->childItems())
@@ -71,6 +81,15 @@ QQuickItem *findVisual(QQuickItem *from, const QString &objectName) {
 
 QQuickItem *QmlFixture::visualItem(const QString &objectName) const {
     return m_view ? findVisual(m_view->contentItem(), objectName) : nullptr;
+}
+
+// Qt's image reader leaks an asynchronous response that is still out when the engine goes, so a test
+// that ends while artwork loads would leak at random.
+void QmlFixture::waitForImagesToSettle(QQuickItem *root) {
+    if (!QTest::qWaitFor([root] { return !anyImageLoading(root); }, 5000))
+        ADD_FAILURE() << "an image was still loading when the test ended";
+    // The reader deletes a finished response in its own thread, before it handles its shutdown.
+    QCoreApplication::processEvents();
 }
 
 bool QmlFixture::waitForFrame() {

@@ -42,6 +42,8 @@ protected:
     const QmlWarningCollector &warnings() const { return *m_warnings; }
 
 private:
+    static void waitForImagesToSettle(QQuickItem *root);
+
     std::unique_ptr<QmlWarningCollector> m_warnings;
     std::unique_ptr<QQuickView> m_view;
     int m_framesSeen = 0;
