@@ -64,8 +64,15 @@ namespace {
 
 constexpr int kImageLoading = 2; // QQuickImageBase::Loading
 
+// Web views hold items of a library built without type information, which the vptr check cannot follow.
+__attribute__((no_sanitize("vptr"))) bool isImage(const QQuickItem *item) {
+    for (const QMetaObject *type = item->metaObject(); type != nullptr; type = type->superClass())
+        if (qstrcmp(type->className(), "QQuickImageBase") == 0) return true;
+    return false;
+}
+
 bool anyImageLoading(QQuickItem *from) {
-    if (from->inherits("QQuickImageBase") && from->property("status").toInt() == kImageLoading) return true;
+    if (isImage(from) && from->property("status").toInt() == kImageLoading) return true;
     const QList<QQuickItem *> children = from->childItems();
     return std::any_of(children.begin(), children.end(), anyImageLoading);
 }
