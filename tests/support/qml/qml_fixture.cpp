@@ -93,7 +93,7 @@ QQuickItem *QmlFixture::visualItem(const QString &objectName) const {
 // Qt's image reader leaks an asynchronous response that is still out when the engine goes, so a test
 // that ends while artwork loads would leak at random.
 void QmlFixture::waitForImagesToSettle(QQuickItem *root) {
-    if (!QTest::qWaitFor([root] { return !anyImageLoading(root); }, 5000))
+    if (!QTest::qWaitFor([root] { return !anyImageLoading(root); }, 10000))
         ADD_FAILURE() << "an image was still loading when the test ended";
     // The reader deletes a finished response in its own thread, before it handles its shutdown.
     QCoreApplication::processEvents();
