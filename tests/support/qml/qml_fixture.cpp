@@ -7,7 +7,6 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QTest>
-#include <algorithm>
 
 namespace nimbral::testing {
 
@@ -71,32 +70,32 @@ __attribute__((no_sanitize("vptr"))) bool isImage(const QQuickItem *item) {
     return false;
 }
 
-bool anyImageLoading(QQuickItem *from) {
-    if (isImage(from) && from->property("status").toInt() == kImageLoading) return true;
-    const QList<QQuickItem *> children = from->childItems();
-    return std::any_of(children.begin(), children.end(), anyImageLoading);
+bool isLoadingImage(const QQuickItem *item) {
+    return isImage(item) && item->property("status").toInt() == kImageLoading;
 }
 
-QQuickItem *findVisual(QQuickItem *from, const QString &objectName) {
-    if (from->objectName() == objectName) return from;
+// The first item of the visual tree under `from`, `from` included, that `matches`.
+template <typename Matches> QQuickItem *findVisual(QQuickItem *from, const Matches &matches) {
+    if (matches(from)) return from;
     for (QQuickItem *child : from->childItems())
-        if (QQuickItem *found = findVisual(child, objectName)) return found;
+        if (QQuickItem *found = findVisual(child, matches)) return found;
     return nullptr;
 }
 
 } // namespace
 
 QQuickItem *QmlFixture::visualItem(const QString &objectName) const {
-    return m_view ? findVisual(m_view->contentItem(), objectName) : nullptr;
+    return m_view ? findVisual(m_view->contentItem(),
+                               [&](const QQuickItem *item) { return item->objectName() == objectName; })
+                  : nullptr;
 }
 
 // Qt's image reader leaks an asynchronous response that is still out when the engine goes, so a test
-// that ends while artwork loads would leak at random.
+// that ends while artwork loads would leak at random. Once no image is loading, the reader has queued the
+// deletion of every response in its own thread, ahead of its shutdown.
 void QmlFixture::waitForImagesToSettle(QQuickItem *root) {
-    if (!QTest::qWaitFor([root] { return !anyImageLoading(root); }, 10000))
+    if (!QTest::qWaitFor([root] { return findVisual(root, isLoadingImage) == nullptr; }, 10000))
         ADD_FAILURE() << "an image was still loading when the test ended";
-    // The reader deletes a finished response in its own thread, before it handles its shutdown.
-    QCoreApplication::processEvents();
 }
 
 bool QmlFixture::waitForFrame() {
