@@ -30,13 +30,14 @@ bool isBlankUtf8(const QByteArray &utf8) {
 struct NestingBytes {
     bool marks[256] = {};
     constexpr NestingBytes() {
-        for (const char c : {'"', '\\', '[', ']', '{', '}'})
+        for (const char c : {'"', '\\', '[', ']', '{', '}', '\0'})
             marks[static_cast<unsigned char>(c)] = true;
     }
 };
 constexpr NestingBytes kNestingBytes;
 
 // Brackets outside strings only; on text that is not JSON the answer does not matter, the parser rejects it.
+// The parser takes a NUL byte outside a string for the end of the text, so the count ends there too.
 bool nestsTooDeep(const QByteArray &utf8) {
     int depth = 0;
     bool inString = false;
@@ -53,6 +54,8 @@ bool nestsTooDeep(const QByteArray &utf8) {
             }
         } else if (c == '"') {
             inString = true;
+        } else if (c == '\0') {
+            return false;
         } else if (c == '[' || c == '{') {
             if (++depth > kMaxNestingDepth) return true;
         } else if (c == ']' || c == '}') {

@@ -124,6 +124,9 @@ TEST(JsonParse, NestingBeyondTheLimitIsBrokenAndBracketsInStringsDoNotCount) {
         {"brackets inside a string", nested(511, R"(["[[[[{{{{\"[[[[", "]]]"])"), ParseOutcome::Ok},
         {"escaped backslash ends the string", nested(510, R"(["\\", [1]])"), ParseOutcome::Ok},
         {"escaped backslash then a deep value", nested(510, R"(["\\", [[1]]])"), ParseOutcome::Broken},
+        // The parser ends the text at a NUL, as the event reader of long lists does.
+        {"deep brackets after a NUL", QByteArray("[1]\n") + QByteArray(1, '\0') + QByteArray(600, '['),
+         ParseOutcome::Ok},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
