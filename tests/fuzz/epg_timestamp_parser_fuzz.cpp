@@ -7,6 +7,7 @@
 #include "fuzz_support.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 
@@ -58,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
         if (const auto fields = EpgTimestampParser::_matchXmltvTimestamp(parts[0])) {
             NIMBRAL_FUZZ_CHECK(fields->year >= 0 && fields->year <= 9999 && fields->month >= 0 && fields->month <= 99,
                                parts[0]);
-            if (fields->offsetMinutes) NIMBRAL_FUZZ_CHECK(*fields->offsetMinutes / 60 <= 99, parts[0]);
+            // Two digits of hours and two of minutes, the minutes not bounded by 59.
+            if (fields->offsetMinutes) NIMBRAL_FUZZ_CHECK(std::abs(*fields->offsetMinutes) <= 99 * 60 + 99, parts[0]);
         }
         (void)EpgTimestampParser::decodeXtreamEpgText(textOrNone(parts[0]));
 
