@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer,
 # runs the fuzz targets over their seeds plus bounded fresh input, and runs every test under a virtual display.
+# Arguments go to ctest; -R also selects single test cases by name (Suite.Case).
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
@@ -13,13 +14,27 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # Chromium's sandbox refuses to start as root, which CI is; only the tests turn it off, never the player.
 export QTWEBENGINE_DISABLE_SANDBOX=1
-export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
-chmod 0700 "$XDG_RUNTIME_DIR"
+report="$PWD/tests/support/ctest_report.py"
 cd build/asan
-# Every test that opens windows runs on a virtual display of its own (tests/support/own_display.sh), so
-# no test takes the keyboard activation from another; this display only serves anything else that asks for
-# one. A start number away from the default keeps parallel xvfb-run users apart; -noreset stops the server
-# from resetting whenever the last client disconnects. Timing under load can still trip a window test, so a
-# failed test gets one more run; a fault fails both.
+
+# A test program runs its cases in a few shard processes. A -R pattern also lists every case as a test of its
+# own name; when the pattern names cases, the shards stay out, so no case runs twice.
+args=("$@")
+for ((i = 0; i < ${#args[@]}; i++)); do
+  if [[ ${args[i]} == -R || ${args[i]} == --tests-regex ]] && ((i + 1 < ${#args[@]})); then
+    export NIMBRAL_TEST_CASES=1
+    if ctest -N -L '^case$' -R "${args[i + 1]}" | grep -q '^ *Test *#'; then args+=(-LE '^shard$'); fi
+  fi
+done
+
+# Every test process gets its own display and folders (tests/support/test_process.sh); this display only serves
+# anything else that asks for one. A start number away from the default keeps parallel xvfb-run users apart;
+# -noreset stops the server from resetting whenever the last client disconnects. A failed test gets one more
+# run, and the report names every test that needed it.
+log="$(mktemp)"
+trap 'rm -f "$log"' EXIT
+status=0
 xvfb-run -a -n $((200 + RANDOM % 700)) -s "-screen 0 1600x1000x24 -noreset" \
-  ctest --output-on-failure --repeat until-pass:2 -j "$(nproc)" "$@"
+  ctest --output-on-failure --repeat until-pass:2 -j "$(nproc)" "${args[@]}" 2>&1 | tee "$log" || status=$?
+python3 -B "$report" "$log"
+exit "$status"

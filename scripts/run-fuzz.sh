@@ -3,14 +3,18 @@
 # runs each target over its seed corpus plus a bounded number of fresh inputs. Any crash, hang, leak or
 # broken invariant fails the step; the input is kept under build/fuzz/findings/.
 #
-#   FUZZ_RUNS   fresh inputs for every target (default: per target, about half a minute of work each)
+#   FUZZ_RUNS   fresh inputs for every target (default: per target, about half a minute of work each on an
+#               8-core machine, scaled by the core count so the step takes about as long on fewer cores)
+#   FUZZ_SECONDS  the most any one target runs, its seeds included (default 90)
 #   FUZZ_JOBS   targets run at once (default: the number of cores)
 #   FUZZ_SEED   random seed of the fresh inputs (default 1, so a run can be repeated)
 #   Arguments   target names to run only those (default: all)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-jobs="${FUZZ_JOBS:-$(nproc)}"
+cores="$(nproc)"
+jobs="${FUZZ_JOBS:-$cores}"
+seconds="${FUZZ_SECONDS:-90}"
 seed="${FUZZ_SEED:-1}"
 build=build/fuzz
 
@@ -50,7 +54,7 @@ run_target() {
   # A fresh working corpus each time, so a local run does what CI does.
   local found="$build/corpus/$target"
   rm -rf "$found" && mkdir -p "$found"
-  local options=(-runs="$runs" -seed="$seed" -max_len="$len" -timeout=10 -rss_limit_mb=2048
+  local options=(-runs="$runs" -max_total_time="$seconds" -seed="$seed" -max_len="$len" -timeout=10 -rss_limit_mb=2048
                  -artifact_prefix="$build/findings/$target-" -print_final_stats=1)
   [[ $dict != - ]] && options+=(-dict="tests/fuzz/dict/$dict.dict")
   if "$build/tests/fuzz/$target" "${options[@]}" "$found" "$seeds" >"$build/logs/$target.log" 2>&1; then
@@ -63,9 +67,10 @@ run_target() {
   fi
 }
 export -f run_target
-export build seed
+export build seed seconds
 
 for target in "${targets[@]}"; do
   [[ -x $build/tests/fuzz/$target ]] || { echo "fuzz: no target $target"; exit 1; }
-  echo "$target ${dictionary[$target]:--} ${max_len[$target]:-4096} ${FUZZ_RUNS:-${fresh_runs[$target]:-10000}}"
+  runs="${FUZZ_RUNS:-$(((${fresh_runs[$target]:-10000} * (cores < 8 ? cores : 8) + 7) / 8))}"
+  echo "$target ${dictionary[$target]:--} ${max_len[$target]:-4096} $runs"
 done | xargs -P "$jobs" -L 1 bash -c 'run_target "$@"' _

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Runs one test process with folders of its own, and with --display on a virtual display of its own.
+#   test_process.sh [--display] command [arguments...]
+# Processes running side by side share nothing written at run time: each gets fresh cache, config, data and
+# runtime folders (a shader cache read half-written by a neighbour fails its render), and programs sharing a
+# display would take the keyboard activation from each other's windows.
+set -u
+want_display=0
+if [[ ${1:-} == --display ]]; then
+  want_display=1
+  shift
+fi
+private="$(mktemp -d "${TMPDIR:-/tmp}/nimbral-test.XXXXXX")"
+mkdir -p "$private"/{cache,config,data,runtime}
+chmod 0700 "$private/runtime"
+export XDG_CACHE_HOME="$private/cache" XDG_CONFIG_HOME="$private/config" XDG_DATA_HOME="$private/data"
+export XDG_RUNTIME_DIR="$private/runtime"
+server=""
+ready="$private/display"
+stop() {
+  if [[ -n $server ]]; then
+    kill "$server" 2>/dev/null
+    wait "$server" 2>/dev/null
+  fi
+  rm -rf "$private"
+}
+trap 'stop; exit 143' TERM INT
+
+if ((want_display)) && command -v Xvfb >/dev/null 2>&1; then
+  # The server picks a free display number itself and writes it once it accepts connections.
+  : >"$ready"
+  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$ready" 2>/dev/null &
+  server=$!
+  display=""
+  for _ in $(seq 1 2000); do
+    # read succeeds only on a whole line, so a half-written number is never taken.
+    read -r line <"$ready" && display="$line" && break
+    if ! kill -0 "$server" 2>/dev/null; then
+      echo "test_process: Xvfb did not start" >&2
+      server=""
+      stop
+      exit 1
+    fi
+    sleep 0.01
+  done
+  if [[ -z $display ]]; then
+    echo "test_process: Xvfb gave no display number" >&2
+    stop
+    exit 1
+  fi
+  export DISPLAY=":$display"
+fi
+"$@"
+status=$?
+stop
+exit "$status"
