@@ -786,6 +786,8 @@ protected:
     virtual bool _hasStrippedStreamDetails(const QString &sourceId) const;
 
     // --- Live playback. ---
+    // Opening, buffering, playing or paused: a channel chosen again while its stream is on keeps that stream.
+    static bool _isStreamOn(PlaybackStatus status);
     void _onEngineSnapshot(const PlaybackSnapshot &snapshot);
     void _syncPlaybackNotifier();
     // The movie or episode side of the intake: position, duration and the commits a status change asks for.

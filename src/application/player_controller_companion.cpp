@@ -12,7 +12,7 @@ namespace {
 const QString kDeviceNotRegistered = QStringLiteral("DEVICE_NOT_REGISTERED");
 
 // Blanks between trailing slashes go too, so an address of blanks and slashes leaves nothing.
-QString withoutTrailingSlashes(QString address) {
+QString withoutTrailingSlashesOrBlanks(QString address) {
     while (!address.isEmpty() && (address.back() == u'/' || text::isTrimSpace(address.back().unicode())))
         address.chop(1);
     return address;
@@ -239,7 +239,7 @@ QCoro::Task<> PlayerController::generateCompanionPairingSession(QString intent) 
 // ------------------------------------------------------------------------------ portal address
 
 QCoro::Task<> PlayerController::updateCompanionPortalBaseUrl(QString portalBaseUrl) {
-    const QString address = withoutTrailingSlashes(text::trim(portalBaseUrl));
+    const QString address = withoutTrailingSlashesOrBlanks(text::trim(portalBaseUrl));
     if (address.isEmpty()) co_return;
     const std::weak_ptr<bool> alive = m_alive;
     const CompanionDeviceIdentity identity = co_await _companionIdentityOrLoad();

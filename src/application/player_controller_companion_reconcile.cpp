@@ -13,11 +13,7 @@ template <typename Items> QString listText(const Items &items) {
     return u'[' + texts.join(QStringLiteral(", ")) + u']';
 }
 
-QString flagText(bool value) {
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
-bool equalsTrimmed(const std::optional<QString> &stored, const QString &given) {
+bool equalsWhenBothTrimmed(const std::optional<QString> &stored, const QString &given) {
     return stored && text::trim(*stored) == text::trim(given);
 }
 
@@ -204,8 +200,8 @@ PlayerController::_applyCloudPlaylist(int64_t generation, CloudSyncedPlaylist pl
                                         XtreamStreamFormat::mpegTs};
         UrlSanitizer::registerSensitiveValues({credentials->username, credentials->password});
         // Passwords compare exactly: a trailing blank may be part of one.
-        unchanged = unchanged && equalsTrimmed(secret->xtreamServerUrl(), credentials->serverUrl) &&
-                    equalsTrimmed(secret->xtreamUsername(), credentials->username) &&
+        unchanged = unchanged && equalsWhenBothTrimmed(secret->xtreamServerUrl(), credentials->serverUrl) &&
+                    equalsWhenBothTrimmed(secret->xtreamUsername(), credentials->username) &&
                     secret->xtreamPassword() == credentials->password;
         record.kind = SavedSourceKind::xtream;
         record.sanitizedOriginSummary = credentials->serverHostSummary();
@@ -213,7 +209,7 @@ PlayerController::_applyCloudPlaylist(int64_t generation, CloudSyncedPlaylist pl
         stored.xtreamUsername = credentials->username;
         stored.xtreamPassword = credentials->password;
     } else {
-        unchanged = unchanged && equalsTrimmed(secret->remoteM3uUrl(), *address);
+        unchanged = unchanged && equalsWhenBothTrimmed(secret->remoteM3uUrl(), *address);
         const std::optional<ExtractedXtreamFromUrl> found = tryExtractXtreamFromM3uUrl(*address);
         if (existing && existing->wasAutoDetectedXtream() && found) {
             record.kind = SavedSourceKind::xtream;

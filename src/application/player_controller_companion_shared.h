@@ -2,6 +2,7 @@
 
 // Shared by the companion files only.
 #include "application/player_controller.h"
+#include "domain/models/cloud_synced_playlist.h"
 #include "domain/models/ordered_map.h"
 
 #include <QString>
@@ -18,8 +19,12 @@ struct PlayerController::CloudImportTally {
     OrderedMap<QString, QString> portalIdBySourceId;
 };
 
-inline const QString kCloudSourcePrefix = QStringLiteral("src_cloud_");
 inline const QString kCompanionSyncLogTag = QStringLiteral("CompanionSync");
+
+// "true" or "false", as the sync log writes a flag.
+inline QString flagText(bool value) {
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
 
 // What the companion state or the pairing error shows for a failure: the portal's own message, else the
 // failure's redacted text.

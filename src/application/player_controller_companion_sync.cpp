@@ -6,10 +6,6 @@ namespace nimbral {
 
 namespace {
 
-QString flagText(bool value) {
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
 QString syncConfirmation(int64_t count) {
     return QStringLiteral("Synced %1 cloud playlist%2.").arg(count).arg(count == 1 ? "" : "s");
 }

@@ -19,7 +19,7 @@ std::optional<QString> trimmedName(const std::optional<QString> &name) {
     return text::trim(*name);
 }
 
-bool isBlankOrAbsent(const std::optional<QString> &value) {
+bool isEmptyOrAbsent(const std::optional<QString> &value) {
     return !value || value->isEmpty();
 }
 
@@ -33,7 +33,7 @@ void takeCallerOptions(Course &course, const Options &options, ImportProgress on
 }
 
 QString xtreamSourceName(const std::optional<QString> &trimmed, const XtreamCredentials &credentials) {
-    if (!isBlankOrAbsent(trimmed)) return *trimmed;
+    if (!isEmptyOrAbsent(trimmed)) return *trimmed;
     return QStringLiteral("Xtream (") + credentials.serverHostSummary() + u')';
 }
 

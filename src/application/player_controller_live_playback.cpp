@@ -5,14 +5,10 @@
 
 namespace nimbral {
 
-namespace {
-
-bool isOn(PlaybackStatus status) {
+bool PlayerController::_isStreamOn(PlaybackStatus status) {
     return status == PlaybackStatus::playing || status == PlaybackStatus::buffering ||
            status == PlaybackStatus::opening || status == PlaybackStatus::paused;
 }
-
-} // namespace
 
 QCoro::Task<> PlayerController::selectChannel(ChannelPtr channel,
                                               std::optional<std::chrono::microseconds> initialPosition,
@@ -22,7 +18,8 @@ QCoro::Task<> PlayerController::selectChannel(ChannelPtr channel,
 
     if (!isVodOrEpisode) {
         const ChannelPtr &playing = m_currentSnapshot.activeChannel();
-        if (!m_activeVodContext && playing && playing->id() == channel->id() && isOn(m_currentSnapshot.status())) {
+        if (!m_activeVodContext && playing && playing->id() == channel->id() &&
+            _isStreamOn(m_currentSnapshot.status())) {
             m_lastLiveChannel = channel;
             _recordRecentLiveChannel(*channel);
             m_guideChannel = channel;

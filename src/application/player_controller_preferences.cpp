@@ -21,10 +21,6 @@ PlaybackPreferences withPinVerifier(const PlaybackPreferences &preferences) {
     return preferences.copyWith(changes);
 }
 
-QCoro::Task<> awaitDiscardingResult(QCoro::Task<bool> task) {
-    co_await task;
-}
-
 } // namespace
 
 QString PlayerController::_activeSourceKey() const {
@@ -62,7 +58,7 @@ QCoro::Task<> PlayerController::initialize(bool restoreAndSync) {
 
     co_await _loadLocalCompanionIdentityOnLaunch();
     if (alive.expired() || !restoreAndSync) co_return;
-    async::runDetached(awaitDiscardingResult(reloadCompanionAndPlaylists(true)), [&logger = m_logger](QString failure) {
+    async::runDetached(async::discardResult(reloadCompanionAndPlaylists(true)), [&logger = m_logger](QString failure) {
         logger.error(QString::fromUtf8(kLogTag), QStringLiteral("Companion sync failed: ") + failure);
     });
 }

@@ -9,10 +9,6 @@ namespace nimbral {
 
 namespace {
 
-QCoro::Task<> discardResult(QCoro::Task<bool> task) {
-    co_await task;
-}
-
 // The remembered source a launch restores: the selected one, else the first.
 std::optional<SavedSourceRecord> launchRecord(const PersistedVaultIndex &index) {
     if (index.sources.empty()) return std::nullopt;
@@ -111,8 +107,8 @@ QCoro::Task<> PlayerController::_restoreSelectedRememberedSource(bool networkAll
             const bool missesMoviesOrSeries =
                 !document->channels().empty() && (document->movies().empty() || document->series().empty());
             if (missesMoviesOrSeries && _resolveActiveServerXtreamCredentials()) {
-                async::runDetached(discardResult(ensureActiveServerCatalogLoaded()), [&logger =
-                                                                                          m_logger](QString text) {
+                async::runDetached(async::discardResult(ensureActiveServerCatalogLoaded()), [&logger = m_logger](
+                                                                                                QString text) {
                     logger.warning(QString::fromUtf8(kLogTag), QStringLiteral("Catalogue completion failed: ") + text);
                 });
             } else {
@@ -147,9 +143,10 @@ QCoro::Task<PlaylistDocumentPtr> PlayerController::_takeLaunchLibraryCache(Saved
 }
 
 void PlayerController::_startRefreshInBackground(bool silentBackground) {
-    async::runDetached(discardResult(refreshCurrentSource(silentBackground)), [&logger = m_logger](QString text) {
-        logger.warning(QString::fromUtf8(kLogTag), QStringLiteral("Source refresh failed: ") + text);
-    });
+    async::runDetached(async::discardResult(refreshCurrentSource(silentBackground)),
+                       [&logger = m_logger](QString text) {
+                           logger.warning(QString::fromUtf8(kLogTag), QStringLiteral("Source refresh failed: ") + text);
+                       });
 }
 
 } // namespace nimbral

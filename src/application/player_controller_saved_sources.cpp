@@ -1,13 +1,12 @@
 #include "application/player_controller.h"
 #include "core/text/text.h"
+#include "domain/models/cloud_synced_playlist.h"
 
 namespace nimbral {
 
 namespace {
 
-const QString kCloudSourcePrefix = QStringLiteral("src_cloud_");
-
-bool equalsTrimmed(const std::optional<QString> &stored, const QString &trimmed) {
+bool trimmedEquals(const std::optional<QString> &stored, const QString &trimmed) {
     return stored && text::trim(*stored) == trimmed;
 }
 
@@ -107,7 +106,7 @@ std::optional<QString> PlayerController::_findExistingSourceIdForUrl(const QStri
     for (const SavedSourceRecord &record : m_savedSourceRecords) {
         if (record.sourceId().startsWith(kCloudSourcePrefix) || record.kind() != SavedSourceKind::m3uUrl) continue;
         const SavedSourceSecret *secret = m_secretsBySource.find(record.sourceId());
-        if (secret && equalsTrimmed(secret->remoteM3uUrl(), trimmed)) return record.sourceId();
+        if (secret && trimmedEquals(secret->remoteM3uUrl(), trimmed)) return record.sourceId();
     }
     return std::nullopt;
 }
@@ -115,7 +114,7 @@ std::optional<QString> PlayerController::_findExistingSourceIdForUrl(const QStri
 std::optional<QString> PlayerController::_findExistingSourceIdForFile(const QString &path) const {
     const QString trimmed = text::trim(path);
     for (const SavedSourceRecord &record : m_savedSourceRecords)
-        if (record.kind() == SavedSourceKind::m3uFile && equalsTrimmed(record.localFilePath(), trimmed))
+        if (record.kind() == SavedSourceKind::m3uFile && trimmedEquals(record.localFilePath(), trimmed))
             return record.sourceId();
     return std::nullopt;
 }
@@ -126,8 +125,8 @@ std::optional<QString> PlayerController::_findExistingSourceIdForXtream(const Xt
     for (const SavedSourceRecord &record : m_savedSourceRecords) {
         if (record.sourceId().startsWith(kCloudSourcePrefix) || record.kind() != SavedSourceKind::xtream) continue;
         const SavedSourceSecret *secret = m_secretsBySource.find(record.sourceId());
-        if (secret && equalsTrimmed(secret->xtreamServerUrl(), server) &&
-            equalsTrimmed(secret->xtreamUsername(), username))
+        if (secret && trimmedEquals(secret->xtreamServerUrl(), server) &&
+            trimmedEquals(secret->xtreamUsername(), username))
             return record.sourceId();
     }
     return std::nullopt;

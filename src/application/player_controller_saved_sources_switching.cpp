@@ -10,10 +10,6 @@ namespace nimbral {
 
 namespace {
 
-QCoro::Task<> discardResult(QCoro::Task<bool> task) {
-    co_await task;
-}
-
 // The document under the saved name; the same object when it already carries it.
 PlaylistDocumentPtr titled(const PlaylistDocumentPtr &document, const QString &name) {
     if (document->title() == name) return document;
@@ -116,7 +112,7 @@ QCoro::Task<bool> PlayerController::selectSavedSource(QString sourceId) {
     m_backgroundRefreshError.reset();
     _applyLoadedPlaylist(titled(document, record.playlistName()), homeWasOpen, record.rememberOnDevice(), false);
     if (document->hasPartialErrors() && record.kind() == SavedSourceKind::xtream) {
-        async::runDetached(discardResult(refreshCurrentSource(true)), [&logger = m_logger](QString failure) {
+        async::runDetached(async::discardResult(refreshCurrentSource(true)), [&logger = m_logger](QString failure) {
             logger.warning(QString::fromUtf8(kLogTag), QStringLiteral("Background refresh failed: ") + failure);
         });
     }

@@ -12,11 +12,6 @@ namespace {
 // Resume points closer to the start than this are not worth resuming from.
 constexpr int64_t kMinimumResumeSeconds = 5;
 
-bool isOn(PlaybackStatus status) {
-    return status == PlaybackStatus::playing || status == PlaybackStatus::buffering ||
-           status == PlaybackStatus::opening || status == PlaybackStatus::paused;
-}
-
 // The same movie, or the same episode of the same series, as the context describes.
 bool isSameItem(const ActiveVodPlaybackContext &a, const ActiveVodPlaybackContext &b) {
     if (a.kind != b.kind) return false;
@@ -56,7 +51,7 @@ QCoro::Task<> PlayerController::_playVodItem(ActiveVodPlaybackContext next, bool
 
     const ChannelPtr &playing = m_currentSnapshot.activeChannel();
     if (!fromBeginning && m_activeVodContext && isSameItem(*m_activeVodContext, next) && playing &&
-        playing->id() == channel->id() && isOn(m_currentSnapshot.status())) {
+        playing->id() == channel->id() && _isStreamOn(m_currentSnapshot.status())) {
         if (changeView) _openDedicatedPlaybackFor(section);
         emit changed();
         co_return;

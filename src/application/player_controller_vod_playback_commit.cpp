@@ -2,6 +2,8 @@
 // commits cheap and writes rare.
 #include "application/player_controller.h"
 
+#include "core/text/text.h"
+#include "core/time/whole_seconds.h"
 #include "domain/models/continue_watching_policy.h"
 
 #include <chrono>
@@ -15,14 +17,6 @@ namespace {
 constexpr int64_t kCommitStepSeconds = 5;
 // An unforced commit writes once this much movement has gathered since the last write.
 constexpr int64_t kWriteStepSeconds = 30;
-
-int64_t wholeSeconds(std::chrono::microseconds value) {
-    return std::chrono::duration_cast<std::chrono::seconds>(value).count();
-}
-
-std::optional<QString> nonEmpty(const QString &text) {
-    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-}
 
 bool hasItem(const ActiveVodPlaybackContext &context) {
     if (context.kind == ContinueWatchingKind::movie) return context.movie != nullptr;
@@ -45,7 +39,7 @@ ContinueWatchingEntry entryFor(const ActiveVodPlaybackContext &context, int64_t 
         fields.category = movie.category();
         fields.streamUrl = movie.isXtream() ? QString() : movie.streamUrl();
         fields.posterUrl = movie.posterUrl();
-        fields.containerExtension = nonEmpty(movie.containerExtension());
+        fields.containerExtension = text::nonEmpty(movie.containerExtension());
         fields.httpHeaders = movie.httpHeaders();
     } else {
         const SeriesItem &series = *context.series;

@@ -18,7 +18,7 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-const QString kTag = QStringLiteral("JudderDiag");
+const QString kJudderLogTag = QStringLiteral("JudderDiag");
 
 constexpr std::array<const char16_t *, 4> kPreferredChannelIds{u"xtream_live_210514", u"xtream_live_33806",
                                                                u"xtream_live_7866", u"xtream_live_1497756"};
@@ -133,7 +133,7 @@ private:
         if (!controller.canRefresh()) co_return;
         SafeLogger &logger = m_tools.logger;
         async::runDetached(refreshInBackground(controller), [&logger](const QString &failure) {
-            logger.warning(kTag, QStringLiteral("Background refresh failed: ") + failure);
+            logger.warning(kJudderLogTag, QStringLiteral("Background refresh failed: ") + failure);
         });
         co_await _measureWindow(QStringLiteral("4_LIVE_TV_DURING_BACKGROUND_REFRESH"), seconds(14));
         for (int poll = 0; poll < 20 && controller.isBackgroundRefreshing(); ++poll)
@@ -249,7 +249,7 @@ private:
     }
 
     bool _isPlaying() const { return m_tools.controller.playback().status() == PlaybackStatus::playing; }
-    void _log(const QString &line) { m_tools.logger.info(kTag, line); }
+    void _log(const QString &line) { m_tools.logger.info(kJudderLogTag, line); }
     QCoro::Task<> _wait(milliseconds duration) { return harnessWait(m_tools.timers, duration); }
 
     JudderProbeTools m_tools;

@@ -13,7 +13,7 @@ namespace nimbral {
 
 namespace {
 
-const QString kTag = QStringLiteral("PipResizeVerifier");
+const QString kPipResizeLogTag = QStringLiteral("PipResizeVerifier");
 
 // Halves away from zero.
 int64_t roundedBound(double value) {
@@ -56,10 +56,10 @@ QCoro::Task<> PipFrameRecorder::capture(QString phase, QString mode) {
     record["height"] = height.value_or(image.height());
     m_telemetry.push_back(std::move(record));
 
-    m_logger.info(kTag, QStringLiteral("Frame ") + pipFrameNumberText(m_frameCount) + QStringLiteral(" [") + mode +
-                            QStringLiteral(" | ") + phase + QStringLiteral("]: bounds=") + boundText(left) +
-                            QLatin1Char(',') + boundText(top) + QLatin1Char(' ') + boundText(width) + QLatin1Char('x') +
-                            boundText(height));
+    m_logger.info(kPipResizeLogTag, QStringLiteral("Frame ") + pipFrameNumberText(m_frameCount) + QStringLiteral(" [") +
+                                        mode + QStringLiteral(" | ") + phase + QStringLiteral("]: bounds=") +
+                                        boundText(left) + QLatin1Char(',') + boundText(top) + QLatin1Char(' ') +
+                                        boundText(width) + QLatin1Char('x') + boundText(height));
     ++m_frameCount;
 }
 

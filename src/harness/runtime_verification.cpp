@@ -17,7 +17,7 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-const QString kTag = QStringLiteral("RuntimeVerifier");
+const QString kRuntimeVerifierLogTag = QStringLiteral("RuntimeVerifier");
 
 QString quoted(const QString &text) {
     return QLatin1Char('"') + text + QLatin1Char('"');
@@ -92,7 +92,7 @@ private:
         for (std::size_t i = 0; i < 4 && i < _channels().size(); ++i) {
             SafeLogger &logger = m_tools.logger;
             async::runDetached(controller.selectChannel(_channelList()->at(i)), [&logger](const QString &failure) {
-                logger.warning(kTag, QStringLiteral("Rapid channel switch failed: ") + failure);
+                logger.warning(kRuntimeVerifierLogTag, QStringLiteral("Rapid channel switch failed: ") + failure);
             });
             co_await _wait(milliseconds(120));
         }
@@ -126,7 +126,7 @@ private:
         try {
             std::rethrow_exception(failure);
         } catch (const std::exception &error) {
-            m_tools.logger.warning(kTag,
+            m_tools.logger.warning(kRuntimeVerifierLogTag,
                                    QStringLiteral("Fullscreen transition note: ") + QString::fromUtf8(error.what()));
         }
     }
@@ -182,7 +182,7 @@ private:
     // A copy of the list's handle: the controller replaces the list while a step waits.
     ChannelListPtr _channelList() const { return m_tools.controller.filteredChannels(); }
     const ChannelList &_channels() const { return *m_tools.controller.filteredChannels(); }
-    void _log(const QString &line) { m_tools.logger.info(kTag, line); }
+    void _log(const QString &line) { m_tools.logger.info(kRuntimeVerifierLogTag, line); }
     QCoro::Task<> _wait(milliseconds duration) { return harnessWait(m_tools.timers, duration); }
 
     RuntimeVerificationTools m_tools;

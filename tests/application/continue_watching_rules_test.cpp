@@ -9,10 +9,7 @@ namespace nimbral {
 namespace {
 
 using testing::movieEntry;
-
-Instant at(int64_t seconds) {
-    return Instant::fromMillis(1'760'000'000'000 + seconds * 1000, false);
-}
+using testing::watchedAt;
 
 QStringList keysOf(const ContinueWatchingMap &map) {
     QStringList keys;
@@ -64,7 +61,7 @@ TEST(ContinueWatchingRules, EvictionDropsTheOldestAndOfEqualTimesTheLaterOne) {
         SCOPED_TRACE(c.name);
         ContinueWatchingMap map;
         for (std::size_t i = 0; i < c.times.size(); ++i) {
-            const ContinueWatchingEntry entry = movieEntry(QStringLiteral("m%1").arg(i), 60, at(c.times[i]));
+            const ContinueWatchingEntry entry = movieEntry(QStringLiteral("m%1").arg(i), 60, watchedAt(c.times[i]));
             map.insertOrAssign(entry.contentKey(), entry);
         }
         continue_watching::evictOldestBeyond(map, c.limit);
@@ -75,7 +72,7 @@ TEST(ContinueWatchingRules, EvictionDropsTheOldestAndOfEqualTimesTheLaterOne) {
 TEST(ContinueWatchingRules, ErasingKeepsTheOrderOfTheRestAndLeavesAMapThatStillFindsAndAppends) {
     ContinueWatchingMap map;
     for (const char *id : {"a", "b", "c", "d"}) {
-        const ContinueWatchingEntry entry = movieEntry(QString::fromUtf8(id), 60, at(0));
+        const ContinueWatchingEntry entry = movieEntry(QString::fromUtf8(id), 60, watchedAt(0));
         map.insertOrAssign(entry.contentKey(), entry);
     }
     EXPECT_FALSE(continue_watching::eraseEntry(map, QStringLiteral("movie:x")));
@@ -84,7 +81,7 @@ TEST(ContinueWatchingRules, ErasingKeepsTheOrderOfTheRestAndLeavesAMapThatStillF
     EXPECT_FALSE(map.contains(QStringLiteral("movie:b")));
     ASSERT_NE(map.find(QStringLiteral("movie:d")), nullptr);
 
-    const ContinueWatchingEntry again = movieEntry(QStringLiteral("b"), 90, at(1));
+    const ContinueWatchingEntry again = movieEntry(QStringLiteral("b"), 90, watchedAt(1));
     map.insertOrAssign(again.contentKey(), again);
     EXPECT_EQ(keysOf(map), (QStringList{"movie:a", "movie:c", "movie:d", "movie:b"}));
     EXPECT_EQ(map.find(QStringLiteral("movie:b"))->positionSeconds(), 90);

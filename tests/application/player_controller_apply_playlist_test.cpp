@@ -352,7 +352,7 @@ TEST(PlayerControllerHarnessLoads, TheSyntheticPlaylistIsLoggedAndShownWithHomeC
     ASSERT_TRUE(controller.playlistLoadingMessage());
     EXPECT_TRUE(controller.playlistLoadingMessage()->startsWith(u"Generating & parsing 10000 synthetic channels"));
     rig.parser->script.release("generateSyntheticBenchmark");
-    runTask(std::move(loading), std::chrono::seconds(60));
+    runTask(std::move(loading), nimbral::testing::kPatientWait);
 
     ASSERT_NE(controller.playlist(), nullptr);
     EXPECT_EQ(controller.playlist()->sourceType(), PlaylistSourceType::syntheticBenchmark);

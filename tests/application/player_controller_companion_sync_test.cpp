@@ -24,8 +24,9 @@ using testing::PlayerControllerPeer;
 using testing::portalFailure;
 using testing::registerCompanionDevice;
 using testing::runTask;
-using testing::savedRecord;
 using testing::savedSecret;
+using testing::showSource;
+using testing::storedRecord;
 using testing::syncReply;
 using testing::xtreamCloudPlaylist;
 
@@ -35,17 +36,12 @@ const QString kServer = QStringLiteral("http://tv.example.test:8080");
 SavedSourceRecord placeCloudSource(ControllerRig &rig, PlayerControllerPeer &controller, const QString &sourceId,
                                    SavedSourceKind kind = SavedSourceKind::xtream,
                                    const QString &name = QStringLiteral("Saved name")) {
-    const SavedSourceRecord record = savedRecord(sourceId, kind, true, name);
+    const SavedSourceRecord record = storedRecord(sourceId, kind, true, name);
     controller.m_savedSourceRecords.push_back(record);
     controller.m_secretsBySource.insertOrAssign(sourceId, savedSecret(record));
     controller.m_documentsBySource.insertOrAssign(sourceId, libraryDocument());
     runTask(rig.vault->storage().saveSecret(savedSecret(record)));
     return record;
-}
-
-void showSource(PlayerControllerPeer &controller, const QString &sourceId) {
-    controller.m_activeSourceId = sourceId;
-    controller._applyLoadedPlaylist(*controller.m_documentsBySource.find(sourceId), false, false, false);
 }
 
 QStringList savedIds(const PlayerControllerPeer &controller) {

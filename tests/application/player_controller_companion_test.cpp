@@ -65,9 +65,9 @@ TEST(PlayerControllerCompanion, AFailedIdentityLoadIsLoggedRedactedAndKeepsThePl
 TEST(PlayerControllerCompanion, ARegistrationShowsThePortalsAnswer) {
     ControllerRig rig;
     PlayerControllerPeer &controller = rig.build();
-    controller.m_savedSourceRecords = {testing::savedRecord("src_cloud_a", SavedSourceKind::xtream),
-                                       testing::savedRecord("src_b", SavedSourceKind::xtream),
-                                       testing::savedRecord("src_cloud_c", SavedSourceKind::m3uUrl)};
+    controller.m_savedSourceRecords = {testing::storedRecord("src_cloud_a", SavedSourceKind::xtream),
+                                       testing::storedRecord("src_b", SavedSourceKind::xtream),
+                                       testing::storedRecord("src_cloud_c", SavedSourceKind::m3uUrl)};
     controller.m_pairingSessionError = QStringLiteral("old pairing failure");
     CompanionDeviceState::Fields before = controller.companionState().fields();
     before.lastSyncMessage = QStringLiteral("Synced 2 cloud playlists.");

@@ -21,11 +21,8 @@ using testing::movieEntry;
 using testing::PlayerControllerPeer;
 using testing::runTask;
 using testing::showPlayback;
+using testing::watchedAt;
 using testing::XtreamAccount;
-
-Instant at(int64_t seconds) {
-    return Instant::fromMillis(1'760'000'000'000 + seconds * 1000, false);
-}
 
 void put(PlayerControllerPeer &controller, const ContinueWatchingEntry &entry) {
     controller.m_continueWatchingByKey.insertOrAssign(entry.contentKey(), entry);
@@ -69,11 +66,11 @@ TEST(PlayerControllerContinueWatching, TheListsShowNewestFirstOnlyWhatTheCatalog
         ControllerRig rig;
         PlayerControllerPeer &controller = rig.build();
         EXPECT_TRUE(controller.continueWatchingEntries()->empty());
-        put(controller, movieEntry(QStringLiteral("m1"), 60, at(1)));
-        put(controller, movieEntry(QStringLiteral("m2"), 60, at(3)));
-        put(controller, episodeEntry(QStringLiteral("s1"), QStringLiteral("e1"), 60, at(2)));
-        put(controller, episodeEntry(QStringLiteral("s9"), QStringLiteral("e5"), 60, at(4)));
-        put(controller, episodeEntry(std::nullopt, QStringLiteral("e8"), 60, at(0)));
+        put(controller, movieEntry(QStringLiteral("m1"), 60, watchedAt(1)));
+        put(controller, movieEntry(QStringLiteral("m2"), 60, watchedAt(3)));
+        put(controller, episodeEntry(QStringLiteral("s1"), QStringLiteral("e1"), 60, watchedAt(2)));
+        put(controller, episodeEntry(QStringLiteral("s9"), QStringLiteral("e5"), 60, watchedAt(4)));
+        put(controller, episodeEntry(std::nullopt, QStringLiteral("e8"), 60, watchedAt(0)));
         controller.m_playlist = c.document();
 
         EXPECT_EQ(keysOf(*controller.continueWatchingEntries()), c.entries);
@@ -89,7 +86,7 @@ TEST(PlayerControllerContinueWatching, TheListIsOneObjectPerRevisionAndDocument)
     ControllerRig rig;
     PlayerControllerPeer &controller = rig.build();
     testing::rememberSources(controller, QStringLiteral("src_a"), {QStringLiteral("src_a")});
-    put(controller, movieEntry(QStringLiteral("m1"), 60, at(1)));
+    put(controller, movieEntry(QStringLiteral("m1"), 60, watchedAt(1)));
     controller.m_playlist = DocumentBuilder().movie(QStringLiteral("m1"), QStringLiteral("Drama")).build();
 
     const ContinueWatchingListPtr first = controller.continueWatchingEntries();
@@ -118,12 +115,12 @@ TEST(PlayerControllerContinueWatching, TheLatestEpisodeOfASeriesComesFromTheWhol
     ControllerRig rig;
     PlayerControllerPeer &controller = rig.build();
     EXPECT_FALSE(controller.getLatestEpisodeProgressForSeries(QStringLiteral("s1")).has_value());
-    put(controller, episodeEntry(QStringLiteral("s1"), QStringLiteral("e1"), 60, at(5)));
-    put(controller, episodeEntry(QStringLiteral("s1"), QStringLiteral("e2"), 60, at(9)));
-    put(controller, episodeEntry(QStringLiteral("s1"), QStringLiteral("e3"), 60, at(9)));
-    put(controller, episodeEntry(QStringLiteral("s2"), QStringLiteral("e4"), 60, at(1)));
-    put(controller, episodeEntry(std::nullopt, QStringLiteral("e5"), 60, at(20)));
-    put(controller, movieEntry(QStringLiteral("m1"), 60, at(30)));
+    put(controller, episodeEntry(QStringLiteral("s1"), QStringLiteral("e1"), 60, watchedAt(5)));
+    put(controller, episodeEntry(QStringLiteral("s1"), QStringLiteral("e2"), 60, watchedAt(9)));
+    put(controller, episodeEntry(QStringLiteral("s1"), QStringLiteral("e3"), 60, watchedAt(9)));
+    put(controller, episodeEntry(QStringLiteral("s2"), QStringLiteral("e4"), 60, watchedAt(1)));
+    put(controller, episodeEntry(std::nullopt, QStringLiteral("e5"), 60, watchedAt(20)));
+    put(controller, movieEntry(QStringLiteral("m1"), 60, watchedAt(30)));
     // A catalogue without s2 does not hide its latest episode here.
     controller.m_playlist = DocumentBuilder().series(QStringLiteral("s1"), QStringLiteral("Comedy")).build();
 
@@ -186,13 +183,14 @@ struct ReplayCase {
 };
 
 ContinueWatchingEntry providerMovieEntry() {
-    ContinueWatchingEntry::Fields fields = movieEntry(QStringLiteral("xtream_vod_42"), 754, at(1)).fields();
+    ContinueWatchingEntry::Fields fields = movieEntry(QStringLiteral("xtream_vod_42"), 754, watchedAt(1)).fields();
     fields.category = QString();
     return ContinueWatchingEntry(fields);
 }
 
 ContinueWatchingEntry providerEpisodeEntry(std::optional<QString> seriesId) {
-    ContinueWatchingEntry::Fields fields = episodeEntry(std::move(seriesId), QStringLiteral("e7"), 754, at(1)).fields();
+    ContinueWatchingEntry::Fields fields =
+        episodeEntry(std::move(seriesId), QStringLiteral("e7"), 754, watchedAt(1)).fields();
     fields.containerExtension = QStringLiteral(" mkv ");
     fields.seriesName = QStringLiteral("The Show");
     fields.seasonNumber = 2;
@@ -215,7 +213,7 @@ TEST(PlayerControllerContinueWatching, ReplayWithoutTheCatalogueRebuildsProvider
          episodeAddress, QString(), true},
         {"provider episode", providerEpisodeEntry(QStringLiteral("xtream_series_9")), XtreamAccount::active, false,
          episodeAddress, QString()},
-        {"playlist movie with its own address", movieEntry(QStringLiteral("m1"), 754, at(1), ownAddress),
+        {"playlist movie with its own address", movieEntry(QStringLiteral("m1"), 754, watchedAt(1), ownAddress),
          XtreamAccount::active, false, ownAddress, ownAddress},
     };
     for (const ReplayCase &c : cases) {
@@ -253,7 +251,8 @@ TEST(PlayerControllerContinueWatching, ARebuiltSeriesTakesItsIdNameAndCategoryFr
         QString seriesName;
         QString category;
     };
-    ContinueWatchingEntry::Fields bare = episodeEntry(QStringLiteral("42"), QStringLiteral("e1"), 60, at(1)).fields();
+    ContinueWatchingEntry::Fields bare =
+        episodeEntry(QStringLiteral("42"), QStringLiteral("e1"), 60, watchedAt(1)).fields();
     bare.category = QStringLiteral("Anime");
     const Case cases[] = {
         {"no series id", providerEpisodeEntry(std::nullopt), QStringLiteral("series_e7"), QString(),
@@ -297,17 +296,19 @@ TEST(PlayerControllerContinueWatching, ReplayPrefersTheCataloguesItemsAndTheCach
         QString storedAfter;
     };
     const Case cases[] = {
-        {"the catalogue's movie", movieEntry(QStringLiteral("m1"), 60, at(1)),
+        {"the catalogue's movie", movieEntry(QStringLiteral("m1"), 60, watchedAt(1)),
          [](PlayerControllerPeer &c) {
              c.m_playlist = DocumentBuilder().movie(QStringLiteral("m1"), QStringLiteral("Drama")).build();
          },
          QStringLiteral("http://127.0.0.1:9/movie/m1.mp4"), QStringLiteral("http://127.0.0.1:9/movie/m1.mp4")},
-        {"the catalogue series' playlist episode", episodeEntry(QStringLiteral("s1"), QStringLiteral("e1"), 60, at(1)),
+        {"the catalogue series' playlist episode",
+         episodeEntry(QStringLiteral("s1"), QStringLiteral("e1"), 60, watchedAt(1)),
          [playlistSeries](PlayerControllerPeer &c) {
              c.m_playlist = DocumentBuilder().seriesItem(playlistSeries).build();
          },
          QStringLiteral("http://127.0.0.1:9/series/e1.mkv"), QStringLiteral("http://127.0.0.1:9/series/e1.mkv")},
-        {"the cached details' episode first", episodeEntry(QStringLiteral("s1"), QStringLiteral("e1"), 60, at(1)),
+        {"the cached details' episode first",
+         episodeEntry(QStringLiteral("s1"), QStringLiteral("e1"), 60, watchedAt(1)),
          [playlistSeries, cachedEpisode](PlayerControllerPeer &c) {
              c.m_playlist = DocumentBuilder().seriesItem(playlistSeries).build();
              c.m_seriesDetailsCache.insertOrAssign(QStringLiteral("s1"),
@@ -317,7 +318,7 @@ TEST(PlayerControllerContinueWatching, ReplayPrefersTheCataloguesItemsAndTheCach
         {"a provider catalogue marks a rebuilt series as the provider's",
          [] {
              ContinueWatchingEntry::Fields fields =
-                 episodeEntry(QStringLiteral("s5"), QStringLiteral("e1"), 60, at(1)).fields();
+                 episodeEntry(QStringLiteral("s5"), QStringLiteral("e1"), 60, watchedAt(1)).fields();
              fields.streamUrl = QStringLiteral("http://h/series/u/p/e1.mkv");
              return ContinueWatchingEntry(fields);
          }(),

@@ -76,7 +76,7 @@ SeriesDetails providerSeriesDetails(const SeriesItemPtr &item, int seasons, cons
     return SeriesDetails(std::move(fields));
 }
 
-QStringList keysOf(const auto &cache) {
+QStringList cacheKeysOf(const auto &cache) {
     QStringList keys;
     for (const auto &entry : cache)
         keys.append(entry.first);
@@ -114,7 +114,7 @@ TEST(PlayerControllerDetails, TheMovieCacheKeepsTheSixtyUsedMostRecently) {
         PlayerControllerPeer &controller = rig.build();
         for (const QString &id : c.opened)
             runTask(controller.openMovieDetails(movie(id)));
-        const QStringList keys = keysOf(controller.m_movieDetailsCache);
+        const QStringList keys = cacheKeysOf(controller.m_movieDetailsCache);
         EXPECT_EQ(keys.size(), 60);
         EXPECT_EQ(keys.mid(0, 2), c.expectedFirst);
         EXPECT_EQ(keys.last(), c.expectedLast);
@@ -128,16 +128,16 @@ TEST(PlayerControllerDetails, AnInsertWithoutEvictionGrowsTheSeriesCacheUntilThe
         controller._putSeriesDetailsCache(id, providerSeriesDetails(series(id), 1));
     controller._putSeriesDetailsCacheWithoutEviction("b1", providerSeriesDetails(series("b1"), 1));
     controller._putSeriesDetailsCacheWithoutEviction("b2", providerSeriesDetails(series("b2"), 1));
-    EXPECT_EQ(keysOf(controller.m_seriesDetailsCache), (idRange("s", 1, 60) + QStringList{"b1", "b2"}));
+    EXPECT_EQ(cacheKeysOf(controller.m_seriesDetailsCache), (idRange("s", 1, 60) + QStringList{"b1", "b2"}));
 
     // Re-inserting a key moves it last without trimming.
     controller._putSeriesDetailsCacheWithoutEviction("s1", providerSeriesDetails(series("s1"), 2));
-    EXPECT_EQ(keysOf(controller.m_seriesDetailsCache).size(), 62);
-    EXPECT_EQ(keysOf(controller.m_seriesDetailsCache).last(), u"s1");
+    EXPECT_EQ(cacheKeysOf(controller.m_seriesDetailsCache).size(), 62);
+    EXPECT_EQ(cacheKeysOf(controller.m_seriesDetailsCache).last(), u"s1");
     EXPECT_EQ(controller.m_seriesDetailsCache.find("s1")->seasons().size(), 2u);
 
     controller._putSeriesDetailsCache("r", providerSeriesDetails(series("r"), 1));
-    EXPECT_EQ(keysOf(controller.m_seriesDetailsCache), (idRange("s", 5, 60) + QStringList{"b1", "b2", "s1", "r"}));
+    EXPECT_EQ(cacheKeysOf(controller.m_seriesDetailsCache), (idRange("s", 5, 60) + QStringList{"b1", "b2", "s1", "r"}));
 }
 
 TEST(PlayerControllerDetails, ACachedProviderItemOpensWithoutARequest) {
@@ -253,7 +253,7 @@ TEST(PlayerControllerDetails, WithoutCredentialsAProviderMovieIsBuiltFromItsItem
     runTask(controller.openMovieDetails(movie("p1")));
     EXPECT_TRUE(controller.selectedMovieDetails()->backdropUrls().isEmpty());
     EXPECT_FALSE(controller.selectedMovieDetails()->backdropUrl());
-    EXPECT_EQ(keysOf(controller.m_movieDetailsCache), QStringList{"p1"});
+    EXPECT_EQ(cacheKeysOf(controller.m_movieDetailsCache), QStringList{"p1"});
 }
 
 // ---------------------------------------------------------------- provider fetches
@@ -353,7 +353,7 @@ TEST(PlayerControllerDetails, AFetchShowsLoadingThenItsDetailsOrItsError) {
             EXPECT_EQ(error(), c.expectedError);
             EXPECT_EQ(rig.notifications(), 2);
             const auto &cache =
-                isSeries ? keysOf(controller.m_seriesDetailsCache) : keysOf(controller.m_movieDetailsCache);
+                isSeries ? cacheKeysOf(controller.m_seriesDetailsCache) : cacheKeysOf(controller.m_movieDetailsCache);
             EXPECT_EQ(cache.size(), c.expectedError ? 0 : 1);
             // The fetched cast goes to the photo lookup.
             EXPECT_EQ(controller.seams.callsOf("_startCastPhotoEnrichment"),

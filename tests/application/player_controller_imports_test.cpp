@@ -39,7 +39,7 @@ QString step(ImportPhase phase, const std::optional<QString> &text) {
 }
 
 const SavedSourceRecord &activeRecord(const PlayerControllerPeer &controller) {
-    static const SavedSourceRecord none = testing::savedRecord("src_none", SavedSourceKind::m3uUrl);
+    static const SavedSourceRecord none = testing::storedRecord("src_none", SavedSourceKind::m3uUrl);
     for (const SavedSourceRecord &record : controller.m_savedSourceRecords)
         if (record.sourceId() == controller.activeSourceId()) return record;
     ADD_FAILURE() << "no record for the active source";
@@ -527,7 +527,7 @@ TEST(PlayerControllerImports, AnM3uGuideIsTheGivenOneElseTheSavedOneElseAnAccept
         if (c.detectedGuide) loaded.detectedXmltvUrl(*c.detectedGuide);
         rig.playlistLoader->results.push(loaded.build());
         PlayerControllerPeer &controller = rig.build();
-        const SavedSourceRecord record = testing::savedRecord("src_saved", SavedSourceKind::m3uUrl);
+        const SavedSourceRecord record = testing::storedRecord("src_saved", SavedSourceKind::m3uUrl);
         controller.m_savedSourceRecords.push_back(record);
         controller.m_secretsBySource.insertOrAssign("src_saved", testing::savedSecret(record, c.savedGuide));
 
@@ -541,7 +541,7 @@ TEST(PlayerControllerImports, AnM3uGuideIsTheGivenOneElseTheSavedOneElseAnAccept
 TEST(PlayerControllerImports, ARefreshOfAnXtreamSourceKeepsTheGuideSetForIt) {
     ControllerRig rig;
     PlayerControllerPeer &controller = rig.build();
-    const SavedSourceRecord record = testing::savedRecord("src_account", SavedSourceKind::xtream);
+    const SavedSourceRecord record = testing::storedRecord("src_account", SavedSourceKind::xtream);
     controller.m_savedSourceRecords.push_back(record);
     controller.m_secretsBySource.insertOrAssign(
         "src_account", testing::savedSecret(record, QString("https://epg.example.test/guide.xml")));

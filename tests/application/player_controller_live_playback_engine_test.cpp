@@ -17,13 +17,12 @@ using namespace std::chrono_literals;
 using std::chrono::microseconds;
 using testing::ControllerRig;
 using testing::kPlaybackLimit;
+using testing::kRetryTimer;
 using testing::logMessages;
 using testing::makeChannel;
 using testing::PlayerControllerPeer;
 using testing::runTask;
 using testing::spinUntil;
-
-const QString kRetryTimer = QStringLiteral("retryTimer");
 
 class PlayerControllerOnEngineTest : public testing::MpvEngineFixture {
 protected:

@@ -25,8 +25,9 @@ using testing::snapshotOf;
 using testing::without;
 
 const QString kTrackSeam = QStringLiteral("_applyPreferencesToActiveTracks(false, false)");
-const PlaybackError kRefused("Stream Server Rejected or Unavailable", "The upstream media server returned an error.",
-                             QStringLiteral("HTTP error 404"), true);
+const PlaybackError kRefusedWith404("Stream Server Rejected or Unavailable",
+                                    "The upstream media server returned an error.", QStringLiteral("HTTP error 404"),
+                                    true);
 
 // ---------------------------------------------------------------- selectChannel
 
@@ -303,7 +304,7 @@ TEST(PlayerControllerStopPlayback, CommitsThenClearsTheMovieTheWindowModeAndTheR
     PlayerControllerPeer &controller = rig.build();
     const ChannelPtr news = liveChannel("news");
     runTask(controller.selectChannel(news));
-    rig.engine.publish(snapshotOf(news, PlaybackStatus::error, {.error = kRefused}));
+    rig.engine.publish(snapshotOf(news, PlaybackStatus::error, {.error = kRefusedWith404}));
     ASSERT_EQ(controller.m_retryAttempt, 1);
     ASSERT_TRUE(rig.timers->isActive("retryTimer"));
     controller.m_activeVodContext = movieContext();
@@ -357,7 +358,7 @@ TEST(PlayerControllerPauseForTrailer, DropsTheCountdownsKeepsTheCountAndPausesOn
         PlayerControllerPeer &controller = rig.build();
         const ChannelPtr news = liveChannel("news");
         rig.engine.publish(snapshotOf(news, c.status));
-        controller._evaluateAutomaticRetry(kRefused, news);
+        controller._evaluateAutomaticRetry(kRefusedWith404, news);
         ASSERT_TRUE(rig.timers->isActive("retryTimer"));
         controller.seams.clearCalls();
         rig.engine.script.clearCalls();

@@ -26,8 +26,8 @@ using testing::PlayerControllerPeer;
 using testing::runTask;
 using testing::snapshotOf;
 
-const PlaybackError kRefused("Stream Server Rejected or Unavailable", "The upstream media server returned an error.",
-                             std::nullopt, true);
+const PlaybackError kRefusedWithoutDetails("Stream Server Rejected or Unavailable",
+                                           "The upstream media server returned an error.", std::nullopt, true);
 
 ChannelListPtr channelList(const QStringList &ids) {
     auto list = std::make_shared<ChannelList>();
@@ -100,7 +100,7 @@ TEST(PlayerControllerTogglePlayPause, ALiveStreamResumesOrRetriesButIsNeverPause
         ControllerRig rig;
         PlayerControllerPeer &controller = rig.build();
         PlaybackSnapshot::Changes more;
-        if (c.status == PlaybackStatus::error) more.error = kRefused;
+        if (c.status == PlaybackStatus::error) more.error = kRefusedWithoutDetails;
         rig.engine.publish(snapshotOf(liveChannel("news"), c.status, more));
         controller.m_retryAttempt = 2;
 

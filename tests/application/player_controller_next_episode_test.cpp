@@ -49,7 +49,7 @@ void setAutoPlay(PlayerControllerPeer &controller, bool on) {
     runTask(controller.updatePlaybackPreferences(controller.playbackPreferences().copyWith(changes)));
 }
 
-QString playingChannel(const PlayerController &controller) {
+QString playingEpisodeChannelId(const PlayerController &controller) {
     return controller.activeVodContext()
         ->episode->toPlayableChannel(controller.activeVodContext()->series->name())
         .id();
@@ -84,10 +84,10 @@ TEST(PlayerControllerNextEpisode, TheCountdownNeedsANextEpisodeAndAutomaticPlayW
         const std::optional<SeriesEpisode> next = controller.nextEpisodeForActivePlayback();
         EXPECT_EQ(next ? std::optional<QString>(next->id()) : std::nullopt, c.next);
 
-        showPlayback(controller, playingChannel(controller), PlaybackStatus::playing, 1180, 1200);
+        showPlayback(controller, playingEpisodeChannelId(controller), PlaybackStatus::playing, 1180, 1200);
         EXPECT_EQ(controller.isUpNextPromptVisible(), c.next.has_value());
 
-        showPlayback(controller, playingChannel(controller), PlaybackStatus::completed, 1200, 1200);
+        showPlayback(controller, playingEpisodeChannelId(controller), PlaybackStatus::completed, 1200, 1200);
         const int before = rig.notifications();
         controller._startNextEpisodeCountdownIfEligible();
         EXPECT_EQ(controller.isNextEpisodeCountdownActive(), c.countdown);
@@ -98,7 +98,7 @@ TEST(PlayerControllerNextEpisode, TheCountdownNeedsANextEpisodeAndAutomaticPlayW
         if (c.countdown) {
             EXPECT_EQ(rig.timers->interval(kCountdownTimer), 1000ms);
             // The countdown card replaces the prompt.
-            showPlayback(controller, playingChannel(controller), PlaybackStatus::playing, 1180, 1200);
+            showPlayback(controller, playingEpisodeChannelId(controller), PlaybackStatus::playing, 1180, 1200);
             EXPECT_FALSE(controller.isUpNextPromptVisible());
         }
     }
@@ -168,7 +168,7 @@ TEST(PlayerControllerNextEpisode, TheCountdownShowsEightToOneThenPlaysTheNextEpi
     const ContinueWatchingEntry stored =
         testing::episodeEntry(QStringLiteral("s1"), QStringLiteral("e2"), 300, rig.clock->now().toLocal());
     controller.m_continueWatchingByKey.insertOrAssign(stored.contentKey(), stored);
-    showPlayback(controller, playingChannel(controller), PlaybackStatus::completed, 1200, 1200);
+    showPlayback(controller, playingEpisodeChannelId(controller), PlaybackStatus::completed, 1200, 1200);
     controller._startNextEpisodeCountdownIfEligible();
 
     QList<int64_t> shown{std::chrono::duration_cast<std::chrono::seconds>(*controller.nextEpisodeCountdown()).count()};

@@ -15,6 +15,7 @@ namespace {
 using namespace std::chrono_literals;
 using std::chrono::microseconds;
 using testing::ControllerRig;
+using testing::kRetryTimer;
 using testing::liveChannel;
 using testing::logMessages;
 using testing::movieContext;
@@ -23,7 +24,6 @@ using testing::PlayerControllerPeer;
 using testing::runTask;
 using testing::snapshotOf;
 
-const QString kRetryTimer = QStringLiteral("retryTimer");
 const QString kTag = QStringLiteral("RetryPolicy");
 const PlaybackError
     kRejected("Stream Server Rejected or Unavailable",

@@ -17,8 +17,9 @@ using testing::DocumentBuilder;
 using testing::libraryDocument;
 using testing::PlayerControllerPeer;
 using testing::runTask;
-using testing::savedRecord;
 using testing::savedSecret;
+using testing::showSource;
+using testing::storedRecord;
 
 // A saved source whose library is already in memory.
 void placeLoadedSource(PlayerControllerPeer &controller, const SavedSourceRecord &record,
@@ -26,12 +27,6 @@ void placeLoadedSource(PlayerControllerPeer &controller, const SavedSourceRecord
     controller.m_savedSourceRecords.push_back(record);
     controller.m_secretsBySource.insertOrAssign(record.sourceId(), savedSecret(record));
     controller.m_documentsBySource.insertOrAssign(record.sourceId(), document);
-}
-
-// Shows the source as an import would have left it.
-void showSource(PlayerControllerPeer &controller, const QString &sourceId) {
-    controller.m_activeSourceId = sourceId;
-    controller._applyLoadedPlaylist(*controller.m_documentsBySource.find(sourceId), false, false, false);
 }
 
 ChannelPtr playingChannel() {
@@ -53,7 +48,7 @@ TEST(PlayerControllerSavedSourceSwitching, SelectingAnUnknownSourceBeginsNothing
 TEST(PlayerControllerSavedSourceSwitching, SelectingTheShownSourceAgainReappliesItWithTheNavigationReset) {
     ControllerRig rig;
     PlayerControllerPeer &controller = rig.build();
-    const SavedSourceRecord record = savedRecord("src_a", SavedSourceKind::m3uUrl, true, "Evening");
+    const SavedSourceRecord record = storedRecord("src_a", SavedSourceKind::m3uUrl, true, "Evening");
     placeLoadedSource(controller, record, libraryDocument());
     showSource(controller, "src_a");
     controller.selectCategory("News");
@@ -76,10 +71,10 @@ TEST(PlayerControllerSavedSourceSwitching, SelectingTheShownSourceAgainReapplies
 TEST(PlayerControllerSavedSourceSwitching, SelectingAnotherSourceClearsTheOldCatalogueAtOnceAndShowsItsLibraryCache) {
     ControllerRig rig;
     PlayerControllerPeer &controller = rig.build();
-    placeLoadedSource(controller, savedRecord("src_a", SavedSourceKind::m3uUrl), libraryDocument());
+    placeLoadedSource(controller, storedRecord("src_a", SavedSourceKind::m3uUrl), libraryDocument());
     showSource(controller, "src_a");
     controller.m_favoriteChannelIds = {"c1"};
-    const SavedSourceRecord other = savedRecord("src_b", SavedSourceKind::xtream, true, "Family TV");
+    const SavedSourceRecord other = storedRecord("src_b", SavedSourceKind::xtream, true, "Family TV");
     controller.m_savedSourceRecords.push_back(other);
     runTask(rig.vault->storage().saveSecret(savedSecret(other)));
     runTask(rig.vault->storage().saveLibraryCache(
@@ -122,7 +117,7 @@ TEST(PlayerControllerSavedSourceSwitching, ASourceWithoutLibraryInMemoryOrVaultI
         SCOPED_TRACE(c.name);
         ControllerRig rig;
         PlayerControllerPeer &controller = rig.build();
-        controller.m_savedSourceRecords.push_back(savedRecord("src_b", SavedSourceKind::m3uUrl, c.remember));
+        controller.m_savedSourceRecords.push_back(storedRecord("src_b", SavedSourceKind::m3uUrl, c.remember));
         controller.refreshResult = true;
         EXPECT_TRUE(runTask(controller.selectSavedSource("src_b")));
         EXPECT_EQ(controller.seams.callsOf("refreshCurrentSource"), QStringList{"refreshCurrentSource(silent=false)"});
@@ -150,7 +145,7 @@ TEST(PlayerControllerSavedSourceSwitching, APartialXtreamLibraryIsRefreshedQuiet
         PlayerControllerPeer &controller = rig.build();
         DocumentBuilder library = DocumentBuilder().channel("c1", "News");
         if (c.partial) library.sectionError(ContentSection::movies, "Movies timed out");
-        placeLoadedSource(controller, savedRecord("src_b", c.kind), library.build());
+        placeLoadedSource(controller, storedRecord("src_b", c.kind), library.build());
         controller.refreshResult = false; // what the refresh then loads is its own concern
         EXPECT_TRUE(runTask(controller.selectSavedSource("src_b")));
         ASSERT_TRUE(testing::spinUntil([] { return async::runningDetachedTasks() == 0; }));
@@ -163,7 +158,7 @@ TEST(PlayerControllerSavedSourceSwitching, APartialXtreamLibraryIsRefreshedQuiet
 TEST(PlayerControllerSavedSourceSwitching, ASupersededSelectionReturnsFalseAndKeepsWhatItChanged) {
     ControllerRig rig;
     PlayerControllerPeer &controller = rig.build();
-    controller.m_savedSourceRecords.push_back(savedRecord("src_b", SavedSourceKind::m3uUrl));
+    controller.m_savedSourceRecords.push_back(storedRecord("src_b", SavedSourceKind::m3uUrl));
     rig.vault->script.hold("loadSecret");
     QCoro::Task<bool> selecting = controller.selectSavedSource("src_b");
     controller.cancelPlaylistLoad();
@@ -179,7 +174,7 @@ TEST(PlayerControllerSavedSourceSwitching, ASupersededSelectionReturnsFalseAndKe
 TEST(PlayerControllerSavedSourceSwitching, RemovingTheLastSourceLeavesTheEmptyInstallation) {
     ControllerRig rig;
     PlayerControllerPeer &controller = rig.build();
-    placeLoadedSource(controller, savedRecord("src_a", SavedSourceKind::m3uUrl), libraryDocument());
+    placeLoadedSource(controller, storedRecord("src_a", SavedSourceKind::m3uUrl), libraryDocument());
     showSource(controller, "src_a");
     controller.m_favoriteChannelIds = {"c1"};
     controller.m_recentChannelIds = {"c2"};
@@ -240,8 +235,8 @@ TEST(PlayerControllerSavedSourceSwitching, RemovingTheActiveSourceActivatesTheFi
     ControllerRig rig;
     PlayerControllerPeer &controller = rig.build();
     const PlaylistDocumentPtr first = DocumentBuilder().title("First").channel("f1", "News").build();
-    placeLoadedSource(controller, savedRecord("src_first", SavedSourceKind::m3uUrl, true, "First"), first);
-    placeLoadedSource(controller, savedRecord("src_gone", SavedSourceKind::m3uUrl), libraryDocument());
+    placeLoadedSource(controller, storedRecord("src_first", SavedSourceKind::m3uUrl, true, "First"), first);
+    placeLoadedSource(controller, storedRecord("src_gone", SavedSourceKind::m3uUrl), libraryDocument());
     showSource(controller, "src_gone");
     controller.m_epgCacheBySource.insertOrAssign(
         "src_gone", std::make_shared<const SourceEpgCacheSnapshot>(SourceEpgCacheSnapshot::empty("src_gone")));
@@ -261,8 +256,8 @@ TEST(PlayerControllerSavedSourceSwitching, RemovingTheActiveSourceActivatesTheFi
 TEST(PlayerControllerSavedSourceSwitching, RemovingAnotherSourceLeavesTheShownOneAndPlaybackAlone) {
     ControllerRig rig;
     PlayerControllerPeer &controller = rig.build();
-    placeLoadedSource(controller, savedRecord("src_shown", SavedSourceKind::m3uUrl), libraryDocument());
-    placeLoadedSource(controller, savedRecord("src_other", SavedSourceKind::xtream), libraryDocument());
+    placeLoadedSource(controller, storedRecord("src_shown", SavedSourceKind::m3uUrl), libraryDocument());
+    placeLoadedSource(controller, storedRecord("src_other", SavedSourceKind::xtream), libraryDocument());
     controller.m_userActivityBySource.insertOrAssign("src_other", SourceUserActivity::empty("src_other"));
     showSource(controller, "src_shown");
     // The other source's recognised address is still on offer as a plain playlist.
@@ -290,7 +285,7 @@ TEST(PlayerControllerSavedSourceSwitching, RemovingAnotherSourceLeavesTheShownOn
 TEST(PlayerControllerSavedSourceSwitching, RenamingTrimsTheNameAndFollowsItEverywhere) {
     ControllerRig rig;
     PlayerControllerPeer &controller = rig.build();
-    const SavedSourceRecord record = savedRecord("src_a", SavedSourceKind::xtream, true, "Old");
+    const SavedSourceRecord record = storedRecord("src_a", SavedSourceKind::xtream, true, "Old");
     placeLoadedSource(controller, record, libraryDocument(PlaylistSourceType::xtreamCodes, "Old"));
     showSource(controller, "src_a");
     controller._hydrateActiveDescriptorFromRecordAndSecret(record, savedSecret(record));

@@ -19,8 +19,8 @@ using testing::kPlaylistUrl;
 using testing::libraryDocument;
 using testing::PlayerControllerPeer;
 using testing::runTask;
-using testing::savedRecord;
 using testing::savedSecret;
+using testing::storedRecord;
 using testing::xtreamAccount;
 
 void placeSavedSource(PlayerControllerPeer &controller, const SavedSourceRecord &record,
@@ -66,8 +66,8 @@ TEST(PlayerControllerSavedSources, AnImportWritesTheVaultInItsOrder) {
         ControllerRig rig;
         rig.playlistLoader->results.push(libraryDocument());
         PlayerControllerPeer &controller = rig.build();
-        placeSavedSource(controller, savedRecord("src_forgotten", SavedSourceKind::m3uUrl, false), std::nullopt);
-        placeSavedSource(controller, savedRecord("src_kept", SavedSourceKind::m3uFile), std::nullopt);
+        placeSavedSource(controller, storedRecord("src_forgotten", SavedSourceKind::m3uUrl, false), std::nullopt);
+        placeSavedSource(controller, storedRecord("src_kept", SavedSourceKind::m3uFile), std::nullopt);
         ASSERT_TRUE(runTask(controller.loadPlaylistFromUrl(kPlaylistUrl, {.rememberOnDevice = c.remember})));
         const QString id = *controller.activeSourceId();
 
@@ -96,7 +96,7 @@ TEST(PlayerControllerSavedSources, ASourceNoLongerRememberedLosesTheFilesItHad) 
     ControllerRig rig;
     rig.playlistLoader->results.push(libraryDocument());
     PlayerControllerPeer &controller = rig.build();
-    const SavedSourceRecord record = savedRecord("src_once", SavedSourceKind::m3uUrl);
+    const SavedSourceRecord record = storedRecord("src_once", SavedSourceKind::m3uUrl);
     runTask(rig.vault->storage().saveSecret(savedSecret(record)));
     ASSERT_TRUE(QFileInfo::exists(rig.vault->storage()._secretFileFor("src_once")));
     placeSavedSource(controller, record, savedSecret(record));
@@ -152,12 +152,12 @@ TEST(PlayerControllerSavedSources, SwitchingSourcesKeepsTheLeavingSourcesActivit
 TEST(PlayerControllerSavedSources, ImportsFindTheirSavedSourceByAddressPathOrAccount) {
     ControllerRig rig;
     PlayerControllerPeer &controller = rig.build();
-    const SavedSourceRecord cloud = savedRecord("src_cloud_7", SavedSourceKind::m3uUrl);
-    const SavedSourceRecord url = savedRecord("src_url", SavedSourceKind::m3uUrl);
-    const SavedSourceRecord urlWithoutSecret = savedRecord("src_url_nosecret", SavedSourceKind::m3uUrl);
-    const SavedSourceRecord file = savedRecord("src_file", SavedSourceKind::m3uFile);
-    const SavedSourceRecord cloudAccount = savedRecord("src_cloud_acc", SavedSourceKind::xtream);
-    const SavedSourceRecord account = savedRecord("src_acc", SavedSourceKind::xtream);
+    const SavedSourceRecord cloud = storedRecord("src_cloud_7", SavedSourceKind::m3uUrl);
+    const SavedSourceRecord url = storedRecord("src_url", SavedSourceKind::m3uUrl);
+    const SavedSourceRecord urlWithoutSecret = storedRecord("src_url_nosecret", SavedSourceKind::m3uUrl);
+    const SavedSourceRecord file = storedRecord("src_file", SavedSourceKind::m3uFile);
+    const SavedSourceRecord cloudAccount = storedRecord("src_cloud_acc", SavedSourceKind::xtream);
+    const SavedSourceRecord account = storedRecord("src_acc", SavedSourceKind::xtream);
     placeSavedSource(controller, urlWithoutSecret, std::nullopt);
     placeSavedSource(controller, cloud, savedSecret(cloud));
     placeSavedSource(controller, url, savedSecret(url));
@@ -208,7 +208,7 @@ TEST(PlayerControllerSavedSources, ReimportingASavedAddressKeepsItsIdAndCreation
         ControllerRig rig;
         rig.playlistLoader->results.push(libraryDocument());
         PlayerControllerPeer &controller = rig.build();
-        const SavedSourceRecord record = savedRecord(c.savedId, SavedSourceKind::m3uUrl);
+        const SavedSourceRecord record = storedRecord(c.savedId, SavedSourceKind::m3uUrl);
         placeSavedSource(controller, record, savedSecret(record));
         ASSERT_TRUE(runTask(controller.loadPlaylistFromUrl(kPlaylistUrl)));
 
@@ -224,7 +224,7 @@ TEST(PlayerControllerSavedSources, ReimportingASavedAddressKeepsItsIdAndCreation
 // ---------------------------------------------------------------- descriptors and secrets
 
 TEST(PlayerControllerSavedSources, ASavedSourceGivesADescriptorOnlyWithWhatItsKindNeeds) {
-    SavedSourceRecord::Fields fileWithoutPath = savedRecord("src_f", SavedSourceKind::m3uFile).fields();
+    SavedSourceRecord::Fields fileWithoutPath = storedRecord("src_f", SavedSourceKind::m3uFile).fields();
     fileWithoutPath.localFilePath.reset();
     struct Case {
         const char *name;
@@ -233,17 +233,17 @@ TEST(PlayerControllerSavedSources, ASavedSourceGivesADescriptorOnlyWithWhatItsKi
         std::optional<ImportSourceKind> kind;
     };
     const Case cases[] = {
-        {"a file with its path", savedRecord("src_f", SavedSourceKind::m3uFile),
+        {"a file with its path", storedRecord("src_f", SavedSourceKind::m3uFile),
          SavedSourceSecret({.sourceId = "src_f"}), ImportSourceKind::localFile},
         {"a file without path", SavedSourceRecord(fileWithoutPath), SavedSourceSecret({.sourceId = "src_f"}),
          std::nullopt},
-        {"an address", savedRecord("src_u", SavedSourceKind::m3uUrl),
-         savedSecret(savedRecord("src_u", SavedSourceKind::m3uUrl)), ImportSourceKind::remoteUrl},
-        {"an address without secret address", savedRecord("src_u", SavedSourceKind::m3uUrl),
+        {"an address", storedRecord("src_u", SavedSourceKind::m3uUrl),
+         savedSecret(storedRecord("src_u", SavedSourceKind::m3uUrl)), ImportSourceKind::remoteUrl},
+        {"an address without secret address", storedRecord("src_u", SavedSourceKind::m3uUrl),
          SavedSourceSecret({.sourceId = "src_u"}), std::nullopt},
-        {"an account", savedRecord("src_x", SavedSourceKind::xtream),
-         savedSecret(savedRecord("src_x", SavedSourceKind::xtream)), ImportSourceKind::xtream},
-        {"an account without password", savedRecord("src_x", SavedSourceKind::xtream),
+        {"an account", storedRecord("src_x", SavedSourceKind::xtream),
+         savedSecret(storedRecord("src_x", SavedSourceKind::xtream)), ImportSourceKind::xtream},
+        {"an account without password", storedRecord("src_x", SavedSourceKind::xtream),
          SavedSourceSecret(
              {.sourceId = "src_x", .xtreamServerUrl = "http://tv.example.test:8080", .xtreamUsername = "alice"}),
          std::nullopt},
@@ -278,8 +278,8 @@ TEST(PlayerControllerSavedSources, ASavedSourceGivesADescriptorOnlyWithWhatItsKi
 TEST(PlayerControllerSavedSources, ASecretForEditingComesFromMemoryElseFromTheVault) {
     ControllerRig rig;
     PlayerControllerPeer &controller = rig.build();
-    const SavedSourceRecord inMemory = savedRecord("src_memory", SavedSourceKind::m3uUrl);
-    const SavedSourceRecord onDisk = savedRecord("src_disk", SavedSourceKind::xtream);
+    const SavedSourceRecord inMemory = storedRecord("src_memory", SavedSourceKind::m3uUrl);
+    const SavedSourceRecord onDisk = storedRecord("src_disk", SavedSourceKind::xtream);
     controller.m_secretsBySource.insertOrAssign("src_memory", savedSecret(inMemory));
     runTask(rig.vault->storage().saveSecret(savedSecret(onDisk)));
 
@@ -297,7 +297,7 @@ TEST(PlayerControllerSavedSources, ASecretForEditingComesFromMemoryElseFromTheVa
 // ---------------------------------------------------------------- labels
 
 TEST(PlayerControllerSavedSources, TheServerLabelsFallBackFromTheRecordToTheDocument) {
-    SavedSourceRecord::Fields blankRecord = savedRecord("src_blank", SavedSourceKind::xtream).fields();
+    SavedSourceRecord::Fields blankRecord = storedRecord("src_blank", SavedSourceKind::xtream).fields();
     blankRecord.playlistName = "  ";
     blankRecord.sanitizedOriginSummary = " ";
     struct Case {
@@ -310,7 +310,7 @@ TEST(PlayerControllerSavedSources, TheServerLabelsFallBackFromTheRecordToTheDocu
     };
     const Case cases[] = {
         {"nothing", std::nullopt, false, std::nullopt, std::nullopt, "Active Server"},
-        {"a record", savedRecord("src_a", SavedSourceKind::m3uUrl, true, " Evening "), false, " Doc ",
+        {"a record", storedRecord("src_a", SavedSourceKind::m3uUrl, true, " Evening "), false, " Doc ",
          "HTTP • tv.example.test", "Evening"},
         {"a blank record: the credentials, then the document", SavedSourceRecord(blankRecord), true, " Doc ",
          "http://tv.example.test:8080", "Doc"},
@@ -327,8 +327,8 @@ TEST(PlayerControllerSavedSources, TheServerLabelsFallBackFromTheRecordToTheDocu
         }
         if (c.credentials)
             controller._hydrateActiveDescriptorFromRecordAndSecret(
-                savedRecord("src_x", SavedSourceKind::xtream),
-                savedSecret(savedRecord("src_x", SavedSourceKind::xtream)));
+                storedRecord("src_x", SavedSourceKind::xtream),
+                savedSecret(storedRecord("src_x", SavedSourceKind::xtream)));
         if (c.documentLabel) {
             PlaylistDocument::Fields fields;
             fields.title = *c.documentLabel;

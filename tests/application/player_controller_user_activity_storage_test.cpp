@@ -26,7 +26,7 @@ namespace keys = preference_keys;
 const QString kStreamUrl = QStringLiteral("http://127.0.0.1:9/movie/m1.mp4?token=TOKEN123");
 const QString kCookie = QStringLiteral("session=COOKIE456");
 
-SavedSourceRecord savedRecord(const QString &id, bool rememberOnDevice) {
+SavedSourceRecord bareRecord(const QString &id, bool rememberOnDevice) {
     SavedSourceRecord::Fields fields;
     fields.sourceId = id;
     fields.playlistName = id;
@@ -82,7 +82,7 @@ void waitForDetachedWork() {
 TEST(PlayerControllerUserActivityStorage, ARememberedSourceWritesItsFileThenBothKeysWithEverySourceInMapOrder) {
     ControllerRig rig;
     PlayerControllerPeer &controller = rig.build();
-    controller.m_savedSourceRecords = {savedRecord("src_a", true)};
+    controller.m_savedSourceRecords = {bareRecord("src_a", true)};
     controller.m_userActivityBySource.insertOrAssign("src_b", activityWith("src_b", {"b1"}));
     controller.m_userActivityBySource.insertOrAssign("src_default_session", activityWith("src_default_session", {}));
     controller.m_activeSourceId = "src_a";
@@ -112,9 +112,9 @@ TEST(PlayerControllerUserActivityStorage, OnlyRememberedSavedSourcesGetAnActivit
         std::vector<SavedSourceRecord> records;
     };
     const Case cases[] = {
-        {"not kept on the device", "src_b", {savedRecord("src_b", false)}},
-        {"the default session", std::nullopt, {savedRecord("src_default_session", true)}},
-        {"no saved record", "src_c", {savedRecord("src_b", true)}},
+        {"not kept on the device", "src_b", {bareRecord("src_b", false)}},
+        {"the default session", std::nullopt, {bareRecord("src_default_session", true)}},
+        {"no saved record", "src_c", {bareRecord("src_b", true)}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,7 +138,7 @@ TEST(PlayerControllerUserActivityStorage, AVaultFailureStillWritesBothKeysAndAFa
         SCOPED_TRACE("vault failure");
         ControllerRig rig;
         PlayerControllerPeer &controller = rig.build();
-        controller.m_savedSourceRecords = {savedRecord("src_a", true)};
+        controller.m_savedSourceRecords = {bareRecord("src_a", true)};
         controller.m_activeSourceId = "src_a";
         rig.vault->script.failNext("saveUserActivity",
                                    std::make_exception_ptr(io::FileSystemException("Disk full", "/vault")));
@@ -159,7 +159,7 @@ TEST(PlayerControllerUserActivityStorage, AVaultFailureStillWritesBothKeysAndAFa
 TEST(PlayerControllerUserActivityStorage, PersistingAnotherSourceWritesItsEntryAndTheActiveSourcesFavourites) {
     ControllerRig rig;
     PlayerControllerPeer &controller = rig.build();
-    controller.m_savedSourceRecords = {savedRecord("src_b", true)};
+    controller.m_savedSourceRecords = {bareRecord("src_b", true)};
     controller.m_userActivityBySource.insertOrAssign("src_b", activityWith("src_b", {"b1"}));
     controller.m_favoriteChannelIds = {"working"};
     runTask(controller._persistActiveUserActivity("src_b"));
@@ -174,7 +174,7 @@ TEST(PlayerControllerUserActivityStorage, PersistingAnotherSourceWritesItsEntryA
 TEST(PlayerControllerUserActivityStorage, AFavouriteToggleDoesNotWaitForTheVault) {
     ControllerRig rig;
     PlayerControllerPeer &controller = rig.build();
-    controller.m_savedSourceRecords = {savedRecord("src_a", true)};
+    controller.m_savedSourceRecords = {bareRecord("src_a", true)};
     controller.m_activeSourceId = "src_a";
     rig.vault->script.hold("saveUserActivity");
     controller.toggleFavorite(Channel(Channel::Fields{.id = "c1"}));
@@ -204,7 +204,7 @@ TEST(PlayerControllerUserActivityStorage, ActivationTakesTheMapEntryOverTheFileA
         ControllerRig rig;
         runTask(rig.vault->storage().saveUserActivity(activityWith("src_a", {"from_file"})));
         PlayerControllerPeer &controller = rig.build();
-        controller.m_savedSourceRecords = {savedRecord("src_a", true)};
+        controller.m_savedSourceRecords = {bareRecord("src_a", true)};
         if (c.mapHoldsTheSource)
             controller.m_userActivityBySource.insertOrAssign("src_a", activityWith("src_a", {"from_map"}));
         const int revision = controller.userActivityRevision();
@@ -247,7 +247,7 @@ TEST(PlayerControllerUserActivityStorage, AnIdTheVaultRefusesReachesTheCaller) {
 // token in its address and a cookie header.
 void persistTwoSourcesWithResumePoints(ControllerRig &rig) {
     PlayerControllerPeer &controller = rig.build();
-    controller.m_savedSourceRecords = {savedRecord("src_a", true), savedRecord("src_b", false)};
+    controller.m_savedSourceRecords = {bareRecord("src_a", true), bareRecord("src_b", false)};
     controller.m_userActivityBySource.insertOrAssign(
         "src_b", activityWith("src_b", {}, {resumePoint("m2", kStreamUrl + "&b", {{"Cookie", kCookie + "B"}})}));
     controller.m_activeSourceId = "src_a";
@@ -262,7 +262,7 @@ PlayerControllerPeer &restart(ControllerRig &rig) {
     waitForDetachedWork();
     PlayerControllerPeer &controller = rig.build();
     runTask(controller._loadPreferences());
-    controller.m_savedSourceRecords = {savedRecord("src_a", true), savedRecord("src_b", false)};
+    controller.m_savedSourceRecords = {bareRecord("src_a", true), bareRecord("src_b", false)};
     rig.vault->script.clearCalls();
     return controller;
 }

@@ -16,6 +16,7 @@ namespace nimbral {
 namespace {
 
 using testing::ControllerRig;
+using testing::idsOf;
 using testing::PlayerControllerPeer;
 
 PlaylistDocumentPtr documentWithChannels(const QStringList &ids) {
@@ -31,13 +32,6 @@ PlaylistDocumentPtr documentWithChannels(const QStringList &ids) {
     PlaylistDocument::Fields fields;
     fields.channels = std::move(channels);
     return std::make_shared<const PlaylistDocument>(std::move(fields));
-}
-
-QStringList idsOf(const ChannelList &channels) {
-    QStringList ids;
-    for (const ChannelPtr &channel : channels)
-        ids.append(channel->id());
-    return ids;
 }
 
 TEST(PlayerControllerUserActivity, RecentChannelsAreTheDocumentsChannelsInRecentOrder) {

@@ -5,6 +5,7 @@
 #include "core/json/json.h"
 #include "infrastructure/desktop/desktop_pip_window_geometry.h"
 #include "support/controller/controller_rig.h"
+#include "support/controller/playback_fixtures.h"
 #include "support/qstring_print.h"
 #include "support/run_task.h"
 #include "support/test_files.h"
@@ -24,17 +25,9 @@ namespace nimbral {
 namespace {
 
 using testing::ControllerRig;
+using testing::liveChannel;
 using testing::PlayerControllerPeer;
 using testing::runTask;
-
-ChannelPtr liveChannel(const QString &id) {
-    Channel::Fields fields;
-    fields.id = id;
-    fields.name = "Channel " + id;
-    fields.streamUrl = "http://127.0.0.1:9/" + id + ".ts";
-    fields.group = "News";
-    return std::make_shared<const Channel>(std::move(fields));
-}
 
 void publishPlayback(ControllerRig &rig, ChannelPtr channel, PlaybackStatus status) {
     PlaybackSnapshot::Fields fields;
@@ -43,7 +36,7 @@ void publishPlayback(ControllerRig &rig, ChannelPtr channel, PlaybackStatus stat
     rig.engine.publish(PlaybackSnapshot(std::move(fields)));
 }
 
-ActiveVodPlaybackContext movieContext() {
+ActiveVodPlaybackContext itemlessMovieContext() {
     ActiveVodPlaybackContext context;
     context.sourceId = PlayerController::defaultSessionSourceId();
     context.kind = ContinueWatchingKind::movie;
@@ -176,7 +169,7 @@ TEST(PlayerControllerViewModes, ReturnToActivePlaybackShowsThePlayerOfWhatPlays)
         ControllerRig rig;
         PlayerControllerPeer &controller = rig.build();
         if (c.playing) publishPlayback(rig, liveChannel("ch_1"), PlaybackStatus::playing);
-        if (c.movie) controller.m_activeVodContext = movieContext();
+        if (c.movie) controller.m_activeVodContext = itemlessMovieContext();
         arrange(controller, c.before);
         const int before = rig.notifications();
         controller.seams.clearCalls();
@@ -314,7 +307,7 @@ TEST(PlayerControllerViewModes, ExitingTheDedicatedPlayerReturnsWhereItWasOpened
         SCOPED_TRACE(c.name);
         ControllerRig rig;
         PlayerControllerPeer &controller = rig.build();
-        controller.m_activeVodContext = movieContext();
+        controller.m_activeVodContext = itemlessMovieContext();
         publishPlayback(rig, liveChannel("movie_m1"), PlaybackStatus::playing);
         arrange(controller, c.before);
         controller.m_dedicatedPlaybackReturnSection = c.returnSection;
@@ -337,7 +330,7 @@ TEST(PlayerControllerViewModes, ExitingTheDedicatedPlayerReturnsWhereItWasOpened
 TEST(PlayerControllerViewModes, AFailedProgressCommitLeavesTheDedicatedPlayerOpen) {
     ControllerRig rig;
     PlayerControllerPeer &controller = rig.build();
-    controller.m_activeVodContext = movieContext();
+    controller.m_activeVodContext = itemlessMovieContext();
     const ViewFlags before{.theater = true, .dedicated = true, .home = false, .section = ContentSection::liveTv};
     arrange(controller, before);
     controller.m_dedicatedPlaybackReturnSection = ContentSection::movies;

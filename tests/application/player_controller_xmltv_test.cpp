@@ -21,11 +21,10 @@ using testing::GuideSource;
 using testing::savedSource;
 using testing::xmltvFeed;
 
-const QString kSourceId = QStringLiteral("src_a");
-const QString kFeedAddress = testing::GuideRig::kFeedAddress;
+const QString kXmltvSourceId = QStringLiteral("src_a");
 
 // "a" with tvg id "a.b" (5 programmes in the cached feed), "b" with "tvg.b" (none), "c" without one.
-ChannelList threeChannels() {
+ChannelList xmltvChannels() {
     return {guideChannel("a", QStringLiteral("a.b"), QStringLiteral("101")),
             guideChannel("b", QStringLiteral("tvg.b"), QStringLiteral("102")),
             guideChannel("c", std::nullopt, QStringLiteral("103"))};
@@ -34,9 +33,9 @@ ChannelList threeChannels() {
 // The three channels under the saved source "src_a", kept on the device unless told otherwise.
 struct XmltvRig : testing::GuideRig {
     explicit XmltvRig(GuideSource source = GuideSource::xmltv, bool remembered = true)
-        : testing::GuideRig(source, kSourceId, threeChannels()) {
+        : testing::GuideRig(source, kXmltvSourceId, xmltvChannels()) {
         controller.m_savedSourceRecords = {savedSource(QStringLiteral("src_other"), true),
-                                           savedSource(kSourceId, remembered, QStringLiteral("HTTPS • origin"))};
+                                           savedSource(kXmltvSourceId, remembered, QStringLiteral("HTTPS • origin"))};
     }
 
     bool configure(std::optional<QString> address) {
@@ -47,7 +46,7 @@ struct XmltvRig : testing::GuideRig {
         return secret ? secret->xmltvUrl() : std::nullopt;
     }
     std::optional<QString> summary() const { return controller.activeSourceRecord()->sanitizedXmltvSummary(); }
-    SourceEpgCacheSnapshotPtr record() const { return *controller.epgCacheBySource().find(kSourceId); }
+    SourceEpgCacheSnapshotPtr record() const { return *controller.epgCacheBySource().find(kXmltvSourceId); }
     void playLive(const QString &id) {
         controller.m_currentSnapshot =
             PlaybackSnapshot().copyWith({.status = PlaybackStatus::playing, .activeChannel = channel(id)});
@@ -78,7 +77,7 @@ TEST(PlayerControllerXmltv, BlanksClearTheAddressAndTheSummaryFallsBackToAnAccep
         SCOPED_TRACE(c.name);
         XmltvRig guide;
         guide.controller.m_playlist =
-            testing::guideDocument({.channels = threeChannels(), .detectedXmltvUrl = c.detected});
+            testing::guideDocument({.channels = xmltvChannels(), .detectedXmltvUrl = c.detected});
 
         EXPECT_TRUE(guide.configure(c.address));
         EXPECT_EQ(guide.secretAddress(), std::nullopt);
@@ -90,7 +89,7 @@ TEST(PlayerControllerXmltv, BlanksClearTheAddressAndTheSummaryFallsBackToAnAccep
 
 TEST(PlayerControllerXmltv, TheSameAddressAgainEmptiesTheGuideCacheAndWithNothingToReloadNotifiesOnce) {
     XmltvRig guide;
-    guide.cacheFeed(10s, kSourceId);
+    guide.cacheFeed(10s, kXmltvSourceId);
     guide.cacheSchedule("b", 10s);
     testing::runTask(guide.rig.vault->storage().saveEpgCache(*guide.record()));
     guide.controller.m_guideChannelSchedule = guide.stored("b");
@@ -99,11 +98,11 @@ TEST(PlayerControllerXmltv, TheSameAddressAgainEmptiesTheGuideCacheAndWithNothin
     guide.controller.m_epgErrorMessage = QStringLiteral("old failure");
     guide.controller.m_visibleEpgFailureAt.insertOrAssign("c", guide.now().toLocal());
 
-    EXPECT_TRUE(guide.configure(kFeedAddress));
-    EXPECT_EQ(guide.secretAddress(), kFeedAddress);
+    EXPECT_TRUE(guide.configure(XmltvRig::kFeedAddress));
+    EXPECT_EQ(guide.secretAddress(), XmltvRig::kFeedAddress);
     EXPECT_FALSE(guide.record()->hasXmltvFeed());
     EXPECT_TRUE(guide.record()->channelSchedulesByChannelId()->empty());
-    EXPECT_FALSE(testing::runTask(guide.rig.vault->storage().loadEpgCache(kSourceId)).hasXmltvFeed());
+    EXPECT_FALSE(testing::runTask(guide.rig.vault->storage().loadEpgCache(kXmltvSourceId)).hasXmltvFeed());
     EXPECT_EQ(guide.controller.guideChannelSchedule(), nullptr);
     EXPECT_EQ(guide.controller.selectedProgram(), std::nullopt);
     EXPECT_FALSE(guide.controller.isShowingStaleEpg());
@@ -117,7 +116,7 @@ TEST(PlayerControllerXmltv, AFailedVaultSaveReachesTheCallerBeforeAnyGuideStateC
     for (const char *failing : {"saveSecret", "saveIndex"}) {
         SCOPED_TRACE(failing);
         XmltvRig guide;
-        guide.cacheFeed(10s, kSourceId);
+        guide.cacheFeed(10s, kXmltvSourceId);
         const SourceEpgCacheSnapshotPtr before = guide.record();
         guide.controller.m_guideChannel = guide.channel("a");
         guide.controller.m_epgErrorMessage = QStringLiteral("old failure");
@@ -144,16 +143,16 @@ TEST(PlayerControllerXmltv, TheReloadOfTheSelectedChannelTellsWhetherTheFeedLoad
         bool expected;
     };
     const Case cases[] = {
-        {"a feed that loads, for the guide channel", kFeedAddress, true, std::nullopt, true},
-        {"a feed that loads, for the playing channel", kFeedAddress, false, std::nullopt, true},
-        {"a feed that fails", kFeedAddress, true, "The guide could not be downloaded.", false},
+        {"a feed that loads, for the guide channel", XmltvRig::kFeedAddress, true, std::nullopt, true},
+        {"a feed that loads, for the playing channel", XmltvRig::kFeedAddress, false, std::nullopt, true},
+        {"a feed that fails", XmltvRig::kFeedAddress, true, "The guide could not be downloaded.", false},
         // Any text is taken; the loader says what it cannot read.
         {"text that is no address", "not an address", true, "Cannot read the guide at not an address.", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         XmltvRig guide;
-        guide.cacheFeed(10s, kSourceId); // fresh, and still reloaded
+        guide.cacheFeed(10s, kXmltvSourceId); // fresh, and still reloaded
         if (c.guideSet)
             guide.controller.m_guideChannel = guide.channel("a");
         else
@@ -186,7 +185,7 @@ TEST(PlayerControllerXmltv, TheAddressIsKeptInTheProtectedSecretAndTheIndexHolds
     EXPECT_TRUE(plain.contains("HTTPS • guide.example.invalid"));
     for (const char *secret : {"viewer", "hunter2", "private", "abc123"})
         EXPECT_FALSE(plain.contains(QString::fromUtf8(secret))) << secret;
-    EXPECT_EQ(testing::runTask(guide.rig.vault->storage().loadSecret(kSourceId))->xmltvUrl(), address);
+    EXPECT_EQ(testing::runTask(guide.rig.vault->storage().loadSecret(kXmltvSourceId))->xmltvUrl(), address);
 }
 
 TEST(PlayerControllerXmltv, AnAddressOfASourceNotKeptOnTheDeviceStaysInMemory) {
@@ -198,8 +197,8 @@ TEST(PlayerControllerXmltv, AnAddressOfASourceNotKeptOnTheDeviceStaysInMemory) {
         SCOPED_TRACE(c.name);
         XmltvRig guide(GuideSource::xmltv, false);
         if (c.session) guide.controller.m_activeSourceId.reset();
-        EXPECT_TRUE(guide.configure(kFeedAddress));
-        EXPECT_EQ(guide.secretAddress(), kFeedAddress);
+        EXPECT_TRUE(guide.configure(XmltvRig::kFeedAddress));
+        EXPECT_EQ(guide.secretAddress(), XmltvRig::kFeedAddress);
         EXPECT_TRUE(guide.vaultCalls().isEmpty());
         EXPECT_EQ(guide.controller.savedSources()[1].sanitizedXmltvSummary(),
                   c.session ? std::nullopt : std::optional<QString>("HTTPS • guide.example.invalid"));
@@ -241,12 +240,12 @@ TEST(PlayerControllerXmltv, MappingAnotherChannelDropsItsScheduleAndNotifiesWith
     EXPECT_EQ(guide.rig.notifications(), 1);
     EXPECT_TRUE(guide.rig.xtream->script.calls().isEmpty());
     EXPECT_EQ(guide.vaultCalls(), QStringList{"saveUserActivity(src_a)"});
-    EXPECT_EQ(*guide.controller.userActivityBySource().find(kSourceId)->manualEpgMappings().find("b"), "tvg.c");
+    EXPECT_EQ(*guide.controller.userActivityBySource().find(kXmltvSourceId)->manualEpgMappings().find("b"), "tvg.c");
 }
 
 TEST(PlayerControllerXmltv, MappingTheGuideChannelOfAFreshFeedShowsTheNewMatchWithoutReloading) {
     XmltvRig guide;
-    guide.cacheFeed(10s, kSourceId);
+    guide.cacheFeed(10s, kXmltvSourceId);
     guide.load("c");
     ASSERT_EQ(guide.controller.guideChannelSchedule()->matchMethod(), EpgMatchMethod::none);
 
@@ -291,7 +290,7 @@ TEST(PlayerControllerXmltv, GuideChannelsJoinTheFeedAndThePlaylistsTvgIdsByLower
               (QStringList{"a.b=Also a.b|a.b@https://img.example/f.png", "a.tv=apple|a.tv@https://img.example/a1.png",
                            "z.tv=Zed|z.tv@https://img.example/z1.png"}));
 
-    guide.cacheFeed(10s, kSourceId);
+    guide.cacheFeed(10s, kXmltvSourceId);
     EXPECT_EQ(listed(), (QStringList{"a.tv=apple|a.tv@https://img.example/a1.png", "a.b=Guide a.b@none",
                                      "tvg.b=Guide tvg.b@none", "z.tv=Zed|z.tv@https://img.example/z1.png"}));
 }

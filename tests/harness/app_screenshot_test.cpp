@@ -37,13 +37,13 @@ protected:
     ImmediateTimerSource timers;
 };
 
-constexpr const char *kScene = R"(
+constexpr const char *kRedScene = R"(
 import QtQuick
 Rectangle { objectName: "scene"; color: "#ff0000" }
 )";
 
 TEST_F(AppScreenshotTest, WritesThePngAtOneAndAQuarterTimesTheWindowAndTheLaterOneWins) {
-    ASSERT_TRUE(load(kScene, QSize(400, 240)));
+    ASSERT_TRUE(load(kRedScene, QSize(400, 240)));
     const QString folder = root.path() + "/runs/shots"; // two missing levels
     capture(&view(), folder, "01_first.png");
     item("scene")->setProperty("color", QColor(0, 0, 255));
@@ -69,7 +69,7 @@ TEST_F(AppScreenshotTest, NoShownWindowWritesAndLogsNothing) {
 }
 
 TEST_F(AppScreenshotTest, AFailureIsLoggedAsAWarningAndTheCallerGoesOn) {
-    ASSERT_TRUE(load(kScene, QSize(200, 100)));
+    ASSERT_TRUE(load(kRedScene, QSize(200, 100)));
     // A file where the folder should be.
     QFile blocker(root.path() + "/shots");
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));

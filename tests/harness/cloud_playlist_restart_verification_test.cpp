@@ -20,7 +20,7 @@ TEST(CloudPlaylistRestartVerificationTest, ReportsCloudSourcesLeftAsVaultFilesTh
     const QString orphan = QStringLiteral("src_cloud_portal_deleted");
     runTask(run.rig.vault->storage().saveSecret(SavedSourceSecret({.sourceId = orphan})));
 
-    runTask(runCloudPlaylistRestartVerification(run.tools()), 30s);
+    runTask(runCloudPlaylistRestartVerification(run.tools()), nimbral::testing::kPatientWait);
 
     EXPECT_EQ(run.screenshots, QStringList{"cloud_sync_05_workspace_after_restart.png"});
     const json::Json report = run.report(QStringLiteral("cloud_playlist_restart_report.json"));

@@ -17,7 +17,7 @@ using testing::CompanionRun;
 using testing::keysOf;
 using testing::runTask;
 
-const QString kTag = QStringLiteral("CloudPlaylistSyncVerifier");
+const QString kSyncVerifierTag = QStringLiteral("CloudPlaylistSyncVerifier");
 const QString kHomeKey = QStringLiteral("home_cloud_reload_button");
 const QString kDialogKey = QStringLiteral("dialog_reload_companion_button");
 
@@ -84,10 +84,10 @@ TEST(CloudPlaylistSyncVerificationTest, PressesWhatIsShownAndReloadsDirectlyWhen
             return true;
         };
 
-        runTask(runCloudPlaylistSyncVerification(run.tools()), 30s);
+        runTask(runCloudPlaylistSyncVerification(run.tools()), nimbral::testing::kPatientWait);
 
         EXPECT_EQ(run.presses, c.presses);
-        EXPECT_EQ(pressLines(run.lines(kTag)), c.pressLines);
+        EXPECT_EQ(pressLines(run.lines(kSyncVerifierTag)), c.pressLines);
         EXPECT_EQ(run.screenshots, c.screenshots);
         EXPECT_EQ(run.rig.companionPortal->script.count(QStringLiteral("syncDeviceAndPlaylists")), c.syncs);
         EXPECT_EQ(run.dialogsClosed, c.dialogHost ? 1 : 0);

@@ -51,7 +51,7 @@ TEST(CompanionQrVerificationTest, PhotographsAndReportsTheSessionWhenItArrivesAn
             async::runDetached(controller.generateCompanionPairingSession(QStringLiteral("playlists")), {});
         };
 
-        runTask(runCompanionQrVerification(run.tools()), 30s);
+        runTask(runCompanionQrVerification(run.tools()), nimbral::testing::kPatientWait);
 
         EXPECT_EQ(run.lines(QStringLiteral("CompanionQrVerifier")),
                   QStringList{"=== Starting Live Companion Account & Device QR UI Verification ==="});

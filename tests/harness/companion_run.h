@@ -5,6 +5,7 @@
 #include "harness/companion_verification_tools.h"
 #include "harness/immediate_timer_source.h"
 #include "support/controller/controller_rig.h"
+#include "support/json_keys.h"
 
 #include <QFile>
 #include <QStringList>
@@ -80,13 +81,5 @@ public:
     std::function<bool(const QString &)> onPress = [](const QString &) { return false; };
     std::function<void()> onDialogOpened = [] {};
 };
-
-// The keys of a JSON object in order.
-inline std::vector<std::string> keysOf(const json::Json &object) {
-    std::vector<std::string> keys;
-    for (auto it = object.begin(); it != object.end(); ++it)
-        keys.push_back(it.key());
-    return keys;
-}
 
 } // namespace nimbral::testing

@@ -20,17 +20,13 @@ using testing::ImmediateTimerSource;
 using testing::runTask;
 
 // What the window showed when a photograph was taken.
-struct Photograph {
+struct GuidePhotograph {
     QString fileName;
     ContentSection section;
     QString guideChannel;
     QString guideProgram;
     bool diagnosticsShown = false;
 };
-
-QCoro::Task<> taken() {
-    co_return;
-}
 
 // The whole run on the real Xtream client against the loopback provider, with time passing at once.
 class EpgRun {
@@ -57,7 +53,7 @@ public:
                     .testStreamUrl = QStringLiteral("http://127.0.0.1:9/hls/index.m3u8"),
                     .screenshot = [this](QString fileName) { return photograph(std::move(fileName)); },
                 }),
-                60s);
+                nimbral::testing::kPatientWait);
     }
     QCoro::Task<> photograph(QString fileName) {
         const ChannelPtr channel = controller->selectedGuideChannel();
@@ -65,33 +61,33 @@ public:
         photographs.push_back({std::move(fileName), controller->selectedSection(),
                                channel ? channel->name() : QString(), program ? program->title() : QString(),
                                controller->isEpgDiagnosticsExpanded()});
-        return taken();
+        return testing::finishedTask();
     }
 
     ControllerRig rig;
     ImmediateTimerSource timers;
     std::unique_ptr<testing::PlayerControllerPeer> controller;
-    std::vector<Photograph> photographs;
+    std::vector<GuidePhotograph> photographs;
 };
 
 TEST(EpgScreenshotVerificationTest, PhotographsLiveTvTheSecondChannelsSecondProgrammeAndTheDiagnostics) {
     EpgRun run;
     ASSERT_EQ(run.photographs.size(), 3u);
 
-    const Photograph &liveTv = run.photographs[0];
+    const GuidePhotograph &liveTv = run.photographs[0];
     EXPECT_EQ(liveTv.fileName, QStringLiteral("16_simplified_live_tv_now_next.png"));
     EXPECT_EQ(liveTv.section, ContentSection::liveTv);
     ASSERT_FALSE(run.rig.engine.openRequests.empty());
     EXPECT_EQ(run.rig.engine.openRequests.front().channel()->name(), QStringLiteral("Sky Sports Main Event FHD"));
 
-    const Photograph &guide = run.photographs[1];
+    const GuidePhotograph &guide = run.photographs[1];
     EXPECT_EQ(guide.fileName, QStringLiteral("15_dedicated_tv_guide_tab.png"));
     EXPECT_EQ(guide.section, ContentSection::tvGuide);
     EXPECT_EQ(guide.guideChannel, QStringLiteral("Premier Cinema Action 4K"));
     EXPECT_EQ(guide.guideProgram, QStringLiteral("Behind the Lens: Sci-Fi Visual Effects"));
     EXPECT_FALSE(guide.diagnosticsShown);
 
-    const Photograph &diagnostics = run.photographs[2];
+    const GuidePhotograph &diagnostics = run.photographs[2];
     EXPECT_EQ(diagnostics.fileName, QStringLiteral("17_tv_guide_epg_diagnostics.png"));
     EXPECT_EQ(diagnostics.guideChannel, QStringLiteral("Sky Sports Main Event FHD"));
     // The programme on air: the listings are laid around the controller's own clock.

@@ -15,7 +15,7 @@ using testing::spinUntil;
 class FrameTimingListenerTest : public testing::QmlFixture {};
 
 // A scene that changes every frame, so the window keeps rendering.
-constexpr const char *kScene = R"(
+constexpr const char *kAnimatedScene = R"(
 import QtQuick
 Rectangle {
     width: 200; height: 120; color: "#202020"
@@ -24,7 +24,7 @@ Rectangle {
 )";
 
 TEST_F(FrameTimingListenerTest, HandsOverOrderedStampsOfEveryFrameOnTheGuiThreadUntilItGoes) {
-    ASSERT_TRUE(load(kScene, QSize(200, 120)));
+    ASSERT_TRUE(load(kAnimatedScene, QSize(200, 120)));
     QList<FrameTiming> frames;
     bool offThread = false;
     auto listener = std::make_unique<FrameTimingListener>(view(), [&](const QList<FrameTiming> &batch) {

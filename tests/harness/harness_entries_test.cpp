@@ -141,7 +141,7 @@ TEST(HarnessEntriesTest, AThrowingStepEndsTheRunWithItsErrorTheCompletionLineAnd
                                                        std::nullopt, [&exits](int code) { exits.append(code); },
                                                        HarnessSettings{}, timers});
     entries.failingScreenshot = "07_xtream_live_tv_loaded.png";
-    runTask(entries.run(HarnessEntry::automatedRuntimeVerification), std::chrono::seconds(60));
+    runTask(entries.run(HarnessEntry::automatedRuntimeVerification), nimbral::testing::kPatientWait);
 
     EXPECT_EQ(entries.screenshots.back(), "07_xtream_live_tv_loaded.png");
     EXPECT_EQ(messagesOf(rig.logger, "RuntimeVerifier", LogLevel::error),

@@ -54,7 +54,7 @@ public:
                         co_return;
                     },
                 }),
-                60s);
+                nimbral::testing::kPatientWait);
     }
 
     ControllerRig rig;

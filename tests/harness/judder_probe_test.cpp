@@ -77,7 +77,7 @@ public:
                 return listener;
             },
         });
-        runTask(std::move(probe), 60s);
+        runTask(std::move(probe), nimbral::testing::kPatientWait);
     }
 
     QStringList lines() const {

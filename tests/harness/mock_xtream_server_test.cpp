@@ -4,6 +4,7 @@
 #include "core/logging/safe_logger.h"
 #include "harness/mock_xtream_server.h"
 #include "infrastructure/xtream/xtream_client.h"
+#include "mock_test_stream.h"
 #include "support/qstring_print.h"
 #include "support/run_task.h"
 
@@ -17,13 +18,12 @@
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
+using nimbral::testing::kTestStream;
 using nimbral::testing::runTask;
 using nimbral::testing::spinUntil;
 
 namespace nimbral {
 namespace {
-
-const QString kTestStream = u"http://127.0.0.1:9/media/test_stream.m3u8"_s;
 
 MockXtreamFixtureSet guideSet() {
     return MockXtreamFixtureSet::guide(Instant::fromUtcFields(2026, 10, 23, 6, 52), kTestStream);
@@ -171,7 +171,7 @@ protected:
         auto token = std::make_shared<OperationToken>(1);
         return runTask(client.connectAndLoadLibrary(server.fixtures().account().credentials(server.address()),
                                                     u"Loopback"_s, {}, token),
-                       30s);
+                       nimbral::testing::kPatientWait);
     }
 
     SafeLogger logger{std::nullopt, false};

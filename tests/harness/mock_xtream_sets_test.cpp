@@ -2,6 +2,8 @@
 
 #include "core/json/json.h"
 #include "harness/mock_xtream_sets.h"
+#include "mock_test_stream.h"
+#include "support/json_keys.h"
 #include "support/qstring_print.h"
 
 #include <QByteArray>
@@ -16,10 +18,11 @@ namespace nimbral {
 namespace {
 
 using json::Json;
+using testing::keysOf;
+using testing::kTestStream;
 using Kind = MockXtreamFixtureSet::Kind;
 
 constexpr quint16 kPort = 41873;
-const QString kTestStream = u"http://127.0.0.1:9/media/test_stream.m3u8"_s;
 // 2026-10-23T06:52:00Z and half a second: the boundaries count whole seconds.
 const Instant kNow = Instant::fromUtcFields(2026, 10, 23, 6, 52, 0, 500'000);
 constexpr int64_t kNowSeconds = 1'792'738'320;
@@ -64,13 +67,6 @@ Json bodyOf(Kind kind, const QString &query) {
 
 Json listOf(Kind kind, const char *action) {
     return bodyOf(kind, u"username=u&password=p&action="_s + QString::fromLatin1(action));
-}
-
-std::vector<std::string> keysOf(const Json &object) {
-    std::vector<std::string> keys;
-    for (auto it = object.begin(); it != object.end(); ++it)
-        keys.push_back(it.key());
-    return keys;
 }
 
 QByteArray accountText(const char *user, const char *expDate, const char *maxConnections, const char *formats) {

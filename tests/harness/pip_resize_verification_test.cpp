@@ -35,7 +35,7 @@ public:
                     .pipWindow = [this]() -> DesktopPipWindowDelegate & { return window; },
                     .grab = [image] { return image; },
                 }),
-                60s);
+                nimbral::testing::kPatientWait);
     }
 
     QStringList frameLines() const {

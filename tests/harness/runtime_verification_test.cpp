@@ -20,7 +20,7 @@ using testing::DocumentBuilder;
 using testing::ImmediateTimerSource;
 using testing::runTask;
 
-const QString kTag = QStringLiteral("RuntimeVerifier");
+const QString kRuntimeVerifierTag = QStringLiteral("RuntimeVerifier");
 
 // The runtime verification on a controller of fakes whose time passes at once. The playback that the
 // engine reports 7 s into the first channel is what `tracksAfterOpening` says.
@@ -62,13 +62,13 @@ public:
                         co_return;
                     },
                 }),
-                60s);
+                nimbral::testing::kPatientWait);
     }
 
     QStringList lines(LogLevel level = LogLevel::info) const {
         QStringList found;
         for (const SafeLogEntry &entry : rig.logger.entries())
-            if (entry.tag() == kTag && entry.level() == level) found.append(entry.message());
+            if (entry.tag() == kRuntimeVerifierTag && entry.level() == level) found.append(entry.message());
         return found;
     }
     QStringList openedNames() const {

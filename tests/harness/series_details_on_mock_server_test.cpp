@@ -25,11 +25,11 @@ TEST(SeriesDetailsOnMockServerTest, TheUiUpgradesSeriesOpensWithTwoSeasons) {
 
     const XtreamConnectResult connected =
         testing::runTask(controller->connectXtreamCodes(server->fixtures().account().credentials(server->address())),
-                         std::chrono::seconds(20));
+                         nimbral::testing::kPatientWait);
     ASSERT_TRUE(connected.success);
     ASSERT_FALSE(controller->filteredSeries()->empty());
-    testing::runTask(controller->selectSeries(controller->filteredSeries()->front()), std::chrono::seconds(20));
-    ASSERT_TRUE(spinUntil([&] { return !controller->isLoadingSeriesDetails(); }, std::chrono::seconds(20)));
+    testing::runTask(controller->selectSeries(controller->filteredSeries()->front()), nimbral::testing::kPatientWait);
+    ASSERT_TRUE(spinUntil([&] { return !controller->isLoadingSeriesDetails(); }, nimbral::testing::kPatientWait));
     ASSERT_TRUE(controller->selectedSeriesDetails());
 
     HomeScreenState home;

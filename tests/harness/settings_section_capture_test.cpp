@@ -19,10 +19,6 @@ using namespace std::chrono_literals;
 using testing::ImmediateTimerSource;
 using testing::runTask;
 
-QCoro::Task<> taken() {
-    co_return;
-}
-
 // What the topmost dialog was when the photograph was taken.
 struct Shown {
     QString fileName;
@@ -57,7 +53,7 @@ public:
             .screenshot =
                 [this, &shown](QString fileName) {
                     shown = describeTop(std::move(fileName));
-                    return taken();
+                    return testing::finishedTask();
                 },
             .timers = timers,
             .logger = logger,

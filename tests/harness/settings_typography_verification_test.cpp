@@ -23,12 +23,8 @@ using testing::ControllerRig;
 using testing::ImmediateTimerSource;
 using testing::runTask;
 
-QCoro::Task<> taken() {
-    co_return;
-}
-
 // The settings window as shown when a photograph was taken.
-struct Photograph {
+struct SettingsPhotograph {
     QString fileName;
     std::optional<SettingsSection> section{};
     std::optional<double> textScale{};
@@ -61,19 +57,19 @@ public:
                         .logger = rig.logger,
                     },
                 }),
-                60s);
+                nimbral::testing::kPatientWait);
         testing::spinUntil([] { return async::runningDetachedTasks() == 0; });
     }
 
     QCoro::Task<> photograph(QString fileName) {
-        Photograph taken{.fileName = std::move(fileName), .diagnostics = controller->isDiagnosticsEnabled()};
+        SettingsPhotograph taken{.fileName = std::move(fileName), .diagnostics = controller->isDiagnosticsEnabled()};
         if (const DialogRequest *top = host->top()) {
             taken.textScale = top->textScale;
             if (const auto *inputs = std::any_cast<PlaybackSettingsDialogInputs>(&top->inputs))
                 taken.section = inputs->initialSection;
         }
         photographs.push_back(std::move(taken));
-        return ::nimbral::taken();
+        return testing::finishedTask();
     }
 
     QStringList ownMessages() const {
@@ -89,7 +85,7 @@ public:
     DialogRouter router{home};
     std::optional<testing::FakeDialogPresenter> host;
     std::unique_ptr<testing::PlayerControllerPeer> controller;
-    std::vector<Photograph> photographs;
+    std::vector<SettingsPhotograph> photographs;
 };
 
 TEST(SettingsTypographyVerificationTest, PhotographsEveryPageWithTheRememberedSourceAndThePreferencesSet) {

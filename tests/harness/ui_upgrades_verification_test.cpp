@@ -19,7 +19,7 @@ using testing::ControllerRig;
 using testing::ImmediateTimerSource;
 using testing::runTask;
 
-const QString kTestStream = QStringLiteral("http://127.0.0.1:9/hls/index.m3u8");
+const QString kHlsTestStream = QStringLiteral("http://127.0.0.1:9/hls/index.m3u8");
 
 // What the workspace showed when a screenshot was taken.
 struct Shot {
@@ -55,7 +55,7 @@ public:
                     .controller = controller(),
                     .logger = rig.logger,
                     .timers = timers,
-                    .testStreamUrl = kTestStream,
+                    .testStreamUrl = kHlsTestStream,
                     .screenshot = [this](QString fileName) -> QCoro::Task<> {
                         const PlayerController &c = controller();
                         const auto &details = c.selectedSeriesDetails();
@@ -72,7 +72,7 @@ public:
                         co_return;
                     },
                 }),
-                60s);
+                nimbral::testing::kPatientWait);
     }
 
     QStringList shotNames() const {
@@ -118,7 +118,7 @@ TEST(UiUpgradesVerificationTest, PhotographsMoviesTheFirstSeriesAndFullscreenPla
         ASSERT_TRUE(played);
         EXPECT_EQ(played->name(), "Big Buck Bunny 1080p FHD");
         EXPECT_EQ(played->group(), "Cinema Broadcast");
-        EXPECT_EQ(played->streamUrl(), kTestStream);
+        EXPECT_EQ(played->streamUrl(), kHlsTestStream);
 
         // Both transitions are tried whatever the first did, and the flag ends cleared.
         EXPECT_EQ(run.fullscreenCalls, (QList<bool>{true, false}));

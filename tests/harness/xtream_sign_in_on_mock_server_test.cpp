@@ -45,7 +45,7 @@ TEST(XtreamSignInOnMockServerTest, AnAccountAddedThroughTheFormClosesWithTrueAnd
     form.setPassword(account.password);
     form.submit();
     ASSERT_TRUE(form.busy());
-    ASSERT_TRUE(spinUntil([&] { return closedWith.has_value(); }, std::chrono::seconds(20)))
+    ASSERT_TRUE(spinUntil([&] { return closedWith.has_value(); }, nimbral::testing::kPatientWait))
         << form.errorTitle().toStdString() << ": " << form.errorMessage().toStdString();
     EXPECT_EQ(*closedWith, QVariant(true));
 

@@ -10,7 +10,7 @@
 namespace nimbral {
 namespace {
 
-QString toQString(std::u16string_view code) {
+QString languageCodeText(std::u16string_view code) {
     return QString(reinterpret_cast<const QChar *>(code.data()), static_cast<qsizetype>(code.size()));
 }
 
@@ -19,7 +19,7 @@ QString toQString(std::u16string_view code) {
 TEST(AppLocalizationsDelegateTest, EveryLanguageOptionHasABuiltInTable) {
     QSet<QString> built;
     for (const CatalogueTable &table : catalogueTables())
-        built.insert(toQString(table.languageCode));
+        built.insert(languageCodeText(table.languageCode));
     QSet<QString> options;
     for (const NimbralLanguageOption &option : NimbralLocalization::languageOptions())
         options.insert(option.code);

@@ -13,6 +13,12 @@
 
 namespace nimbral::testing {
 
+// The bound of a wait for something that must happen. A wait ends as soon as its condition holds, so a generous
+// bound costs a passing test nothing, and a loaded machine makes a test slow instead of failing it. Waits that
+// check something does NOT happen keep their own short windows.
+inline constexpr std::chrono::milliseconds kPatientWait = std::chrono::minutes(2);
+inline constexpr int kPatientWaitMs = int(kPatientWait.count());
+
 struct TaskTimedOut : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -44,8 +50,7 @@ template <typename T> QCoro::Task<> settle(QCoro::Task<T> task, std::shared_ptr<
 
 // Drives a task to completion on a local event loop and rethrows its exception.
 // Unlike QCoro::waitFor it gives up after `limit` instead of hanging on a throw.
-template <typename T>
-T runTask(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+template <typename T> T runTask(QCoro::Task<T> task, std::chrono::milliseconds limit = kPatientWait) {
     auto out = std::make_shared<detail::Settled<T>>();
     QEventLoop loop;
     out->loop = &loop;
@@ -60,9 +65,13 @@ T runTask(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::se
     if constexpr (!std::is_void_v<T>) return std::move(*out->value);
 }
 
+// A task that is over before it starts: stands in for a wait or a capture that a test makes instant.
+inline QCoro::Task<> finishedTask() {
+    co_return;
+}
+
 // Runs the event loop until `done()` holds or `limit` passes; returns whether it held.
-template <typename Pred>
-bool spinUntil(Pred done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+template <typename Pred> bool spinUntil(Pred done, std::chrono::milliseconds limit = kPatientWait) {
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {

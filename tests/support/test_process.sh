@@ -28,8 +28,10 @@ trap 'stop; exit 143' TERM INT
 
 if ((want_display)) && command -v Xvfb >/dev/null 2>&1; then
   # The server picks a free display number itself and writes it once it accepts connections.
+  # Its output goes nowhere: a server left holding ctest's pipe would keep ctest waiting for ever. It also
+  # ends with this script, however the script ends.
   : >"$ready"
-  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$ready" 2>/dev/null &
+  setpriv --pdeathsig TERM Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$ready" >/dev/null 2>&1 &
   server=$!
   display=""
   for _ in $(seq 1 2000); do

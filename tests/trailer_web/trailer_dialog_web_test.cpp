@@ -70,7 +70,7 @@ TEST_F(TrailerDialogWebTest, EscapeInsideThePageStopsThePlayerAndClosesTheDialog
             QQuickItem *ready = find(QStringLiteral("trailer_modal_ready_surface"));
             return ready && ready->isVisible();
         },
-        15s));
+        nimbral::testing::kPatientWait));
     QQuickItem *surface = find(QStringLiteral("trailer_modal_player_surface"));
     ASSERT_TRUE(surface);
     ASSERT_EQ(surface->childItems().size(), 1);
@@ -90,11 +90,11 @@ TEST_F(TrailerDialogWebTest, EscapeInsideThePageStopsThePlayerAndClosesTheDialog
             }
             return false;
         },
-        10s));
+        nimbral::testing::kPatientWait));
 
-    testing::runTask(std::move(showing), 15s);
+    testing::runTask(std::move(showing), nimbral::testing::kPatientWait);
     EXPECT_FALSE(router.isAnyOpen());
-    EXPECT_TRUE(spinUntil([&] { return served("/stopped"); }, 5s));
+    EXPECT_TRUE(spinUntil([&] { return served("/stopped"); }, nimbral::testing::kPatientWait));
 }
 
 } // namespace

@@ -88,7 +88,7 @@ protected:
         return *controller;
     }
     bool waitForStatus(Status status) {
-        spinUntil([&] { return controller->status() != Status::loading; }, 15s);
+        spinUntil([&] { return controller->status() != Status::loading; }, nimbral::testing::kPatientWait);
         return controller->status() == status;
     }
 
@@ -105,7 +105,7 @@ TEST_F(WebEngineViewBackendTest, TheHostPageRunsWithTheVirtualHostsOriginAndRead
                  javascript(stubPlayerScript(server.baseUrl(), "events.onReady({ target: self });")));
     start(kVideoId);
     ASSERT_TRUE(waitForStatus(Status::ready)) << controller->errorMessage().value_or(QString()).toStdString();
-    ASSERT_TRUE(spinUntil([&] { return served(QStringLiteral("/seen")); }, 5s));
+    ASSERT_TRUE(spinUntil([&] { return served(QStringLiteral("/seen")); }, nimbral::testing::kPatientWait));
     const QUrlQuery seen(QUrl(QString::fromUtf8(servedTarget(QStringLiteral("/seen")))));
     EXPECT_EQ(seen.queryItemValue(QStringLiteral("origin"), QUrl::FullyDecoded),
               QStringLiteral("https://") + QString::fromUtf16(trailer_host_page::kVirtualHostName));
@@ -141,7 +141,7 @@ TEST_F(WebEngineViewBackendTest, AnInvalidVideoIdIsReportedWithoutLoadingThePlay
         QUrl address = trailer_host_page::address(QString());
         address.setQuery(QStringLiteral("v=") + QString::fromUtf8(id));
         view->loadUrl(address);
-        ASSERT_TRUE(spinUntil([&] { return !messages.isEmpty(); }, 15s));
+        ASSERT_TRUE(spinUntil([&] { return !messages.isEmpty(); }, nimbral::testing::kPatientWait));
         const json::ParseResult parsed = json::parse(QStringView(messages.front()));
         ASSERT_TRUE(parsed.ok());
         EXPECT_EQ(json::textForm(parsed.value, "type"), QStringLiteral("error"));
@@ -163,7 +163,7 @@ Notification.requestPermission();
     ASSERT_TRUE(waitForStatus(Status::ready));
     auto *view = dynamic_cast<WebEngineWebView *>(started.webviewController());
     ASSERT_TRUE(view);
-    ASSERT_TRUE(spinUntil([&] { return view->events().refusedPermissions > 0; }, 10s));
+    ASSERT_TRUE(spinUntil([&] { return view->events().refusedPermissions > 0; }, nimbral::testing::kPatientWait));
     EXPECT_FALSE(served(QStringLiteral("/popup")));
 }
 

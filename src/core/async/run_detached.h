@@ -16,6 +16,11 @@ using FailureReporter = std::function<void(QString)>;
 // Every task started without being awaited goes through here, so no exception is lost.
 void runDetached(QCoro::Task<> task, FailureReporter reportFailure);
 
+// `task` with its result dropped, so that runDetached can take it.
+template <typename T> QCoro::Task<> discardResult(QCoro::Task<T> task) {
+    co_await task;
+}
+
 // Detached tasks that have not finished yet; tests wait for zero before tearing objects down.
 std::size_t runningDetachedTasks();
 

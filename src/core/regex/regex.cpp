@@ -1,5 +1,6 @@
 #include "core/regex/regex.h"
 
+#include "core/text/ascii.h"
 #include "core/text/text.h"
 
 #include <QMutex>
@@ -18,13 +19,6 @@ constexpr QStringView kSpaceMembers =
 constexpr QStringView kDot = u"[^\\n\\r\\x{2028}\\x{2029}]";
 constexpr char16_t kReplacementCharacter = 0xFFFD;
 
-bool isAsciiLetter(char16_t c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-bool isAsciiDigit(char16_t c) {
-    return c >= u'0' && c <= u'9';
-}
-
 bool startsPairAt(QStringView text, qsizetype i) {
     return i + 1 < text.size() && QChar::isHighSurrogate(text[i].unicode()) &&
            QChar::isLowSurrogate(text[i + 1].unicode());
@@ -35,18 +29,11 @@ bool splitsPairAt(QStringView text, qsizetype i) {
     return i > 0 && i < text.size() && startsPairAt(text, i - 1);
 }
 
-int hexDigitValue(char16_t c) {
-    if (isAsciiDigit(c)) return c - u'0';
-    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-    return -1;
-}
-
 std::optional<int> hexValue(QStringView text, qsizetype from, qsizetype digits) {
     if (from + digits > text.size()) return std::nullopt;
     int value = 0;
     for (qsizetype k = from; k < from + digits; ++k) {
-        const int digit = hexDigitValue(text[k].unicode());
+        const int digit = text::hexDigitValue(text[k].unicode());
         if (digit < 0) return std::nullopt;
         value = value * 16 + digit;
     }
@@ -120,7 +107,7 @@ qsizetype rewriteEscape(QStringView pattern, qsizetype i, bool inClass, QString 
         out += u"\\x{B}";
         return i + 1;
     case u'c':
-        if (i + 1 < pattern.size() && isAsciiLetter(pattern[i + 1].unicode())) {
+        if (i + 1 < pattern.size() && text::isAsciiLetter(pattern[i + 1].unicode())) {
             out += u"\\c";
             out += pattern[i + 1];
             return i + 2;
@@ -140,20 +127,20 @@ qsizetype rewriteEscape(QStringView pattern, qsizetype i, bool inClass, QString 
         return i + 1;
     case u'k': out += !inClass && i + 1 < pattern.size() && pattern[i + 1] == u'<' ? u"\\k" : u"k"; return i + 1;
     case u'0':
-        if (i + 1 >= pattern.size() || !isAsciiDigit(pattern[i + 1].unicode())) {
+        if (i + 1 >= pattern.size() || !text::isAsciiDigit(pattern[i + 1].unicode())) {
             out += u"\\x{0}";
             return i + 1;
         }
         break;
     default: break;
     }
-    if (isAsciiDigit(e)) {
+    if (text::isAsciiDigit(e)) {
         out += u'\\';
         out += QChar(e);
         return i + 1;
     }
     // Any other letter is an identity escape in ECMAScript but may mean something to PCRE2 (\a, \h, \z).
-    if (isAsciiLetter(e)) {
+    if (text::isAsciiLetter(e)) {
         out += QChar(e);
         return i + 1;
     }
@@ -386,7 +373,7 @@ QString Regex::escape(QStringView text) {
     out.reserve(text.size() * 2);
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
-        if (isAsciiLetter(c) || isAsciiDigit(c) || c == u'_') {
+        if (text::isAsciiLetter(c) || text::isAsciiDigit(c) || c == u'_') {
             out += QChar(c);
             continue;
         }

@@ -1,5 +1,6 @@
 #include "core/security/encoded_value_matcher.h"
 
+#include "core/text/ascii.h"
 #include "core/text/text.h"
 
 #include <algorithm>
@@ -7,13 +8,6 @@
 namespace nimbral {
 
 namespace {
-
-int hexValue(char16_t unit) {
-    if (unit >= '0' && unit <= '9') return unit - '0';
-    if (unit >= 'A' && unit <= 'F') return unit - 'A' + 10;
-    if (unit >= 'a' && unit <= 'f') return unit - 'a' + 10;
-    return -1;
-}
 
 // The UTF-8 bytes of the character at `at`, written to `out`; returns how many units it takes.
 qsizetype utf8At(QStringView text, qsizetype at, unsigned char (&out)[4], int &byteCount) {
@@ -105,8 +99,8 @@ qsizetype EncodedValueMatcher::stretchEndAt(QStringView text, qsizetype from) co
         if (at >= size) return -1;
         const char16_t unit = text[at].unicode();
         if (unit == '%' && at + 2 < size) {
-            const int high = hexValue(text[at + 1].unicode());
-            const int low = hexValue(text[at + 2].unicode());
+            const int high = text::hexDigitValue(text[at + 1].unicode());
+            const int low = text::hexDigitValue(text[at + 2].unicode());
             if (high >= 0 && low >= 0) {
                 if (expected[matched] != high * 16 + low) return -1;
                 ++matched;

@@ -1,5 +1,6 @@
 #include "core/text/number_text.h"
 
+#include "core/text/ascii.h"
 #include "core/text/text.h"
 
 #include <charconv>
@@ -12,17 +13,6 @@ namespace nimbral::text {
 namespace {
 
 constexpr uint64_t kInt64MaxMagnitude = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
-
-bool isDigit(char16_t unit) {
-    return unit >= '0' && unit <= '9';
-}
-
-int hexDigitValue(char16_t unit) {
-    if (isDigit(unit)) return unit - '0';
-    if (unit >= 'a' && unit <= 'f') return unit - 'a' + 10;
-    if (unit >= 'A' && unit <= 'F') return unit - 'A' + 10;
-    return -1;
-}
 
 std::optional<int64_t> parseInteger(QStringView value, bool allowHex) {
     const QString trimmed = trim(value);
@@ -43,7 +33,7 @@ std::optional<int64_t> parseInteger(QStringView value, bool allowHex) {
     uint64_t magnitude = 0;
     for (QChar unit : rest) {
         const int digit =
-            base == 16 ? hexDigitValue(unit.unicode()) : (isDigit(unit.unicode()) ? unit.unicode() - '0' : -1);
+            base == 16 ? hexDigitValue(unit.unicode()) : (isAsciiDigit(unit.unicode()) ? unit.unicode() - '0' : -1);
         if (digit < 0) return std::nullopt;
         if (magnitude > (limit - static_cast<uint64_t>(digit)) / static_cast<uint64_t>(base)) return std::nullopt;
         magnitude = magnitude * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
@@ -114,6 +104,14 @@ QString oneDecimal(double value) {
     return fixed(value, 1);
 }
 
+QString twoDigits(int64_t value) {
+    return QString::number(value).rightJustified(2, u'0');
+}
+
+QString megabytesText(int64_t bytes) {
+    return oneDecimal(static_cast<double>(bytes) / 1048576.0);
+}
+
 std::optional<int64_t> parseDecimalInteger(QStringView value) {
     return parseInteger(value, false);
 }
@@ -135,14 +133,14 @@ std::optional<double> parseDecimalDouble(QStringView value) {
         ++i;
     }
     int mantissaDigits = 0;
-    while (isDigit(unitAt(i))) {
+    while (isAsciiDigit(unitAt(i))) {
         ascii.push_back(static_cast<char>(unitAt(i++)));
         ++mantissaDigits;
     }
     if (unitAt(i) == u'.') {
         ascii.push_back('.');
         ++i;
-        while (isDigit(unitAt(i))) {
+        while (isAsciiDigit(unitAt(i))) {
             ascii.push_back(static_cast<char>(unitAt(i++)));
             ++mantissaDigits;
         }
@@ -153,7 +151,7 @@ std::optional<double> parseDecimalDouble(QStringView value) {
         ++i;
         if (unitAt(i) == u'+' || unitAt(i) == u'-') ascii.push_back(static_cast<char>(unitAt(i++)));
         int exponentDigits = 0;
-        while (isDigit(unitAt(i))) {
+        while (isAsciiDigit(unitAt(i))) {
             ascii.push_back(static_cast<char>(unitAt(i++)));
             ++exponentDigits;
         }

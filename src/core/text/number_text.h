@@ -15,6 +15,10 @@ QString doubleText(double value);
 // `digits` decimals, an exact half rounded up (8.25 -> "8.3" at one digit); finite, non-negative input.
 QString fixed(double value, int digits);
 QString oneDecimal(double value); // fixed(value, 1)
+// Zero-padded on the left to two digits at least: 7 -> "07", 123 -> "123"; the field form of dates and clocks.
+QString twoDigits(int64_t value);
+// A byte count in MiB with one decimal, as download and file-size messages show it: 1572864 -> "1.5".
+QString megabytesText(int64_t bytes);
 
 // Trim-set white space around the number is ignored; optional "+" or "-"; must fit int64_t.
 std::optional<int64_t> parseDecimalInteger(QStringView value);

@@ -1,5 +1,6 @@
 #include "core/text/percent_codec.h"
 
+#include "core/text/ascii.h"
 #include "core/text/text.h"
 
 #include <string_view>
@@ -12,13 +13,6 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 bool isAsciiAlnum(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
-
-int hexValue(char16_t unit) {
-    if (unit >= '0' && unit <= '9') return unit - '0';
-    if (unit >= 'A' && unit <= 'F') return unit - 'A' + 10;
-    if (unit >= 'a' && unit <= 'f') return unit - 'a' + 10;
-    return -1;
 }
 
 QString percentEncode(QStringView value, std::string_view keptMarks, const char *space) {
@@ -43,8 +37,8 @@ QString percentEncode(QStringView value, std::string_view keptMarks, const char 
 // The byte an escape at `i` stands for, or -1 when "%" is not followed by two hexadecimal digits.
 int escapedByteAt(QStringView value, qsizetype i) {
     if (i + 2 >= value.size()) return -1;
-    const int high = hexValue(value[i + 1].unicode());
-    const int low = hexValue(value[i + 2].unicode());
+    const int high = hexDigitValue(value[i + 1].unicode());
+    const int low = hexDigitValue(value[i + 2].unicode());
     if (high < 0 || low < 0) return -1;
     return high * 16 + low;
 }

@@ -34,6 +34,12 @@ inline std::optional<QStringView> optionalView(const std::optional<QString> &val
     return QStringView(*value);
 }
 
+// The text when it is not empty, else none.
+inline std::optional<QString> nonEmpty(QString value) {
+    if (value.isEmpty()) return std::nullopt;
+    return value;
+}
+
 QString trim(QStringView value);
 QStringView trimmedView(QStringView value); // trim() without the copy
 bool isBlank(QStringView value);            // empty after trimming

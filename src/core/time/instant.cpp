@@ -1,5 +1,7 @@
 #include "core/time/instant.h"
 
+#include "core/text/number_text.h"
+
 #include <ctime>
 #include <initializer_list>
 #include <limits>
@@ -242,10 +244,6 @@ std::optional<IsoFields> readIso(QStringView text) {
     return f;
 }
 
-QString twoDigits(int64_t value) {
-    return QString::number(value).rightJustified(2, u'0');
-}
-
 } // namespace
 
 Instant Instant::fromMicros(int64_t micros, bool isUtc) {
@@ -293,8 +291,8 @@ QString Instant::toIso() const {
         out = QString::number(f.year).rightJustified(4, u'0');
     else
         out = (f.year < 0 ? u'-' : u'+') + QString::number(f.year < 0 ? -f.year : f.year).rightJustified(6, u'0');
-    out += u'-' + twoDigits(f.month) + u'-' + twoDigits(f.day) + u'T' + twoDigits(f.hour) + u':' + twoDigits(f.minute) +
-           u':' + twoDigits(f.second) + u'.';
+    out += u'-' + text::twoDigits(f.month) + u'-' + text::twoDigits(f.day) + u'T' + text::twoDigits(f.hour) + u':' +
+           text::twoDigits(f.minute) + u':' + text::twoDigits(f.second) + u'.';
     if (f.microsecond % 1000 == 0)
         out += QString::number(f.microsecond / 1000).rightJustified(3, u'0');
     else

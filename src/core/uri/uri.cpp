@@ -1,5 +1,6 @@
 #include "core/uri/uri.h"
 
+#include "core/text/ascii.h"
 #include "core/text/percent_codec.h"
 #include "core/text/text.h"
 
@@ -12,24 +13,8 @@ namespace {
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr int kMaxPort = 65535;
 
-bool isAsciiAlpha(char16_t c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-bool isAsciiDigit(char16_t c) {
-    return c >= '0' && c <= '9';
-}
-bool isHexDigit(char16_t c) {
-    return isAsciiDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
-int hexValue(char16_t c) {
-    if (isAsciiDigit(c)) return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return c - 'a' + 10;
-}
-
 bool isUnreserved(char16_t c) {
-    return isAsciiAlpha(c) || isAsciiDigit(c) || c == '-' || c == '.' || c == '_' || c == '~';
+    return text::isAsciiLetter(c) || text::isAsciiDigit(c) || c == '-' || c == '.' || c == '_' || c == '~';
 }
 
 bool isSubDelim(char16_t c) {
@@ -65,8 +50,8 @@ bool isQueryChar(char16_t c) {
 using CharTest = bool (*)(char16_t);
 
 bool isEscapeAt(QStringView text, qsizetype i) {
-    return text[i] == u'%' && i + 2 < text.size() && isHexDigit(text[i + 1].unicode()) &&
-           isHexDigit(text[i + 2].unicode());
+    return text[i] == u'%' && i + 2 < text.size() && text::isHexDigit(text[i + 1].unicode()) &&
+           text::isHexDigit(text[i + 2].unicode());
 }
 
 // Keeps allowed characters and well-formed escapes; every run of other units (a lone "%", space,
@@ -112,7 +97,7 @@ QString normalizeEscapes(QStringView text, bool lowerCase) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (!isEscapeAt(text, i)) continue;
         flushRun(i);
-        const int byte = hexValue(text[i + 1].unicode()) * 16 + hexValue(text[i + 2].unicode());
+        const int byte = text::hexDigitValue(text[i + 1].unicode()) * 16 + text::hexDigitValue(text[i + 2].unicode());
         const auto decoded = static_cast<char16_t>(byte);
         if (isUnreserved(decoded)) {
             const bool upper = decoded >= 'A' && decoded <= 'Z';
@@ -130,10 +115,10 @@ QString normalizeEscapes(QStringView text, bool lowerCase) {
 }
 
 bool isValidScheme(QStringView text) {
-    if (text.isEmpty() || !isAsciiAlpha(text[0].unicode())) return false;
+    if (text.isEmpty() || !text::isAsciiLetter(text[0].unicode())) return false;
     for (QChar ch : text) {
         const char16_t c = ch.unicode();
-        if (!isAsciiAlpha(c) && !isAsciiDigit(c) && c != '+' && c != '-' && c != '.') return false;
+        if (!text::isAsciiLetter(c) && !text::isAsciiDigit(c) && c != '+' && c != '-' && c != '.') return false;
     }
     return true;
 }
@@ -144,7 +129,7 @@ bool parsePort(QStringView text, std::optional<int> &port) {
     if (text.isEmpty()) return true;
     int value = 0;
     for (QChar ch : text) {
-        if (!isAsciiDigit(ch.unicode())) return false;
+        if (!text::isAsciiDigit(ch.unicode())) return false;
         value = value * 10 + (ch.unicode() - '0');
         if (value > kMaxPort) return false;
     }
@@ -159,7 +144,7 @@ bool isIpv4(QStringView text) {
         if (part.isEmpty() || part.size() > 3) return false;
         int value = 0;
         for (QChar ch : part) {
-            if (!isAsciiDigit(ch.unicode())) return false;
+            if (!text::isAsciiDigit(ch.unicode())) return false;
             value = value * 10 + (ch.unicode() - '0');
         }
         if (value > 255) return false;
@@ -181,7 +166,7 @@ bool countIpv6Pieces(QStringView text, bool mayEndInIpv4, int &pieces) {
         }
         if (group.isEmpty() || group.size() > 4) return false;
         for (QChar ch : group) {
-            if (!isHexDigit(ch.unicode())) return false;
+            if (!text::isHexDigit(ch.unicode())) return false;
         }
         ++pieces;
     }
@@ -219,7 +204,7 @@ bool isIpLiteral(QStringView text) {
         const qsizetype dot = text.indexOf(u'.');
         if (dot < 2 || dot == text.size() - 1) return false;
         for (QChar ch : text.sliced(1, dot - 1)) {
-            if (!isHexDigit(ch.unicode())) return false;
+            if (!text::isHexDigit(ch.unicode())) return false;
         }
         for (QChar ch : text.sliced(dot + 1)) {
             if (!isUserInfoChar(ch.unicode())) return false;

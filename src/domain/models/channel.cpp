@@ -2,6 +2,7 @@
 
 #include "core/text/text.h"
 #include "core/text/text_block.h"
+#include "domain/models/no_text.h"
 
 #include <utility>
 
@@ -29,11 +30,6 @@ QString upperCaseInitials(QStringView initials) {
         upper[i] = unit >= 'a' && unit <= 'z' ? static_cast<char16_t>(unit - ('a' - 'A')) : unit;
     }
     return text::sharedShortText(QStringView(upper, initials.size()));
-}
-
-const std::optional<QString> &noText() {
-    static const std::optional<QString> none;
-    return none;
 }
 
 const HttpHeaders &noHeaders() {

@@ -25,7 +25,7 @@ QString CloudSyncedPlaylist::internalSourceId() const {
         const bool asciiAlnum = (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
         if (!asciiAlnum) unit = u'_';
     }
-    return QStringLiteral("src_cloud_") + id;
+    return kCloudSourcePrefix + id;
 }
 
 } // namespace nimbral

@@ -7,6 +7,9 @@
 
 namespace nimbral {
 
+// The start of every saved source id that a portal playlist maps to.
+inline const QString kCloudSourcePrefix = QStringLiteral("src_cloud_");
+
 // One playlist delivered by the portal's sync reply.
 class CloudSyncedPlaylist {
 public:

@@ -47,10 +47,6 @@ private:
     bool m_wrongType = false;
 };
 
-QString padTwo(int64_t number) {
-    return QString::number(number).rightJustified(2, u'0');
-}
-
 } // namespace
 
 std::optional<ContinueWatchingEntry> ContinueWatchingEntry::fromJson(const json::Json &object) {
@@ -127,7 +123,7 @@ double ContinueWatchingEntry::progressFraction() const {
 QString ContinueWatchingEntry::formatClock(int64_t seconds) {
     const int64_t total = seconds < 0 ? 0 : seconds;
     const int64_t hours = total / 3600;
-    const QString minutesAndSeconds = padTwo(total % 3600 / 60) + u':' + padTwo(total % 60);
+    const QString minutesAndSeconds = text::twoDigits(total % 3600 / 60) + u':' + text::twoDigits(total % 60);
     if (hours == 0) return minutesAndSeconds;
     return QString::number(hours) + u':' + minutesAndSeconds;
 }
@@ -155,7 +151,7 @@ QString ContinueWatchingEntry::progressSummary() const {
 std::optional<QString> ContinueWatchingEntry::episodeBadge() const {
     if (m_fields.kind != ContinueWatchingKind::episode || !m_fields.episodeNumber) return std::nullopt;
     if (m_fields.seasonNumber) {
-        return u'S' + padTwo(*m_fields.seasonNumber) + u'E' + padTwo(*m_fields.episodeNumber);
+        return u'S' + text::twoDigits(*m_fields.seasonNumber) + u'E' + text::twoDigits(*m_fields.episodeNumber);
     }
     return QStringLiteral("Ep ") + QString::number(*m_fields.episodeNumber);
 }

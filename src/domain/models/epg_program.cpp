@@ -1,5 +1,7 @@
 #include "domain/models/epg_program.h"
 
+#include "core/text/number_text.h"
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -15,10 +17,6 @@ using std::chrono::microseconds;
 
 constexpr int64_t kMicrosPerSecond = 1'000'000;
 constexpr microseconds kDefaultJsonDuration = std::chrono::seconds(1800);
-
-QString twoDigits(int value) {
-    return QString::number(value).rightJustified(2, u'0');
-}
 
 bool isLatin1(const QString &text) {
     const auto *units = reinterpret_cast<const char16_t *>(text.utf16());
@@ -156,7 +154,7 @@ QString EpgProgram::formattedLocalTimeRange() const {
 
 QString EpgProgram::formatLocalClock(const Instant &time) {
     const DateTimeFields f = time.fields();
-    return twoDigits(f.hour) + u':' + twoDigits(f.minute);
+    return text::twoDigits(f.hour) + u':' + text::twoDigits(f.minute);
 }
 
 EpgProgram EpgProgram::fromJson(const json::Json &object) {

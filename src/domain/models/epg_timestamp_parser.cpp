@@ -1,6 +1,7 @@
 #include "domain/models/epg_timestamp_parser.h"
 
 #include "core/regex/regex.h"
+#include "core/text/ascii.h"
 #include "core/text/number_text.h"
 #include "core/text/text.h"
 #include "core/time/clock.h"
@@ -15,10 +16,6 @@ namespace {
 using namespace Qt::StringLiterals;
 
 constexpr int64_t kLargestEpochSeconds = 100'000'000'000;
-
-bool isAsciiDigit(QChar c) {
-    return c.unicode() >= u'0' && c.unicode() <= u'9';
-}
 
 // The ECMAScript \s set: the trim set without U+0085.
 bool isRegexSpace(QChar c) {
@@ -35,7 +32,7 @@ int digitsAt(QStringView text, qsizetype at, qsizetype count) {
 bool allDigits(QStringView text, qsizetype at, qsizetype count) {
     if (at + count > text.size()) return false;
     for (qsizetype i = at; i < at + count; ++i)
-        if (!isAsciiDigit(text[i])) return false;
+        if (!text::isAsciiDigit(text[i].unicode())) return false;
     return true;
 }
 
@@ -49,18 +46,15 @@ bool equalsAsciiIgnoringCase(QStringView text, QLatin1StringView word) {
     return true;
 }
 
-QString twoDigits(int value) {
-    return QString::number(value).rightJustified(2, u'0');
-}
-
 QString dateText(const DateTimeFields &f) {
-    return QString::number(f.year).rightJustified(4, u'0') + u'-' + twoDigits(f.month) + u'-' + twoDigits(f.day);
+    return QString::number(f.year).rightJustified(4, u'0') + u'-' + text::twoDigits(f.month) + u'-' +
+           text::twoDigits(f.day);
 }
 
 // "±hh:mm" of an offset in whole minutes.
 QString offsetText(int offsetMinutes) {
     const int magnitude = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
-    return (offsetMinutes < 0 ? u'-' : u'+') + twoDigits(magnitude / 60) + u':' + twoDigits(magnitude % 60);
+    return (offsetMinutes < 0 ? u'-' : u'+') + text::twoDigits(magnitude / 60) + u':' + text::twoDigits(magnitude % 60);
 }
 
 // The trimmed part of a text, without a copy.

@@ -1,24 +1,22 @@
 #include "domain/models/media_title_cleaner.h"
 
+#include "core/text/ascii.h"
 #include "core/text/text.h"
 
 namespace nimbral {
 
 namespace {
 
+using text::isAsciiDigit;
 using text::isRegexSpace;
 
 bool isCapital(char16_t unit) {
     return unit >= 'A' && unit <= 'Z';
 }
 
-bool isDigit(char16_t unit) {
-    return unit >= '0' && unit <= '9';
-}
-
 // [A-Z0-9_\-\s]
 bool isTagUnit(char16_t unit) {
-    return isCapital(unit) || isDigit(unit) || unit == '_' || unit == '-' || isRegexSpace(unit);
+    return isCapital(unit) || isAsciiDigit(unit) || unit == '_' || unit == '-' || isRegexSpace(unit);
 }
 
 qsizetype runLength(QStringView text, qsizetype at, bool (*accepts)(char16_t)) {
@@ -44,7 +42,7 @@ qsizetype leadingTagEnd(QStringView t) {
         return skipSpaces(t, 2 + run);
     }
     // [A-Z0-9]{2,4}\s*\|
-    const qsizetype code = runLength(t, 0, [](char16_t unit) { return isCapital(unit) || isDigit(unit); });
+    const qsizetype code = runLength(t, 0, [](char16_t unit) { return isCapital(unit) || isAsciiDigit(unit); });
     if (code >= 2 && code <= 4) {
         const qsizetype bar = skipSpaces(t, code);
         if (bar < t.size() && t[bar] == u'|') return skipSpaces(t, bar + 1);
@@ -61,7 +59,7 @@ qsizetype leadingTagEnd(QStringView t) {
 bool isYear(QStringView text, qsizetype at) {
     if (at < 0 || at + 4 > text.size()) return false;
     const bool century = (text[at] == u'1' && text[at + 1] == u'9') || (text[at] == u'2' && text[at + 1] == u'0');
-    return century && isDigit(text[at + 2].unicode()) && isDigit(text[at + 3].unicode());
+    return century && isAsciiDigit(text[at + 2].unicode()) && isAsciiDigit(text[at + 3].unicode());
 }
 
 // Where the trailing year form starts in a trimmed text ("- 2019", "(2019)", "[2019]"), or -1.

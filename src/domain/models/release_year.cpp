@@ -1,5 +1,6 @@
 #include "domain/models/release_year.h"
 
+#include "core/text/ascii.h"
 #include "core/text/text.h"
 
 #include <array>
@@ -7,10 +8,6 @@
 namespace nimbral {
 
 namespace {
-
-bool isDigit(QChar unit) {
-    return unit >= u'0' && unit <= u'9';
-}
 
 // \w as \b sees it: ASCII only.
 bool isWordUnit(QChar unit) {
@@ -23,7 +20,8 @@ bool isWordUnit(QChar unit) {
 std::optional<int> firstYearIn(QStringView text) {
     for (qsizetype at = 0; at + 4 <= text.size(); ++at) {
         const bool century = (text[at] == u'1' && text[at + 1] == u'9') || (text[at] == u'2' && text[at + 1] == u'0');
-        if (!century || !isDigit(text[at + 2]) || !isDigit(text[at + 3])) continue;
+        if (!century || !text::isAsciiDigit(text[at + 2].unicode()) || !text::isAsciiDigit(text[at + 3].unicode()))
+            continue;
         if (at > 0 && isWordUnit(text[at - 1])) continue;
         if (at + 4 < text.size() && isWordUnit(text[at + 4])) continue;
         int year = 0;

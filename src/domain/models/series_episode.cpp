@@ -5,6 +5,7 @@
 #include "core/text/text_block.h"
 #include "core/uri/uri.h"
 #include "domain/models/media_title_cleaner.h"
+#include "domain/models/no_text.h"
 #include "domain/models/synthetic_benchmark_domain.h"
 
 #include <QStringList>
@@ -159,13 +160,11 @@ const std::optional<QString> &SeriesEpisode::episodeCodePrefix() const {
 }
 
 const std::optional<QString> &SeriesEpisode::plot() const {
-    static const std::optional<QString> none;
-    return m_rare ? m_rare->plot : none;
+    return m_rare ? m_rare->plot : noText();
 }
 
 const std::optional<QString> &SeriesEpisode::durationLabel() const {
-    static const std::optional<QString> none;
-    return m_rare ? m_rare->durationLabel : none;
+    return m_rare ? m_rare->durationLabel : noText();
 }
 
 const std::optional<int64_t> &SeriesEpisode::durationSeconds() const {

@@ -2,6 +2,7 @@
 
 #include "core/text/text.h"
 #include "core/text/text_block.h"
+#include "domain/models/no_text.h"
 #include "domain/models/release_year.h"
 
 #include <utility>
@@ -9,11 +10,6 @@
 namespace nimbral {
 
 namespace {
-
-const std::optional<QString> &noText() {
-    static const std::optional<QString> none;
-    return none;
-}
 
 VodItem::Parts partsOf(VodItem::Fields &fields) {
     return VodItem::Parts{

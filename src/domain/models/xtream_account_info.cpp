@@ -1,14 +1,11 @@
 #include "domain/models/xtream_account_info.h"
 
+#include "core/text/number_text.h"
 #include "core/text/text.h"
 
 namespace nimbral {
 
 namespace {
-
-QString twoDigits(int value) {
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
-}
 
 json::Json fromOptionalCount(const std::optional<int64_t> &count) {
     return count ? json::Json(*count) : json::Json(nullptr);
@@ -35,7 +32,7 @@ QString XtreamAccountInfo::expirationDisplayLabel() const {
     if (m_isExpirationUnlimited) return QStringLiteral("Unlimited");
     if (!m_expirationDate) return QStringLiteral("Not provided");
     const DateTimeFields fields = m_expirationDate->fields();
-    return QString::number(fields.year) + u'-' + twoDigits(fields.month) + u'-' + twoDigits(fields.day);
+    return QString::number(fields.year) + u'-' + text::twoDigits(fields.month) + u'-' + text::twoDigits(fields.day);
 }
 
 QString XtreamAccountInfo::summaryBadge() const {

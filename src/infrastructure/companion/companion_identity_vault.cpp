@@ -21,16 +21,6 @@ namespace nimbral {
 
 namespace {
 
-QString withoutTrailingSlashes(QString address) {
-    while (address.endsWith(QLatin1Char('/')))
-        address.chop(1);
-    return address;
-}
-
-QString comparableAddress(QStringView address) {
-    return withoutTrailingSlashes(text::toLower(text::trim(address)));
-}
-
 QString failureText(const std::exception &failure) {
     if (const auto *fileFailure = dynamic_cast<const io::FileSystemException *>(&failure))
         return fileFailure->toString();
@@ -66,14 +56,15 @@ CompanionIdentityVault::~CompanionIdentityVault() {
 
 QString CompanionIdentityVault::resolveDefaultPortalBaseUrl() {
     const QString configured = text::trim(qEnvironmentVariable("NIMBRAL_PORTAL_URL"));
-    if (!configured.isEmpty()) return withoutTrailingSlashes(configured);
-    return withoutTrailingSlashes(companion_portal::kDefaultPortalBaseUrl.toString());
+    if (!configured.isEmpty()) return companion_portal::withoutTrailingSlashes(configured);
+    return companion_portal::withoutTrailingSlashes(companion_portal::kDefaultPortalBaseUrl.toString());
 }
 
 bool CompanionIdentityVault::isRetiredPortalBaseUrl(QStringView portalBaseUrl) {
-    const QString address = comparableAddress(portalBaseUrl);
-    return address.isEmpty() || address == comparableAddress(companion_portal::kTransitionFallbackPortalBaseUrl) ||
-           address == comparableAddress(companion_portal::kLocalDevelopmentPortalBaseUrl);
+    const QString address = companion_portal::comparableAddress(portalBaseUrl);
+    return address.isEmpty() ||
+           address == companion_portal::comparableAddress(companion_portal::kTransitionFallbackPortalBaseUrl) ||
+           address == companion_portal::comparableAddress(companion_portal::kLocalDevelopmentPortalBaseUrl);
 }
 
 bool CompanionIdentityVault::isUsable(const CompanionDeviceIdentity &identity) {

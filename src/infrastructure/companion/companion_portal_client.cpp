@@ -62,16 +62,6 @@ QString networkMessageOf(CompanionPortalClient::Operation operation, const Compa
     return {};
 }
 
-QString withoutTrailingSlashes(QString address) {
-    while (address.endsWith(QLatin1Char('/')))
-        address.chop(1);
-    return address;
-}
-
-QString comparableAddress(QStringView address) {
-    return withoutTrailingSlashes(text::toLower(text::trim(address)));
-}
-
 // Four decimal fields of 0–255 with no leading zeros: no short, octal or hexadecimal forms.
 std::optional<quint32> parseStrictIpv4(QStringView host) {
     const QList<QStringView> fields = host.split(QLatin1Char('.'));
@@ -174,7 +164,8 @@ bool CompanionPortalClient::_isLocalOrPrivateHost(QStringView rawHost) {
 }
 
 Uri CompanionPortalClient::_resolveEndpoint(QStringView baseUrl, QStringView path) {
-    const std::optional<Uri> uri = Uri::parse(withoutTrailingSlashes(text::trim(baseUrl)) + path.toString());
+    const std::optional<Uri> uri =
+        Uri::parse(companion_portal::withoutTrailingSlashes(text::trim(baseUrl)) + path.toString());
     if (!uri) throw std::invalid_argument("The companion server address is malformed.");
     const QString scheme = uri->scheme();
     if (scheme == QLatin1String("https")) return *uri;
@@ -183,8 +174,8 @@ Uri CompanionPortalClient::_resolveEndpoint(QStringView baseUrl, QStringView pat
 }
 
 bool CompanionPortalClient::_shouldTryTransitionFallback(QStringView baseUrl) const {
-    const QString address = comparableAddress(baseUrl);
-    const QString canonical = comparableAddress(m_settings.defaultPortalBaseUrl);
+    const QString address = companion_portal::comparableAddress(baseUrl);
+    const QString canonical = companion_portal::comparableAddress(m_settings.defaultPortalBaseUrl);
     if (address == canonical) return true;
     const qsizetype hostStart = canonical.indexOf(QLatin1String("://"));
     if (hostStart < 0) return false;

@@ -1,5 +1,6 @@
 #include "infrastructure/companion/machine_identifier.h"
 
+#include "core/text/ascii.h"
 #include "core/text/text.h"
 
 #include <QFile>
@@ -12,11 +13,6 @@ namespace {
 // Larger files are not a machine id; reading stops well before that.
 constexpr qint64 kMaxIdFileBytes = 256;
 
-bool isHexDigit(QChar c) {
-    const char16_t u = c.unicode();
-    return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
-}
-
 std::optional<QString> readIdFile(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
@@ -25,7 +21,7 @@ std::optional<QString> readIdFile(const QString &path) {
     const QString id = text::trim(*content);
     if (id.size() != 32) return std::nullopt;
     for (QChar c : id)
-        if (!isHexDigit(c)) return std::nullopt;
+        if (!text::isHexDigit(c.unicode())) return std::nullopt;
     return text::toLower(id);
 }
 

@@ -22,13 +22,8 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-constexpr QStringView kTag = u"XmltvLoader";
+constexpr QStringView kXmltvLoaderLogTag = u"XmltvLoader";
 constexpr qint64 kBytesPerMiB = 1'048'576;
-
-// Actual sizes keep one decimal.
-QString megabytes(qint64 bytes) {
-    return text::oneDecimal(static_cast<double>(bytes) / static_cast<double>(kBytesPerMiB));
-}
 
 // Limits are written as whole MiB.
 QString wholeMegabytes(qint64 bytes) {
@@ -65,7 +60,7 @@ XmltvLoadException httpStatus(const QString &label, int status) {
 }
 
 XmltvLoadException feedTooLarge(qint64 announced, qint64 limit) {
-    return {u"XMLTV Feed Too Large"_s, u"Remote XMLTV feed is "_s + megabytes(announced) +
+    return {u"XMLTV Feed Too Large"_s, u"Remote XMLTV feed is "_s + text::megabytesText(announced) +
                                            u" MB, which exceeds the "_s + wholeMegabytes(limit) +
                                            u" MB download limit."_s};
 }
@@ -104,8 +99,9 @@ XmltvLoadException emptyFile(const QString &label) {
 }
 
 XmltvLoadException fileTooLarge(qint64 size, qint64 limit) {
-    return {u"XMLTV File Too Large"_s, u"The XMLTV file is "_s + megabytes(size) + u" MB, which exceeds the "_s +
-                                           wholeMegabytes(limit) + u" MB safety limit."_s};
+    return {u"XMLTV File Too Large"_s, u"The XMLTV file is "_s + text::megabytesText(size) +
+                                           u" MB, which exceeds the "_s + wholeMegabytes(limit) +
+                                           u" MB safety limit."_s};
 }
 
 XmltvLoadException corruptedGzip() {
@@ -165,7 +161,7 @@ QCoro::Task<XmltvParsedFeed> XmltvLoader::loadFromUrlOrPath(QString source,
 QCoro::Task<XmltvParsedFeed> XmltvLoader::_loadFromHttpUri(Uri address, QString addressText,
                                                            std::shared_ptr<OperationToken> token) const {
     const QString label = UrlSanitizer::sanitize(addressText);
-    m_logger.info(kTag.toString(), u"Downloading XMLTV guide from "_s + label);
+    m_logger.info(kXmltvLoaderLogTag.toString(), u"Downloading XMLTV guide from "_s + label);
 
     const std::unique_ptr<net::HttpClient> client = std::make_unique<net::HttpClient>();
     token->onCancel([weak = QPointer<net::HttpClient>(client.get())] {
@@ -212,7 +208,7 @@ QCoro::Task<XmltvParsedFeed> XmltvLoader::_loadFromHttpUri(Uri address, QString 
         QCoro::Task<XmltvParsedFeed> parsing = async::onWorker(std::move(parse));
         XmltvParsedFeed feed = co_await parsing;
         token->throwIfCanceled();
-        m_logger.info(kTag.toString(), u"Parsed XMLTV guide ("_s + label + u"): "_s + feedCounts(feed));
+        m_logger.info(kXmltvLoaderLogTag.toString(), u"Parsed XMLTV guide ("_s + label + u"): "_s + feedCounts(feed));
         client->close();
         co_return feed;
     } catch (...) {
@@ -249,7 +245,7 @@ QCoro::Task<XmltvParsedFeed> XmltvLoader::_loadFromHttpUri(Uri address, QString 
 QCoro::Task<XmltvParsedFeed> XmltvLoader::_loadFromLocalFile(QString path,
                                                              std::shared_ptr<OperationToken> token) const {
     const QString label = _sanitizeLocalPathLabel(path);
-    m_logger.info(kTag.toString(), u"Loading local XMLTV guide ("_s + label + u")"_s);
+    m_logger.info(kXmltvLoaderLogTag.toString(), u"Loading local XMLTV guide ("_s + label + u")"_s);
     const QFileInfo info(path);
     if (!info.isFile()) throw failure::fileNotFound(label);
     if (info.size() == 0) throw failure::emptyFile(label);
@@ -270,7 +266,7 @@ QCoro::Task<XmltvParsedFeed> XmltvLoader::_loadFromLocalFile(QString path,
     QCoro::Task<XmltvParsedFeed> parsing = async::onWorker(std::move(parse));
     XmltvParsedFeed feed = co_await parsing;
     token->throwIfCanceled();
-    m_logger.info(kTag.toString(), u"Parsed local XMLTV guide ("_s + label + u"): "_s + feedCounts(feed));
+    m_logger.info(kXmltvLoaderLogTag.toString(), u"Parsed local XMLTV guide ("_s + label + u"): "_s + feedCounts(feed));
     co_return feed;
 }
 

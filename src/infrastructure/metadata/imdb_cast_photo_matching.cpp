@@ -76,7 +76,7 @@ QStringView view(std::u16string_view text) {
 }
 
 // Scalars in their text form, trimmed; a list or a map is no text here.
-QString memberText(const json::Json &object, std::string_view key) {
+QString scalarMemberText(const json::Json &object, std::string_view key) {
     const json::Json *value = json::member(object, key);
     if (!value) return {};
     return text::trim(json::textForm(*value).value_or(QString()));
@@ -104,16 +104,16 @@ std::optional<PersonCandidate> readCandidate(const json::Json &element) {
     if (!element.is_object()) return std::nullopt;
     NIMBRAL_FIXED_REGEX(personId, "^nm\\d+$", Regex::Flag::None);
     PersonCandidate candidate;
-    candidate.id = memberText(element, "id");
+    candidate.id = scalarMemberText(element, "id");
     if (!personId.test(candidate.id)) return std::nullopt;
-    candidate.name = memberText(element, "l");
+    candidate.name = scalarMemberText(element, "l");
     if (candidate.name.isEmpty()) return std::nullopt;
     candidate.normalizedName = ImdbCastPhotoEnricher::normalizeComparisonName(candidate.name);
     if (candidate.normalizedName.isEmpty()) return std::nullopt;
     candidate.rank = readRank(element);
-    candidate.summary = memberText(element, "s");
+    candidate.summary = scalarMemberText(element, "s");
     if (const json::Json *image = json::readObject(element, "i"); image && image->is_object()) {
-        QString imageUrl = memberText(*image, "imageUrl");
+        QString imageUrl = scalarMemberText(*image, "imageUrl");
         if (ImdbCastPhotoEnricher::_isValidHttpsImageUrl(imageUrl)) candidate.imageUrl = std::move(imageUrl);
     }
     return candidate;

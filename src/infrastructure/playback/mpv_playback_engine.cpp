@@ -5,6 +5,7 @@
 #include "core/security/url_sanitizer.h"
 #include "core/text/number_text.h"
 #include "core/text/text.h"
+#include "core/time/whole_seconds.h"
 #include "infrastructure/playback/mpv_core.h"
 #include "infrastructure/playback/mpv_player_config.h"
 #include "infrastructure/playback/mpv_video_output.h"
@@ -23,10 +24,6 @@ using Changes = PlaybackSnapshot::Changes;
 // Seek targets are never negative.
 double toSeconds(std::chrono::microseconds value) {
     return std::max(0.0, static_cast<double>(value.count()) / 1e6);
-}
-
-int64_t wholeSeconds(std::chrono::microseconds value) {
-    return std::chrono::duration_cast<std::chrono::seconds>(value).count();
 }
 
 } // namespace

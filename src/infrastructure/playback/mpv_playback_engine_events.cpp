@@ -2,8 +2,10 @@
 #include "core/logging/safe_logger.h"
 #include "core/text/number_text.h"
 #include "core/text/text.h"
+#include "core/time/whole_seconds.h"
 #include "infrastructure/playback/mpv_core.h"
 #include "infrastructure/playback/mpv_playback_engine.h"
+#include "infrastructure/playback/mpv_playback_engine_shared.h"
 #include "infrastructure/playback/playback_error_classifier.h"
 
 #include <QStringList>
@@ -18,10 +20,6 @@ using Changes = PlaybackSnapshot::Changes;
 using std::chrono::microseconds;
 
 constexpr microseconds kStartedPosition{250000};
-
-int64_t wholeSeconds(microseconds value) {
-    return std::chrono::duration_cast<std::chrono::seconds>(value).count();
-}
 
 std::optional<microseconds> secondsValue(const QVariant &value) {
     if (!value.isValid()) return std::nullopt;
@@ -44,10 +42,6 @@ bool isErrorModule(const QString &module, const QString &text) {
                                      QStringLiteral("cplayer"), QStringLiteral("stream")};
     if (modules.contains(module)) return true;
     return module == QStringLiteral("ffmpeg") && text.startsWith(QStringLiteral("tcp:"));
-}
-
-bool isActiveStatus(PlaybackStatus status) {
-    return status == PlaybackStatus::playing || status == PlaybackStatus::buffering;
 }
 
 } // namespace

@@ -1,23 +1,13 @@
 #include "core/async/run_detached.h"
 #include "core/text/text.h"
+#include "domain/models/enum_table.h"
 #include "infrastructure/playback/mpv_core.h"
 #include "infrastructure/playback/mpv_playback_engine.h"
+#include "infrastructure/playback/mpv_playback_engine_shared.h"
 #include "infrastructure/playback/mpv_player_config.h"
 #include "infrastructure/playback/mpv_telemetry.h"
 
 namespace nimbral {
-
-namespace {
-
-bool isActiveStatus(PlaybackStatus status) {
-    return status == PlaybackStatus::playing || status == PlaybackStatus::buffering;
-}
-
-QString fromView(std::u16string_view text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-} // namespace
 
 void MpvPlaybackEngine::setDiagnosticsSamplingEnabled(bool enabled) {
     if (enabled == m_diagnosticsSamplingEnabled) return;
@@ -57,7 +47,7 @@ QCoro::Task<> MpvPlaybackEngine::_sampleMpvTelemetry(int64_t generation, bool fo
     for (std::u16string_view name : MpvTelemetry::kPropertyNames) {
         QString value;
         try {
-            value = co_await m_player->propertyText(fromView(name));
+            value = co_await m_player->propertyText(toQString(name));
         } catch (const MpvException &) {
             value.clear(); // libmpv cannot supply it now
         }

@@ -9,11 +9,6 @@ namespace nimbral {
 
 namespace {
 
-std::optional<QString> nonEmpty(const QString &value) {
-    if (value.isEmpty()) return std::nullopt;
-    return value;
-}
-
 std::optional<double> decimalOrNone(const QString &value) {
     return text::parseDecimalDouble(value);
 }
@@ -36,11 +31,11 @@ QString rateOrNotAvailable(const std::optional<double> &value) {
 MpvTelemetry MpvTelemetry::fromPropertyTexts(const QStringList &texts) {
     auto at = [&texts](qsizetype i) { return i < texts.size() ? text::trim(texts[i]) : QString(); };
     MpvTelemetry t;
-    t.videoCodec = nonEmpty(text::trim(QString(texts.value(0)).remove(QStringLiteral("((null))"))));
-    t.hwdecConfig = nonEmpty(at(1));
+    t.videoCodec = text::nonEmpty(text::trim(QString(texts.value(0)).remove(QStringLiteral("((null))"))));
+    t.hwdecConfig = text::nonEmpty(at(1));
     const QString current = at(2);
     t.hwdecMode = (current.isEmpty() || current == QStringLiteral("no")) ? QStringLiteral("software") : current;
-    t.pixelFormat = nonEmpty(at(3));
+    t.pixelFormat = text::nonEmpty(at(3));
     t.sourceFps = decimalOrNone(at(4));
     t.decodedFps = decimalOrNone(at(5));
     t.displayFps = decimalOrNone(at(6));

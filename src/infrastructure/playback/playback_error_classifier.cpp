@@ -1,6 +1,7 @@
 #include "infrastructure/playback/playback_error_classifier.h"
 
 #include "core/text/text.h"
+#include "domain/models/enum_table.h"
 
 #include <array>
 #include <string_view>
@@ -16,13 +17,9 @@ struct ErrorClass {
     bool isRetryable;
 };
 
-QString fromView(std::u16string_view text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-bool containsAny(const QString &lowerText, const std::array<std::u16string_view, 7> &keywords) {
+bool containsAnyKeyword(const QString &lowerText, const std::array<std::u16string_view, 7> &keywords) {
     for (std::u16string_view keyword : keywords) {
-        if (!keyword.empty() && lowerText.contains(fromView(keyword))) return true;
+        if (!keyword.empty() && lowerText.contains(toQString(keyword))) return true;
     }
     return false;
 }
@@ -55,17 +52,17 @@ constexpr ErrorClass kUnableToOpen{{},
 constexpr std::array<std::u16string_view, 4> kFailureWords{u"failed", u"error", u"cannot open", u"unrecognized"};
 
 PlaybackError errorOf(const ErrorClass &errorClass, const QString &details) {
-    return PlaybackError(fromView(errorClass.title), fromView(errorClass.message), details, errorClass.isRetryable);
+    return PlaybackError(toQString(errorClass.title), toQString(errorClass.message), details, errorClass.isRetryable);
 }
 
 } // namespace
 
 PlaybackError PlaybackErrorClassifier::classify(const QString &sanitizedText, bool hasStarted) {
     const QString lower = text::toLower(sanitizedText);
-    if (containsAny(lower, kHttpRejected.keywords)) return errorOf(kHttpRejected, sanitizedText);
-    if (containsAny(lower, kTimedOut.keywords)) return errorOf(kTimedOut, sanitizedText);
+    if (containsAnyKeyword(lower, kHttpRejected.keywords)) return errorOf(kHttpRejected, sanitizedText);
+    if (containsAnyKeyword(lower, kTimedOut.keywords)) return errorOf(kTimedOut, sanitizedText);
     const ErrorClass &formatClass = hasStarted ? kUndecodableAfterStart : kUnrecognizedBeforeStart;
-    if (containsAny(lower, formatClass.keywords)) return errorOf(formatClass, sanitizedText);
+    if (containsAnyKeyword(lower, formatClass.keywords)) return errorOf(formatClass, sanitizedText);
     return errorOf(kUnableToOpen, sanitizedText);
 }
 
@@ -74,7 +71,7 @@ bool PlaybackErrorClassifier::isHarmlessDuringPlayback(const QString &sanitizedT
     if (status != PlaybackStatus::playing || !hasStarted) return false;
     const QString lower = text::toLower(sanitizedText);
     for (std::u16string_view word : kFailureWords) {
-        if (lower.contains(fromView(word))) return false;
+        if (lower.contains(toQString(word))) return false;
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include "infrastructure/playlist/m3u_address_shape.h"
 
+#include "core/text/ascii.h"
 #include "core/uri/uri.h"
 #include "infrastructure/playlist/m3u_text_scan.h"
 
@@ -15,14 +16,8 @@ namespace {
 
 using m3u_scan::equalsAsciiIgnoringCase;
 using m3u_scan::isAsciiDigit;
-
-constexpr bool isAsciiAlpha(char16_t unit) {
-    return (unit >= 'a' && unit <= 'z') || (unit >= 'A' && unit <= 'Z');
-}
-
-bool isHexDigit(char16_t unit) {
-    return isAsciiDigit(unit) || (unit >= 'a' && unit <= 'f') || (unit >= 'A' && unit <= 'F');
-}
+using text::isAsciiLetter;
+using text::isHexDigit;
 
 // Where the authority after "//" ends (its first "/", "?" or "#"), its last "@" and the first ":" after
 // that "@" (-1 when there is none), found in one pass.
@@ -76,10 +71,10 @@ AuthorityMarks authorityMarks(QStringView rest) {
 }
 
 bool isValidScheme(QStringView text) {
-    if (text.isEmpty() || !isAsciiAlpha(text[0].unicode())) return false;
+    if (text.isEmpty() || !isAsciiLetter(text[0].unicode())) return false;
     for (const QChar unit : text) {
         const char16_t c = unit.unicode();
-        if (!isAsciiAlpha(c) && !isAsciiDigit(c) && c != '+' && c != '-' && c != '.') return false;
+        if (!isAsciiLetter(c) && !isAsciiDigit(c) && c != '+' && c != '-' && c != '.') return false;
     }
     return true;
 }
@@ -96,7 +91,7 @@ bool isValidPort(QStringView text) {
 
 // RFC 3986 pchar plus "/", the set a parsed path keeps as written.
 constexpr bool isPathCharSlow(char16_t c) {
-    if (isAsciiAlpha(c) || isAsciiDigit(c)) return true;
+    if (isAsciiLetter(c) || isAsciiDigit(c)) return true;
     switch (c) {
     case '-':
     case '.':

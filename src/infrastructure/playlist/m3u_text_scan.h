@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/text/ascii.h"
 #include "core/text/text.h"
 
 #include <QChar>
@@ -21,9 +22,7 @@ constexpr bool isEcmaSpace(char16_t unit) {
     return text::isRegexSpace(unit);
 }
 
-constexpr bool isAsciiDigit(char16_t unit) {
-    return unit >= '0' && unit <= '9';
-}
+using text::isAsciiDigit;
 
 // \w in the ASCII sense, which is what \b looks at.
 constexpr bool isAsciiWordChar(char16_t unit) {

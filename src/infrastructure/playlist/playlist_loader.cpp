@@ -22,12 +22,8 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-constexpr QStringView kTag = u"PlaylistLoader";
+constexpr QStringView kPlaylistLoaderLogTag = u"PlaylistLoader";
 constexpr QStringView kDefaultUserAgent = u"VLC/3.0.20 LibVLC/3.0.20";
-
-QString megabytes(qint64 bytes) {
-    return text::oneDecimal(static_cast<double>(bytes) / 1048576.0);
-}
 
 QString number(qint64 value) {
     return QString::number(value);
@@ -238,7 +234,7 @@ QCoro::Task<PlaylistDocumentPtr> PlaylistLoader::loadFromUrl(QString input, std:
     source.label = UrlSanitizer::sanitize(addressText);
     source.hostLabel = hostLabelOf(source.address);
 
-    m_logger.info(kTag.toString(), u"Downloading playlist from "_s + source.label);
+    m_logger.info(kPlaylistLoaderLogTag.toString(), u"Downloading playlist from "_s + source.label);
     if (onPhase) onPhase(ImportPhase::connecting, u"Connecting to "_s + source.hostLabel + u"..."_s);
 
     const std::unique_ptr<net::HttpClient> client = _createRedirectCapableHttpClient();
@@ -278,7 +274,7 @@ QCoro::Task<PlaylistDocumentPtr> PlaylistLoader::_downloadAndParse(net::HttpClie
         reportedStep = step;
         if (onPhase)
             onPhase(ImportPhase::fetchingContent,
-                    u"Downloading M3U playlist ("_s + megabytes(received) + u" MB received)..."_s);
+                    u"Downloading M3U playlist ("_s + text::megabytesText(received) + u" MB received)..."_s);
     };
     QCoro::Task<net::HttpResponse> fetching =
         _sendFollowingRedirects(client, std::move(headers), source.address, token, onFinalHead, onBodyProgress);
@@ -290,8 +286,8 @@ QCoro::Task<PlaylistDocumentPtr> PlaylistLoader::_downloadAndParse(net::HttpClie
 
     const qint64 size = response.body.size();
     if (onPhase)
-        onPhase(ImportPhase::processing,
-                u"Processing "_s + megabytes(size) + u" MB playlist & classifying Live TV, Movies, and Series..."_s);
+        onPhase(ImportPhase::processing, u"Processing "_s + text::megabytesText(size) +
+                                             u" MB playlist & classifying Live TV, Movies, and Series..."_s);
     const QString trimmedTitle = title ? text::trim(*title) : QString();
     const QString playlistTitle = trimmedTitle.isEmpty() ? _derivePlaylistTitle(source.address) : trimmedTitle;
     // Relative entries resolve against the address that actually served the playlist. The body is handed
@@ -301,8 +297,9 @@ QCoro::Task<PlaylistDocumentPtr> PlaylistLoader::_downloadAndParse(net::HttpClie
                                  PlaylistSourceType::remoteUrl, playlistTitle, response.finalUrl.toString());
     PlaylistDocumentPtr document = co_await parsing;
     token->throwIfCanceled();
-    m_logger.info(kTag.toString(), u"Loaded remote playlist ("_s + source.label + u", "_s + megabytes(size) +
-                                       u" MB): "_s + countsText(*document));
+    m_logger.info(kPlaylistLoaderLogTag.toString(), u"Loaded remote playlist ("_s + source.label + u", "_s +
+                                                        text::megabytesText(size) + u" MB): "_s +
+                                                        countsText(*document));
     co_return document;
 }
 
@@ -312,12 +309,13 @@ void PlaylistLoader::_rethrowClassified(std::exception_ptr failed, const RemoteS
     try {
         std::rethrow_exception(failed);
     } catch (const OperationCanceledException &) {
-        m_logger.info(kTag.toString(), u"Canceled playlist download: "_s + source.label);
+        m_logger.info(kPlaylistLoaderLogTag.toString(), u"Canceled playlist download: "_s + source.label);
         throw;
     } catch (const PlaylistLoadException &) {
         throw;
     } catch (const M3uParseException &e) {
-        m_logger.warning(kTag.toString(), u"Parse failure on "_s + source.label + u": "_s + parseFailureText(e));
+        m_logger.warning(kPlaylistLoaderLogTag.toString(),
+                         u"Parse failure on "_s + source.label + u": "_s + parseFailureText(e));
         throw PlaylistLoadException(e.title(), e.message(), u"Source: "_s + source.label);
     } catch (const net::HttpBodyTooLargeException &) {
         throw failure::responseTooLarge();
@@ -326,7 +324,7 @@ void PlaylistLoader::_rethrowClassified(std::exception_ptr failed, const RemoteS
         case net::HttpFailureKind::Timeout: {
             const auto elapsed = std::max(m_settings.now() - started, std::chrono::steady_clock::duration::zero());
             const qint64 seconds = std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
-            m_logger.warning(kTag.toString(),
+            m_logger.warning(kPlaylistLoaderLogTag.toString(),
                              u"Timeout after "_s + number(seconds) + u"s downloading playlist: "_s + source.label);
             if (seconds < m_settings.connectionTimeoutSeconds)
                 throw failure::connectionTimedOut(source.hostLabel, source.label, seconds);
@@ -334,12 +332,14 @@ void PlaylistLoader::_rethrowClassified(std::exception_ptr failed, const RemoteS
         }
         case net::HttpFailureKind::Socket: {
             const QString reason = SafeLogger::sanitizeText(e.detail());
-            m_logger.warning(kTag.toString(), u"Network error downloading "_s + source.label + u": "_s + reason);
+            m_logger.warning(kPlaylistLoaderLogTag.toString(),
+                             u"Network error downloading "_s + source.label + u": "_s + reason);
             throw failure::cannotReach(source.hostLabel, reason);
         }
         case net::HttpFailureKind::Tls: {
             const QString reason = SafeLogger::sanitizeText(e.detail());
-            m_logger.warning(kTag.toString(), u"TLS handshake failed on "_s + source.label + u": "_s + reason);
+            m_logger.warning(kPlaylistLoaderLogTag.toString(),
+                             u"TLS handshake failed on "_s + source.label + u": "_s + reason);
             throw failure::tlsFailed(source.hostLabel, reason);
         }
         case net::HttpFailureKind::Other:
@@ -389,8 +389,9 @@ QCoro::Task<net::HttpResponse> PlaylistLoader::_sendFollowingRedirects(
         const std::optional<Uri> target = address.resolved(location);
         if (!target) co_return response;
         _registerUrlSecrets(*target);
-        m_logger.info(kTag.toString(), u"Following HTTP "_s + number(response.status) + u" redirect to "_s +
-                                           UrlSanitizer::sanitize(target->toString()));
+        m_logger.info(kPlaylistLoaderLogTag.toString(), u"Following HTTP "_s + number(response.status) +
+                                                            u" redirect to "_s +
+                                                            UrlSanitizer::sanitize(target->toString()));
         // Credentials meant for one server never travel to another.
         if (!sameOrigin(address, *target)) {
             HttpHeaders kept;
@@ -500,7 +501,7 @@ QCoro::Task<PlaylistDocumentPtr> PlaylistLoader::loadFromFile(QString path, std:
 
     QString name = lastPathPiece(trimmedPath);
     if (name.isEmpty()) name = u"Local Playlist"_s;
-    m_logger.info(kTag.toString(), u"Reading local playlist file: "_s + name);
+    m_logger.info(kPlaylistLoaderLogTag.toString(), u"Reading local playlist file: "_s + name);
     if (onPhase) onPhase(ImportPhase::fetchingContent, u"Reading local M3U file ("_s + name + u")..."_s);
 
     auto read = [trimmedPath, limit = m_settings.maxBytes] { return readWholeFile(trimmedPath, limit); };
@@ -523,11 +524,13 @@ QCoro::Task<PlaylistDocumentPtr> PlaylistLoader::loadFromFile(QString path, std:
         parseFailure = e;
     }
     if (parseFailure) {
-        m_logger.warning(kTag.toString(), u"Failed to parse \""_s + name + u"\": "_s + parseFailureText(*parseFailure));
+        m_logger.warning(kPlaylistLoaderLogTag.toString(),
+                         u"Failed to parse \""_s + name + u"\": "_s + parseFailureText(*parseFailure));
         throw PlaylistLoadException(parseFailure->title(), parseFailure->message());
     }
     token->throwIfCanceled();
-    m_logger.info(kTag.toString(), u"Parsed local playlist \""_s + name + u"\": "_s + countsText(*document));
+    m_logger.info(kPlaylistLoaderLogTag.toString(),
+                  u"Parsed local playlist \""_s + name + u"\": "_s + countsText(*document));
     co_return document;
 }
 

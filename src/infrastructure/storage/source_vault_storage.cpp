@@ -8,6 +8,7 @@
 #include "core/logging/safe_logger.h"
 #include "core/regex/regex.h"
 #include "core/text/text.h"
+#include "domain/models/cloud_synced_playlist.h"
 #include "infrastructure/storage/argument_error.h"
 #include "infrastructure/storage/data_root.h"
 
@@ -23,7 +24,6 @@ namespace nimbral {
 namespace {
 
 const QString kProtectedSuffix = QStringLiteral(".dpapi");
-const QString kCloudPrefix = QStringLiteral("src_cloud_");
 
 // A file that exists but cannot be turned into a value; its text ends up in the load's warning.
 class UnreadableVaultFile : public std::runtime_error {
@@ -211,7 +211,7 @@ QCoro::Task<> SourceVaultStorage::deleteSourceArtifacts(QString sourceId) {
 
 QCoro::Task<OrderedSet<QString>> SourceVaultStorage::listPersistedCloudSourceIds() {
     OrderedSet<QString> ids;
-    const auto isCloudId = [](const QString &id) { return id.startsWith(kCloudPrefix) && isValidSourceId(id); };
+    const auto isCloudId = [](const QString &id) { return id.startsWith(kCloudSourcePrefix) && isValidSourceId(id); };
 
     const PersistedVaultIndex index = loadIndexNow(*m_logger, _indexFile());
     for (const SavedSourceRecord &record : index.sources) {

@@ -69,6 +69,7 @@ class XtreamClient {
 public:
     using PhaseCallback = std::function<void(ImportPhase phase, const QString &text)>;
 
+    static inline const QString kLogTag = QStringLiteral("XtreamClient");
     static constexpr qint64 kMaxBodyBytes = 262'144'000;
     static constexpr qint64 kWorkerDecodeThresholdBytes = 524'288;
     static constexpr qsizetype kPayloadTestMaxUnits = 65'536;

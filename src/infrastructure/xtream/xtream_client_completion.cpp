@@ -13,8 +13,6 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-const QString kTag = u"XtreamClient"_s;
-
 XtreamClient::SectionRequest completionRequest(ContentSection section) {
     if (section == ContentSection::movies)
         return XtreamClient::SectionRequest::of(section, u"VOD categories sync warning: "_s, u"VOD sync failed: "_s);
@@ -89,9 +87,9 @@ QCoro::Task<PlaylistDocumentPtr> XtreamClient::_completeSections(net::HttpClient
         // a healthy subscription.
         if (checkFailure) {
             token->throwIfCanceled();
-            m_logger.warning(kTag, u"Account check failed while syncing missing sections from "_s + host + u" ("_s +
-                                       _summarizeSectionError(checkFailure) +
-                                       u"); continuing without account information."_s);
+            m_logger.warning(kLogTag, u"Account check failed while syncing missing sections from "_s + host + u" ("_s +
+                                          _summarizeSectionError(checkFailure) +
+                                          u"); continuing without account information."_s);
         }
     }
 
@@ -147,9 +145,9 @@ QCoro::Task<PlaylistDocumentPtr> XtreamClient::_completeSections(net::HttpClient
     const PlaylistDocument::Fields &fresh = built->shared();
     const PlaylistDocument::Fields &movieSource = fetchMovies && !built->movies().empty() ? fresh : given;
     const PlaylistDocument::Fields &seriesSource = fetchSeries && !built->series().empty() ? fresh : given;
-    m_logger.info(kTag, u"Synced missing sections from "_s + host + u": "_s +
-                            QString::number(movieSource.movies->size()) + u" movies, "_s +
-                            QString::number(seriesSource.series->size()) + u" series."_s);
+    m_logger.info(kLogTag, u"Synced missing sections from "_s + host + u": "_s +
+                               QString::number(movieSource.movies->size()) + u" movies, "_s +
+                               QString::number(seriesSource.series->size()) + u" series."_s);
 
     const std::shared_ptr<const Clock> clock = m_settings.clock ? m_settings.clock : std::make_shared<SystemClock>();
     co_return std::make_shared<const PlaylistDocument>(PlaylistDocument::Fields{

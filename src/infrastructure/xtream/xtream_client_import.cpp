@@ -13,8 +13,6 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-const QString kTag = u"XtreamClient"_s;
-
 namespace failure {
 
 XtreamException usernameRequired() {
@@ -146,11 +144,11 @@ QCoro::Task<QString> XtreamClient::_fetchCatalogStreamsWithRetry(qint64 category
         firstFailure = std::current_exception();
     }
     if (firstFailure) {
-        m_logger.warning(kTag, label + u" failed on first attempt ("_s + _summarizeSectionError(firstFailure) +
-                                   u"); retrying with a fresh connection..."_s);
+        m_logger.warning(kLogTag, label + u" failed on first attempt ("_s + _summarizeSectionError(firstFailure) +
+                                      u"); retrying with a fresh connection..."_s);
     } else {
-        m_logger.warning(kTag, label + u" returned 0 items despite "_s + QString::number(categoryCount) +
-                                   u" categories; retrying with a fresh connection..."_s);
+        m_logger.warning(kLogTag, label + u" returned 0 items despite "_s + QString::number(categoryCount) +
+                                      u" categories; retrying with a fresh connection..."_s);
     }
     token->throwIfCanceled();
     QCoro::Task<> pausing = _pause(m_settings.streamRetryPause);
@@ -191,7 +189,7 @@ QCoro::Task<XtreamClient::SectionBodies> XtreamClient::_fetchSection(net::HttpCl
     } catch (...) {
         failed = std::current_exception();
     }
-    if (failed) m_logger.warning(kTag, request.categoriesWarning + _summarizeSectionError(failed));
+    if (failed) m_logger.warning(kLogTag, request.categoriesWarning + _summarizeSectionError(failed));
     const auto categoryCount = static_cast<qint64>(_parseCategoriesMap(bodies.categories).size());
     token->throwIfCanceled();
 
@@ -208,7 +206,7 @@ QCoro::Task<XtreamClient::SectionBodies> XtreamClient::_fetchSection(net::HttpCl
     if (failed) {
         const QString summary = _summarizeSectionError(failed);
         bodies.error = summary;
-        m_logger.warning(kTag, request.streamsWarning + summary);
+        m_logger.warning(kLogTag, request.streamsWarning + summary);
     }
     // A request aborted by cancellation can arrive as an ordinary failure; it must not become a section error.
     token->throwIfCanceled();
@@ -230,8 +228,8 @@ QCoro::Task<PlaylistDocumentPtr> XtreamClient::connectAndLoadLibrary(XtreamCrede
     if (!validated.isValid || !validated.uri) throw failure::invalidServerUrl(validated.errorMessage);
     const XtreamEndpoint endpoint =
         _endpointFor(validated, std::move(username), std::move(password), credentials.preferredFormat);
-    m_logger.info(kTag, u"Connecting to Xtream Codes server at "_s + endpoint.hostSummary + u" (format: "_s +
-                            xtreamStreamFormatExtension(endpoint.preferredFormat) + u')');
+    m_logger.info(kLogTag, u"Connecting to Xtream Codes server at "_s + endpoint.hostSummary + u" (format: "_s +
+                               xtreamStreamFormatExtension(endpoint.preferredFormat) + u')');
 
     const std::unique_ptr<net::HttpClient> client = _createHttpClient(token);
     std::exception_ptr failed;
@@ -261,8 +259,8 @@ QCoro::Task<PlaylistDocumentPtr> XtreamClient::_importLibrary(net::HttpClient *c
         _fetchUtf8Body(client, u"Authentication"_s, m_settings.accountCheckTimeout, token, endpoint.apiUri());
     const QString accountBody = co_await checking;
     XtreamAccountInfo account = readAccountMasked(accountBody);
-    m_logger.info(kTag, u"Authenticated with "_s + host + u": status="_s + account.status() + u", formats="_s +
-                            account.allowedOutputFormats().join(u','));
+    m_logger.info(kLogTag, u"Authenticated with "_s + host + u": status="_s + account.status() + u", formats="_s +
+                               account.allowedOutputFormats().join(u','));
 
     XtreamLibraryInputs inputs;
     const struct {
@@ -307,11 +305,11 @@ QCoro::Task<PlaylistDocumentPtr> XtreamClient::_importLibrary(net::HttpClient *c
     QCoro::Task<PlaylistDocumentPtr> building = async::onWorker(std::move(build));
     PlaylistDocumentPtr document = co_await building;
     token->throwIfCanceled();
-    m_logger.info(kTag, u"Loaded Xtream library from "_s + host + u": "_s +
-                            QString::number(document->channels().size()) + u" live channels, "_s +
-                            QString::number(document->movies().size()) + u" movies, "_s +
-                            QString::number(document->series().size()) + u" series in "_s +
-                            QString::number(document->parseDurationMs()) + u" ms."_s);
+    m_logger.info(kLogTag, u"Loaded Xtream library from "_s + host + u": "_s +
+                               QString::number(document->channels().size()) + u" live channels, "_s +
+                               QString::number(document->movies().size()) + u" movies, "_s +
+                               QString::number(document->series().size()) + u" series in "_s +
+                               QString::number(document->parseDurationMs()) + u" ms."_s);
     co_return document;
 }
 
@@ -322,22 +320,22 @@ void XtreamClient::_rethrowImportFailure(std::exception_ptr failure, const Xtrea
     try {
         std::rethrow_exception(failure);
     } catch (const OperationCanceledException &) {
-        m_logger.info(kTag, u"Canceled Xtream connection to "_s + host + u'.');
+        m_logger.info(kLogTag, u"Canceled Xtream connection to "_s + host + u'.');
         throw;
     } catch (const XtreamException &e) {
-        m_logger.warning(kTag, u"Xtream error on "_s + host + u": "_s + e.title() + u" — "_s + e.message());
+        m_logger.warning(kLogTag, u"Xtream error on "_s + host + u": "_s + e.title() + u" — "_s + e.message());
         throw;
     } catch (const net::HttpTransportException &e) {
         switch (e.kind()) {
         case net::HttpFailureKind::Timeout:
-            m_logger.warning(kTag, u"Connection timed out talking to Xtream server "_s + host + u'.');
+            m_logger.warning(kLogTag, u"Connection timed out talking to Xtream server "_s + host + u'.');
             throw XtreamException(u"Xtream Server Timed Out"_s,
                                   u"The server at "_s + serverHost +
                                       u" did not respond in time. Verify the server URL, port, and your network "
                                       u"connection."_s);
         case net::HttpFailureKind::Socket: {
             const QString detail = SafeLogger::sanitizeText(e.detail());
-            m_logger.warning(kTag, u"Network failure connecting to "_s + host + u": "_s + detail);
+            m_logger.warning(kLogTag, u"Network failure connecting to "_s + host + u": "_s + detail);
             const std::optional<int> port = endpoint.server.port();
             throw XtreamException(u"Cannot Reach Xtream Server"_s,
                                   u"Could not connect to "_s + serverHost +
@@ -347,7 +345,7 @@ void XtreamClient::_rethrowImportFailure(std::exception_ptr failure, const Xtrea
         }
         case net::HttpFailureKind::Tls: {
             const QString detail = SafeLogger::sanitizeText(e.detail());
-            m_logger.warning(kTag, u"TLS handshake failed on "_s + host + u": "_s + detail);
+            m_logger.warning(kLogTag, u"TLS handshake failed on "_s + host + u": "_s + detail);
             throw XtreamException(u"TLS Certificate Error"_s,
                                   u"The server presented an invalid TLS certificate. If your provider uses plain HTTP "
                                   u"on a custom port (e.g. :8080), use http:// instead of https://."_s,

@@ -18,8 +18,6 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-const QString kTag = u"XtreamClient"_s;
-
 // The trimmed credentials, registered for redaction before any address carries them, and the server.
 struct DetailsEndpoint {
     QString username;
@@ -85,7 +83,7 @@ QCoro::Task<SeriesDetails> XtreamDetailsClient::fetchSeriesDetails(XtreamCredent
     try {
         const Uri address = XtreamClient::_buildApiUri(endpoint.server, endpoint.username, endpoint.password,
                                                        u"get_series_info", {{u"series_id"_s, seriesId}});
-        m_logger.info(kTag,
+        m_logger.info(XtreamClient::kLogTag,
                       u"Fetching seasons & episodes for series \""_s + name + u"\" (series_id="_s + seriesId + u')');
         QCoro::Task<QString> fetching = XtreamClient::_fetchUtf8Body(client.get(), u"Series episodes ("_s + name + u')',
                                                                      m_settings.requestTimeout, token, address);
@@ -95,8 +93,9 @@ QCoro::Task<SeriesDetails> XtreamDetailsClient::fetchSeriesDetails(XtreamCredent
             parseSeries(endpoint.serverUrl, std::move(body), endpoint.password, series, endpoint.username);
         details.emplace(co_await parsing);
         token->throwIfCanceled();
-        m_logger.info(kTag, u"Loaded "_s + QString::number(details->seasons().size()) + u" season(s) ("_s +
-                                QString::number(details->totalEpisodes()) + u" episodes) for \""_s + name + u"\"."_s);
+        m_logger.info(XtreamClient::kLogTag, u"Loaded "_s + QString::number(details->seasons().size()) +
+                                                 u" season(s) ("_s + QString::number(details->totalEpisodes()) +
+                                                 u" episodes) for \""_s + name + u"\"."_s);
     } catch (...) {
         failed = std::current_exception();
     }
@@ -120,7 +119,8 @@ QCoro::Task<VodDetails> XtreamDetailsClient::fetchVodDetails(XtreamCredentials c
     try {
         const Uri address = XtreamClient::_buildApiUri(endpoint.server, endpoint.username, endpoint.password,
                                                        u"get_vod_info", {{u"vod_id"_s, vodId}});
-        m_logger.info(kTag, u"Fetching VOD details for movie \""_s + name + u"\" (vod_id="_s + vodId + u')');
+        m_logger.info(XtreamClient::kLogTag,
+                      u"Fetching VOD details for movie \""_s + name + u"\" (vod_id="_s + vodId + u')');
         QCoro::Task<QString> fetching = XtreamClient::_fetchUtf8Body(client.get(), u"Movie details ("_s + name + u')',
                                                                      m_settings.requestTimeout, token, address);
         QString body = co_await fetching;

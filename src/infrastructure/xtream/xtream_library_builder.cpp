@@ -63,11 +63,6 @@ template <typename Entry> QString fieldText(const Entry &entry, std::initializer
     return trimmed.toString();
 }
 
-std::optional<QString> nonEmpty(QString value) {
-    if (value.isEmpty()) return std::nullopt;
-    return value;
-}
-
 std::optional<QString> ratingText(QString value) {
     if (value.isEmpty() || value == u"0") return std::nullopt;
     return value;
@@ -384,7 +379,7 @@ PlaylistDocumentPtr XtreamLibraryBuilder::buildFullLibraryDocumentSync(XtreamLib
                                                 .streamUrl = livePrefix % id % u'.' % extension,
                                                 .group = group,
                                                 .logoUrl = _normalizeLogo(fieldText(entry, {"stream_icon"})),
-                                                .tvgId = nonEmpty(fieldText(entry, {"epg_channel_id"})),
+                                                .tvgId = text::nonEmpty(fieldText(entry, {"epg_channel_id"})),
                                                 .tvgName = name,
                                             }));
                         });
@@ -419,7 +414,7 @@ PlaylistDocumentPtr XtreamLibraryBuilder::buildFullLibraryDocumentSync(XtreamLib
                                .backdropUrl = backdrops.isEmpty() ? std::nullopt : std::optional(backdrops.first()),
                                .containerExtension = container,
                                .rating = ratingText(fieldText(entry, {"rating"})),
-                               .releaseYear = nonEmpty(fieldText(entry, {"year", "releaseDate", "release_date"})),
+                               .releaseYear = text::nonEmpty(fieldText(entry, {"year", "releaseDate", "release_date"})),
                                .isXtream = true,
                            }));
             });
@@ -448,9 +443,9 @@ PlaylistDocumentPtr XtreamLibraryBuilder::buildFullLibraryDocumentSync(XtreamLib
                                .category = category,
                                .posterUrl = std::move(poster),
                                .backdropUrl = backdrops.isEmpty() ? std::nullopt : std::optional(backdrops.first()),
-                               .plot = nonEmpty(fieldText(entry, {"plot"})),
-                               .genre = nonEmpty(fieldText(entry, {"genre"})),
-                               .releaseDate = nonEmpty(fieldText(entry, {"releaseDate", "release_date"})),
+                               .plot = text::nonEmpty(fieldText(entry, {"plot"})),
+                               .genre = text::nonEmpty(fieldText(entry, {"genre"})),
+                               .releaseDate = text::nonEmpty(fieldText(entry, {"releaseDate", "release_date"})),
                                .rating = ratingText(fieldText(entry, {"rating"})),
                                .isXtream = true,
                            }));

@@ -26,8 +26,6 @@ using xtream_reading::firstPresent;
 using xtream_reading::firstPresentText;
 using xtream_reading::memberText;
 
-const QString kTag = u"XtreamClient"_s;
-
 // The entries of either reply: the list or the values of "epg_listings" (else "data"), or a bare list.
 std::vector<const Json *> guideEntries(const Json &reply) {
     const Json *holder = reply.is_object() ? firstPresent(reply, {"epg_listings", "data"}) : &reply;
@@ -171,9 +169,9 @@ QCoro::Task<EpgProgramListPtr> XtreamShortGuide::fetchChannelEpg(Channel channel
             token->throwIfCanceled();
             EpgProgramListPtr table = parseXtreamEpgResponseSync(defaultChannelId, body, clock->now());
             if (!table->empty()) {
-                m_logger.info(kTag, u"Loaded "_s + QString::number(table->size()) +
-                                        u" EPG program(s) via get_simple_data_table for \""_s + name +
-                                        u"\" (stream_id="_s + streamId + u')');
+                m_logger.info(XtreamClient::kLogTag, u"Loaded "_s + QString::number(table->size()) +
+                                                         u" EPG program(s) via get_simple_data_table for \""_s + name +
+                                                         u"\" (stream_id="_s + streamId + u')');
                 programs = std::move(table);
             }
         } catch (const OperationCanceledException &) {
@@ -193,9 +191,9 @@ QCoro::Task<EpgProgramListPtr> XtreamShortGuide::fetchChannelEpg(Channel channel
                 const QString body = co_await fetching;
                 token->throwIfCanceled();
                 programs = parseXtreamEpgResponseSync(defaultChannelId, body, clock->now());
-                m_logger.info(kTag, u"Loaded "_s + QString::number(programs->size()) +
-                                        u" EPG program(s) via get_short_epg for \""_s + name + u"\" (stream_id="_s +
-                                        streamId + u')');
+                m_logger.info(XtreamClient::kLogTag, u"Loaded "_s + QString::number(programs->size()) +
+                                                         u" EPG program(s) via get_short_epg for \""_s + name +
+                                                         u"\" (stream_id="_s + streamId + u')');
             } catch (const OperationCanceledException &) {
                 throw;
             } catch (...) {

@@ -68,10 +68,6 @@ DialogRequest routedRequest(const QString &component, const QString &qmlFile, st
     return request;
 }
 
-template <typename Result> QCoro::Task<> discardResult(QCoro::Task<Result> task) {
-    (void)co_await task;
-}
-
 QCoro::Task<bool> answeredNo() {
     co_return false;
 }
@@ -257,7 +253,9 @@ DialogRequest HomeScreenDialogs::playbackSettingsRequest(PlaybackSettingsDialogI
         if (self) self->_openTrackSelector(std::move(selector), false);
     };
     openers.openLanguagePicker = [self] {
-        if (self) self->_runDetached(discardResult(self->showLanguagePicker(false)), QStringLiteral("language picker"));
+        if (self)
+            self->_runDetached(async::discardResult(self->showLanguagePicker(false)),
+                               QStringLiteral("language picker"));
     };
     openers.openLicenses = [self] {
         if (self) self->_openLicenses();
@@ -286,7 +284,7 @@ HomeScreenDialogs::_sourceOpener(QCoro::Task<> (HomeScreenDialogs::*open)(SavedS
 }
 
 void HomeScreenDialogs::openLanguagePickerDialog() {
-    _runDetached(discardResult(showLanguagePicker()), QStringLiteral("language picker"));
+    _runDetached(async::discardResult(showLanguagePicker()), QStringLiteral("language picker"));
 }
 
 QCoro::Task<std::optional<QString>> HomeScreenDialogs::showLanguagePicker(bool tracked) {

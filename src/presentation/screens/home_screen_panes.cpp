@@ -109,12 +109,8 @@ std::function<void(ChannelPtr)> HomeScreenPanes::_guideOpener() {
 namespace {
 
 // The controller outlives the panes; its answers show in its next notification.
-template <typename T> QCoro::Task<> awaitIgnoringResult(QCoro::Task<T> task) {
-    co_await std::move(task);
-}
-
 template <typename T> void runFromDashboard(PlayerController &controller, QCoro::Task<T> task, QString action) {
-    async::runDetached(awaitIgnoringResult(std::move(task)), [&log = controller.logger(), action](QString failure) {
+    async::runDetached(async::discardResult(std::move(task)), [&log = controller.logger(), action](QString failure) {
         log.error(QStringLiteral("HomeDashboard"), action + QStringLiteral(" failed: ") + failure);
     });
 }

@@ -13,7 +13,7 @@
 namespace nimbral {
 namespace {
 
-const QString kLogTag = QStringLiteral("ViewModes");
+const QString kViewModesLogTag = QStringLiteral("ViewModes");
 
 bool stillThere(const QPointer<ViewModeController> &self, const HomeScreenState &home) {
     return self && !home.isDisposed();
@@ -49,7 +49,8 @@ QCoro::Task<> ViewModeController::_setNativeFullscreen(bool on) {
             co_await fullscreen->showNormal();
     } catch (const std::exception &error) {
         // The flag already holds the wanted state; the window catches up on the next toggle.
-        logger.warning(kLogTag, QStringLiteral("Native fullscreen failed: ") + QString::fromUtf8(error.what()));
+        logger.warning(kViewModesLogTag,
+                       QStringLiteral("Native fullscreen failed: ") + QString::fromUtf8(error.what()));
     }
 }
 
@@ -169,7 +170,7 @@ bool ViewModeController::canMakePipLarger() const {
 void ViewModeController::start(QCoro::Task<> task, const QString &what) {
     SafeLogger &logger = m_controller.logger();
     async::runDetached(std::move(task), [&logger, what](const QString &failure) {
-        logger.warning(kLogTag, what + QStringLiteral(" failed: ") + failure);
+        logger.warning(kViewModesLogTag, what + QStringLiteral(" failed: ") + failure);
     });
 }
 

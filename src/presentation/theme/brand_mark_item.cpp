@@ -11,7 +11,7 @@
 namespace nimbral {
 namespace {
 
-constexpr double borderWidth = 1.2;
+constexpr double markBorderWidth = 1.2;
 
 void paintEmblem(QPainter &painter, double w, double h) {
     const EmblemGeometry g = emblemGeometry(w, h);
@@ -65,15 +65,15 @@ void BrandMarkItem::paint(QPainter *painter) {
     painter->drawRoundedRect(tile, m_cornerRadius, m_cornerRadius);
 
     // The border lies inside the tile, so its stroke runs half a width in from the edge.
-    const double half = borderWidth / 2;
+    const double half = markBorderWidth / 2;
     painter->setBrush(Qt::NoBrush);
-    painter->setPen(QPen(palette::withOpacity(palette::accent, 0.42), borderWidth));
+    painter->setPen(QPen(palette::withOpacity(palette::accent, 0.42), markBorderWidth));
     const double innerRadius = std::max(0.0, m_cornerRadius - half);
     painter->drawRoundedRect(tile.adjusted(half, half, -half, -half), innerRadius, innerRadius);
 
-    const double inner = m_size - 2 * borderWidth;
+    const double inner = m_size - 2 * markBorderWidth;
     if (inner <= 0) return;
-    painter->translate(borderWidth, borderWidth);
+    painter->translate(markBorderWidth, markBorderWidth);
     paintEmblem(*painter, inner, inner);
 }
 

@@ -5,6 +5,9 @@
 namespace nimbral {
 namespace {
 
+// The palette's names are in scope for these helpers only, not for files compiled together with this one.
+namespace button_colors {
+
 using namespace palette;
 
 ControlColors outlinedButton(const ButtonState &s) {
@@ -79,9 +82,12 @@ ControlColors scrollBarThumb(const ButtonState &s) {
     return c;
 }
 
+} // namespace button_colors
+
 } // namespace
 
 ControlColors colorsFor(ButtonKind kind, const ButtonState &state) {
+    using namespace button_colors;
     switch (kind) {
     case ButtonKind::Outlined: return outlinedButton(state);
     case ButtonKind::Raised: return accentButton(state, true);

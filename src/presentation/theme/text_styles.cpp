@@ -10,9 +10,6 @@
 namespace nimbral {
 namespace {
 
-using namespace palette;
-constexpr std::nullopt_t none = std::nullopt;
-
 TextStyle style(double size, int weight, std::optional<double> spacing, std::optional<double> height, QRgb color,
                 bool monospace = false) {
     return TextStyle{size, weight, spacing, height, color, monospace};
@@ -20,6 +17,8 @@ TextStyle style(double size, int weight, std::optional<double> spacing, std::opt
 
 // In enum order. The display roles keep Qt's defaults and only take the theme's family and text colour.
 const std::array<TextStyle, 29> &styleTable() {
+    using namespace palette;
+    constexpr std::nullopt_t none = std::nullopt;
     static const std::array<TextStyle, 29> table = {
         style(0, 0, none, none, primaryText),      // display large
         style(0, 0, none, none, primaryText),      // display medium

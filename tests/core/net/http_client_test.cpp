@@ -13,6 +13,7 @@
 
 #include "core/net/http_client.h"
 #include "support/cut_replies.h"
+#include "support/item_list_body.h"
 #include "support/loopback_http_server.h"
 #include "support/qt_warning_trap.h"
 #include "support/run_task.h"
@@ -23,6 +24,7 @@ using nimbral::testing::closedPort;
 using nimbral::testing::cutBeforeLastChunk;
 using nimbral::testing::cutByLength;
 using nimbral::testing::HangUpServer;
+using nimbral::testing::kItems;
 using nimbral::testing::LoopbackHttpServer;
 using nimbral::testing::PlainTextServer;
 using nimbral::testing::replyWith;
@@ -199,7 +201,7 @@ TEST(HttpClientTest, ReportsEachTransportFailureWithItsKind) {
         request.chunkTimeout = c.chunk;
         request.totalTimeout = c.total;
         try {
-            runTask(client.send(request), 4s);
+            runTask(client.send(request), nimbral::testing::kPatientWait);
             ADD_FAILURE() << "no failure";
         } catch (const HttpTransportException &e) {
             EXPECT_EQ(e.kind(), c.expected) << e.detail().toStdString();
@@ -419,7 +421,6 @@ TEST(HttpClientTest, AutomaticRedirectsRestartThePhaseLimits) {
 
 // --- Cut and malformed replies -------------------------------------------------------------------------
 
-const QByteArray kItems = R"([{"stream_id":1,"name":"A"},{"stream_id":2,"name":"B"}])";
 const QByteArray kFirstItem = R"([{"stream_id":1,"name":"A"}])";
 
 // How many of the sends ended in an answer, and in each failure kind.
@@ -491,7 +492,7 @@ TEST(HttpClientTest, ABodyCutByACloseIsAFailureWhateverThePause) {
             running.push_back(sendRepeatedly(&client, getRequest(server.url(path)), kRuns, kLanes, &endings[i]));
         }
         for (QCoro::Task<> &task : running)
-            runTask(std::move(task), 60s);
+            runTask(std::move(task), nimbral::testing::kPatientWait);
         for (size_t i = 0; i < std::size(cases); ++i) {
             SCOPED_TRACE(std::string(cases[i].name) + ", pause " + std::to_string(pause.count()) + " ms");
             if (cases[i].whole) {

@@ -3,9 +3,12 @@
 #include <optional>
 
 #include "core/net/http_response_reader.h"
+#include "support/item_list_body.h"
 
 namespace nimbral::net {
 namespace {
+
+using nimbral::testing::kItems;
 
 struct Read {
     bool malformed = false;
@@ -32,8 +35,6 @@ Read readResponse(const QByteArray &wire, qsizetype step = 0, bool close = false
     read.headers = reader.headers();
     return read;
 }
-
-const QByteArray kItems = R"([{"stream_id":1,"name":"A"},{"stream_id":2,"name":"B"}])";
 
 QByteArray chunked(const QList<QByteArray> &chunks, const QByteArray &end = "0\r\n\r\n") {
     QByteArray wire = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";

@@ -14,12 +14,12 @@ using nimbral::UrlSanitizer;
 
 namespace {
 
-struct Case {
+struct SanitizeCase {
     const char *input;
     const char *expected;
 };
 
-void expectSanitized(const Case &c) {
+void expectSanitized(const SanitizeCase &c) {
     SCOPED_TRACE(c.input);
     EXPECT_EQ(UrlSanitizer::sanitize(QString::fromUtf8(c.input)).toStdString(), c.expected);
 }
@@ -27,7 +27,7 @@ void expectSanitized(const Case &c) {
 } // namespace
 
 TEST(UrlSanitizerSanitize, RebuildsAddressesWithoutCredentials) {
-    const Case cases[] = {
+    const SanitizeCase cases[] = {
         {"", ""},
         {"   ", ""},
         {"http://bob:pw@EXAMPLE.test:8080/live/someone/hidden/1234.ts?token=abc&quality=hd#frag",
@@ -71,12 +71,12 @@ TEST(UrlSanitizerSanitize, RebuildsAddressesWithoutCredentials) {
         {"C:\\lists\\a.m3u", "C:\\lists\\a.m3u"},
         {"file:///home/me/list.m3u?password=x", "file:///home/me/list.m3u?password=<redacted>"},
     };
-    for (const Case &c : cases)
+    for (const SanitizeCase &c : cases)
         expectSanitized(c);
 }
 
 TEST(UrlSanitizerSanitize, RawTextMasksOnlyItsOwnKeysAndAddressUserInformation) {
-    const Case cases[] = {
+    const SanitizeCase cases[] = {
         {"see ?password=abc&user=bob&other=x and https://u:p@h.test/x",
          "see ?password=<redacted>&user=<redacted>&other=x and https://<redacted>@h.test/x"},
         // 13 keys only, right after "?" or "&": no fragment rule and no "apikey" or "u".
@@ -86,14 +86,14 @@ TEST(UrlSanitizerSanitize, RawTextMasksOnlyItsOwnKeysAndAddressUserInformation) 
         // Only http(s) user information with a password part.
         {"go ftp://u:p@h.test/x and http://solo@h.test/", "go ftp://u:p@h.test/x and http://solo@h.test/"},
     };
-    for (const Case &c : cases)
+    for (const SanitizeCase &c : cases)
         expectSanitized(c);
 }
 
 TEST(UrlSanitizerRegistry, MasksRegisteredValuesPlainAndPercentEncoded) {
     UrlSanitizer::registerSensitiveValues(
         {QStringLiteral("  Zx sec/ret9 "), QStringLiteral("Q"), QStringLiteral(" "), QString()});
-    const Case cases[] = {
+    const SanitizeCase cases[] = {
         // The registered value is trimmed first; space and slash are encoded as %20 and %2F.
         {"note Zx sec/ret9 and Zx%20sec%2Fret9 end", "note <redacted> and <redacted> end"},
         // A harmless query key gets the form encoding ("+" for the space), which is masked as well.
@@ -102,7 +102,7 @@ TEST(UrlSanitizerRegistry, MasksRegisteredValuesPlainAndPercentEncoded) {
         // Case-sensitive, and a one-character value is never registered.
         {"zx SEC/RET9 Q", "zx SEC/RET9 Q"},
     };
-    for (const Case &c : cases)
+    for (const SanitizeCase &c : cases)
         expectSanitized(c);
 }
 
@@ -216,7 +216,7 @@ TEST(UrlSanitizerRegistry, NoPositionOrEncodingLeavesARegisteredSecretReadable) 
     }
 
     // The masks read as the plain mask wherever the value stood, and the Xtream forms keep theirs.
-    const Case exact[] = {
+    const SanitizeCase exact[] = {
         {"http://h.example/files/pa$$ word9Q/x", "http://h.example/files/<redacted>/x"},
         {"rtsp://cam.example/cam/Sp@ce Pass7Q/stream", "rtsp://cam.example/cam/<redacted>/stream"},
         {"http://h.example/list?name=pa%24%24+word9Q&n=1", "http://h.example/list?name=<redacted>&n=1"},
@@ -228,7 +228,7 @@ TEST(UrlSanitizerRegistry, NoPositionOrEncodingLeavesARegisteredSecretReadable) 
         // Masked before the key=value rule, which would take the value only up to the space.
         {"retry ?token=pa$$ word9Q now", "retry ?token=<redacted> now"},
     };
-    for (const Case &c : exact) {
+    for (const SanitizeCase &c : exact) {
         expectSanitized(c);
         SCOPED_TRACE(c.input);
         EXPECT_EQ(SafeLogger::sanitizeText(QString::fromUtf8(c.input)).toStdString(), c.expected);

@@ -13,7 +13,7 @@ std::string outcome(const UrlValidationResult &result) {
     return result.effectiveUrlString().toStdString();
 }
 
-struct Case {
+struct ValidationCase {
     const char *input;
     const char *expected;
 };
@@ -21,7 +21,7 @@ struct Case {
 } // namespace
 
 TEST(UrlSanitizerValidation, ChecksInOrderWithFixedMessages) {
-    const Case cases[] = {
+    const ValidationCase cases[] = {
         {"   ", "error: URL cannot be empty."},
         {"example", "error: URL must include a scheme (http:// or https://)."},
         {"//h.test/x", "error: URL must include a scheme (http:// or https://)."},
@@ -38,7 +38,7 @@ TEST(UrlSanitizerValidation, ChecksInOrderWithFixedMessages) {
         {"http://my host/x|a", "error: URL host cannot contain spaces."},
         {" HTTPS://H.test/a/../b ", "https://h.test/b"},
     };
-    for (const Case &c : cases) {
+    for (const ValidationCase &c : cases) {
         SCOPED_TRACE(c.input);
         const UrlValidationResult result = UrlSanitizer::validateHttpUrl(QString::fromUtf8(c.input));
         EXPECT_EQ(outcome(result), c.expected);
@@ -48,7 +48,7 @@ TEST(UrlSanitizerValidation, ChecksInOrderWithFixedMessages) {
 }
 
 TEST(UrlSanitizerValidation, NormalizesXtreamServerAddresses) {
-    const Case cases[] = {
+    const ValidationCase cases[] = {
         {"host.test:8080/player_api.php", "http://host.test:8080"},
         // A "/" after the file name keeps the file name.
         {"host.test:8080/player_api.php/", "http://host.test:8080/player_api.php"},
@@ -62,7 +62,7 @@ TEST(UrlSanitizerValidation, NormalizesXtreamServerAddresses) {
         {"ftp://host.test", "error: Unsupported URL scheme \"ftp\". Use http:// or https://."},
         {"http://my host", "error: URL host cannot contain spaces."},
     };
-    for (const Case &c : cases) {
+    for (const ValidationCase &c : cases) {
         SCOPED_TRACE(c.input);
         const UrlValidationResult result = UrlSanitizer::normalizeXtreamServerUrl(QString::fromUtf8(c.input));
         EXPECT_EQ(outcome(result), c.expected);
@@ -79,7 +79,7 @@ TEST(UrlSanitizerValidation, NormalizesXtreamServerAddresses) {
 }
 
 TEST(UrlSanitizerValidation, SummarizesHostsWithoutCredentials) {
-    const Case cases[] = {
+    const ValidationCase cases[] = {
         {"", "No source"},
         {"  ", "No source"},
         {"/home/me/list.m3u", "Local / Custom Source"},
@@ -92,7 +92,7 @@ TEST(UrlSanitizerValidation, SummarizesHostsWithoutCredentials) {
         {"http://h.test/film.mkv", "HTTP • h.test (MKV)"},
         {"http://h.test/page", "HTTP • h.test"},
     };
-    for (const Case &c : cases) {
+    for (const ValidationCase &c : cases) {
         SCOPED_TRACE(c.input);
         EXPECT_EQ(UrlSanitizer::displayHostSummary(QString::fromUtf8(c.input)).toStdString(), c.expected);
     }

@@ -5,18 +5,10 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
+#include "support/utf16_units.h"
+
 using namespace nimbral::text;
-
-namespace {
-
-QString units(std::initializer_list<char16_t> list) {
-    QString out;
-    for (char16_t unit : list)
-        out.append(QChar(unit));
-    return out;
-}
-
-} // namespace
+using nimbral::testing::units;
 
 TEST(TextTrim, RemovesExactlyTheTrimSet) {
     struct Case {

@@ -1,6 +1,7 @@
 #include "domain/models/playback_preferences.h"
 
 #include "domain/models/parental_pin.h"
+#include "support/json_keys.h"
 #include "support/qstring_print.h"
 
 #include <gtest/gtest.h>
@@ -11,13 +12,7 @@ namespace nimbral {
 namespace {
 
 using json::Json;
-
-std::vector<std::string> keysOf(const Json &object) {
-    std::vector<std::string> keys;
-    for (const auto &[key, value] : object.items())
-        keys.push_back(key);
-    return keys;
-}
+using testing::keysOf;
 
 void expectDefaults(const PlaybackPreferences &p) {
     EXPECT_EQ(p.preferredAudioLanguage(), u""_qs);

@@ -11,6 +11,7 @@
 #include "scoped_environment_variable.h"
 #include "support/qstring_print.h"
 #include "support/run_task.h"
+#include "support/worker_gate.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@ namespace {
 
 using testing::runTask;
 using testing::ScopedEnvironmentVariable;
+using testing::WorkerGate;
 
 const QString kMachineId = QStringLiteral("0123456789abcdef0123456789abcdef");
 const QString kBuiltInDefault = companion_portal::kDefaultPortalBaseUrl.toString();
@@ -42,27 +44,6 @@ CompanionDeviceIdentity storedIdentity(QString portalBaseUrl = u"https://portal.
         .portalBaseUrl = std::move(portalBaseUrl),
     });
 }
-
-// Holds the machine identifier's worker until opened, so a load is certain to be waiting; opening on
-// destruction keeps a failed test from hanging the pool.
-class WorkerGate {
-public:
-    explicit WorkerGate(bool open) {
-        if (open) this->open();
-    }
-    ~WorkerGate() { open(); }
-    void open() {
-        if (m_open) return;
-        m_open = true;
-        m_promise.set_value();
-    }
-    std::shared_future<void> waiter() const { return m_future; }
-
-private:
-    std::promise<void> m_promise;
-    std::shared_future<void> m_future = m_promise.get_future().share();
-    bool m_open = false;
-};
 
 class CompanionIdentityVaultTest : public ::testing::Test {
 protected:

@@ -4,6 +4,7 @@
 #include "core/io/gzip.h"
 #include "core/logging/safe_logger.h"
 #include "infrastructure/epg/xmltv_parse_exception.h"
+#include "support/byte_sizes.h"
 #include "support/cut_replies.h"
 #include "support/loopback_http_server.h"
 #include "support/qstring_print.h"
@@ -26,6 +27,7 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using testing::closedAfterLastByte;
 using testing::closedPort;
+using testing::kMiB;
 using testing::LoopbackHttpServer;
 using testing::PlainTextServer;
 using testing::replyWith;
@@ -34,11 +36,10 @@ using testing::ScriptedResponse;
 using testing::SilentTcpServer;
 using testing::withStatusLine;
 
-constexpr qint64 kMiB = 1024 * 1024;
 constexpr qint64 kDownloadLimit = 52'428'800;
 constexpr qint64 kDecompressedLimit = 157'286'400;
 
-const Instant kNow = Instant::fromUtcFields(2025, 3, 1, 12);
+const Instant kLoadTime = Instant::fromUtcFields(2025, 3, 1, 12);
 
 const QByteArray kGuide = R"(<?xml version="1.0" encoding="UTF-8"?>
 <tv>
@@ -72,7 +73,7 @@ class XmltvLoaderTest : public ::testing::Test {
 protected:
     XmltvLoaderSettings settings() const {
         XmltvLoaderSettings s;
-        s.clock = std::make_shared<FakeClock>(kNow);
+        s.clock = std::make_shared<FakeClock>(kLoadTime);
         return s;
     }
 
@@ -123,7 +124,7 @@ TEST_F(XmltvLoaderTest, LoadsAWebGuideWithItsOwnHeadersAndLogLines) {
 
     EXPECT_EQ(feed.channels->size(), 1u);
     EXPECT_EQ(feed.programCount, 1);
-    EXPECT_EQ(feed.fetchedAtUtc, kNow);
+    EXPECT_EQ(feed.fetchedAtUtc, kLoadTime);
     ASSERT_EQ(server.requests().size(), 1);
     const testing::RecordedRequest &request = server.requests().first();
     EXPECT_EQ(request.header("user-agent"), "ZozozavEROD/1.0 (Windows; XMLTV/1.0)");
@@ -406,11 +407,11 @@ TEST_F(XmltvLoaderTest, ConcatenatedGzipMembersAreAllInflatedAndCountedTogether)
 
 TEST_F(XmltvLoaderTest, TheDecompressedSizeMayReachTheLimitButNotPassIt) {
     const QByteArray exact = io::gzipCompress(guideOfSize(kDecompressedLimit));
-    EXPECT_EQ(XmltvLoader::_decompressAndParseXmltvBytesSync(exact, kNow, kDecompressedLimit).programCount, 1);
+    EXPECT_EQ(XmltvLoader::_decompressAndParseXmltvBytesSync(exact, kLoadTime, kDecompressedLimit).programCount, 1);
 
     const QByteArray over = io::gzipCompress(guideOfSize(kDecompressedLimit + 1));
     try {
-        XmltvLoader::_decompressAndParseXmltvBytesSync(over, kNow, kDecompressedLimit);
+        XmltvLoader::_decompressAndParseXmltvBytesSync(over, kLoadTime, kDecompressedLimit);
         ADD_FAILURE() << "no failure for one byte over the limit";
     } catch (const XmltvLoadException &e) {
         EXPECT_EQ(e.title(), u"XMLTV Decompression Limit Exceeded"_s);
@@ -419,9 +420,9 @@ TEST_F(XmltvLoaderTest, TheDecompressedSizeMayReachTheLimitButNotPassIt) {
 }
 
 TEST_F(XmltvLoaderTest, APlainFeedMayNotPassTheDecompressedLimitEither) {
-    EXPECT_EQ(XmltvLoader::_decompressAndParseXmltvBytesSync(kGuide, kNow, kGuide.size()).programCount, 1);
+    EXPECT_EQ(XmltvLoader::_decompressAndParseXmltvBytesSync(kGuide, kLoadTime, kGuide.size()).programCount, 1);
     try {
-        XmltvLoader::_decompressAndParseXmltvBytesSync(kGuide, kNow, kGuide.size() - 1);
+        XmltvLoader::_decompressAndParseXmltvBytesSync(kGuide, kLoadTime, kGuide.size() - 1);
         ADD_FAILURE() << "no failure for a plain feed over the limit";
     } catch (const XmltvLoadException &e) {
         EXPECT_EQ(e.title(), u"XMLTV Feed Limit Exceeded"_s);

@@ -20,6 +20,7 @@ using namespace Qt::Literals::StringLiterals;
 using nimbral::testing::ExpectedDigests;
 using nimbral::testing::IngestDump;
 
+namespace xmltv_parser_equality {
 namespace {
 
 const Instant kFetchedAt = Instant::fromUtcFields(2025, 3, 30, 6, 30);
@@ -78,3 +79,5 @@ TEST(XmltvParserEquality, CorpusRandomAndGeneratedGuides) {
     cases.push_back({u"generated 40 channels"_s, bench::XmltvGuideGenerator(shape).generate()});
     checkCases(expected, cases);
 }
+
+} // namespace xmltv_parser_equality

@@ -2,6 +2,7 @@
 
 #include "core/async/fifo_semaphore.h"
 #include "core/logging/safe_logger.h"
+#include "domain/models/catalog_test_text.h"
 #include "support/cut_replies.h"
 #include "support/loopback_http_server.h"
 #include "support/run_task.h"
@@ -27,14 +28,7 @@ namespace nimbral {
 namespace {
 
 using Status = ImdbCastPhotoMatchStatus;
-
-std::string utf8(const QString &text) {
-    return text.toStdString();
-}
-std::optional<std::string> utf8(const std::optional<QString> &text) {
-    if (!text) return std::nullopt;
-    return text->toStdString();
-}
+using testing::utf8;
 
 // The service's answer for a person with one clear portrait.
 QByteArray personAnswer(const QString &name, const QString &photo) {

@@ -1,5 +1,7 @@
 #include "infrastructure/metadata/imdb_cast_photo_enricher.h"
 
+#include "domain/models/catalog_test_text.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -9,10 +11,7 @@ namespace nimbral {
 namespace {
 
 using Status = ImdbCastPhotoMatchStatus;
-
-std::string utf8(const QString &text) {
-    return text.toStdString();
-}
+using testing::utf8;
 
 TEST(ImdbCastPhotoMatchingTest, NormalizeComparisonName) {
     struct Case {

@@ -12,7 +12,7 @@
 
 namespace nimbral::testing {
 
-inline constexpr std::chrono::seconds kPlaybackLimit{30}; // the sanitizer build starts libmpv slowly
+inline constexpr std::chrono::milliseconds kPlaybackLimit = kPatientWait;
 
 // One headless engine on real libmpv, with manual timers, a recorder of its snapshots and a loopback
 // server that serves the generated clip at "/bars.ts".

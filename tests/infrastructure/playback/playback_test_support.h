@@ -128,7 +128,7 @@ inline std::optional<QString> readMpvString(const MpvPlaybackEngine &engine, con
 
 // Lets detached engine work finish before the engine goes away.
 inline bool drainDetachedTasks() {
-    return spinUntil([] { return async::runningDetachedTasks() == 0; }, std::chrono::seconds(10));
+    return spinUntil([] { return async::runningDetachedTasks() == 0; }, nimbral::testing::kPatientWait);
 }
 
 } // namespace nimbral::testing

@@ -81,7 +81,7 @@ TEST(VideoItemTest, WindowShowsTheTestPatternThroughTheRenderApi) {
     MpvPlaybackEngine engine(logger, settings);
     testing::SnapshotRecorder recorder(engine);
     runTask(engine.setHardwareAccelerationEnabled(false)); // no probing of GPU decoders the display lacks
-    runTask(engine.initialize(), 30s);
+    runTask(engine.initialize(), nimbral::testing::kPatientWait);
     auto output = std::dynamic_pointer_cast<MpvVideoOutput>(engine.videoController());
     ASSERT_TRUE(output);
 
@@ -93,8 +93,10 @@ TEST(VideoItemTest, WindowShowsTheTestPatternThroughTheRenderApi) {
         item.setOutput(output.get());
         window.show();
 
-        runTask(engine.open(testing::liveRequest(makeChannel(server.url(QStringLiteral("/bars.ts"))))), 30s);
-        ASSERT_TRUE(spinUntil([&] { return recorder.last().status() == PlaybackStatus::playing; }, 30s));
+        runTask(engine.open(testing::liveRequest(makeChannel(server.url(QStringLiteral("/bars.ts"))))),
+                nimbral::testing::kPatientWait);
+        ASSERT_TRUE(spinUntil([&] { return recorder.last().status() == PlaybackStatus::playing; },
+                              nimbral::testing::kPatientWait));
         ASSERT_EQ(window.rendererInterface()->graphicsApi(), QSGRendererInterface::OpenGL);
 
         BarColours seen;
@@ -103,7 +105,7 @@ TEST(VideoItemTest, WindowShowsTheTestPatternThroughTheRenderApi) {
                 seen = barColours(window.grabWindow());
                 return seen.yellow > 0.05 && seen.cyan > 0.05 && seen.magenta > 0.05;
             },
-            20s);
+            nimbral::testing::kPatientWait);
         EXPECT_TRUE(shown) << "yellow " << seen.yellow << ", cyan " << seen.cyan << ", magenta " << seen.magenta;
 
         runTask(engine.stop());

@@ -9,6 +9,7 @@
 using nimbral::M3uAttributeScanner;
 using nimbral::Regex;
 
+namespace m3u_attribute_scanner_test {
 namespace {
 
 using Attributes = QList<QPair<QString, QString>>;
@@ -66,3 +67,5 @@ TEST(M3uAttributeScanner, KeepsLoneSurrogatesInValues) {
     EXPECT_EQ(found[1].second, QString(QChar(0xDC00)));
     EXPECT_EQ(found, matchedByPattern(line));
 }
+
+} // namespace m3u_attribute_scanner_test

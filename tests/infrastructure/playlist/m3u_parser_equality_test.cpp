@@ -24,6 +24,7 @@ using nimbral::testing::ExpectedDigests;
 using nimbral::testing::IngestDump;
 using nimbral::testing::IngestOutcome;
 
+namespace m3u_parser_equality {
 namespace {
 
 const QString kBaseUrl = u"http://lists.example.test/sub/playlist.m3u"_s;
@@ -177,3 +178,5 @@ TEST(M3uParserEquality, GeneratedProviderPlaylist) {
         {{u"compact 20000"_s, bench::M3uPlaylistGenerator(bench::M3uPlaylistShape::compact).generate(20000), false}},
         {std::nullopt});
 }
+
+} // namespace m3u_parser_equality

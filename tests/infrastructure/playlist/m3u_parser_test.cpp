@@ -390,7 +390,7 @@ TEST(M3uParserAsync, ParsesOnAWorkerWithARedactedLabel) {
     const auto document =
         nimbral::testing::runTask(M3uParser().parseAsync(u"#EXTM3U\n#EXTINF:-1 group-title=\"G\",A\nhttp://h/a.ts\n"_s,
                                                          label, PlaylistSourceType::remoteUrl, u"T"_s, std::nullopt),
-                                  std::chrono::seconds(10));
+                                  nimbral::testing::kPatientWait);
     EXPECT_EQ(document->sanitizedSourceLabel(), nimbral::UrlSanitizer::sanitize(label));
     EXPECT_FALSE(document->sanitizedSourceLabel().contains(u"secret"_s));
     EXPECT_EQ(channelNames(document), QStringList{u"A"_s});
@@ -410,7 +410,7 @@ TEST(M3uParserAsync, RaisesTheSameFailuresInTheCaller) {
         try {
             nimbral::testing::runTask(
                 M3uParser().parseAsync(text, u"l"_s, PlaylistSourceType::localFile, u"T"_s, std::nullopt),
-                std::chrono::seconds(10));
+                nimbral::testing::kPatientWait);
             ADD_FAILURE() << "no failure";
         } catch (const M3uParseException &failure) {
             EXPECT_EQ(failure.kind(), kind);

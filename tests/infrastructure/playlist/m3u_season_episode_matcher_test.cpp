@@ -7,6 +7,7 @@
 using nimbral::M3uSeasonEpisodeMatcher;
 using nimbral::Regex;
 
+namespace m3u_season_episode_matcher_test {
 namespace {
 
 struct Groups {
@@ -101,3 +102,5 @@ TEST(M3uSeasonEpisodeMatcher, RemovesSeparatorsLikeTheirPatterns) {
         EXPECT_EQ(M3uSeasonEpisodeMatcher::removeLeadingSeparators(text).toString(), removeFirst(leading, text));
     }
 }
+
+} // namespace m3u_season_episode_matcher_test

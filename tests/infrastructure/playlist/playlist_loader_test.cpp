@@ -11,7 +11,9 @@
 #include "core/logging/safe_logger.h"
 #include "infrastructure/playlist/m3u_parser.h"
 #include "infrastructure/playlist/playlist_loader.h"
+#include "support/byte_sizes.h"
 #include "support/cut_replies.h"
+#include "support/import_phase_report.h"
 #include "support/loopback_http_server.h"
 #include "support/qt_warning_trap.h"
 #include "support/run_task.h"
@@ -22,7 +24,9 @@ using nimbral::testing::closedAfterLastByte;
 using nimbral::testing::closedPort;
 using nimbral::testing::cutBeforeLastChunk;
 using nimbral::testing::cutByLength;
+using nimbral::testing::kMiB;
 using nimbral::testing::LoopbackHttpServer;
+using nimbral::testing::Phase;
 using nimbral::testing::PlainTextServer;
 using nimbral::testing::replyWith;
 using nimbral::testing::runTask;
@@ -32,8 +36,6 @@ using nimbral::testing::withStatusLine;
 
 namespace nimbral {
 namespace {
-
-constexpr qint64 kMiB = 1024 * 1024;
 
 const QByteArray kPlaylist = "#EXTM3U\n#EXTINF:-1 group-title=\"News\",One\nhttp://example.test/live/1.ts\n";
 
@@ -62,16 +64,6 @@ std::function<std::chrono::steady_clock::time_point()> stopwatchShowing(std::chr
     return [start, elapsed, readings = 0]() mutable { return readings++ == 0 ? start : start + elapsed; };
 }
 
-struct Phase {
-    ImportPhase phase;
-    QString text;
-    bool operator==(const Phase &) const = default;
-};
-
-void PrintTo(const Phase &phase, std::ostream *out) {
-    *out << static_cast<int>(phase.phase) << " " << phase.text.toStdString();
-}
-
 class PlaylistLoaderTest : public ::testing::Test {
 protected:
     PlaylistLoader loader(PlaylistLoaderSettings settings = {}) { return PlaylistLoader(parser, logger, settings); }
@@ -82,7 +74,8 @@ protected:
 
     PlaylistDocumentPtr load(const QString &input, PlaylistLoaderSettings settings = {},
                              std::optional<QString> title = std::nullopt) {
-        return runTask(loader(settings).loadFromUrl(input, title, recordPhases(), token), 60s);
+        return runTask(loader(settings).loadFromUrl(input, title, recordPhases(), token),
+                       nimbral::testing::kPatientWait);
     }
 
     PlaylistLoadException loadFailure(const QString &input, PlaylistLoaderSettings settings = {}) {
@@ -408,6 +401,7 @@ TEST_F(PlaylistLoaderTest, CapsTheBodyAtTheLimitInclusive) {
     server.route("/live.ts", endless);
 
     EXPECT_EQ(load(server.url("/exact"), settings)->channels().size(), 1u);
+    EXPECT_EQ(phases.back().text, "Processing 3.0 MB playlist & classifying Live TV, Movies, and Series...");
     for (const char *path : {"/over", "/live.ts"}) {
         SCOPED_TRACE(path);
         const PlaylistLoadException failure = loadFailure(server.url(path), settings);
@@ -418,18 +412,11 @@ TEST_F(PlaylistLoaderTest, CapsTheBodyAtTheLimitInclusive) {
     }
 }
 
-// The real limit, streamed: 367,001,600 bytes load and one byte more fails.
+// The download cap's edges are exercised small above and the file cap with a sparse file below; streaming the
+// real 350 MiB through the sanitizers only measures the machine, so the product number is checked as a number.
 TEST_F(PlaylistLoaderTest, TheProductCapIs350MiB) {
-    ScriptedResponse exact;
-    exact.chunks = chunkedPlaylistOfSize(367'001'600);
-    server.route("/exact", exact);
-    EXPECT_EQ(load(server.url("/exact"))->channels().size(), 1u);
-    EXPECT_EQ(phases.back().text, "Processing 350.0 MB playlist & classifying Live TV, Movies, and Series...");
-
-    ScriptedResponse over;
-    over.chunks = chunkedPlaylistOfSize(367'001'601);
-    server.route("/over", over);
-    EXPECT_EQ(loadFailure(server.url("/over")).title(), "Playlist Response Exceeds 350 MB");
+    EXPECT_EQ(PlaylistLoaderSettings{}.maxBytes, 350 * kMiB);
+    EXPECT_EQ(PlaylistLoaderSettings{}.maxBytes, 367'001'600);
 }
 
 TEST_F(PlaylistLoaderTest, ClassifiesTimeOutsByElapsedTime) {

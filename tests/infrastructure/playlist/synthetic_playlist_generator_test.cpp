@@ -12,7 +12,7 @@ using namespace Qt::Literals::StringLiterals;
 
 TEST(SyntheticPlaylistGenerator, GeneratesAndParsesTheBenchmarkOnAWorker) {
     const auto document =
-        nimbral::testing::runTask(SyntheticPlaylistGenerator::generateAndParseAsync(), std::chrono::seconds(60));
+        nimbral::testing::runTask(SyntheticPlaylistGenerator::generateAndParseAsync(), nimbral::testing::kPatientWait);
     EXPECT_EQ(document->title(), u"Synthetic 10000-Channel Stress Benchmark"_s);
     EXPECT_EQ(document->sanitizedSourceLabel(), u"synthetic://benchmark/10000-channels (UI & Parser Stress Test)"_s);
     EXPECT_EQ(document->sourceType(), PlaylistSourceType::syntheticBenchmark);

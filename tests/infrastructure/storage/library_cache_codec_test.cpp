@@ -18,14 +18,14 @@ namespace {
 
 using json::Json;
 
-const QString kServer = "http://provider.example.com:8080/";
+const QString kCredentialsServer = "http://provider.example.com:8080/";
 const QString kLive = "http://provider.example.com:8080/live/u/p/";
 const QString kMovie = "http://provider.example.com:8080/movie/u/p/";
 const Instant kReadAt = Instant::fromMillis(1'760'000'000'000, true);
 
 XtreamCredentials credentials(XtreamStreamFormat format = XtreamStreamFormat::mpegTs, QString username = "u",
                               QString password = "p") {
-    return XtreamCredentials{kServer, std::move(username), std::move(password), format};
+    return XtreamCredentials{kCredentialsServer, std::move(username), std::move(password), format};
 }
 
 ChannelPtr channel(QString id, QString streamUrl, QString group = "News") {
@@ -206,7 +206,7 @@ TEST(LibraryCacheCodecTest, WritesWithoutCredentialsAndReadsBackWithRebuiltAddre
         {"a password ending in a space is trimmed like the import does",
          document(xtream, {channel("xtream_live_42", kLive + "42.ts")}),
          nullptr,
-         XtreamCredentials{kServer, "u", "p!*'()é ", XtreamStreamFormat::mpegTs},
+         XtreamCredentials{kCredentialsServer, "u", "p!*'()é ", XtreamStreamFormat::mpegTs},
          "",
          {},
          {{"channel0.streamUrl", "http://provider.example.com:8080/live/u/p!*'()%C3%A9/42.ts"}}},

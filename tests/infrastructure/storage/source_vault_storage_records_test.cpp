@@ -33,7 +33,7 @@ namespace {
 using nimbral::testing::runTask;
 
 const QString kLogTag = "SourceVaultStorage";
-const QString kServer = "http://provider.example.com:8080";
+const QString kVaultServer = "http://provider.example.com:8080";
 
 // A value no earlier test registered for redaction: the registry is process-wide and only grows.
 QString freshValue(const char *prefix) {
@@ -55,7 +55,7 @@ SavedSourceRecord record(const QString &id, XtreamStreamFormat format = XtreamSt
     SavedSourceRecord::Fields fields;
     fields.sourceId = id;
     fields.playlistName = std::move(playlistName);
-    fields.sanitizedOriginSummary = UrlSanitizer::displayHostSummary(kServer);
+    fields.sanitizedOriginSummary = UrlSanitizer::displayHostSummary(kVaultServer);
     fields.preferredFormat = format;
     fields.createdAt = Instant::fromMillis(1'760'000'000'000, true).toLocal();
     return SavedSourceRecord(std::move(fields));
@@ -64,7 +64,7 @@ SavedSourceRecord record(const QString &id, XtreamStreamFormat format = XtreamSt
 SavedSourceSecret secret(const QString &id, std::optional<QString> username, std::optional<QString> password,
                          std::optional<QString> xmltvUrl = std::nullopt) {
     return SavedSourceSecret(SavedSourceSecret::Fields{.sourceId = id,
-                                                       .xtreamServerUrl = kServer + "/",
+                                                       .xtreamServerUrl = kVaultServer + "/",
                                                        .xtreamUsername = std::move(username),
                                                        .xtreamPassword = std::move(password),
                                                        .xmltvUrl = std::move(xmltvUrl)});
@@ -73,7 +73,7 @@ SavedSourceSecret secret(const QString &id, std::optional<QString> username, std
 // An Xtream document as an import builds it, with the credentials inside its stream addresses.
 PlaylistDocumentPtr xtreamDocument(const QString &username, const QString &password) {
     XtreamLibraryInputs inputs;
-    inputs.serverUrl = kServer;
+    inputs.serverUrl = kVaultServer;
     inputs.title = "Provider";
     inputs.liveCategoriesBody = R"([{"category_id":"1","category_name":"News"}])";
     inputs.liveStreamsBody = R"([{"stream_id":42,"name":"One","category_id":"1"},{"stream_id":43,"name":"Two"}])";
@@ -394,8 +394,8 @@ TEST_F(SourceVaultStorageRecordsTest, ALibraryCacheComesBackWithAddressesFromThe
         record("src_a", XtreamStreamFormat::hls), secret("src_a", "u", "p", QString("http://guide.example/x.xml"))));
     ASSERT_NE(withSecret, nullptr);
     EXPECT_EQ(withSecret->title(), "My Provider");
-    EXPECT_EQ(withSecret->channels()[0]->streamUrl(), kServer + "/live/u/p/42.ts"); // its own stored extension
-    EXPECT_EQ(withSecret->movies()[0]->streamUrl(), kServer + "/movie/u/p/7.mkv");
+    EXPECT_EQ(withSecret->channels()[0]->streamUrl(), kVaultServer + "/live/u/p/42.ts"); // its own stored extension
+    EXPECT_EQ(withSecret->movies()[0]->streamUrl(), kVaultServer + "/movie/u/p/7.mkv");
     EXPECT_EQ(withSecret->detectedXmltvUrl(), QString("http://guide.example/x.xml"));
 
     for (const std::optional<SavedSourceSecret> &incomplete :

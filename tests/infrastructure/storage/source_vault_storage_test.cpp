@@ -6,6 +6,7 @@
 #include "core/logging/safe_logger.h"
 #include "infrastructure/storage/argument_error.h"
 #include "support/run_task.h"
+#include "support/worker_gate.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@ namespace nimbral {
 namespace {
 
 using nimbral::testing::runTask;
+using nimbral::testing::WorkerGate;
 
 const char *const kInvalidIdMessage =
     "Invalid internal sourceId format; display names must never be used as storage keys.";
@@ -45,23 +47,6 @@ std::vector<QString> idsOf(const PersistedVaultIndex &index) {
         ids.push_back(r.sourceId());
     return ids;
 }
-
-// Holds a worker job until released; releasing on destruction keeps a failed test from hanging the pool.
-class WorkerGate {
-public:
-    ~WorkerGate() { open(); }
-    void open() {
-        if (m_open) return;
-        m_open = true;
-        m_promise.set_value();
-    }
-    std::shared_future<void> waiter() const { return m_future; }
-
-private:
-    std::promise<void> m_promise;
-    std::shared_future<void> m_future = m_promise.get_future().share();
-    bool m_open = false;
-};
 
 class SourceVaultStorageTest : public ::testing::Test {
 protected:

@@ -15,7 +15,7 @@ namespace nimbral {
 namespace {
 
 using testing::FakeWebViewBackend;
-using Status = TrailerEmbedStatus;
+using EmbedStatus = TrailerEmbedStatus;
 
 const QString kVideoId = QStringLiteral("dQw4w9WgXcQ");
 const QString kWatchAddress = QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ");
@@ -33,7 +33,7 @@ protected:
         return *m_controller;
     }
     void load(const std::optional<QString> &field) { testing::runTask(controller().initializeAndLoad(field)); }
-    void expectFailure(Status status, const QString &title, const QString &messagePart = QString()) {
+    void expectFailure(EmbedStatus status, const QString &title, const QString &messagePart = QString()) {
         EXPECT_EQ(controller().status(), status);
         EXPECT_EQ(controller().errorTitle(), title);
         EXPECT_TRUE(controller().errorMessage().value_or(QString()).contains(messagePart))
@@ -52,50 +52,50 @@ TEST_F(TrailerEmbedControllerTest, StartFailuresBecomeStatusesWithTitles) {
         const char *name;
         std::optional<QString> field;
         std::function<void(FakeWebViewBackend &)> arrange;
-        Status status;
+        EmbedStatus status;
         QString title;
         QString messagePart;
         bool createsView;
     };
     const auto noArrangement = [](FakeWebViewBackend &) {};
     const Case cases[] = {
-        {"placeholder n/a", QStringLiteral("n/a"), noArrangement, Status::unavailable,
+        {"placeholder n/a", QStringLiteral("n/a"), noArrangement, EmbedStatus::unavailable,
          QStringLiteral("Invalid Trailer Link"), QStringLiteral("invalid or unsupported trailer URL"), false},
-        {"placeholder none", QStringLiteral("none"), noArrangement, Status::unavailable,
+        {"placeholder none", QStringLiteral("none"), noArrangement, EmbedStatus::unavailable,
          QStringLiteral("Invalid Trailer Link"), QString(), false},
         {"missing plugin", kVideoId, [](FakeWebViewBackend &b) { b.missingPlugin = true; },
-         Status::missingWebView2Runtime, QStringLiteral("WebView2 Runtime Required"), QStringLiteral("is required"),
-         false},
-        {"no version", kVideoId, [](FakeWebViewBackend &b) { b.version.reset(); }, Status::missingWebView2Runtime,
+         EmbedStatus::missingWebView2Runtime, QStringLiteral("WebView2 Runtime Required"),
+         QStringLiteral("is required"), false},
+        {"no version", kVideoId, [](FakeWebViewBackend &b) { b.version.reset(); }, EmbedStatus::missingWebView2Runtime,
          QStringLiteral("WebView2 Runtime Not Installed"), QStringLiteral("was not detected"), false},
         {"blank version", kVideoId, [](FakeWebViewBackend &b) { b.version = QStringLiteral("  "); },
-         Status::missingWebView2Runtime, QStringLiteral("WebView2 Runtime Not Installed"), QString(), false},
+         EmbedStatus::missingWebView2Runtime, QStringLiteral("WebView2 Runtime Not Installed"), QString(), false},
         {"environment code", kVideoId,
          [](FakeWebViewBackend &b) {
              b.nextView.initializeError = WebViewPlatformError(QStringLiteral("Bad_ENVIRONMENT"), QStringLiteral("x"));
          },
-         Status::missingWebView2Runtime, QStringLiteral("WebView2 Initialization Failed"),
+         EmbedStatus::missingWebView2Runtime, QStringLiteral("WebView2 Initialization Failed"),
          QStringLiteral("environment (Bad_ENVIRONMENT)."), true},
         {"creation code", kVideoId,
          [](FakeWebViewBackend &b) {
              b.nextView.initializeError = WebViewPlatformError(QStringLiteral("webview_creation_failed"), std::nullopt);
          },
-         Status::missingWebView2Runtime, QStringLiteral("WebView2 Initialization Failed"), QString(), true},
+         EmbedStatus::missingWebView2Runtime, QStringLiteral("WebView2 Initialization Failed"), QString(), true},
         {"other code with message", kVideoId,
          [](FakeWebViewBackend &b) {
              b.nextView.initializeError = WebViewPlatformError(QStringLiteral("gpu"), QStringLiteral("GPU lost"));
          },
-         Status::unavailable, QStringLiteral("Trailer Player Error"), QStringLiteral("player (GPU lost)."), true},
+         EmbedStatus::unavailable, QStringLiteral("Trailer Player Error"), QStringLiteral("player (GPU lost)."), true},
         {"other code without message", kVideoId,
          [](FakeWebViewBackend &b) {
              b.nextView.initializeError = WebViewPlatformError(QStringLiteral("gpu"), std::nullopt);
          },
-         Status::unavailable, QStringLiteral("Trailer Player Error"), QStringLiteral("player (gpu)."), true},
+         EmbedStatus::unavailable, QStringLiteral("Trailer Player Error"), QStringLiteral("player (gpu)."), true},
         {"other failure", kVideoId, [](FakeWebViewBackend &b) { b.nextView.initializeThrowsOther = true; },
-         Status::unavailable, QStringLiteral("Trailer Player Error"),
+         EmbedStatus::unavailable, QStringLiteral("Trailer Player Error"),
          QStringLiteral("Could not start the embedded trailer player."), true},
         {"direct load refused", QStringLiteral("https://example.com/t.mp4"),
-         [](FakeWebViewBackend &b) { b.nextView.failLoads = true; }, Status::unavailable,
+         [](FakeWebViewBackend &b) { b.nextView.failLoads = true; }, EmbedStatus::unavailable,
          QStringLiteral("Failed to Load Trailer"), QStringLiteral("Could not navigate to the trailer address."), true},
     };
     for (const Case &c : cases) {
@@ -112,7 +112,7 @@ TEST_F(TrailerEmbedControllerTest, StartFailuresBecomeStatusesWithTitles) {
 
 TEST_F(TrailerEmbedControllerTest, AVideoIdLoadsTheHostPageWrittenToTheFolder) {
     load(QStringLiteral("https://youtu.be/") + kVideoId);
-    EXPECT_EQ(controller().status(), Status::loading);
+    EXPECT_EQ(controller().status(), EmbedStatus::loading);
     EXPECT_FALSE(controller().usesDirectNavigation());
     ASSERT_EQ(backend.views.size(), 1u);
     const auto &view = backend.view();
@@ -136,7 +136,7 @@ TEST_F(TrailerEmbedControllerTest, AVideoIdLoadsTheHostPageWrittenToTheFolder) {
 TEST_F(TrailerEmbedControllerTest, PageErrorCodesFollowTheTable) {
     struct Case {
         QVariant message;
-        Status status;
+        EmbedStatus status;
         QString title;
         QString messagePart;
     };
@@ -144,19 +144,20 @@ TEST_F(TrailerEmbedControllerTest, PageErrorCodesFollowTheTable) {
         return QVariant(QVariantMap{{QStringLiteral("type"), QStringLiteral("error")}, {QStringLiteral("code"), code}});
     };
     const Case cases[] = {
-        {QStringLiteral(R"({"type":"error","code":2,"reason":"invalid_video_id"})"), Status::unavailable,
+        {QStringLiteral(R"({"type":"error","code":2,"reason":"invalid_video_id"})"), EmbedStatus::unavailable,
          QStringLiteral("Trailer Unavailable"), QStringLiteral("no longer available")},
-        {map(100), Status::unavailable, QStringLiteral("Trailer Unavailable"), QString()},
-        {QStringLiteral(R"({"type":"error","code":150})"), Status::embeddingBlocked,
+        {map(100), EmbedStatus::unavailable, QStringLiteral("Trailer Unavailable"), QString()},
+        {QStringLiteral(R"({"type":"error","code":150})"), EmbedStatus::embeddingBlocked,
          QStringLiteral("Embedding Disabled by Video Owner"), QStringLiteral("(Error 150)")},
-        {map(QStringLiteral("101")), Status::embeddingBlocked, QStringLiteral("Embedding Disabled by Video Owner"),
+        {map(QStringLiteral("101")), EmbedStatus::embeddingBlocked, QStringLiteral("Embedding Disabled by Video Owner"),
          QStringLiteral("(Error 101)")},
-        {QStringLiteral(R"({"type":"error","code":"153"})"), Status::embeddingBlocked,
+        {QStringLiteral(R"({"type":"error","code":"153"})"), EmbedStatus::embeddingBlocked,
          QStringLiteral("Embedding Disabled by Video Owner"), QStringLiteral("(Error 153)")},
-        {map(5), Status::unavailable, QStringLiteral("Trailer Playback Error"), QStringLiteral("encountered an error")},
-        {QStringLiteral(R"({"type":"error","code":"network_error"})"), Status::unavailable,
+        {map(5), EmbedStatus::unavailable, QStringLiteral("Trailer Playback Error"),
+         QStringLiteral("encountered an error")},
+        {QStringLiteral(R"({"type":"error","code":"network_error"})"), EmbedStatus::unavailable,
          QStringLiteral("Trailer Playback Error"), QString()},
-        {QStringLiteral(R"({"type":"error"})"), Status::unavailable, QStringLiteral("Trailer Playback Error"),
+        {QStringLiteral(R"({"type":"error"})"), EmbedStatus::unavailable, QStringLiteral("Trailer Playback Error"),
          QString()},
     };
     for (const Case &c : cases) {
@@ -172,28 +173,28 @@ TEST_F(TrailerEmbedControllerTest, PageErrorCodesFollowTheTable) {
 TEST_F(TrailerEmbedControllerTest, ReadyAfterATimeoutReportSwitchesBackAndStateOnlyEndsLoading) {
     load(kVideoId);
     backend.post(R"({"type":"error","code":"timeout","reason":"iframe_api_timeout"})");
-    expectFailure(Status::unavailable, QStringLiteral("Trailer Playback Error"));
+    expectFailure(EmbedStatus::unavailable, QStringLiteral("Trailer Playback Error"));
     backend.post(R"({"type":"state","state":1})");
-    EXPECT_EQ(controller().status(), Status::unavailable);
+    EXPECT_EQ(controller().status(), EmbedStatus::unavailable);
     const int before = updates;
     backend.post(R"({"type":"ready","videoId":"dQw4w9WgXcQ"})");
-    EXPECT_EQ(controller().status(), Status::ready);
+    EXPECT_EQ(controller().status(), EmbedStatus::ready);
     backend.post(R"({"type":"ready"})");
     EXPECT_EQ(updates, before + 1);
 
     m_controller.reset();
     load(kVideoId);
     backend.post(QVariant(QVariantMap{{QStringLiteral("type"), QStringLiteral("state")}}));
-    EXPECT_EQ(controller().status(), Status::ready);
+    EXPECT_EQ(controller().status(), EmbedStatus::ready);
     EXPECT_FALSE(timers.isActive(QStringLiteral("trailerWatchdog")));
 }
 
 TEST_F(TrailerEmbedControllerTest, LoadErrorsCountOnlyWhileLoading) {
     load(kVideoId);
     backend.failLoad(QStringLiteral("operationCanceled"), true);
-    EXPECT_EQ(controller().status(), Status::loading);
+    EXPECT_EQ(controller().status(), EmbedStatus::loading);
     backend.failLoad(QStringLiteral("connectionAborted"));
-    expectFailure(Status::unavailable, QStringLiteral("Network Error Loading Trailer"),
+    expectFailure(EmbedStatus::unavailable, QStringLiteral("Network Error Loading Trailer"),
                   QStringLiteral("trailer service (connectionAborted). Check"));
 
     m_controller.reset();
@@ -201,13 +202,14 @@ TEST_F(TrailerEmbedControllerTest, LoadErrorsCountOnlyWhileLoading) {
     EXPECT_EQ(controller().errorTitle(), std::nullopt);
     backend.post(R"({"type":"ready"})");
     backend.failLoad(QStringLiteral("connectionAborted"));
-    EXPECT_EQ(controller().status(), Status::ready);
+    EXPECT_EQ(controller().status(), EmbedStatus::ready);
 }
 
 TEST_F(TrailerEmbedControllerTest, TheWatchdogTimesOutOnlyALoadingPlayer) {
     load(kVideoId);
     ASSERT_TRUE(timers.fire(QStringLiteral("trailerWatchdog")));
-    expectFailure(Status::unavailable, QStringLiteral("Trailer Timed Out"), QStringLiteral("did not respond in time"));
+    expectFailure(EmbedStatus::unavailable, QStringLiteral("Trailer Timed Out"),
+                  QStringLiteral("did not respond in time"));
 }
 
 TEST_F(TrailerEmbedControllerTest, APlainAddressIsReadyWhenItsNavigationCompletes) {
@@ -217,14 +219,14 @@ TEST_F(TrailerEmbedControllerTest, APlainAddressIsReadyWhenItsNavigationComplete
     EXPECT_EQ(backend.view().loadedUrls.front(), QUrl(QStringLiteral("https://example.com/trailer.mp4")));
     EXPECT_TRUE(backend.view().virtualHosts.isEmpty());
     backend.completeNavigation();
-    EXPECT_EQ(controller().status(), Status::ready);
+    EXPECT_EQ(controller().status(), EmbedStatus::ready);
     EXPECT_FALSE(timers.isActive(QStringLiteral("trailerWatchdog")));
 }
 
 TEST_F(TrailerEmbedControllerTest, TheHostPageWaitsForItsMessagesNotForNavigation) {
     load(kVideoId);
     backend.completeNavigation();
-    EXPECT_EQ(controller().status(), Status::loading);
+    EXPECT_EQ(controller().status(), EmbedStatus::loading);
 }
 
 TEST_F(TrailerEmbedControllerTest, MessagesThatAreNotAMapAreIgnoredAndEscapeOnlyCallsBack) {
@@ -237,11 +239,11 @@ TEST_F(TrailerEmbedControllerTest, MessagesThatAreNotAMapAreIgnoredAndEscapeOnly
           QVariant(QStringLiteral(R"("ready")")), QVariant(42), QVariant(QVariantList{QStringLiteral("ready")}),
           QVariant(QStringLiteral(R"({"type":"unknown"})"))})
         backend.post(message);
-    EXPECT_EQ(controller().status(), Status::loading);
+    EXPECT_EQ(controller().status(), EmbedStatus::loading);
     EXPECT_EQ(updates, before);
     backend.post(R"({"type":"escape"})");
     EXPECT_EQ(escapes, 1);
-    EXPECT_EQ(controller().status(), Status::loading);
+    EXPECT_EQ(controller().status(), EmbedStatus::loading);
     EXPECT_TRUE(timers.isActive(QStringLiteral("trailerWatchdog")));
 }
 
@@ -260,7 +262,7 @@ TEST_F(TrailerEmbedControllerTest, TeardownRunsOnceIgnoringFailedStepsAndSilence
     EXPECT_EQ(view->stops, 1);
     EXPECT_FALSE(view->events.has_value());
     EXPECT_FALSE(timers.isActive(QStringLiteral("trailerWatchdog")));
-    EXPECT_EQ(controller().status(), Status::loading);
+    EXPECT_EQ(controller().status(), EmbedStatus::loading);
 }
 
 TEST_F(TrailerEmbedControllerTest, DisposalDuringStartUpLeavesNoWebView) {
@@ -286,14 +288,14 @@ TEST_F(TrailerEmbedControllerTest, DisposalDuringStartUpLeavesNoWebView) {
     EXPECT_TRUE(backend.view().loadedUrls.empty());
     EXPECT_FALSE(backend.view().events.has_value());
     EXPECT_EQ(controller().webviewController(), nullptr);
-    EXPECT_EQ(controller().status(), Status::loading);
+    EXPECT_EQ(controller().status(), EmbedStatus::loading);
 }
 
 TEST_F(TrailerEmbedControllerTest, AHostFolderReplacedByALinkEndsTheLoadWithoutWritingThroughIt) {
     QTemporaryDir elsewhere;
     ASSERT_TRUE(QFile::link(elsewhere.path(), folder.path() + QStringLiteral("/trailer_host")));
     load(kVideoId);
-    expectFailure(Status::unavailable, QStringLiteral("Failed to Load Trailer"),
+    expectFailure(EmbedStatus::unavailable, QStringLiteral("Failed to Load Trailer"),
                   QStringLiteral("Could not prepare the embedded YouTube trailer player."));
     EXPECT_TRUE(backend.view().loadedUrls.empty());
     EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());

@@ -19,10 +19,6 @@ using nimbral::testing::ScriptedResponse;
 namespace nimbral {
 namespace {
 
-QCoro::Task<> noWait() {
-    co_return;
-}
-
 XtreamAccountInfo storedAccount() {
     return XtreamAccountInfo(u"Trial"_s, std::nullopt, true, 1, 3, true, {u"ts"_s}, u"UTC"_s);
 }
@@ -32,7 +28,7 @@ protected:
     XtreamCompletionTest() {
         settings.accountCheckTimeout = 5s;
         settings.catalogTimeout = 5s;
-        settings.pause = [](std::chrono::milliseconds) { return noWait(); };
+        settings.pause = [](std::chrono::milliseconds) { return testing::finishedTask(); };
         const auto start = std::chrono::steady_clock::time_point() + 1h;
         settings.monotonicNow = [start, readings = 0]() mutable { return start + 25ms * readings++; };
         settings.clock = clock;
@@ -70,7 +66,7 @@ protected:
         };
         return runTask(client.fetchMissingCatalogSections(std::move(document), movies, series, onPhase,
                                                           typed.value_or(credentials()), token),
-                       30s);
+                       nimbral::testing::kPatientWait);
     }
 
     QStringList logLines(LogLevel level) const {

@@ -6,6 +6,7 @@
 #include "infrastructure/xtream/mock_player_api.h"
 #include "infrastructure/xtream/xtream_client.h"
 #include "support/cut_replies.h"
+#include "support/import_phase_report.h"
 #include "support/run_task.h"
 
 #include <QTcpServer>
@@ -22,6 +23,7 @@ using nimbral::testing::closedPort;
 using nimbral::testing::cutBeforeLastChunk;
 using nimbral::testing::cutByLength;
 using nimbral::testing::MockPlayerApi;
+using nimbral::testing::Phase;
 using nimbral::testing::PlainTextServer;
 using nimbral::testing::runTask;
 using nimbral::testing::ScriptedResponse;
@@ -30,20 +32,6 @@ using nimbral::testing::withStatusLine;
 
 namespace nimbral {
 namespace {
-
-struct Phase {
-    ImportPhase phase;
-    QString text;
-    bool operator==(const Phase &) const = default;
-};
-
-void PrintTo(const Phase &phase, std::ostream *out) {
-    *out << label(phase.phase).toStdString() << " " << phase.text.toStdString();
-}
-
-QCoro::Task<> noWait() {
-    co_return;
-}
 
 const QByteArray kTwelveCategories = [] {
     QByteArray body = "[";
@@ -65,7 +53,7 @@ protected:
         settings.pause = [this](std::chrono::milliseconds duration) {
             pauses.push_back(duration);
             if (onPause) onPause();
-            return noWait();
+            return testing::finishedTask();
         };
     }
 
@@ -76,7 +64,8 @@ protected:
 
     PlaylistDocumentPtr import(XtreamCredentials typed, QString title = {}) {
         const XtreamClient client(logger, settings);
-        return runTask(client.connectAndLoadLibrary(std::move(typed), std::move(title), recordPhases(), token), 60s);
+        return runTask(client.connectAndLoadLibrary(std::move(typed), std::move(title), recordPhases(), token),
+                       nimbral::testing::kPatientWait);
     }
     PlaylistDocumentPtr import() { return import(credentials()); }
 
@@ -325,7 +314,7 @@ TEST_F(XtreamImportTest, RetriesEachCatalogueRequestOnceOnAFreshConnection) {
         const XtreamClient client(logger, settings);
         const PlaylistDocumentPtr document = runTask(
             client.connectAndLoadLibrary({server.serverUrl(), u"importUser"_s, u"importPass"_s, {}}, {}, {}, token),
-            60s);
+            nimbral::testing::kPatientWait);
 
         EXPECT_EQ(document->sectionErrors().entries(), c.errors);
         EXPECT_EQ(pauses, c.pauses);
@@ -524,7 +513,7 @@ TEST_F(XtreamImportTest, CancellingEndsTheImportWithoutASectionError) {
         const XtreamClient client(logger, settings);
         EXPECT_THROW(runTask(client.connectAndLoadLibrary({server.serverUrl(), u"importUser"_s, u"importPass"_s, {}},
                                                           {}, recordPhases(), token),
-                             20s),
+                             nimbral::testing::kPatientWait),
                      OperationCanceledException);
         EXPECT_EQ(logLines(LogLevel::info).last(), "Canceled Xtream connection to " + server.server.baseUrl() + ".");
         EXPECT_TRUE(logLines(LogLevel::warning).filter("fetch failed").isEmpty());
@@ -553,7 +542,7 @@ TEST_F(XtreamImportTest, NoTitleMessageOrLogLineHoldsTheCredentials) {
             return runTask(client.connectAndLoadLibrary(
                                {address.isEmpty() ? server.serverUrl() : address, u" "_s + user, password, {}}, u"  "_s,
                                recordPhases(), token),
-                           30s);
+                           nimbral::testing::kPatientWait);
         } catch (const XtreamException &e) {
             record(e);
         }
@@ -596,7 +585,7 @@ TEST_F(XtreamImportTest, NoTitleMessageOrLogLineHoldsTheCredentials) {
     const PlaylistDocumentPtr completed =
         runTask(client.fetchMissingCatalogSections(document, true, true, recordPhases(),
                                                    {completing.serverUrl(), user, password, {}}, token),
-                30s);
+                nimbral::testing::kPatientWait);
     recordDocument(*completed);
 
     for (const Phase &phase : phases)

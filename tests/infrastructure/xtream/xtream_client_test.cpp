@@ -2,6 +2,7 @@
 
 #include "core/security/url_sanitizer.h"
 #include "infrastructure/xtream/xtream_client.h"
+#include "support/byte_sizes.h"
 #include "support/loopback_http_server.h"
 #include "support/qstring_print.h"
 #include "support/run_task.h"
@@ -14,6 +15,7 @@
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
+using nimbral::testing::kMiB;
 using nimbral::testing::LoopbackHttpServer;
 using nimbral::testing::runTask;
 using nimbral::testing::ScriptedResponse;
@@ -22,8 +24,6 @@ using nimbral::testing::spinUntil;
 
 namespace nimbral {
 namespace {
-
-constexpr qint64 kMiB = 1024 * 1024;
 
 Uri parsed(const QString &text) {
     return Uri::parse(text).value();

@@ -21,7 +21,7 @@ using nimbral::testing::ScriptedResponse;
 namespace nimbral {
 namespace {
 
-SeriesItemPtr makeSeries() {
+SeriesItemPtr makeBareSeries() {
     return std::make_shared<const SeriesItem>(SeriesItem::Fields{
         .id = u"xtream_series_77"_s,
         .seriesId = u"77"_s,
@@ -31,7 +31,7 @@ SeriesItemPtr makeSeries() {
     });
 }
 
-VodItemPtr makeMovie(std::optional<QString> vodStreamId) {
+VodItemPtr makeBareMovie(std::optional<QString> vodStreamId) {
     return std::make_shared<const VodItem>(VodItem::Fields{
         .id = u"xtream_vod_9"_s,
         .vodStreamId = std::move(vodStreamId),
@@ -95,15 +95,17 @@ protected:
 
     SeriesDetails fetchSeries(XtreamCredentials typed) {
         const XtreamDetailsClient client(logger, settings);
-        return runTask(client.fetchSeriesDetails(std::move(typed), makeSeries(), token), 30s);
+        return runTask(client.fetchSeriesDetails(std::move(typed), makeBareSeries(), token),
+                       nimbral::testing::kPatientWait);
     }
     SeriesDetails fetchSeries() { return fetchSeries(credentials()); }
 
     VodDetails fetchMovie(VodItemPtr movie, XtreamCredentials typed) {
         const XtreamDetailsClient client(logger, settings);
-        return runTask(client.fetchVodDetails(std::move(typed), std::move(movie), token), 30s);
+        return runTask(client.fetchVodDetails(std::move(typed), std::move(movie), token),
+                       nimbral::testing::kPatientWait);
     }
-    VodDetails fetchMovie() { return fetchMovie(makeMovie(u"9"_s), credentials()); }
+    VodDetails fetchMovie() { return fetchMovie(makeBareMovie(u"9"_s), credentials()); }
 
     template <typename Exception, typename Fetch> Exception failureOf(Fetch fetch) {
         try {
@@ -157,7 +159,7 @@ TEST_F(XtreamDetailsClientTest, FetchesMovieInfoByStreamIdElseItemId) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.expectedId);
         logger.clear();
-        const VodDetails details = fetchMovie(makeMovie(c.vodStreamId), credentials());
+        const VodDetails details = fetchMovie(makeBareMovie(c.vodStreamId), credentials());
         EXPECT_EQ(
             api.server.requests().last().target,
             QByteArray("/player_api.php?username=detailsUser&password=detailsSecret&action=get_vod_info&vod_id=") +
@@ -218,7 +220,7 @@ TEST_F(XtreamDetailsClientTest, InvalidServerFailsBeforeAnyRequest) {
         const XtreamException series = failureOf<XtreamException>([&] { fetchSeries(typed); });
         EXPECT_EQ(series.title(), u"Invalid Xtream Server URL"_s);
         EXPECT_EQ(series.message(), u"Cannot fetch series episodes without a valid server URL."_s);
-        const XtreamException movie = failureOf<XtreamException>([&] { fetchMovie(makeMovie(u"9"_s), typed); });
+        const XtreamException movie = failureOf<XtreamException>([&] { fetchMovie(makeBareMovie(u"9"_s), typed); });
         EXPECT_EQ(movie.title(), u"Invalid Xtream Server URL"_s);
         EXPECT_EQ(movie.message(), u"Cannot fetch movie details without a valid server URL."_s);
     }

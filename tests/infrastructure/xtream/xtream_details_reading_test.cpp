@@ -13,7 +13,7 @@ namespace {
 
 using namespace xtream_reading;
 
-json::Json parsedJson(const char *text) {
+json::Json jsonOf(const char *text) {
     return json::parse(QByteArray(text)).value;
 }
 
@@ -36,18 +36,18 @@ TEST(XtreamReplyReadingTest, WritesTheTextOfAnyValue) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.value);
-        const json::Json value = parsedJson(c.value);
+        const json::Json value = jsonOf(c.value);
         EXPECT_EQ(valueText(&value), c.text);
     }
     EXPECT_EQ(valueText(nullptr), std::nullopt);
 }
 
 TEST(XtreamReplyReadingTest, FirstPresentSkipsMissingAndNullOnly) {
-    const json::Json object = parsedJson(R"({"a":null,"b":"","c":"third"})");
+    const json::Json object = jsonOf(R"({"a":null,"b":"","c":"third"})");
     EXPECT_EQ(firstPresentText(object, {"x", "a", "b", "c"}), u""_s);
     EXPECT_EQ(firstPresentText(object, {"x", "a", "c"}), u"third"_s);
     EXPECT_EQ(firstPresent(object, {"x", "a"}), nullptr);
-    const json::Json list = parsedJson("[1]");
+    const json::Json list = jsonOf("[1]");
     EXPECT_EQ(firstPresent(list, {"a"}), nullptr);
 }
 

@@ -24,6 +24,7 @@ using namespace Qt::Literals::StringLiterals;
 using nimbral::testing::ExpectedDigests;
 using nimbral::testing::IngestDump;
 
+namespace xtream_library_builder_equality {
 namespace {
 
 QString describeFailure(std::exception_ptr failure) {
@@ -122,3 +123,5 @@ TEST(XtreamLibraryBuilderEquality, CorpusRandomAndGeneratedReplies) {
     cases.push_back({u"generated 10200 items"_s, repliesOf(bench::XtreamCatalogGenerator().generate(size)), false});
     checkCases(expected, cases);
 }
+
+} // namespace xtream_library_builder_equality

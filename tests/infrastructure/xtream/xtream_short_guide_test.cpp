@@ -247,7 +247,8 @@ protected:
 
     EpgProgramListPtr fetch(Channel target, XtreamCredentials typed) {
         const XtreamShortGuide guide(logger, settings);
-        return runTask(guide.fetchChannelEpg(std::move(target), std::move(typed), token), 30s);
+        return runTask(guide.fetchChannelEpg(std::move(target), std::move(typed), token),
+                       nimbral::testing::kPatientWait);
     }
     EpgProgramListPtr fetch() { return fetch(channel(), credentials()); }
 

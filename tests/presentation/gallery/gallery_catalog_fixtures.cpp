@@ -29,16 +29,16 @@ struct CatalogFixtureHolder : QObject {
     HomeScreenState homeState;
 };
 
-std::unique_ptr<CatalogFixtureHolder> &holderSlot() {
+std::unique_ptr<CatalogFixtureHolder> &catalogHolderSlot() {
     static std::unique_ptr<CatalogFixtureHolder> instance;
     return instance;
 }
 
-QString posterAddress(int n) {
+QString cataloguePosterAddress(int n) {
     return QStringLiteral("https://posters.gallery.example/catalog%1.jpg").arg(n);
 }
 
-QImage drawnPoster(int width, int n) {
+QImage drawnCataloguePoster(int width, int n) {
     static const QColor tops[] = {0xFF0EA5E9, 0xFFF59E0B, 0xFF10B981, 0xFFEF4444, 0xFF8B5CF6, 0xFF64748B};
     QImage image(QSize(width, width * 3 / 2), QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
@@ -56,8 +56,8 @@ QImage drawnPoster(int width, int n) {
 // Every third item has no poster, so the placeholders show between the images.
 std::optional<QString> posterOf(int n, int decodeWidth) {
     if (n % 3 == 2) return std::nullopt;
-    galleryArtworkCache()->insert(posterAddress(n), decodeWidth, drawnPoster(decodeWidth, n));
-    return posterAddress(n);
+    galleryArtworkCache()->insert(cataloguePosterAddress(n), decodeWidth, drawnCataloguePoster(decodeWidth, n));
+    return cataloguePosterAddress(n);
 }
 
 PlaylistDocumentPtr catalogue(bool arabic) {
@@ -109,19 +109,19 @@ PlaylistDocumentPtr catalogue(bool arabic) {
     return builder.build();
 }
 
-CatalogFixtureHolder &holder() {
-    if (!holderSlot()) holderSlot() = std::make_unique<CatalogFixtureHolder>();
-    return *holderSlot();
+CatalogFixtureHolder &catalogHolder() {
+    if (!catalogHolderSlot()) catalogHolderSlot() = std::make_unique<CatalogFixtureHolder>();
+    return *catalogHolderSlot();
 }
 
 } // namespace
 
 void releaseCatalogFixtures() {
-    holderSlot().reset();
+    catalogHolderSlot().reset();
 }
 
 QVariantMap catalogGridPage(const AppLocalizations &l10n, QObject &) {
-    CatalogFixtureHolder &h = holder();
+    CatalogFixtureHolder &h = catalogHolder();
     L10nBridge &bridge = *L10nBridge::provided();
     const bool arabic = l10n.localeName() == u"ar";
 
@@ -152,7 +152,7 @@ QVariantMap catalogGridPage(const AppLocalizations &l10n, QObject &) {
 }
 
 QVariantMap catalogStatesPage(const AppLocalizations &, QObject &) {
-    CatalogFixtureHolder &h = holder();
+    CatalogFixtureHolder &h = catalogHolder();
     L10nBridge &bridge = *L10nBridge::provided();
     const QString source = QStringLiteral("src_gallery");
     const auto pane = [&](int n, const std::function<void(PlayerControllerPeer &)> &arrange) {

@@ -43,7 +43,7 @@ QImage drawnBackdrop() {
     return image;
 }
 
-QImage drawnPoster() {
+QImage drawnDetailsPoster() {
     QImage image(QSize(kDetailsPosterDecodeWidth, kDetailsPosterDecodeWidth * 3 / 2),
                  QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
@@ -71,10 +71,10 @@ QImage drawnFace(int n) {
     return image;
 }
 
-void fillArtwork() {
+void fillDetailsArtwork() {
     ArtworkCache &cache = *galleryArtworkCache();
     cache.insert(kBackdrop, DetailsBackdrop::kDecodeWidth, drawnBackdrop());
-    cache.insert(kPoster, kDetailsPosterDecodeWidth, drawnPoster());
+    cache.insert(kPoster, kDetailsPosterDecodeWidth, drawnDetailsPoster());
     for (int n = 0; n < 7; ++n)
         cache.insert(castPhoto(n), 120, drawnFace(n));
 }
@@ -169,7 +169,7 @@ CastSectionInputs castInputs(bool arabic) {
 } // namespace
 
 QVariantMap detailsHeroesPage(const AppLocalizations &l10n, QObject &owner) {
-    fillArtwork();
+    fillDetailsArtwork();
     const bool arabic = l10n.localeName() == u"ar";
     L10nBridge &bridge = *L10nBridge::provided();
     auto *wide = new DetailsHeroViewModel(bridge, {}, galleryArtworkCache(), &owner);
@@ -186,7 +186,7 @@ QVariantMap detailsHeroesPage(const AppLocalizations &l10n, QObject &owner) {
 }
 
 QVariantMap detailsCastPage(const AppLocalizations &l10n, QObject &owner) {
-    fillArtwork();
+    fillDetailsArtwork();
     const bool arabic = l10n.localeName() == u"ar";
     L10nBridge &bridge = *L10nBridge::provided();
     auto *cast = new CastSectionViewModel(bridge, galleryArtworkCache(), &owner);

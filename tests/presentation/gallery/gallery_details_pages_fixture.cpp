@@ -30,14 +30,14 @@ struct DetailsPagesHolder {
     HomeScreenState homeState;
 };
 
-std::unique_ptr<DetailsPagesHolder> &holderSlot() {
+std::unique_ptr<DetailsPagesHolder> &detailsPagesHolderSlot() {
     static std::unique_ptr<DetailsPagesHolder> instance;
     return instance;
 }
 
-DetailsPagesHolder &holder() {
-    if (!holderSlot()) holderSlot() = std::make_unique<DetailsPagesHolder>();
-    return *holderSlot();
+DetailsPagesHolder &detailsPagesHolder() {
+    if (!detailsPagesHolderSlot()) detailsPagesHolderSlot() = std::make_unique<DetailsPagesHolder>();
+    return *detailsPagesHolderSlot();
 }
 
 const QString kMoviePoster = u"https://art.gallery.example/pages/movie-poster.jpg"_qs;
@@ -60,7 +60,7 @@ QImage drawn(QSize size, QColor top, QColor bottom, QColor disc) {
     return image;
 }
 
-void fillArtwork() {
+void fillDetailsPagesArtwork() {
     ArtworkCache &cache = *galleryArtworkCache();
     const int poster = kDetailsPosterDecodeWidth;
     cache.insert(kMoviePoster, poster, drawn({poster, poster * 3 / 2}, 0xFF7C3AED, 0xFF111827, 0x55FFFFFF));
@@ -119,7 +119,7 @@ MovieDetailsViewModel *moviePage(ControllerRig &rig, bool arabic, QObject &owner
     const VodItemPtr movie = galleryMovie(arabic);
     controller.m_selectedMovie = movie;
     arrange(controller, movie);
-    return new MovieDetailsViewModel(controller, holder().homeState, *L10nBridge::provided(),
+    return new MovieDetailsViewModel(controller, detailsPagesHolder().homeState, *L10nBridge::provided(),
                                      {{}, galleryArtworkCache()}, &owner);
 }
 
@@ -223,16 +223,16 @@ SeriesDetailsViewModel *seriesPage(ControllerRig &rig, bool arabic, QObject &own
     const SeriesItemPtr series = gallerySeries(arabic);
     controller.m_selectedSeries = series;
     arrange(controller, series);
-    return new SeriesDetailsViewModel(controller, holder().homeState, *L10nBridge::provided(),
+    return new SeriesDetailsViewModel(controller, detailsPagesHolder().homeState, *L10nBridge::provided(),
                                       {{}, galleryArtworkCache()}, &owner);
 }
 
 } // namespace
 
 QVariantMap detailsMoviePagesPage(const AppLocalizations &l10n, QObject &owner) {
-    fillArtwork();
+    fillDetailsPagesArtwork();
     const bool arabic = l10n.localeName() == u"ar";
-    DetailsPagesHolder &h = holder();
+    DetailsPagesHolder &h = detailsPagesHolder();
     auto *loading = moviePage(h.movies[0], arabic, owner, [](PlayerControllerPeer &controller, const VodItemPtr &) {
         controller.m_isLoadingMovieDetails = true;
     });
@@ -256,9 +256,9 @@ QVariantMap detailsMoviePagesPage(const AppLocalizations &l10n, QObject &owner) 
 }
 
 QVariantMap detailsSeriesPagesPage(const AppLocalizations &l10n, QObject &owner) {
-    fillArtwork();
+    fillDetailsPagesArtwork();
     const bool arabic = l10n.localeName() == u"ar";
-    DetailsPagesHolder &h = holder();
+    DetailsPagesHolder &h = detailsPagesHolder();
     auto *loading = seriesPage(h.series[0], arabic, owner, [](PlayerControllerPeer &controller, const SeriesItemPtr &) {
         controller.m_isLoadingSeriesDetails = true;
     });
@@ -275,9 +275,9 @@ QVariantMap detailsSeriesPagesPage(const AppLocalizations &l10n, QObject &owner)
 }
 
 QVariantMap detailsEpisodeRowsPage(const AppLocalizations &l10n, QObject &owner) {
-    fillArtwork();
+    fillDetailsPagesArtwork();
     const bool arabic = l10n.localeName() == u"ar";
-    auto *page = seriesPage(holder().series[3], arabic, owner,
+    auto *page = seriesPage(detailsPagesHolder().series[3], arabic, owner,
                             [arabic](PlayerControllerPeer &controller, const SeriesItemPtr &series) {
                                 arrangeWatchedSeries(controller, series, arabic);
                             });
@@ -285,7 +285,7 @@ QVariantMap detailsEpisodeRowsPage(const AppLocalizations &l10n, QObject &owner)
 }
 
 void releaseDetailsPagesFixture() {
-    holderSlot().reset();
+    detailsPagesHolderSlot().reset();
 }
 
 } // namespace nimbral

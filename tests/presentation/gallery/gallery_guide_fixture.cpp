@@ -28,7 +28,7 @@ struct GuideFixtureHolder {
     std::unique_ptr<GuideDetailsViewModel> details;
 };
 
-std::unique_ptr<GuideFixtureHolder> &holderSlot() {
+std::unique_ptr<GuideFixtureHolder> &guideHolderSlot() {
     static std::unique_ptr<GuideFixtureHolder> instance;
     return instance;
 }
@@ -58,12 +58,12 @@ ChannelEpgSchedulePtr daySchedule(const QString &channelId, const QStringList &t
 } // namespace
 
 void releaseGuideFixture() {
-    holderSlot().reset();
+    guideHolderSlot().reset();
 }
 
 QVariantMap tvGuidePage(const AppLocalizations &, QObject &) {
-    holderSlot() = std::make_unique<GuideFixtureHolder>();
-    GuideFixtureHolder &h = *holderSlot();
+    guideHolderSlot() = std::make_unique<GuideFixtureHolder>();
+    GuideFixtureHolder &h = *guideHolderSlot();
     h.rig.clock->set(Instant::fromLocalFields(2025, 6, 10, 14, 32));
     PlayerControllerPeer &controller = h.rig.build();
     controller.applyPlaylistDocument(

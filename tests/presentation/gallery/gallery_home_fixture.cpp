@@ -23,7 +23,7 @@ struct HomeFixtureHolder : QObject {
     testing::ControllerRig rig;
 };
 
-std::unique_ptr<HomeFixtureHolder> &holderSlot() {
+std::unique_ptr<HomeFixtureHolder> &homeHolderSlot() {
     static std::unique_ptr<HomeFixtureHolder> instance;
     return instance;
 }
@@ -120,13 +120,13 @@ HomeDashboardViewModel *dashboard(testing::PlayerControllerPeer &controller, QOb
 } // namespace
 
 void releaseHomeFixture() {
-    holderSlot().reset();
+    homeHolderSlot().reset();
 }
 
 QVariantMap homeDashboardPage(const AppLocalizations &l10n, QObject &) {
     seedPoster();
-    holderSlot() = std::make_unique<HomeFixtureHolder>();
-    HomeFixtureHolder &holder = *holderSlot();
+    homeHolderSlot() = std::make_unique<HomeFixtureHolder>();
+    HomeFixtureHolder &holder = *homeHolderSlot();
     const QString language = l10n.localeName();
     holder.rig.platformLocales.preferred = {QLocale(language)};
     holder.rig.platformLocales.current = QLocale(language);

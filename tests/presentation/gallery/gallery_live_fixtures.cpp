@@ -32,21 +32,21 @@ struct LiveFixtureHolder : QObject {
     HomeScreenState homeState;
 };
 
-std::unique_ptr<LiveFixtureHolder> &holderSlot() {
+std::unique_ptr<LiveFixtureHolder> &liveHolderSlot() {
     static std::unique_ptr<LiveFixtureHolder> instance;
     return instance;
 }
 
-LiveFixtureHolder &holder() {
-    if (!holderSlot()) holderSlot() = std::make_unique<LiveFixtureHolder>();
-    return *holderSlot();
+LiveFixtureHolder &liveHolder() {
+    if (!liveHolderSlot()) liveHolderSlot() = std::make_unique<LiveFixtureHolder>();
+    return *liveHolderSlot();
 }
 
 QString logoAddress(const QString &name) {
     return QStringLiteral("https://logos.gallery.example/") + name + QStringLiteral(".png");
 }
 
-QString posterAddress(const QString &name) {
+QString livePosterAddress(const QString &name) {
     return QStringLiteral("https://posters.gallery.example/") + name + QStringLiteral(".jpg");
 }
 
@@ -68,7 +68,7 @@ QImage drawnLogo(const QColor &fill, const QString &letters) {
     return image;
 }
 
-QImage drawnPoster(int width, const QColor &top, const QColor &bottom) {
+QImage drawnLivePoster(int width, const QColor &top, const QColor &bottom) {
     QImage image(QSize(width, width * 3 / 2), QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
     QLinearGradient gradient(0, 0, 0, image.height());
@@ -91,8 +91,8 @@ void seedArtwork() {
     cache.insert(logoAddress("news"), w, drawnLogo(QColor(0xFFDC2626), QStringLiteral("N24")));
     cache.insert(logoAddress("sport"), w, drawnLogo(QColor(0xFF16A34A), QStringLiteral("SP")));
     cache.insert(logoAddress("kids"), w, drawnLogo(QColor(0xFF7C3AED), QStringLiteral("KD")));
-    cache.insert(posterAddress("harbour"), 300, drawnPoster(300, QColor(0xFF0EA5E9), QColor(0xFF1E3A8A)));
-    cache.insert(posterAddress("desert"), 440, drawnPoster(440, QColor(0xFFF59E0B), QColor(0xFF7C2D12)));
+    cache.insert(livePosterAddress("harbour"), 300, drawnLivePoster(300, QColor(0xFF0EA5E9), QColor(0xFF1E3A8A)));
+    cache.insert(livePosterAddress("desert"), 440, drawnLivePoster(440, QColor(0xFFF59E0B), QColor(0xFF7C2D12)));
 }
 
 PlaylistDocumentPtr liveDocument() {
@@ -135,12 +135,12 @@ ChannelPtr liveChannel(int number, const QString &id, const QString &name, const
 }
 
 void releaseLiveFixtures() {
-    holderSlot().reset();
+    liveHolderSlot().reset();
 }
 
 QVariantMap livePanesPage(const AppLocalizations &, QObject &) {
     seedArtwork();
-    LiveFixtureHolder &h = holder();
+    LiveFixtureHolder &h = liveHolder();
     L10nBridge &l10n = *L10nBridge::provided();
 
     PlayerControllerPeer &live = h.live.build();
@@ -208,8 +208,8 @@ QVariantMap artworkPage(const AppLocalizations &l10n, QObject &) {
     poster(260, QString(), QStringLiteral("The Quiet Harbour"), QStringLiteral("Drama"), 0);
     poster(300, QString(), QStringLiteral("A Very Long Title That Needs Two Lines To Fit"), QString(), 0);
     poster(380, QString(), QStringLiteral("Northern Lights"), QStringLiteral("Documentary"), 0);
-    poster(300, artworkImageSource(posterAddress("harbour"), 300), QStringLiteral("Harbour"), QString(), 0);
-    poster(440, artworkImageSource(posterAddress("desert"), 440), QStringLiteral("Desert"), QString(), 11);
+    poster(300, artworkImageSource(livePosterAddress("harbour"), 300), QStringLiteral("Harbour"), QString(), 0);
+    poster(440, artworkImageSource(livePosterAddress("desert"), 440), QStringLiteral("Desert"), QString(), 11);
     return {
         {"logos", QVariantList{QVariantMap{{"source", logo("news")}, {"monogram", "N2"}, {"active", false}},
                                QVariantMap{{"source", logo("sport")}, {"monogram", "SO"}, {"active", true}},

@@ -15,7 +15,7 @@ struct SourceDialogsHolder {
     std::unique_ptr<EpgMappingViewModel> mapping;
 };
 
-std::unique_ptr<SourceDialogsHolder> &holderSlot() {
+std::unique_ptr<SourceDialogsHolder> &sourceDialogsHolderSlot() {
     static std::unique_ptr<SourceDialogsHolder> instance;
     return instance;
 }
@@ -34,12 +34,12 @@ SavedSourceRecord galleryRecord(const QString &id, const QString &name, SavedSou
 } // namespace
 
 void releaseSourceDialogsFixture() {
-    holderSlot().reset();
+    sourceDialogsHolderSlot().reset();
 }
 
 QVariantMap sourceDialogsPage(const AppLocalizations &, QObject &) {
     L10nBridge &l10n = *L10nBridge::provided();
-    auto &holder = holderSlot();
+    auto &holder = sourceDialogsHolderSlot();
     holder = std::make_unique<SourceDialogsHolder>();
     testing::PlayerControllerPeer &controller = holder->rig.build();
 

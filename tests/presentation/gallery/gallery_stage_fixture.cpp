@@ -119,7 +119,7 @@ QVariantMap videoStagePage(const AppLocalizations &l10n, QObject &pageOwner) {
     settings.timers = std::make_shared<testing::ManualTimerSource>();
     owner->engine = std::make_unique<MpvPlaybackEngine>(owner->logger, settings);
     testing::runTask(owner->engine->setHardwareAccelerationEnabled(false));
-    testing::runTask(owner->engine->initialize(), 30s);
+    testing::runTask(owner->engine->initialize(), nimbral::testing::kPatientWait);
     StageRig &playing = addStage(*owner, locale);
     testing::PlayerControllerPeer &player = playing.rig.buildOn(*owner->engine);
     StageViewModel &playingModel = playing.build(owner->playingTimers);

@@ -15,6 +15,7 @@
 #include "presentation/widgets/artwork/artwork_image_provider.h"
 #include "support/qml/keep_gl_drivers_loaded.h"
 #include "support/qml/qml_warning_collector.h"
+#include "support/run_task.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -57,7 +58,7 @@ bool waitForFrames(QQuickWindow &window, int count) {
         else
             window.update();
     });
-    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(nimbral::testing::kPatientWaitMs, &loop, &QEventLoop::quit);
     window.update();
     loop.exec();
     return seen >= count;
@@ -96,7 +97,7 @@ int render(const GalleryPage &page, const QString &language, const QString &outp
     if (!waitForFrames(view, 3)) return fail(QStringLiteral("the window showed no frame"));
     // A page with a "settled" property (video that has to start, say) is grabbed once it is true.
     if (root->property("settled").isValid()) {
-        if (!QTest::qWaitFor([&] { return root->property("settled").toBool(); }, 30000))
+        if (!QTest::qWaitFor([&] { return root->property("settled").toBool(); }, nimbral::testing::kPatientWaitMs))
             return fail(QStringLiteral("page %1 did not settle").arg(page.name));
         if (!waitForFrames(view, 3)) return fail(QStringLiteral("the window showed no frame"));
     }

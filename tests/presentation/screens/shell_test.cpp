@@ -84,7 +84,8 @@ protected:
         QObject::connect(
             window, &QQuickWindow::frameSwapped, window, [this] { ++framesSeen; }, Qt::QueuedConnection);
         if (!testing::activateWindow(window)) ADD_FAILURE() << "the window did not become active";
-        if (!QTest::qWaitFor([&] { return framesSeen > 0; }, 10000)) ADD_FAILURE() << "the window showed no frame";
+        if (!QTest::qWaitFor([&] { return framesSeen > 0; }, nimbral::testing::kPatientWaitMs))
+            ADD_FAILURE() << "the window showed no frame";
         return window;
     }
 

@@ -7,6 +7,7 @@
 #include "presentation/screens/home_screen_dialogs.h"
 #include "presentation/screens/home_screen_state.h"
 #include "presentation/screens/shortcut_actions.h"
+#include "presentation/screens/shortcut_focus.h"
 #include "presentation/screens/view_mode_controller.h"
 #include "presentation/theme/l10n_bridge.h"
 #include "support/controller/controller_rig.h"
@@ -20,12 +21,11 @@
 namespace nimbral {
 namespace {
 
+using testing::kNoFocus;
+using testing::kSearchField;
 using testing::liveChannel;
 using testing::runTask;
 using testing::spinUntil;
-
-const FocusInfo kNoFocus{};
-const FocusInfo kSearchField{true, false, true};
 
 // The shortcuts over a controller on fakes, a dialog router that shows nothing and the simulated window.
 class ShortcutRouterTest : public ::testing::Test {

@@ -1,5 +1,7 @@
 #include "presentation/screens/shortcut_table.h"
 
+#include "presentation/screens/shortcut_focus.h"
+
 #include <QKeySequence>
 #include <gtest/gtest.h>
 #include <string>
@@ -8,12 +10,16 @@ namespace nimbral {
 namespace {
 
 using A = ShortcutAction;
+using testing::kButton;
+using testing::kNoFocus;
+using testing::kSearchField;
+using testing::kTextField;
 
 constexpr Qt::KeyboardModifiers kNone = Qt::NoModifier;
 constexpr Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
 
 // Situations of the screen and the controller at the press.
-GuardInputs idle() {
+GuardInputs nothingLoaded() {
     return {};
 }
 GuardInputs withPlaylist() {
@@ -47,11 +53,6 @@ GuardInputs inPipWithNothing() {
     in.isDesktopPipMode = true;
     return in;
 }
-
-const FocusInfo kNoFocus{};
-const FocusInfo kTextField{true, false, false};
-const FocusInfo kSearchField{true, false, true};
-const FocusInfo kButton{false, true, false};
 
 struct Binding {
     int key;
@@ -135,8 +136,8 @@ TEST(ShortcutTableTest, GuardsLeaveKeysToFieldsButtonsAndTheScreenAbove) {
         {"M on a button", Qt::Key_M, kNone, kButton, live(), {}},
         {"Escape in a search field", Qt::Key_Escape, kNone, kSearchField, live(), {A::EscapeWorkspace, true}},
         {"Ctrl+F in a search field", Qt::Key_F, kCtrl, kSearchField, live(), {A::FocusSearch, true}},
-        {"Ctrl+F without a playlist", Qt::Key_F, kCtrl, kNoFocus, idle(), {A::FocusSearch, true}},
-        {"Ctrl+K without a playlist", Qt::Key_K, kCtrl, kNoFocus, idle(), {}},
+        {"Ctrl+F without a playlist", Qt::Key_F, kCtrl, kNoFocus, nothingLoaded(), {A::FocusSearch, true}},
+        {"Ctrl+K without a playlist", Qt::Key_K, kCtrl, kNoFocus, nothingLoaded(), {}},
         {"Ctrl+K in a text field", Qt::Key_K, kCtrl, kTextField, withPlaylist(), {A::OpenGlobalSearch, true}},
         {"P with nothing playing", Qt::Key_P, kNone, kNoFocus, withPlaylist(), {}},
         {"P in picture-in-picture with nothing playing",
@@ -155,8 +156,8 @@ TEST(ShortcutTableTest, GuardsLeaveKeysToFieldsButtonsAndTheScreenAbove) {
              return in;
          }(),
          {A::ToggleDesktopPip, true}},
-        {"T with nothing playing", Qt::Key_T, kNone, kNoFocus, idle(), {A::ToggleTheaterMode, true}},
-        {"Ctrl+R with nothing loaded", Qt::Key_R, kCtrl, kNoFocus, idle(), {A::RefreshSource, true}},
+        {"T with nothing playing", Qt::Key_T, kNone, kNoFocus, nothingLoaded(), {A::ToggleTheaterMode, true}},
+        {"Ctrl+R with nothing loaded", Qt::Key_R, kCtrl, kNoFocus, nothingLoaded(), {A::RefreshSource, true}},
         {"Shift+F", Qt::Key_F, Qt::ShiftModifier, kNoFocus, live(), {}},
         {"Ctrl+Shift+F", Qt::Key_F, kCtrl | Qt::ShiftModifier, kNoFocus, live(), {}},
         {"Ctrl+F", Qt::Key_F, kCtrl, kNoFocus, live(), {A::FocusSearch, true}},

@@ -1,14 +1,11 @@
 #include "support/controller/fake_playback_engine.h"
 
 #include "core/text/number_text.h"
+#include "support/controller/call_text.h"
 
 namespace nimbral::testing {
 
 namespace {
-
-QString flag(bool value) {
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
 
 QString number(double value) {
     return QString::number(value);
@@ -92,7 +89,7 @@ QCoro::Task<> FakePlaybackEngine::setVolume(double volume) {
 }
 
 QCoro::Task<> FakePlaybackEngine::setMuted(bool muted) {
-    co_await script.enter(QStringLiteral("setMuted"), QStringLiteral("setMuted(%1)").arg(flag(muted)));
+    co_await script.enter(QStringLiteral("setMuted"), QStringLiteral("setMuted(%1)").arg(flagText(muted)));
     publishChange({.isMuted = muted});
 }
 
@@ -120,13 +117,13 @@ QCoro::Task<> FakePlaybackEngine::setSubtitleFontSize(double size) {
 
 QCoro::Task<> FakePlaybackEngine::setHardwareAccelerationEnabled(bool enabled) {
     co_await script.enter(QStringLiteral("setHardwareAccelerationEnabled"),
-                          QStringLiteral("setHardwareAccelerationEnabled(%1)").arg(flag(enabled)));
+                          QStringLiteral("setHardwareAccelerationEnabled(%1)").arg(flagText(enabled)));
     m_hardwareAccelerationEnabled = enabled;
 }
 
 void FakePlaybackEngine::setDiagnosticsSamplingEnabled(bool enabled) {
     script.enterNow(QStringLiteral("setDiagnosticsSamplingEnabled"),
-                    QStringLiteral("setDiagnosticsSamplingEnabled(%1)").arg(flag(enabled)));
+                    QStringLiteral("setDiagnosticsSamplingEnabled(%1)").arg(flagText(enabled)));
     m_diagnosticsSamplingEnabled = enabled;
 }
 

@@ -69,6 +69,9 @@ inline QStringList logMessages(const SafeLogger &logger, const QString &tag) {
     return messages;
 }
 
+// The name the controller gives its automatic-retry timer in the timer source.
+inline const QString kRetryTimer = QStringLiteral("retryTimer");
+
 // A journal without the calls of one seam that every snapshot makes.
 inline QStringList without(QStringList calls, const QString &callText) {
     calls.removeAll(callText);

@@ -1,14 +1,8 @@
 #include "support/controller/player_controller_peer.h"
 
+#include "support/controller/call_text.h"
+
 namespace nimbral::testing {
-
-namespace {
-
-QString flag(bool value) {
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
-} // namespace
 
 bool PlayerControllerPeer::isParentalControlActive() const {
     return parentalControlActive.value_or(PlayerController::isParentalControlActive());
@@ -33,7 +27,7 @@ bool PlayerControllerPeer::isSeriesRestricted(const SeriesItem &series) const {
 
 QCoro::Task<> PlayerControllerPeer::loadEpgForChannel(ChannelPtr channel, bool forceRefresh) {
     co_await seams.enter(QStringLiteral("loadEpgForChannel"),
-                         QStringLiteral("loadEpgForChannel(%1, %2)").arg(channel->id(), flag(forceRefresh)));
+                         QStringLiteral("loadEpgForChannel(%1, %2)").arg(channel->id(), flagText(forceRefresh)));
     co_await PlayerController::loadEpgForChannel(std::move(channel), forceRefresh);
 }
 
@@ -54,9 +48,9 @@ void PlayerControllerPeer::_startCastPhotoEnrichment(CastMemberList castMembers)
 }
 
 QCoro::Task<> PlayerControllerPeer::_commitActiveVodProgress(bool force, bool notify, bool playbackEnded) {
-    co_await seams.enter(
-        QStringLiteral("_commitActiveVodProgress"),
-        QStringLiteral("_commitActiveVodProgress(%1, %2, %3)").arg(flag(force), flag(notify), flag(playbackEnded)));
+    co_await seams.enter(QStringLiteral("_commitActiveVodProgress"),
+                         QStringLiteral("_commitActiveVodProgress(%1, %2, %3)")
+                             .arg(flagText(force), flagText(notify), flagText(playbackEnded)));
     co_await PlayerController::_commitActiveVodProgress(force, notify, playbackEnded);
 }
 
@@ -71,7 +65,7 @@ bool PlayerControllerPeer::isUpNextPromptVisible() const {
 
 QCoro::Task<bool> PlayerControllerPeer::reloadCompanionAndPlaylists(bool skipUnchangedProviderRefetch) {
     co_await seams.enter(QStringLiteral("reloadCompanionAndPlaylists"),
-                         QStringLiteral("reloadCompanionAndPlaylists(%1)").arg(flag(skipUnchangedProviderRefetch)));
+                         QStringLiteral("reloadCompanionAndPlaylists(%1)").arg(flagText(skipUnchangedProviderRefetch)));
     co_return co_await PlayerController::reloadCompanionAndPlaylists(skipUnchangedProviderRefetch);
 }
 
@@ -89,7 +83,7 @@ void PlayerControllerPeer::_invalidateContinueWatchingCache() {
 void PlayerControllerPeer::_applyPreferencesToActiveTracks(bool forceAudio, bool forceSubtitle) {
     seams.enterNow(
         QStringLiteral("_applyPreferencesToActiveTracks"),
-        QStringLiteral("_applyPreferencesToActiveTracks(%1, %2)").arg(flag(forceAudio), flag(forceSubtitle)));
+        QStringLiteral("_applyPreferencesToActiveTracks(%1, %2)").arg(flagText(forceAudio), flagText(forceSubtitle)));
     PlayerController::_applyPreferencesToActiveTracks(forceAudio, forceSubtitle);
 }
 
@@ -101,7 +95,7 @@ void PlayerControllerPeer::_triggerCastPhotoEnrichmentForActiveDetails() {
 
 QCoro::Task<> PlayerControllerPeer::_restoreRememberedSourcesOnLaunch(bool networkAllowed) {
     co_await seams.enter(QStringLiteral("_restoreRememberedSourcesOnLaunch"),
-                         QStringLiteral("_restoreRememberedSourcesOnLaunch(%1)").arg(flag(networkAllowed)));
+                         QStringLiteral("_restoreRememberedSourcesOnLaunch(%1)").arg(flagText(networkAllowed)));
     co_await PlayerController::_restoreRememberedSourcesOnLaunch(networkAllowed);
 }
 
@@ -129,7 +123,7 @@ bool PlayerControllerPeer::_hasStrippedStreamDetails(const QString &sourceId) co
 
 QCoro::Task<bool> PlayerControllerPeer::refreshCurrentSource(bool silentBackground) {
     co_await seams.enter(QStringLiteral("refreshCurrentSource"),
-                         QStringLiteral("refreshCurrentSource(silent=%1)").arg(flag(silentBackground)));
+                         QStringLiteral("refreshCurrentSource(silent=%1)").arg(flagText(silentBackground)));
     if (refreshResult) co_return *refreshResult;
     co_return co_await PlayerController::refreshCurrentSource(silentBackground);
 }
@@ -152,7 +146,8 @@ QCoro::Task<bool> PlayerControllerPeer::_executeSourceDescriptor(ImportSourceDes
     co_await seams.enter(QStringLiteral("_executeSourceDescriptor"),
                          QStringLiteral("_executeSourceDescriptor(%1 %2, openHome=%3, silent=%4)")
                              .arg(QString::fromLatin1(kinds[static_cast<int>(descriptor.kind)]),
-                                  descriptor.existingSourceId, flag(openHomeOnSuccess), flag(silentBackground)));
+                                  descriptor.existingSourceId, flagText(openHomeOnSuccess),
+                                  flagText(silentBackground)));
     if (executeResult) co_return *executeResult;
     co_return co_await PlayerController::_executeSourceDescriptor(std::move(descriptor), openHomeOnSuccess,
                                                                   silentBackground);

@@ -1,6 +1,7 @@
 #include "support/controller/source_fixtures.h"
 
 #include "support/controller/document_builder.h"
+#include "support/controller/player_controller_peer.h"
 #include "support/controller/recording_source_vault.h"
 
 namespace nimbral::testing {
@@ -23,8 +24,8 @@ PlaylistDocumentPtr libraryDocument(PlaylistSourceType sourceType, const QString
         .build();
 }
 
-SavedSourceRecord savedRecord(const QString &sourceId, SavedSourceKind kind, bool rememberOnDevice,
-                              const QString &name) {
+SavedSourceRecord storedRecord(const QString &sourceId, SavedSourceKind kind, bool rememberOnDevice,
+                               const QString &name) {
     SavedSourceRecord::Fields fields;
     fields.sourceId = sourceId;
     fields.playlistName = name;
@@ -49,6 +50,11 @@ SavedSourceSecret savedSecret(const SavedSourceRecord &record, std::optional<QSt
     }
     fields.xmltvUrl = std::move(xmltvUrl);
     return SavedSourceSecret(std::move(fields));
+}
+
+void showSource(PlayerControllerPeer &controller, const QString &sourceId) {
+    controller.m_activeSourceId = sourceId;
+    controller._applyLoadedPlaylist(*controller.m_documentsBySource.find(sourceId), false, false, false);
 }
 
 QStringList savedSourceVaultCalls(const RecordingSourceVault &vault) {

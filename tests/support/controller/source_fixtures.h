@@ -27,12 +27,16 @@ PlaylistDocumentPtr libraryDocument(PlaylistSourceType sourceType = PlaylistSour
                                     const QString &title = QStringLiteral("Loaded title"));
 
 // A saved source as the vault index holds it, created at a fixed moment.
-SavedSourceRecord savedRecord(const QString &sourceId, SavedSourceKind kind, bool rememberOnDevice = true,
-                              const QString &name = QStringLiteral("Saved name"));
+SavedSourceRecord storedRecord(const QString &sourceId, SavedSourceKind kind, bool rememberOnDevice = true,
+                               const QString &name = QStringLiteral("Saved name"));
 // Its secret: the address for m3uUrl, the account for xtream, nothing else for m3uFile.
 SavedSourceSecret savedSecret(const SavedSourceRecord &record, std::optional<QString> xmltvUrl = std::nullopt);
 
+class PlayerControllerPeer;
 class RecordingSourceVault;
+
+// Shows a source whose library is in memory as an import would have left it.
+void showSource(PlayerControllerPeer &controller, const QString &sourceId);
 
 // The vault calls of the saved-source operations themselves: the user activity switch and the guide load
 // they trigger read and write their own files (activity, guide cache), checked with those concerns.

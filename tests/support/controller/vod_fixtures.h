@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/time/instant.h"
 #include "domain/models/series_details.h"
 #include "domain/models/series_item.h"
 #include "domain/models/vod_item.h"
@@ -44,5 +45,9 @@ ContinueWatchingEntry movieEntry(const QString &movieId, int64_t positionSeconds
                                  const QString &streamUrl = {});
 ContinueWatchingEntry episodeEntry(std::optional<QString> seriesId, const QString &episodeId, int64_t positionSeconds,
                                    Instant updatedAt);
+// A fixed moment plus `seconds`, for resume points whose order matters.
+inline Instant watchedAt(int64_t seconds) {
+    return Instant::fromMillis(1'760'000'000'000 + seconds * 1000, false);
+}
 
 } // namespace nimbral::testing

@@ -2,6 +2,7 @@
 
 #include "support/qml/keep_gl_drivers_loaded.h"
 #include "support/qml/window_activation.h"
+#include "support/run_task.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -94,14 +95,15 @@ QQuickItem *QmlFixture::visualItem(const QString &objectName) const {
 // that ends while artwork loads would leak at random. Once no image is loading, the reader has queued the
 // deletion of every response in its own thread, ahead of its shutdown.
 void QmlFixture::waitForImagesToSettle(QQuickItem *root) {
-    if (!QTest::qWaitFor([root] { return findVisual(root, isLoadingImage) == nullptr; }, 10000))
+    if (!QTest::qWaitFor([root] { return findVisual(root, isLoadingImage) == nullptr; },
+                         nimbral::testing::kPatientWaitMs))
         ADD_FAILURE() << "an image was still loading when the test ended";
 }
 
 bool QmlFixture::waitForFrame() {
     const int before = m_framesSeen;
     m_view->update();
-    return QTest::qWaitFor([&] { return m_framesSeen > before; }, 10000);
+    return QTest::qWaitFor([&] { return m_framesSeen > before; }, nimbral::testing::kPatientWaitMs);
 }
 
 } // namespace nimbral::testing

@@ -10,7 +10,7 @@
 namespace nimbral {
 namespace {
 
-const QString kLogTag = QStringLiteral("EpgMapping");
+const QString kEpgMappingLogTag = QStringLiteral("EpgMapping");
 
 std::optional<QString> currentIdOf(const PlayerController &controller, const Channel &channel) {
     const ManualEpgMappings mappings = controller.manualEpgMappings();
@@ -134,7 +134,7 @@ QCoro::Task<> EpgMappingViewModel::_thenClose(QCoro::Task<> operation) {
 void EpgMappingViewModel::_run(QCoro::Task<> task, const QString &action) {
     SafeLogger *logger = &m_controller.logger();
     async::runDetached(std::move(task), [logger, action](QString failure) {
-        logger->error(kLogTag, action + QStringLiteral(" failed: ") + failure);
+        logger->error(kEpgMappingLogTag, action + QStringLiteral(" failed: ") + failure);
     });
 }
 

@@ -18,7 +18,7 @@
 namespace nimbral {
 namespace {
 
-const QString kLogTag = QStringLiteral("XmltvConfig");
+const QString kXmltvConfigLogTag = QStringLiteral("XmltvConfig");
 
 } // namespace
 
@@ -117,7 +117,7 @@ void XmltvConfigViewModel::_startConfiguring(std::optional<QString> address) {
     emit stateChanged();
     SafeLogger *logger = &m_controller.logger();
     async::runDetached(_configure(std::move(address)), [logger](QString failure) {
-        logger->error(kLogTag, QStringLiteral("Saving the guide source failed: ") + failure);
+        logger->error(kXmltvConfigLogTag, QStringLiteral("Saving the guide source failed: ") + failure);
     });
 }
 
@@ -132,7 +132,8 @@ QCoro::Task<> XmltvConfigViewModel::_configure(std::optional<QString> address) {
     } catch (const std::exception &error) {
         failure = SafeLogger::sanitizeText(failureTextForm(error));
     }
-    if (failure) controller->logger().error(kLogTag, QStringLiteral("Saving the guide source failed: ") + *failure);
+    if (failure)
+        controller->logger().error(kXmltvConfigLogTag, QStringLiteral("Saving the guide source failed: ") + *failure);
     if (alive.expired() || self->m_closed) co_return;
     if (!failure) {
         self->close();
@@ -148,7 +149,7 @@ void XmltvConfigViewModel::browse() {
     if (m_saving || m_closed || !m_fileDialogs) return;
     SafeLogger *logger = &m_controller.logger();
     async::runDetached(_pickFile(), [logger](QString failure) {
-        logger->warning(kLogTag, QStringLiteral("The file dialog failed: ") + failure);
+        logger->warning(kXmltvConfigLogTag, QStringLiteral("The file dialog failed: ") + failure);
     });
 }
 

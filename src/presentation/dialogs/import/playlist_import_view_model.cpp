@@ -18,7 +18,7 @@ const QString kUrlFailedTitle = QStringLiteral("Remote M3U Import Failed");
 const QString kUrlFailedMessage = QStringLiteral("Could not download or parse the M3U playlist URL.");
 const QString kFileFailedTitle = QStringLiteral("M3U Import Failed");
 const QString kFileFailedMessage = QStringLiteral("Could not read or parse the selected local M3U file.");
-const QString kCardTitleFallback = QStringLiteral("M3U Import Error");
+const QString kM3uImportCardTitleFallback = QStringLiteral("M3U Import Error");
 const QString kDetectedDetail = QStringLiteral("Xtream account detected — Validating via player_api.php...");
 const QString kUrlDetail = QStringLiteral("Connecting to playlist server...");
 const QString kFileDetail = QStringLiteral("Validating local M3U file...");
@@ -84,7 +84,7 @@ QString PlaylistImportViewModel::importLabel() const {
 }
 
 QString PlaylistImportViewModel::errorTitle() const {
-    return _shown(m_errorTitle.value_or(kCardTitleFallback));
+    return _shown(m_errorTitle.value_or(kM3uImportCardTitleFallback));
 }
 
 void PlaylistImportViewModel::setPlaylistName(const QString &text) {

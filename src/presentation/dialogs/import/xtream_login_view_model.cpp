@@ -14,7 +14,7 @@ const QString kCanceledTitle = QStringLiteral("Connection Canceled");
 const QString kCanceledRequestMessage = QStringLiteral("Canceled Xtream API request.");
 const QString kFailedTitle = QStringLiteral("Xtream Connection Failed");
 const QString kFailedMessage = QStringLiteral("Could not authenticate or load content from the Xtream server.");
-const QString kCardTitleFallback = QStringLiteral("Xtream Login Error");
+const QString kXtreamLoginCardTitleFallback = QStringLiteral("Xtream Login Error");
 const QString kConnectingDetail = QStringLiteral("Connecting & validating Xtream account...");
 const QString kBlankUsername = QStringLiteral("Enter your Xtream Codes username.");
 const QString kBlankPassword = QStringLiteral("Enter your Xtream Codes password.");
@@ -75,7 +75,7 @@ QString XtreamLoginViewModel::cancelLabel() const {
 }
 
 QString XtreamLoginViewModel::errorTitle() const {
-    return _shown(m_errorTitle.value_or(kCardTitleFallback));
+    return _shown(m_errorTitle.value_or(kXtreamLoginCardTitleFallback));
 }
 
 void XtreamLoginViewModel::_typed(QString &field, const QString &text, std::optional<QString> &error) {

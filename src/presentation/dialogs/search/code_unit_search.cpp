@@ -131,3 +131,5 @@ const char *findCodeUnitsBaseline(const char *begin, const char *end, const char
 }
 
 } // namespace nimbral
+
+#undef NIMBRAL_SEARCH_SIMD

@@ -11,7 +11,7 @@
 namespace nimbral {
 namespace {
 
-constexpr const char *kLogTag = "GlobalSearch";
+constexpr const char *kGlobalSearchLogTag = "GlobalSearch";
 
 QCoro::Task<> completeCatalogue(PlayerController &controller) {
     co_await controller.ensureActiveServerCatalogLoaded();
@@ -37,7 +37,8 @@ GlobalSearchViewModel::GlobalSearchViewModel(PlayerController &controller, Playb
           std::move(worker), std::move(runChunks),
           [this](GlobalSearchResults results) { _applyResults(std::move(results)); },
           [&controller](QString failure) {
-              controller.logger().error(QString::fromLatin1(kLogTag), QStringLiteral("Search failed: ") + failure);
+              controller.logger().error(QString::fromLatin1(kGlobalSearchLogTag),
+                                        QStringLiteral("Search failed: ") + failure);
           }),
       m_texts(&GlobalSearchTexts::forLanguage(QString())) {
     _updateLanguage();
@@ -244,7 +245,7 @@ void GlobalSearchViewModel::playMovieAt(int row) {
 void GlobalSearchViewModel::syncServer() {
     // The controller outlives the dialog; the task may outlive it too.
     async::runDetached(completeCatalogue(m_controller), [&logger = m_controller.logger()](QString failure) {
-        logger.error(QString::fromLatin1(kLogTag), QStringLiteral("Sync Server failed: ") + failure);
+        logger.error(QString::fromLatin1(kGlobalSearchLogTag), QStringLiteral("Sync Server failed: ") + failure);
     });
 }
 

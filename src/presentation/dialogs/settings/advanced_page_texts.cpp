@@ -10,6 +10,8 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
+namespace advanced_phrases {
+
 struct Phrase {
     AdvancedText id;
     QString english;
@@ -164,10 +166,12 @@ const std::array kPhrases{
                   u"التجاري."_s}},
 };
 
+} // namespace advanced_phrases
+
 } // namespace
 
 QString advancedText(const AppLocalizations &l10n, AdvancedText text) {
-    for (const Phrase &phrase : kPhrases)
+    for (const advanced_phrases::Phrase &phrase : advanced_phrases::kPhrases)
         if (phrase.id == text) return tr(l10n, phrase.english, phrase.variants);
     return {};
 }

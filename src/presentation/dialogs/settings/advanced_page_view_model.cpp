@@ -24,7 +24,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kLogTag = u"Settings"_s;
 constexpr std::chrono::milliseconds kStreamCopiedDuration{4000};
 
 QString castPhotosHost() {
@@ -65,7 +64,8 @@ bool writeReport(const QString &path, const QString &report, SafeLogger &logger)
         return true;
     } catch (const io::FileSystemException &error) {
         QFile::remove(io::temporarySiblingPath(path));
-        logger.warning(kLogTag, u"Diagnostics export failed: "_s + QString::fromUtf8(error.what()));
+        logger.warning(SettingsWindowViewModel::kLogTag,
+                       u"Diagnostics export failed: "_s + QString::fromUtf8(error.what()));
         return false;
     }
 }

@@ -10,6 +10,8 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
+namespace settings_phrases {
+
 struct Phrase {
     SettingsText id;
     QString english;
@@ -274,10 +276,12 @@ const std::array kPhrases{
     Phrase{SettingsText::changePin, u"Change PIN"_s, {.ar = u"تغيير رمز PIN"_s}},
 };
 
+} // namespace settings_phrases
+
 } // namespace
 
 QString settingsText(const AppLocalizations &l10n, SettingsText text) {
-    for (const Phrase &phrase : kPhrases)
+    for (const settings_phrases::Phrase &phrase : settings_phrases::kPhrases)
         if (phrase.id == text) return tr(l10n, phrase.english, phrase.variants);
     return {};
 }

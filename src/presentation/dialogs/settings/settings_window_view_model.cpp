@@ -14,11 +14,6 @@
 #include "presentation/theme/l10n_bridge.h"
 
 namespace nimbral {
-namespace {
-
-const QString kLogTag = QStringLiteral("Settings");
-
-} // namespace
 
 SettingsWindowViewModel::SettingsWindowViewModel(PlayerController &controller, PlaybackSettingsDialogInputs inputs,
                                                  SettingsWindowOpeners openers, std::function<void()> close,

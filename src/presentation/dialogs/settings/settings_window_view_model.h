@@ -71,6 +71,9 @@ class SettingsWindowViewModel : public QObject {
     Q_PROPERTY(AboutPageViewModel *aboutPage READ aboutPage CONSTANT)
 
 public:
+    // The tag of the window's log entries, its pages' included.
+    static inline const QString kLogTag = QStringLiteral("Settings");
+
     // Controller, language bridge and timers must outlive the view model; `close` takes the window down.
     SettingsWindowViewModel(PlayerController &controller, PlaybackSettingsDialogInputs inputs,
                             SettingsWindowOpeners openers, std::function<void()> close, L10nBridge &l10n,

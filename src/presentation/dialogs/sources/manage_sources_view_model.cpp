@@ -9,11 +9,7 @@
 namespace nimbral {
 namespace {
 
-const QString kLogTag = QStringLiteral("ManageSources");
-
-template <typename T> QCoro::Task<> ignoringResult(QCoro::Task<T> task) {
-    co_await std::move(task);
-}
+const QString kManageSourcesLogTag = QStringLiteral("ManageSources");
 
 QCoro::Task<> selectThenRefresh(PlayerController *controller, QString sourceId) {
     if (controller->activeSourceId() != sourceId) {
@@ -110,13 +106,13 @@ std::optional<SavedSourceRecord> ManageSourcesViewModel::_record(const QString &
 void ManageSourcesViewModel::_run(QCoro::Task<> task, const QString &action) {
     SafeLogger *logger = &m_controller.logger();
     async::runDetached(std::move(task), [logger, action](QString failure) {
-        logger->error(kLogTag, action + QStringLiteral(" failed: ") + failure);
+        logger->error(kManageSourcesLogTag, action + QStringLiteral(" failed: ") + failure);
     });
 }
 
 void ManageSourcesViewModel::select(const QString &sourceId) {
     if (!_record(sourceId)) return;
-    _run(ignoringResult(m_controller.selectSavedSource(sourceId)), QStringLiteral("Selecting a source"));
+    _run(async::discardResult(m_controller.selectSavedSource(sourceId)), QStringLiteral("Selecting a source"));
 }
 
 void ManageSourcesViewModel::rename(const QString &sourceId) {
@@ -158,7 +154,7 @@ void ManageSourcesViewModel::addM3uPlaylist() {
 }
 
 void ManageSourcesViewModel::reloadCloud() {
-    _run(ignoringResult(m_controller.reloadCompanionAndPlaylists()), QStringLiteral("Cloud reload"));
+    _run(async::discardResult(m_controller.reloadCompanionAndPlaylists()), QStringLiteral("Cloud reload"));
 }
 
 void ManageSourcesViewModel::close() {

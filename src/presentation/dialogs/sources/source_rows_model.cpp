@@ -1,6 +1,7 @@
 #include "presentation/dialogs/sources/source_rows_model.h"
 
 #include "core/text/text.h"
+#include "domain/models/cloud_synced_playlist.h"
 #include "l10n/app_localizations.h"
 #include "l10n/nimbral_localized_domain_formatting.h"
 
@@ -12,7 +13,7 @@ namespace {
 
 QList<SourceBadge> badgesOf(const SavedSourceRecord &record, bool showsCachedLibrary, const AppLocalizations &l10n) {
     QList<SourceBadge> badges{{localizeSavedSourceKind(l10n, record.kind()), QStringLiteral("accent")}};
-    if (record.sourceId().startsWith(QStringLiteral("src_cloud_")))
+    if (record.sourceId().startsWith(kCloudSourcePrefix))
         badges.append({QStringLiteral("Cloud Synced"), QStringLiteral("accent")});
     if (record.wasAutoDetectedXtream()) badges.append({l10n.sourceAutoDetectedXtream(), QStringLiteral("success")});
     if (record.rememberOnDevice())

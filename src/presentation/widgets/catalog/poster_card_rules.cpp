@@ -1,5 +1,7 @@
 #include "presentation/widgets/catalog/poster_card_rules.h"
 
+#include "presentation/widgets/saved_progress.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -41,7 +43,7 @@ std::optional<QString> episodeBadge(const SeriesItem &series, bool starShown) {
 }
 
 double progressValue(const ContinueWatchingEntry &entry) {
-    return entry.durationSeconds() <= 0 ? 0.35 : entry.progressFraction();
+    return savedProgressBarValue(entry);
 }
 
 Spacing spacing(CatalogPosterSize size) {

@@ -9,13 +9,11 @@
 #include "presentation/widgets/artwork/artwork_image_source.h"
 #include "presentation/widgets/artwork/artwork_policy.h"
 #include "presentation/widgets/details/details_backdrop.h"
+#include "presentation/widgets/saved_progress.h"
 
 namespace nimbral {
 
 namespace {
-
-// A bar with nothing to measure still shows that the item was started.
-constexpr double kUnknownDurationProgress = 0.35;
 
 QString trimmedOrEmpty(const std::optional<QString> &value) {
     return value ? text::trim(*value) : QString();
@@ -86,7 +84,7 @@ DetailsHeroState detailsHeroState(const DetailsHeroInputs &inputs, const AppLoca
         if (NimbralLocalization::optionForLanguageCode(l10n.localeName()).isRtl)
             summary = QChar(0x2066) + summary + QChar(0x2069);
         state.bannerText = l10n.detailsSavedProgressPrefix(summary);
-        state.bannerProgress = entry.durationSeconds() < 1 ? kUnknownDurationProgress : entry.progressFraction();
+        state.bannerProgress = savedProgressBarValue(entry);
         state.removeShown = static_cast<bool>(inputs.onRemoveProgress);
         state.removeLabel = l10n.actionRemove();
     }

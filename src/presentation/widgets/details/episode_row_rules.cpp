@@ -4,6 +4,7 @@
 #include "presentation/widgets/artwork/artwork_cache.h"
 #include "presentation/widgets/artwork/artwork_image_source.h"
 #include "presentation/widgets/artwork/artwork_policy.h"
+#include "presentation/widgets/saved_progress.h"
 
 namespace nimbral::EpisodeRowRules {
 
@@ -13,7 +14,7 @@ EpisodeRowLayout layout(double innerWidth) {
 }
 
 double progressValue(const ContinueWatchingEntry &entry) {
-    return entry.durationSeconds() < 1 ? 0.35 : entry.progressFraction();
+    return savedProgressBarValue(entry);
 }
 
 bool isLoadableThumbnail(QStringView address) {

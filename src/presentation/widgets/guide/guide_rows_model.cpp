@@ -9,8 +9,9 @@ namespace nimbral {
 
 namespace {
 
-const QList<int> kFlagRoles = {GuideRowsModel::IsPlayingRole, GuideRowsModel::IsSelectedRole, GuideRowsModel::BadgeRole,
-                               GuideRowsModel::HasMappingRole, GuideRowsModel::WatchToolTipRole};
+const QList<int> kGuideFlagRoles = {GuideRowsModel::IsPlayingRole, GuideRowsModel::IsSelectedRole,
+                                    GuideRowsModel::BadgeRole, GuideRowsModel::HasMappingRole,
+                                    GuideRowsModel::WatchToolTipRole};
 const QList<int> kTimelineRoles = {GuideRowsModel::CellsRole, GuideRowsModel::PlaceholderRole,
                                    GuideRowsModel::IsLoadingRole};
 
@@ -99,12 +100,12 @@ void GuideRowsModel::setRows(ChannelListPtr channels, Inputs inputs) {
         return;
     }
     if (newLanguage && rowCount() > 0) {
-        emit dataChanged(index(0), index(rowCount() - 1), kFlagRoles);
+        emit dataChanged(index(0), index(rowCount() - 1), kGuideFlagRoles);
     } else if (!touched.isEmpty()) {
         // One pass over the rows: a handful of ids costs less than an index of a whole large list.
         for (int row = 0; row < rowCount(); ++row)
             if (touched.contains((*m_channels)[static_cast<std::size_t>(row)]->id()))
-                emit dataChanged(index(row), index(row), kFlagRoles);
+                emit dataChanged(index(row), index(row), kGuideFlagRoles);
     }
     _refreshRowsInView(false);
 }

@@ -3,13 +3,11 @@
 #include "l10n/nimbral_localization_build_context.h"
 #include "presentation/widgets/artwork/artwork_image_source.h"
 #include "presentation/widgets/artwork/artwork_policy.h"
+#include "presentation/widgets/saved_progress.h"
 
 namespace nimbral {
 
 namespace {
-
-// A bar with nothing to measure still shows that the item was started.
-constexpr double kUnknownDurationProgress = 0.35;
 
 QString posterSourceOf(const ContinueWatchingEntry &entry) {
     const QString address = entry.posterUrl().value_or(QString());
@@ -25,7 +23,7 @@ ContinueWatchingCard continueWatchingCard(const ContinueWatchingEntry &entry, co
             entry.displaySubtitle(),
             entry.episodeBadge().value_or(QString()),
             tr(l10n, entry.progressSummary()),
-            entry.durationSeconds() >= 1 ? entry.progressFraction() : kUnknownDurationProgress,
+            savedProgressBarValue(entry),
             entry.kind() == ContinueWatchingKind::episode,
             posterSourceOf(entry)};
 }

@@ -11,11 +11,11 @@ namespace nimbral {
 
 namespace {
 
-const QList<int> kFlagRoles = {ChannelRowsModel::IsPlayingRole,      ChannelRowsModel::IsGuideSelectedRole,
-                               ChannelRowsModel::IsFavoriteRole,     ChannelRowsModel::FavoriteToolTipRole,
-                               ChannelRowsModel::BackgroundRole,     ChannelRowsModel::BorderRole,
-                               ChannelRowsModel::NumberColorRole,    ChannelRowsModel::NameWeightRole,
-                               ChannelRowsModel::GuideGlyphColorRole};
+const QList<int> kChannelFlagRoles = {ChannelRowsModel::IsPlayingRole,      ChannelRowsModel::IsGuideSelectedRole,
+                                      ChannelRowsModel::IsFavoriteRole,     ChannelRowsModel::FavoriteToolTipRole,
+                                      ChannelRowsModel::BackgroundRole,     ChannelRowsModel::BorderRole,
+                                      ChannelRowsModel::NumberColorRole,    ChannelRowsModel::NameWeightRole,
+                                      ChannelRowsModel::GuideGlyphColorRole};
 
 QString logoSourceOf(const Channel &channel) {
     const QString address = channel.logoUrl().value_or(QString());
@@ -111,7 +111,8 @@ void ChannelRowsModel::setRows(ChannelListPtr channels, const QString &playingId
     if (touched.isEmpty()) return;
     // One pass over the rows: a handful of ids costs less than an index of a whole large list.
     for (int row = 0; row < rowCount(); ++row)
-        if (touched.contains((*m_channels)[static_cast<std::size_t>(row)]->id())) _emitRowChanged(row, kFlagRoles);
+        if (touched.contains((*m_channels)[static_cast<std::size_t>(row)]->id()))
+            _emitRowChanged(row, kChannelFlagRoles);
 }
 
 void ChannelRowsModel::_replaceRows(ChannelListPtr channels) {

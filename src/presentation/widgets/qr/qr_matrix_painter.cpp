@@ -8,7 +8,7 @@ namespace nimbral {
 namespace {
 
 constexpr double tileRadius = 12;
-constexpr double borderWidth = 1.5;
+constexpr double tileBorderWidth = 1.5;
 constexpr double inset = 10;
 constexpr QRgb moduleColour = 0xFF061118;
 
@@ -29,12 +29,12 @@ void paintQrMatrix(QPainter &painter, const QrMatrix &matrix, double width) {
 void paintQrTile(QPainter &painter, const QrMatrix &matrix) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const double half = borderWidth / 2;
+    const double half = tileBorderWidth / 2;
     painter.setBrush(palette::opaque(palette::white));
-    painter.setPen(QPen(palette::withOpacity(palette::accent, 0.5), borderWidth));
-    painter.drawRoundedRect(QRectF(half, half, qrTileSize - borderWidth, qrTileSize - borderWidth), tileRadius - half,
-                            tileRadius - half);
-    const double offset = borderWidth + inset;
+    painter.setPen(QPen(palette::withOpacity(palette::accent, 0.5), tileBorderWidth));
+    painter.drawRoundedRect(QRectF(half, half, qrTileSize - tileBorderWidth, qrTileSize - tileBorderWidth),
+                            tileRadius - half, tileRadius - half);
+    const double offset = tileBorderWidth + inset;
     painter.translate(offset, offset);
     paintQrMatrix(painter, matrix, qrTileSize - 2 * offset);
     painter.restore();

@@ -9,10 +9,6 @@ namespace nimbral {
 
 namespace {
 
-QCoro::Task<> ignoringResult(QCoro::Task<bool> task) {
-    co_await std::move(task);
-}
-
 void runDetachedLogged(PlayerController &controller, QCoro::Task<> task, const char *what) {
     async::runDetached(std::move(task),
                        [&logger = controller.logger(), action = QString::fromLatin1(what)](const QString &failure) {
@@ -47,7 +43,7 @@ void runControllerOperation(PlayerController &controller, QCoro::Task<> task, co
 }
 
 void runControllerOperation(PlayerController &controller, QCoro::Task<bool> task, const char *what) {
-    runDetachedLogged(controller, ignoringResult(std::move(task)), what);
+    runDetachedLogged(controller, async::discardResult(std::move(task)), what);
 }
 
 } // namespace nimbral

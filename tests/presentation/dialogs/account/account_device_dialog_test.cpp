@@ -14,7 +14,7 @@
 namespace nimbral {
 namespace {
 
-const QByteArray kDialogPage = R"(
+const QByteArray kAccountDevicePage = R"(
 import QtQuick
 import Nimbral
 Item {
@@ -46,11 +46,12 @@ protected:
             *controller, QStringLiteral("playlists"), clipboard, [](QUrl) -> QCoro::Task<bool> { co_return false; },
             [this] { ++closes; });
         QQuickItem *root =
-            load(kDialogPage, QSize(1000, 800), {{"dialogModel", QVariant::fromValue(m_viewModel.get())}});
+            load(kAccountDevicePage, QSize(1000, 800), {{"dialogModel", QVariant::fromValue(m_viewModel.get())}});
         ASSERT_TRUE(root);
         dialog = root->property("dialog").value<QObject *>();
         QMetaObject::invokeMethod(dialog, "open");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 5000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, nimbral::testing::kPatientWaitMs));
         ASSERT_TRUE(testing::spinUntil([] { return async::runningDetachedTasks() == 0; }));
     }
 
@@ -134,7 +135,8 @@ TEST_F(AccountDeviceDialogTest, TheCloseButtonClosesOnce) {
 TEST_F(AccountDeviceDialogTest, APopupClosedFromOutsideEndsTheViewModel) {
     ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("en")));
     QMetaObject::invokeMethod(dialog, "close");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 3000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, nimbral::testing::kPatientWaitMs));
     EXPECT_FALSE(m_viewModel->isOpen());
     EXPECT_EQ(closes, 0);
 }

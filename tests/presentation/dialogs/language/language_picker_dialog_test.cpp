@@ -14,7 +14,7 @@
 namespace nimbral {
 namespace {
 
-const QByteArray kDialogPage = R"(
+const QByteArray kLanguagePickerPage = R"(
 import QtQuick
 import Nimbral
 Item {
@@ -46,10 +46,11 @@ protected:
         m_viewModel =
             std::make_unique<LanguagePickerViewModel>(*controller, l10n, [this](QVariant result) { closes << result; });
         QQuickItem *root =
-            load(kDialogPage, QSize(900, 560), {{"dialogModel", QVariant::fromValue(m_viewModel.get())}});
+            load(kLanguagePickerPage, QSize(900, 560), {{"dialogModel", QVariant::fromValue(m_viewModel.get())}});
         ASSERT_TRUE(root);
         QMetaObject::invokeMethod(root->property("dialog").value<QObject *>(), "open");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return focusedCode() == language; }, 5000)) << focusedCode().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return focusedCode() == language; }, nimbral::testing::kPatientWaitMs))
+            << focusedCode().toStdString();
     }
 
     QString focusedCode() {
@@ -73,7 +74,7 @@ protected:
                 const QPointF top = tile->mapToItem(list, QPointF(0, 0));
                 return top.y() >= 0 && top.y() + tile->height() <= list->height() && !list->property("moving").toBool();
             },
-            3000);
+            nimbral::testing::kPatientWaitMs);
     }
 
     testing::ControllerRig rig;
@@ -128,7 +129,7 @@ TEST_F(LanguagePickerDialogTest, EnterOnATileSwitchesTheLanguageAndClosesWithIts
     EXPECT_TRUE(closes.isEmpty()) << "a key-up does nothing";
 
     press(Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !closes.isEmpty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !closes.isEmpty(); }, nimbral::testing::kPatientWaitMs));
     EXPECT_EQ(closes, QVariantList{QVariant(QStringLiteral("fr"))});
     EXPECT_EQ(controller->uiLocale().language(), QLocale::French);
 }
@@ -148,7 +149,7 @@ TEST_F(LanguagePickerDialogTest, AClickOnATileChoosesIt) {
     ASSERT_TRUE(settlesInView(QStringLiteral("nl")));
     QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier,
                       dutch->mapToScene(QPointF(dutch->width() / 2, dutch->height() / 2)).toPoint());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !closes.isEmpty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !closes.isEmpty(); }, nimbral::testing::kPatientWaitMs));
     EXPECT_EQ(closes, QVariantList{QVariant(QStringLiteral("nl"))});
 }
 

@@ -16,8 +16,8 @@ namespace nimbral {
 namespace {
 
 using testing::catalogue;
-using testing::liveChannel;
 using testing::movieItem;
+using testing::searchChannel;
 using testing::seriesItem;
 
 QQuickItem *findItem(QQuickItem *from, const QString &objectName) {
@@ -74,7 +74,8 @@ Item {
                     QSize(1000, 760), {{"vm", QVariant::fromValue(vm.get())}});
         ASSERT_TRUE(root);
         vm->open();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return field() && view().activeFocusItem() == field(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field() && view().activeFocusItem() == field(); },
+                                    nimbral::testing::kPatientWaitMs));
     }
 
     QQuickItem *find(const QString &name) { return findItem(view().contentItem(), name); }
@@ -115,13 +116,13 @@ Item {
     QStringList calls;
 };
 
-PlaylistDocumentPtr sampleDocument() {
-    return catalogue({liveChannel(u"c0"_qs, u"Matrix TV"_qs), liveChannel(u"c1"_qs, u"Mat Sport"_qs)},
+PlaylistDocumentPtr dialogDocument() {
+    return catalogue({searchChannel(u"c0"_qs, u"Matrix TV"_qs), searchChannel(u"c1"_qs, u"Mat Sport"_qs)},
                      {movieItem(u"m0"_qs, u"Matilda"_qs)}, {seriesItem(u"s0"_qs, u"Mattress Kings"_qs)});
 }
 
 TEST_F(GlobalSearchDialogTest, UpAndDownMoveTheSelectionAndNeverTheCaret) {
-    openOver(sampleDocument());
+    openOver(dialogDocument());
     type("mat");
     ASSERT_EQ(vm->queryText(), u"mat");
     ASSERT_EQ(vm->rowCount(), 4);
@@ -158,20 +159,20 @@ TEST_F(GlobalSearchDialogTest, UpAndDownMoveTheSelectionAndNeverTheCaret) {
 }
 
 TEST_F(GlobalSearchDialogTest, EscapeClosesAndTheWindowShortcutsWaitUntilThen) {
-    openOver(sampleDocument());
+    openOver(dialogDocument());
     press(Qt::Key_K, Qt::ControlModifier);
     EXPECT_EQ(root->property("shortcutHits").toInt(), 0);
     EXPECT_TRUE(vm->isOpen());
 
     press(Qt::Key_Escape);
     EXPECT_FALSE(vm->isOpen());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialogShown(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialogShown(); }, nimbral::testing::kPatientWaitMs));
     press(Qt::Key_K, Qt::ControlModifier);
     EXPECT_EQ(root->property("shortcutHits").toInt(), 1);
 }
 
 TEST_F(GlobalSearchDialogTest, AMovieRowsPlayButtonPlaysAndTheRowOpensTheDetails) {
-    openOver(sampleDocument());
+    openOver(dialogDocument());
     type("matilda");
     QQuickItem *play = find(u"global_search_play_movie_m0"_qs);
     ASSERT_TRUE(play);
@@ -182,7 +183,7 @@ TEST_F(GlobalSearchDialogTest, AMovieRowsPlayButtonPlaysAndTheRowOpensTheDetails
 
     calls.clear();
     vm->open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view().activeFocusItem() == field(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view().activeFocusItem() == field(); }, nimbral::testing::kPatientWaitMs));
     EXPECT_EQ(field()->property("text").toString(), u""); // a new opening starts empty
     type("matilda");
     click(find(u"global_search_result_movie_m0"_qs), QPointF(20, 28));
@@ -190,7 +191,7 @@ TEST_F(GlobalSearchDialogTest, AMovieRowsPlayButtonPlaysAndTheRowOpensTheDetails
 
     // Channel and series rows have no play button.
     vm->open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view().activeFocusItem() == field(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view().activeFocusItem() == field(); }, nimbral::testing::kPatientWaitMs));
     type("mat");
     ASSERT_TRUE(waitForFrame());
     int playButtons = 0;

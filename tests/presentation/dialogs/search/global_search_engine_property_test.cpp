@@ -47,7 +47,7 @@ public:
             if (below(3) == 0) tvgId = name();
             // A repeated id now and then: the browse list names each id once.
             const QString id = below(20) == 0 ? u"dup"_qs : u"c"_qs + QString::number(n);
-            channelList.push_back(testing::liveChannel(id, name(), category(), tvgId));
+            channelList.push_back(testing::searchChannel(id, name(), category(), tvgId));
         }
         VodItemList movieList;
         for (int n = 0; n < movies; ++n)

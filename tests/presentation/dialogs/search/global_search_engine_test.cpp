@@ -9,9 +9,9 @@ namespace {
 
 using testing::catalogue;
 using testing::describe;
-using testing::liveChannel;
 using testing::movieItem;
 using testing::parentalSnapshot;
+using testing::searchChannel;
 using testing::seriesItem;
 
 QString numbered(const char *prefix, int n) {
@@ -21,7 +21,7 @@ QString numbered(const char *prefix, int n) {
 ChannelList channelsNamed(const char *idPrefix, int count, const QString &name) {
     ChannelList channels;
     for (int n = 0; n < count; ++n)
-        channels.push_back(liveChannel(numbered(idPrefix, n), name));
+        channels.push_back(searchChannel(numbered(idPrefix, n), name));
     return channels;
 }
 
@@ -80,11 +80,12 @@ TEST(GlobalSearchEngineTest, EachKindListsSixtyFromTheBestBucketDownAndCountsEve
 }
 
 TEST(GlobalSearchEngineTest, ALongerQueryScansOnlyTheCandidatesOfTheCachedOne) {
-    Session session(catalogue(
-        {liveChannel(u"c0"_qs, u"Mat A"_qs), liveChannel(u"c1"_qs, u"Max"_qs), liveChannel(u"c2"_qs, u"Emma"_qs),
-         liveChannel(u"c3"_qs, u"Tom"_qs), liveChannel(u"c4"_qs, u"Matt"_qs), liveChannel(u"c5"_qs, u"Mt Zion"_qs)},
-        {movieItem(u"m0"_qs, u"Matilda"_qs), movieItem(u"m1"_qs, u"Mama"_qs), movieItem(u"m2"_qs, u"Up"_qs)},
-        {seriesItem(u"s0"_qs, u"Mad Men"_qs), seriesItem(u"s1"_qs, u"Lost"_qs)}));
+    Session session(
+        catalogue({searchChannel(u"c0"_qs, u"Mat A"_qs), searchChannel(u"c1"_qs, u"Max"_qs),
+                   searchChannel(u"c2"_qs, u"Emma"_qs), searchChannel(u"c3"_qs, u"Tom"_qs),
+                   searchChannel(u"c4"_qs, u"Matt"_qs), searchChannel(u"c5"_qs, u"Mt Zion"_qs)},
+                  {movieItem(u"m0"_qs, u"Matilda"_qs), movieItem(u"m1"_qs, u"Mama"_qs), movieItem(u"m2"_qs, u"Up"_qs)},
+                  {seriesItem(u"s0"_qs, u"Mad Men"_qs), seriesItem(u"s1"_qs, u"Lost"_qs)}));
     const auto fresh = [&](const QString &query) {
         GlobalSearchRequest request;
         request.document = session.document;
@@ -125,8 +126,8 @@ TEST(GlobalSearchEngineTest, MoreThanEightThousandMatchesLeaveTheEarlierCacheInP
     for (const Case c : {Case{8000, true}, Case{8001, false}}) {
         SCOPED_TRACE(c.newsChannels);
         ChannelList channels = channelsNamed("n", c.newsChannels, u"News"_qs);
-        channels.push_back(liveChannel(u"x0"_qs, u"Matrix TV"_qs, u"Films"_qs));
-        channels.push_back(liveChannel(u"x1"_qs, u"Mars"_qs, u"Films"_qs));
+        channels.push_back(searchChannel(u"x0"_qs, u"Matrix TV"_qs, u"Films"_qs));
+        channels.push_back(searchChannel(u"x1"_qs, u"Mars"_qs, u"Films"_qs));
         Session session(catalogue(std::move(channels)));
         session.type(u"ma"_qs);
         const GlobalSearchPrefixCache before = session.cache;
@@ -157,7 +158,7 @@ TEST(GlobalSearchEngineTest, TheEmptyQueryListsRecentChannelsThenTheDocumentAndD
         movies.push_back(movieItem(numbered("m", n), u"Film"_qs));
     ChannelList channels;
     for (int n = 0; n < 30; ++n)
-        channels.push_back(liveChannel(numbered("c", n), numbered("Channel ", n)));
+        channels.push_back(searchChannel(numbered("c", n), numbered("Channel ", n)));
     Session session(catalogue(channels, movies, {seriesItem(u"s0"_qs, u"Show"_qs)}));
     session.type(u"channel"_qs);
     ASSERT_FALSE(session.cache.isEmpty());
@@ -191,10 +192,10 @@ TEST(GlobalSearchEngineTest, TheEmptyQueryListsRecentChannelsThenTheDocumentAndD
 
 TEST(GlobalSearchEngineTest, WhileTheFilterIsOnARestrictedItemIsNeitherListedCountedNorCached) {
     const ChannelList channels{
-        liveChannel(u"kids"_qs, u"Kids News"_qs, u"Kids"_qs), // locked group
-        liveChannel(u"news1"_qs, u"News 1"_qs),
-        liveChannel(u"late"_qs, u"XXX Late"_qs),             // adult name in an innocent group
-        liveChannel(u"news2"_qs, u"News 2"_qs, u"Adult"_qs), // adult group
+        searchChannel(u"kids"_qs, u"Kids News"_qs, u"Kids"_qs), // locked group
+        searchChannel(u"news1"_qs, u"News 1"_qs),
+        searchChannel(u"late"_qs, u"XXX Late"_qs),             // adult name in an innocent group
+        searchChannel(u"news2"_qs, u"News 2"_qs, u"Adult"_qs), // adult group
     };
     Session session(catalogue(channels,
                               {movieItem(u"m0"_qs, u"News Reel"_qs, u"Horror"_qs), movieItem(u"m1"_qs, u"News"_qs)},
@@ -242,7 +243,7 @@ TEST(GlobalSearchEngineTest, WhileTheFilterIsOnARestrictedItemIsNeitherListedCou
 }
 
 TEST(GlobalSearchEngineTest, WithoutADocumentEverythingIsEmpty) {
-    Session loaded(catalogue({liveChannel(u"c0"_qs, u"Sports"_qs)}));
+    Session loaded(catalogue({searchChannel(u"c0"_qs, u"Sports"_qs)}));
     loaded.type(u"sp"_qs);
 
     Session unloaded(nullptr);
@@ -251,16 +252,16 @@ TEST(GlobalSearchEngineTest, WithoutADocumentEverythingIsEmpty) {
     EXPECT_EQ(testing::shown(results), testing::ShownResults{});
     EXPECT_EQ(results.cache.query, u"sp"); // a query changes nothing else
 
-    unloaded.recentChannels = {liveChannel(u"c9"_qs, u"Stale"_qs)};
+    unloaded.recentChannels = {searchChannel(u"c9"_qs, u"Stale"_qs)};
     results = unloaded.type(u""_qs);
     EXPECT_EQ(testing::shown(results), testing::ShownResults{});
     EXPECT_TRUE(results.cache.isEmpty());
 }
 
 TEST(GlobalSearchEngineTest, TheCacheOfAnotherDocumentIsNeverNarrowedFrom) {
-    Session first(catalogue({liveChannel(u"a"_qs, u"Mars"_qs)}));
+    Session first(catalogue({searchChannel(u"a"_qs, u"Mars"_qs)}));
     first.type(u"ma"_qs);
-    Session second(catalogue({liveChannel(u"b"_qs, u"Mast"_qs), liveChannel(u"c"_qs, u"Mask"_qs)}));
+    Session second(catalogue({searchChannel(u"b"_qs, u"Mast"_qs), searchChannel(u"c"_qs, u"Mask"_qs)}));
     second.cache = first.cache;
     const GlobalSearchResults results = second.type(u"mas"_qs);
     EXPECT_FALSE(results.stats.narrowed);

@@ -18,7 +18,7 @@ struct RankedLists {
 
     RankedLists &addLive(int first, int count, int score) {
         for (int n = first; n < first + count; ++n)
-            live.push_back(LiveChannelHit{testing::liveChannel(id("l", n), u"x"_qs), score});
+            live.push_back(LiveChannelHit{testing::searchChannel(id("l", n), u"x"_qs), score});
         return *this;
     }
     RankedLists &addMovies(int first, int count, int score) {

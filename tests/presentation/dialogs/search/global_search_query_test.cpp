@@ -8,8 +8,8 @@ namespace nimbral {
 namespace {
 
 using testing::catalogue;
-using testing::liveChannel;
 using testing::movieItem;
+using testing::searchChannel;
 using testing::seriesItem;
 
 TEST(GlobalSearchQueryTest, TrimsLowerCasesAndSplitsAtRunsOfWhiteSpaceOnly) {
@@ -46,29 +46,29 @@ TEST(GlobalSearchQueryTest, ScoresRankTheNameFirstAndTheIndexedScanAgrees) {
         int expected;
     };
     const Case cases[] = {
-        {u"sports", liveChannel(u"1"_qs, u"Sports"_qs), nullptr, nullptr, 400},
-        {u"sports", liveChannel(u"2"_qs, u"Sports One"_qs), nullptr, nullptr, 300},
-        {u"sports", liveChannel(u"3"_qs, u"World Sports"_qs), nullptr, nullptr, 200},
-        {u"sports", liveChannel(u"4"_qs, u"Arena 1"_qs, u"Sports"_qs), nullptr, nullptr, 100},
-        {u"sports one", liveChannel(u"5"_qs, u"Sports One HD"_qs), nullptr, nullptr, 300},
-        {u"sports  one", liveChannel(u"6"_qs, u"Sports One HD"_qs), nullptr, nullptr, 200},
-        {u"sports one", liveChannel(u"7"_qs, u"Sports One"_qs), nullptr, nullptr, 400},
-        {u"sports\tone", liveChannel(u"8"_qs, u"Sports One"_qs), nullptr, nullptr, 200},
-        {u"world news", liveChannel(u"9"_qs, u"World Report"_qs, u"News"_qs), nullptr, nullptr, 100},
-        {u"world golf", liveChannel(u"10"_qs, u"World Report"_qs, u"News"_qs), nullptr, nullptr, 0},
-        {u"bbc1", liveChannel(u"11"_qs, u"Channel"_qs, u"UK"_qs, u"BBC1.uk"_qs), nullptr, nullptr, 100},
-        {u"bbc1", liveChannel(u"12"_qs, u"Channel"_qs, u"UK"_qs), nullptr, nullptr, 0},
-        {u"news uk", liveChannel(u"13"_qs, u"Daily"_qs, u"News"_qs, u"uk"_qs), nullptr, nullptr, 100},
-        {u"one sports", liveChannel(u"14"_qs, u"Sports One"_qs), nullptr, nullptr, 200}, // tokens in any order
-        {u"sports-one", liveChannel(u"15"_qs, u"Sports One"_qs), nullptr, nullptr, 0},
-        {u"  SPORTS\u00A0", liveChannel(u"16"_qs, u"Sports"_qs), nullptr, nullptr, 400},
-        {u"ports", liveChannel(u"17"_qs, u"Sports"_qs, u"Sports"_qs), nullptr, nullptr, 200},
-        {u"s n", liveChannel(u"18"_qs, u"Sports"_qs, u"News"_qs), nullptr, nullptr, 100}, // "n" only in the group
-        {u"café", liveChannel(u"19"_qs, u"CAFÉ"_qs), nullptr, nullptr, 400},
-        {u"\U0001F600", liveChannel(u"20"_qs, u"Smile \U0001F600"_qs), nullptr, nullptr, 200},
+        {u"sports", searchChannel(u"1"_qs, u"Sports"_qs), nullptr, nullptr, 400},
+        {u"sports", searchChannel(u"2"_qs, u"Sports One"_qs), nullptr, nullptr, 300},
+        {u"sports", searchChannel(u"3"_qs, u"World Sports"_qs), nullptr, nullptr, 200},
+        {u"sports", searchChannel(u"4"_qs, u"Arena 1"_qs, u"Sports"_qs), nullptr, nullptr, 100},
+        {u"sports one", searchChannel(u"5"_qs, u"Sports One HD"_qs), nullptr, nullptr, 300},
+        {u"sports  one", searchChannel(u"6"_qs, u"Sports One HD"_qs), nullptr, nullptr, 200},
+        {u"sports one", searchChannel(u"7"_qs, u"Sports One"_qs), nullptr, nullptr, 400},
+        {u"sports\tone", searchChannel(u"8"_qs, u"Sports One"_qs), nullptr, nullptr, 200},
+        {u"world news", searchChannel(u"9"_qs, u"World Report"_qs, u"News"_qs), nullptr, nullptr, 100},
+        {u"world golf", searchChannel(u"10"_qs, u"World Report"_qs, u"News"_qs), nullptr, nullptr, 0},
+        {u"bbc1", searchChannel(u"11"_qs, u"Channel"_qs, u"UK"_qs, u"BBC1.uk"_qs), nullptr, nullptr, 100},
+        {u"bbc1", searchChannel(u"12"_qs, u"Channel"_qs, u"UK"_qs), nullptr, nullptr, 0},
+        {u"news uk", searchChannel(u"13"_qs, u"Daily"_qs, u"News"_qs, u"uk"_qs), nullptr, nullptr, 100},
+        {u"one sports", searchChannel(u"14"_qs, u"Sports One"_qs), nullptr, nullptr, 200}, // tokens in any order
+        {u"sports-one", searchChannel(u"15"_qs, u"Sports One"_qs), nullptr, nullptr, 0},
+        {u"  SPORTS\u00A0", searchChannel(u"16"_qs, u"Sports"_qs), nullptr, nullptr, 400},
+        {u"ports", searchChannel(u"17"_qs, u"Sports"_qs, u"Sports"_qs), nullptr, nullptr, 200},
+        {u"s n", searchChannel(u"18"_qs, u"Sports"_qs, u"News"_qs), nullptr, nullptr, 100}, // "n" only in the group
+        {u"café", searchChannel(u"19"_qs, u"CAFÉ"_qs), nullptr, nullptr, 400},
+        {u"\U0001F600", searchChannel(u"20"_qs, u"Smile \U0001F600"_qs), nullptr, nullptr, 200},
         // U+2009 splits the query and is no tab, though it reads as one when cut to a byte.
-        {u"ma\u2009trix", liveChannel(u"21"_qs, u"Ma\tTrix"_qs), nullptr, nullptr, 200},
-        {u"ša", liveChannel(u"22"_qs, u"Aa"_qs), nullptr, nullptr, 0}, // "š" is no "a" either
+        {u"ma\u2009trix", searchChannel(u"21"_qs, u"Ma\tTrix"_qs), nullptr, nullptr, 200},
+        {u"ša", searchChannel(u"22"_qs, u"Aa"_qs), nullptr, nullptr, 0}, // "š" is no "a" either
         {u"drama", nullptr, movieItem(u"m1"_qs, u"Heat"_qs, u"Drama"_qs), nullptr, 100},
         {u"heat drama", nullptr, movieItem(u"m2"_qs, u"Heat"_qs, u"Drama"_qs), nullptr, 100},
         {u"heat", nullptr, movieItem(u"m3"_qs, u"Heat (1995)"_qs, u"Drama"_qs), nullptr, 300},

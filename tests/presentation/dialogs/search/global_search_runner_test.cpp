@@ -17,8 +17,8 @@ namespace nimbral {
 namespace {
 
 using testing::catalogue;
-using testing::liveChannel;
 using testing::movieItem;
+using testing::searchChannel;
 using Job = GlobalSearchRunner::Job;
 using testing::HeldWorker;
 
@@ -35,8 +35,8 @@ struct Applied {
 };
 
 PlaylistDocumentPtr sampleDocument() {
-    return catalogue({liveChannel(u"c0"_qs, u"Matrix TV"_qs), liveChannel(u"c1"_qs, u"Mars"_qs),
-                      liveChannel(u"c2"_qs, u"Kids"_qs, u"Kids"_qs)},
+    return catalogue({searchChannel(u"c0"_qs, u"Matrix TV"_qs), searchChannel(u"c1"_qs, u"Mars"_qs),
+                      searchChannel(u"c2"_qs, u"Kids"_qs, u"Kids"_qs)},
                      {movieItem(u"m0"_qs, u"Matilda"_qs)});
 }
 
@@ -145,7 +145,7 @@ TEST_F(GlobalSearchRunnerTest, BrowseListsWithoutTheFilterDoNotWaitForTheIndex) 
 
 TEST_F(GlobalSearchRunnerTest, ANewDocumentDropsTheIndexingOfTheOldOne) {
     const PlaylistDocumentPtr old = sampleDocument();
-    const PlaylistDocumentPtr replacement = catalogue({liveChannel(u"n0"_qs, u"Mast"_qs)});
+    const PlaylistDocumentPtr replacement = catalogue({searchChannel(u"n0"_qs, u"Mast"_qs)});
 
     runner.request(requestFor(old, u"ma"_qs));
     runner.request(requestFor(replacement, u"ma"_qs));

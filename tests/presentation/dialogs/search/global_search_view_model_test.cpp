@@ -17,22 +17,22 @@ namespace {
 using testing::catalogue;
 using testing::ControllerRig;
 using testing::HeldWorker;
-using testing::liveChannel;
 using testing::movieItem;
+using testing::searchChannel;
 using testing::seriesItem;
 
 ChannelList numberedChannels(int count, const QString &name) {
     ChannelList channels;
     for (int n = 0; n < count; ++n)
-        channels.push_back(liveChannel(u"c"_qs + QString::number(n), name));
+        channels.push_back(searchChannel(u"c"_qs + QString::number(n), name));
     return channels;
 }
 
 // A small catalogue of each kind: "mat" matches two channels, two movies and one series.
 PlaylistDocumentPtr smallDocument(const QString &hostLabel = {}) {
     const PlaylistDocumentPtr document =
-        catalogue({liveChannel(u"c0"_qs, u"Matrix TV"_qs), liveChannel(u"c1"_qs, u"Mat Sport"_qs),
-                   liveChannel(u"c2"_qs, u"News"_qs)},
+        catalogue({searchChannel(u"c0"_qs, u"Matrix TV"_qs), searchChannel(u"c1"_qs, u"Mat Sport"_qs),
+                   searchChannel(u"c2"_qs, u"News"_qs)},
                   {movieItem(u"m0"_qs, u"Matilda"_qs), movieItem(u"m1"_qs, u"The Matrix"_qs)},
                   {seriesItem(u"s0"_qs, u"Mattress Kings"_qs), seriesItem(u"s1"_qs, u"Lost"_qs)});
     return std::make_shared<const PlaylistDocument>(document->copyWith(u"Home IPTV"_qs, hostLabel));
@@ -162,7 +162,7 @@ TEST_F(GlobalSearchViewModelTest, OnlyQueriesOverMoreThanFiveThousandItemsWaitEi
         SCOPED_TRACE(channels);
         const bool waits = channels > 5000;
         ChannelList list = numberedChannels(channels - 1, u"News"_qs);
-        list.push_back(liveChannel(u"sport"_qs, u"Sport"_qs));
+        list.push_back(searchChannel(u"sport"_qs, u"Sport"_qs));
         controller->applyPlaylistDocument(catalogue(std::move(list)), false);
         model.close();
         model.open();
@@ -210,7 +210,7 @@ TEST_F(GlobalSearchViewModelTest, AnAnswerOlderThanTheLatestKeystrokeIsDropped) 
 
     // A keystroke still waiting for its debounce outdates the running request too.
     ChannelList channels = numberedChannels(5000, u"News"_qs);
-    channels.push_back(liveChannel(u"x"_qs, u"Nexus"_qs));
+    channels.push_back(searchChannel(u"x"_qs, u"Nexus"_qs));
     controller->applyPlaylistDocument(catalogue(std::move(channels)), false);
     settle();
     held.releaseAll();
@@ -282,7 +282,7 @@ TEST_F(GlobalSearchViewModelTest, ANewDocumentIsSearchedAgainWhileABusyChangeOnl
 
     // The refresh brings a new document: the cache goes, the query runs against it, the dialog stays.
     controller->m_isBackgroundRefreshing = false;
-    controller->applyPlaylistDocument(catalogue({liveChannel(u"n0"_qs, u"Matinee"_qs)}), false);
+    controller->applyPlaylistDocument(catalogue({searchChannel(u"n0"_qs, u"Matinee"_qs)}), false);
     settle();
     EXPECT_FALSE(model.busy());
     EXPECT_TRUE(model.prefixCache().isEmpty());

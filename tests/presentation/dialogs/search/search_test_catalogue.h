@@ -16,8 +16,8 @@
 // Small catalogues for the global search tests, and readable forms of its results.
 namespace nimbral::testing {
 
-inline ChannelPtr liveChannel(const QString &id, const QString &name, const QString &group = QStringLiteral("News"),
-                              std::optional<QString> tvgId = std::nullopt) {
+inline ChannelPtr searchChannel(const QString &id, const QString &name, const QString &group = QStringLiteral("News"),
+                                std::optional<QString> tvgId = std::nullopt) {
     return std::make_shared<const Channel>(Channel::Fields{
         .id = id, .name = name, .streamUrl = QStringLiteral("http://127.0.0.1/") + id, .group = group, .tvgId = tvgId});
 }

@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 using epg_test::utc;
 using testing::SettingsWindowFixture;
 
-ChannelPtr channel(const QString &id, const QString &address, std::optional<QString> tvgId = std::nullopt) {
+ChannelPtr filmChannel(const QString &id, const QString &address, std::optional<QString> tvgId = std::nullopt) {
     Channel::Fields fields;
     fields.id = id;
     fields.name = QStringLiteral("Film");
@@ -90,7 +90,7 @@ TEST(AdvancedGuideLinesTest, ChannelMatchModeWindowAndCacheStatus) {
     testing::ScopedTimeZone zone("UTC0");
     GuideDiagnostics::Inputs in;
     in.now = utc(2026, 1, 5, 12);
-    in.channel = channel(QStringLiteral("xtream_live_7"), QStringLiteral("http://h.test/live/u/p/7.ts"));
+    in.channel = filmChannel(QStringLiteral("xtream_live_7"), QStringLiteral("http://h.test/live/u/p/7.ts"));
 
     std::vector<GuideDiagnostics::Field> lines = advancedGuideLines(in);
     ASSERT_EQ(lines.size(), 8u);
@@ -156,8 +156,8 @@ TEST_F(AdvancedPageViewModelTest, TheStreamButtonNeedsAnActiveChannelWithAnAddre
     };
     const Case cases[] = {
         {"nothing playing", nullptr, false},
-        {"an address of blanks", channel(QStringLiteral("c"), QStringLiteral("   ")), false},
-        {"an address", channel(QStringLiteral("c"), QStringLiteral("http://h.test/u/p/1.ts")), true},
+        {"an address of blanks", filmChannel(QStringLiteral("c"), QStringLiteral("   ")), false},
+        {"an address", filmChannel(QStringLiteral("c"), QStringLiteral("http://h.test/u/p/1.ts")), true},
     };
     open(SettingsSection::advanced);
     for (const Case &c : cases) {
@@ -176,7 +176,7 @@ TEST_F(AdvancedPageViewModelTest, TheStreamButtonNeedsAnActiveChannelWithAnAddre
 
 TEST_F(AdvancedPageViewModelTest, TheMarkedTextsFollowTheLanguageAndTheOthersStayEnglish) {
     controller().m_currentSnapshot = testing::snapshotOf(
-        channel(QStringLiteral("c"), QStringLiteral("http://h.test/u/p/1.ts")), PlaybackStatus::playing);
+        filmChannel(QStringLiteral("c"), QStringLiteral("http://h.test/u/p/1.ts")), PlaybackStatus::playing);
     open(SettingsSection::advanced);
     l10n.setLocale(QLocale(QLocale::Arabic));
     EXPECT_EQ(page().texts().value(QStringLiteral("title")).toString(), QStringLiteral("متقدم"));

@@ -3,6 +3,7 @@
 #include "l10n/app_localizations_delegate.h"
 #include "l10n/nimbral_localization.h"
 #include "l10n/nimbral_localized_domain_formatting.h"
+#include "presentation/english_localizations.h"
 #include "support/qstring_print.h"
 
 #include <QSignalSpy>
@@ -10,6 +11,8 @@
 
 namespace nimbral {
 namespace {
+
+using testing::english;
 
 SavedSourceRecord record(const QString &id, SavedSourceKind kind, bool remembered = true, bool autoDetected = false) {
     SavedSourceRecord::Fields fields;
@@ -34,10 +37,6 @@ QStringList badgeTexts(const SourceRow &row) {
     return texts;
 }
 
-std::shared_ptr<const AppLocalizations> english() {
-    return lookupAppLocalizations(QLocale(QLocale::English));
-}
-
 TEST(SourceRowsTest, BadgesComeInOrderAndTheKindAndCloudBadgesKeepTheirEnglishInEveryLanguage) {
     const SourceRowsInputs inputs{.records = {record(u"src_cloud_1"_qs, SavedSourceKind::xtream, true, true),
                                               record(u"src_m3u"_qs, SavedSourceKind::m3uUrl, false)},
@@ -57,7 +56,7 @@ TEST(SourceRowsTest, BadgesComeInOrderAndTheKindAndCloudBadgesKeepTheirEnglishIn
                                l10n->sourceSessionOnly() + QStringLiteral("/muted")}))
             << "no cached badge off the active row, grey session-only";
     }
-    const std::vector<SourceRow> rows = computeSourceRows(inputs, *english());
+    const std::vector<SourceRow> rows = computeSourceRows(inputs, english());
     EXPECT_EQ(rows[1].originLine, u"Server / Source Address: provider.example:8080"_qs);
     EXPECT_TRUE(rows[0].isActive);
     EXPECT_FALSE(rows[1].isActive);
@@ -90,7 +89,7 @@ TEST(SourceRowsTest, TheAccountBlockIsTheActiveRowsAndNeedsBothCountsForConnecti
             {.records = {record(u"src_a"_qs, SavedSourceKind::xtream), record(u"src_b"_qs, SavedSourceKind::xtream)},
              .activeSourceId = u"src_b"_qs,
              .activeAccount = c.account},
-            *english());
+            english());
         EXPECT_FALSE(rows[0].hasAccount) << "never on a row that is not active";
         EXPECT_EQ(rows[1].hasAccount, c.shown);
         EXPECT_EQ(rows[1].accountStatus, QString::fromUtf8(c.status));
@@ -104,19 +103,19 @@ TEST(SourceRowsTest, TheModelUpdatesRowsInPlaceUntilTheIdsChange) {
     SourceRowsInputs inputs{
         .records = {record(u"src_a"_qs, SavedSourceKind::xtream), record(u"src_b"_qs, SavedSourceKind::m3uFile)},
         .activeSourceId = u"src_a"_qs};
-    model.setRows(computeSourceRows(inputs, *english()));
+    model.setRows(computeSourceRows(inputs, english()));
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
 
     inputs.isRefreshing = true;
-    model.setRows(computeSourceRows(inputs, *english()));
+    model.setRows(computeSourceRows(inputs, english()));
     EXPECT_EQ(resets.count(), 0);
     ASSERT_EQ(changes.count(), 1) << "only the active row refreshes";
     EXPECT_EQ(changes.first().first().toModelIndex().row(), 0);
     EXPECT_TRUE(model.data(model.index(0), SourceRowsModel::IsRefreshingRole).toBool());
 
     inputs.records.pop_back();
-    model.setRows(computeSourceRows(inputs, *english()));
+    model.setRows(computeSourceRows(inputs, english()));
     EXPECT_EQ(resets.count(), 1);
     EXPECT_EQ(model.rowCount(), 1);
 }

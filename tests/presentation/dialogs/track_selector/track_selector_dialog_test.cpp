@@ -9,7 +9,7 @@
 namespace nimbral {
 namespace {
 
-const QByteArray kDialogPage = R"(
+const QByteArray kTrackSelectorPage = R"(
 import QtQuick
 import Nimbral
 Item {
@@ -41,7 +41,8 @@ protected:
                                      [this](const MediaTrackInfo &t) { chosen << t.id(); }};
         m_vm = std::make_unique<TrackSelectorViewModel>(
             std::move(request), [this] { ++closes; }, *english);
-        QQuickItem *root = load(kDialogPage, QSize(900, 700), {{"dialogModel", QVariant::fromValue(m_vm.get())}});
+        QQuickItem *root =
+            load(kTrackSelectorPage, QSize(900, 700), {{"dialogModel", QVariant::fromValue(m_vm.get())}});
         ASSERT_TRUE(root);
         QMetaObject::invokeMethod(root->property("dialog").value<QObject *>(), "open");
         waitForFrame();

@@ -1,6 +1,7 @@
 #include "presentation/dialogs/track_selector/track_selector_view_model.h"
 
 #include "l10n/app_localizations_delegate.h"
+#include "presentation/english_localizations.h"
 #include "support/qstring_print.h"
 
 #include <gtest/gtest.h>
@@ -8,10 +9,7 @@
 namespace nimbral {
 namespace {
 
-const AppLocalizations &english() {
-    static const auto table = lookupAppLocalizations(QLocale(QLocale::English));
-    return *table;
-}
+using testing::english;
 
 MediaTrackInfo off() {
     return MediaTrackInfo::subtitlesOff();

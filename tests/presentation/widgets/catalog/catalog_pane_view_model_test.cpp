@@ -20,11 +20,8 @@ using namespace std::chrono_literals;
 using testing::ControllerRig;
 using testing::DocumentBuilder;
 using testing::PlayerControllerPeer;
+using testing::watchedAt;
 using Kind = CatalogPaneViewModel::Kind;
-
-Instant at(int64_t seconds) {
-    return Instant::fromMillis(1'760'000'000'000 + seconds * 1000, false);
-}
 
 // Every change the grid's model and the pane announce.
 struct Spies {
@@ -164,7 +161,7 @@ TEST_F(CatalogPaneViewModelTest, MarksChangeOnlyTheirRows) {
 
     // A progress commit updates its row and the shelf.
     spies.clear();
-    commitProgress(testing::movieEntry("m3", 600, at(1)));
+    commitProgress(testing::movieEntry("m3", 600, watchedAt(1)));
     EXPECT_EQ(spies.resets.count(), 0);
     EXPECT_EQ(spies.changedRows(), QList<int>{2});
     EXPECT_GT(role(2, PosterGridModel::ProgressRole).toDouble(), 0);
@@ -223,8 +220,8 @@ TEST_F(CatalogPaneViewModelTest, ASilentRefreshIsBusyOnlyWhileTheSectionIsEmpty)
 TEST_F(CatalogPaneViewModelTest, TheShelfListsWhatEachPaneWatchesAndHidesWhileSearching) {
     PlayerControllerPeer &controller = controllerWith(threeMoviesAndTwoSeries());
     controller.m_continueWatchingByKey.insertOrAssign(ContinueWatchingEntry::movieKey(u"m1"),
-                                                      testing::movieEntry("m1", 300, at(1)));
-    const ContinueWatchingEntry episode = testing::episodeEntry("s1", "e1", 300, at(2));
+                                                      testing::movieEntry("m1", 300, watchedAt(1)));
+    const ContinueWatchingEntry episode = testing::episodeEntry("s1", "e1", 300, watchedAt(2));
     controller.m_continueWatchingByKey.insertOrAssign(episode.contentKey(), episode);
     controller._invalidateContinueWatchingCache();
 

@@ -11,12 +11,12 @@
 namespace nimbral {
 namespace {
 
-const QString kTimer = QStringLiteral("searchReport");
+const QString kSearchReportTimer = QStringLiteral("searchReport");
 
 class CatalogSearchSyncTest : public ::testing::Test {
 protected:
     std::unique_ptr<CatalogSearchSync> make(const QString &initial = {}) {
-        return std::make_unique<CatalogSearchSync>(timers, kTimer, initial,
+        return std::make_unique<CatalogSearchSync>(timers, kSearchReportTimer, initial,
                                                    [this](const QString &text) { reports << text; });
     }
 
@@ -31,8 +31,8 @@ TEST_F(CatalogSearchSyncTest, TypingReportsOnceAfterThePauseClearingAndEnterAtOn
     sync->edited("dun");
     EXPECT_TRUE(reports.isEmpty());
     ASSERT_TRUE(sync->isReportPending());
-    EXPECT_EQ(timers.interval(kTimer), std::chrono::milliseconds(160));
-    EXPECT_TRUE(timers.fire(kTimer));
+    EXPECT_EQ(timers.interval(kSearchReportTimer), std::chrono::milliseconds(160));
+    EXPECT_TRUE(timers.fire(kSearchReportTimer));
     EXPECT_EQ(reports, QStringList{"dun"});
     EXPECT_EQ(sync->lastReportedQuery(), "dun");
 
@@ -40,19 +40,19 @@ TEST_F(CatalogSearchSyncTest, TypingReportsOnceAfterThePauseClearingAndEnterAtOn
     sync->edited("dune");
     sync->edited("");
     EXPECT_EQ(reports, (QStringList{"dun", ""}));
-    EXPECT_FALSE(timers.fire(kTimer));
+    EXPECT_FALSE(timers.fire(kSearchReportTimer));
 
     // Enter right after typing reports at once; the delayed report never comes.
     sync->edited("alien");
     sync->submitted("alien");
     EXPECT_EQ(reports.last(), "alien");
-    EXPECT_FALSE(timers.fire(kTimer));
+    EXPECT_FALSE(timers.fire(kSearchReportTimer));
 
     sync->edited("x");
     sync->cleared();
     EXPECT_EQ(reports.last(), "");
     EXPECT_EQ(sync->fieldText(), "");
-    EXPECT_FALSE(timers.fire(kTimer));
+    EXPECT_FALSE(timers.fire(kSearchReportTimer));
     EXPECT_EQ(reports.size(), 4);
 }
 
@@ -60,7 +60,7 @@ TEST_F(CatalogSearchSyncTest, ThePaneGoneNothingIsReported) {
     auto sync = make();
     sync->edited("dune");
     sync.reset();
-    EXPECT_FALSE(timers.isActive(kTimer));
+    EXPECT_FALSE(timers.isActive(kSearchReportTimer));
     EXPECT_TRUE(reports.isEmpty());
 }
 

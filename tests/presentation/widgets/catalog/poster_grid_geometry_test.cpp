@@ -5,7 +5,7 @@
 namespace nimbral {
 namespace {
 
-namespace geo = PosterGridGeometry;
+namespace grid_geo = PosterGridGeometry;
 
 TEST(PosterGridGeometryTest, MetricsFromTheWidthPosterSizeAndTextScale) {
     struct Case {
@@ -34,7 +34,7 @@ TEST(PosterGridGeometryTest, MetricsFromTheWidthPosterSizeAndTextScale) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const geo::Metrics m = geo::compute(c.size, c.maxWidth, c.textScale);
+        const grid_geo::Metrics m = grid_geo::compute(c.size, c.maxWidth, c.textScale);
         EXPECT_DOUBLE_EQ(m.contentWidth, c.contentWidth);
         EXPECT_EQ(m.columns, c.columns);
         EXPECT_NEAR(m.tileWidth, c.tileWidth, 1e-9);
@@ -45,7 +45,8 @@ TEST(PosterGridGeometryTest, MetricsFromTheWidthPosterSizeAndTextScale) {
 }
 
 TEST(PosterGridGeometryTest, MaximumOffset) {
-    const geo::Metrics medium600 = geo::compute(CatalogPosterSize::medium, 648, 1); // 3 columns, E 354, gap 22
+    const grid_geo::Metrics medium600 =
+        grid_geo::compute(CatalogPosterSize::medium, 648, 1); // 3 columns, E 354, gap 22
     struct Case {
         const char *name;
         int64_t items;
@@ -61,8 +62,8 @@ TEST(PosterGridGeometryTest, MaximumOffset) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(geo::rowCount(medium600, c.items), c.rows);
-        EXPECT_NEAR(geo::maxOffset(medium600, c.items, c.viewport), c.maxOffset, 1e-9);
+        EXPECT_EQ(grid_geo::rowCount(medium600, c.items), c.rows);
+        EXPECT_NEAR(grid_geo::maxOffset(medium600, c.items, c.viewport), c.maxOffset, 1e-9);
     }
 }
 

@@ -274,7 +274,7 @@ TEST_F(CastSectionTest, WheelArrowsAndMetricsGeometry) {
         {500, 500, 30, 0, std::nullopt},
     };
     for (const Wheel &w : wheels) {
-        SCOPED_TRACE(testing::Message() << w.offset << " " << w.dx << " " << w.dy);
+        SCOPED_TRACE(::testing::Message() << w.offset << " " << w.dx << " " << w.dy);
         EXPECT_EQ(geometry::wheelTarget(w.offset, w.max, w.dx, w.dy), w.target);
     }
     EXPECT_EQ(section.wheelTarget(0, 0, 10, 0), -1);

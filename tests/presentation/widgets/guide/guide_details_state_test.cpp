@@ -13,7 +13,7 @@ namespace {
 
 using epg_test::utc;
 
-ChannelPtr channel(const QString &id, const QString &name) {
+ChannelPtr namedChannel(const QString &id, const QString &name) {
     Channel::Fields fields;
     fields.id = id;
     fields.name = name;
@@ -27,8 +27,8 @@ protected:
 
     testing::ScopedTimeZone zone{"UTC0"};
     std::shared_ptr<const AppLocalizations> l10n = lookupAppLocalizations(QLocale(QLocale::English));
-    ChannelPtr news = channel(QStringLiteral("a"), QStringLiteral("News 24"));
-    ChannelPtr sport = channel(QStringLiteral("b"), QStringLiteral("Sport One"));
+    ChannelPtr news = namedChannel(QStringLiteral("a"), QStringLiteral("News 24"));
+    ChannelPtr sport = namedChannel(QStringLiteral("b"), QStringLiteral("Sport One"));
     EpgProgram earlier = epg_test::programme(QStringLiteral("p1"), utc(2026, 1, 5, 9), utc(2026, 1, 5, 10));
     EpgProgram airing = epg_test::programme(QStringLiteral("p2"), utc(2026, 1, 5, 10), utc(2026, 1, 5, 11));
     EpgProgram later = epg_test::programme(QStringLiteral("p3"), utc(2026, 1, 5, 11), utc(2026, 1, 5, 12));

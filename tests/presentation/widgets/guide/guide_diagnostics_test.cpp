@@ -13,7 +13,7 @@ namespace diag = GuideDiagnostics;
 using epg_test::utc;
 using std::chrono::seconds;
 
-ChannelPtr channel(const QString &id, std::optional<QString> tvgId = std::nullopt) {
+ChannelPtr tvgChannel(const QString &id, std::optional<QString> tvgId = std::nullopt) {
     Channel::Fields fields;
     fields.id = id;
     fields.tvgId = std::move(tvgId);
@@ -59,7 +59,7 @@ TEST(GuideDiagnosticsTest, ChannelMappingAndMode) {
     testing::ScopedTimeZone zone("UTC0");
     diag::Inputs in;
     in.now = utc(2026, 1, 5, 12);
-    in.channel = channel(QStringLiteral("xtream_live_42"), QStringLiteral(" bbc.uk "));
+    in.channel = tvgChannel(QStringLiteral("xtream_live_42"), QStringLiteral(" bbc.uk "));
     EXPECT_EQ(field(in, "diag_channel_mapping"),
               "ID: xtream_live_42 (stream_id=42) | tvg-id: bbc.uk | Mapped:  bbc.uk ");
     in.manualMapping = QStringLiteral("bbc.one");

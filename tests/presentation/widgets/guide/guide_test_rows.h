@@ -9,6 +9,9 @@
 // Guide inputs shared by the view model and pane tests.
 namespace nimbral::testing {
 
+// The name of the guide's visible-rows debounce timer in a manual timer source.
+inline const QString kDebounce = QString::fromLatin1(GuideViewModel::kDebounceTimerName);
+
 // `count` channels "c0", "c1", ... in the group "News".
 inline PlaylistDocumentPtr guideChannels(int count) {
     DocumentBuilder document;

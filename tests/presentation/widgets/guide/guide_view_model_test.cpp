@@ -19,11 +19,10 @@ namespace {
 
 using epg_test::local;
 using testing::ControllerRig;
+using testing::kDebounce;
 using testing::ManualTimerSource;
 using testing::PlayerControllerPeer;
 using testing::ScopedTimeZone;
-
-const QString kDebounce = QString::fromLatin1(GuideViewModel::kDebounceTimerName);
 
 // A controller showing the guide over `channelCount` channels "c0", "c1", ... at a fixed local time, and the
 // guide's view model over it with every report recorded.

@@ -22,13 +22,12 @@ namespace {
 
 using epg_test::local;
 using testing::ControllerRig;
+using testing::kDebounce;
 using testing::ManualTimerSource;
 using testing::PlayerControllerPeer;
 
-const QString kDebounce = QString::fromLatin1(GuideViewModel::kDebounceTimerName);
-
 // The pane inside a root mirrored as the window mirrors it.
-const QByteArray kPaneSnippet = R"(
+const QByteArray kGuidePaneSnippet = R"(
 import QtQuick
 import Nimbral
 
@@ -79,7 +78,7 @@ protected:
             properties.insert("toolbar", QVariant::fromValue(m_toolbar.get()));
             properties.insert("diagnostics", QVariant::fromValue(m_diagnostics.get()));
         }
-        ASSERT_TRUE(load(withToolbar ? kPaneWithToolbarSnippet : kPaneSnippet, size, properties));
+        ASSERT_TRUE(load(withToolbar ? kPaneWithToolbarSnippet : kGuidePaneSnippet, size, properties));
         ASSERT_TRUE(waitForFrame());
         ASSERT_TRUE(testing::spinUntil([&] { return !reports.isEmpty(); }));
     }

@@ -22,7 +22,7 @@ namespace {
 using testing::ControllerRig;
 using testing::PlayerControllerPeer;
 
-const QByteArray kPaneSnippet = R"(
+const QByteArray kDashboardPaneSnippet = R"(
 HomeDashboard {
     required property HomeScreenPanes panes
     viewModel: panes.homeDashboard
@@ -66,7 +66,7 @@ protected:
             controller.m_continueWatchingByKey.insertOrAssign(entry.contentKey(), entry);
         m_dialogs = std::make_unique<HomeScreenDialogs>(controller, homeState, router, l10n, *rig.timers);
         m_panes = std::make_unique<HomeScreenPanes>(controller, homeState, l10n, *m_dialogs, rig.clock, *rig.timers);
-        QQuickItem *root = load("import QtQuick\nimport Nimbral\n" + kPaneSnippet, size,
+        QQuickItem *root = load("import QtQuick\nimport Nimbral\n" + kDashboardPaneSnippet, size,
                                 {{"panes", QVariant::fromValue(m_panes.get())}});
         if (root) waitForFrame();
         return root;

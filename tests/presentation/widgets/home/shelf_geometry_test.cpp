@@ -37,7 +37,7 @@ TEST(ShelfGeometryTest, WheelMovesAlongTheStripByTheLargerDeltaWithinTheExtent) 
         {20, 0, -120, 0},            // stops at the start
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.offset << " " << c.dx << " " << c.dy);
+        SCOPED_TRACE(::testing::Message() << c.offset << " " << c.dx << " " << c.dy);
         EXPECT_EQ(ShelfGeometry::wheelTarget(c.offset, c.dx, c.dy, 0, 500), c.target);
     }
 }

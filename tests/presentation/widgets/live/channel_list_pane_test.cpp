@@ -21,7 +21,7 @@ using testing::ControllerRig;
 using testing::PlayerControllerPeer;
 
 // The pane beside a focusable stand-in for the stage, which the home screen state knows as its stage.
-const QByteArray kPaneSnippet = R"(
+const QByteArray kChannelListPaneSnippet = R"(
 Item {
     id: root
     required property ChannelListViewModel viewModel
@@ -57,7 +57,7 @@ protected:
         controller.applyPlaylistDocument(std::move(document), false);
         m_viewModel = std::make_unique<ChannelListViewModel>(controller, homeState, services().l10n(), rig.clock,
                                                              [](ChannelPtr) {});
-        return loadNimbral(kPaneSnippet, size);
+        return loadNimbral(kChannelListPaneSnippet, size);
     }
 
     QQuickItem *loadNimbral(const QByteArray &body, QSize size) {

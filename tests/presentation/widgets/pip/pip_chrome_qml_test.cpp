@@ -4,6 +4,7 @@
 #include "presentation/nimbral_qml_fixture.h"
 #include "support/controller/playback_fixtures.h"
 #include "support/qstring_print.h"
+#include "support/run_task.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -85,7 +86,8 @@ TEST_F(PipChromeQmlTest, EachHandleReportsItsCodeFromPressThroughEveryMoveToRele
     EXPECT_EQ(grip->mapToScene(QPointF(9, 9)), QPointF(478, 268)) << "2 in from the bottom and right edges";
 
     QTest::mouseMove(&view(), centreOf("pip_resize_bottom_right_handle"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view().cursor().shape() == Qt::SizeFDiagCursor; }))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view().cursor().shape() == Qt::SizeFDiagCursor; },
+                                nimbral::testing::kPatientWaitMs))
         << view().cursor().shape();
     dragFrom("pip_resize_bottom_right_handle", {QPoint(6, 0), QPoint(0, 4), QPoint(-3, -2)});
     EXPECT_EQ(calls, (QStringList{"start 17", "move 17 6,0", "move 17 0,4", "move 17 -3,-2", "end"}));

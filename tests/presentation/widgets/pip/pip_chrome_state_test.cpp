@@ -2,6 +2,7 @@
 
 #include "infrastructure/desktop/simulated_desktop_pip_window_delegate.h"
 #include "l10n/app_localizations_delegate.h"
+#include "presentation/english_localizations.h"
 #include "presentation/widgets/controls/glyph_item.h"
 #include "presentation/widgets/pip/pip_chrome_view_model.h"
 #include "support/controller/playback_fixtures.h"
@@ -14,6 +15,7 @@ namespace nimbral {
 namespace {
 
 using Glyph = GlyphItem::Glyph;
+using testing::english;
 using testing::liveChannel;
 using testing::snapshotOf;
 
@@ -22,11 +24,6 @@ const QColor kPrimary(0xFFF1F5F9);
 const QColor kSecondary(0xFFB8C5D6);
 const QColor kAmber(0xFFF59E0B);
 const QColor kDimmed = QColor::fromRgb(0x88, 0x99, 0xB0, 115); // muted at 45 %
-
-const AppLocalizations &english() {
-    static const auto table = lookupAppLocalizations(QLocale(QLocale::English));
-    return *table;
-}
 
 // A movie in `status`: not a live stream.
 PlaybackSnapshot movie(PlaybackStatus status, PlaybackSnapshot::Changes more = {}) {

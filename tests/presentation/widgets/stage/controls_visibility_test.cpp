@@ -1,5 +1,6 @@
 #include "presentation/widgets/stage/controls_visibility.h"
 
+#include "presentation/widgets/stage/auto_hide_timer.h"
 #include "support/manual_timer_source.h"
 
 #include <gtest/gtest.h>
@@ -7,9 +8,8 @@
 namespace nimbral {
 namespace {
 
+using testing::kAutoHideTimer;
 using testing::ManualTimerSource;
-
-const QString kTimer = QString::fromLatin1(ControlsVisibility::kTimerName);
 
 RevealKey playingKey() {
     RevealKey key;
@@ -31,7 +31,7 @@ struct Stage {
         visibility.update(key, isActivelyPlaying(key));
     }
     // Fires the pending auto-hide; false when none is pending.
-    bool fire() { return timers.fire(kTimer); }
+    bool fire() { return timers.fire(kAutoHideTimer); }
 
     ManualTimerSource timers;
     RevealKey key;
@@ -42,11 +42,11 @@ struct Stage {
 TEST(ControlsVisibilityTest, PlayingHidesThreeSecondsAfterTheLastReveal) {
     Stage stage; // created while playing: the auto-hide step runs at creation
     EXPECT_TRUE(stage.visibility.controlsShown());
-    ASSERT_TRUE(stage.timers.isActive(kTimer));
-    EXPECT_EQ(stage.timers.interval(kTimer), std::chrono::milliseconds(3000));
+    ASSERT_TRUE(stage.timers.isActive(kAutoHideTimer));
+    EXPECT_EQ(stage.timers.interval(kAutoHideTimer), std::chrono::milliseconds(3000));
     ASSERT_TRUE(stage.fire());
     EXPECT_FALSE(stage.visibility.controlsShown());
-    EXPECT_FALSE(stage.timers.isActive(kTimer));
+    EXPECT_FALSE(stage.timers.isActive(kAutoHideTimer));
 }
 
 TEST(ControlsVisibilityTest, PointerJitterIsDroppedWhileShownButAnyMoveRevealsHidden) {
@@ -65,16 +65,16 @@ TEST(ControlsVisibilityTest, PointerJitterIsDroppedWhileShownButAnyMoveRevealsHi
     EXPECT_FALSE(stage.visibility.controlsShown());
     stage.visibility.pointerActivity(QPointF(103.5, 100)); // hidden: even half a pixel reveals
     EXPECT_TRUE(stage.visibility.controlsShown());
-    EXPECT_TRUE(stage.timers.isActive(kTimer));
+    EXPECT_TRUE(stage.timers.isActive(kAutoHideTimer));
 }
 
 TEST(ControlsVisibilityTest, EveryRevealRestartsTheFullDelay) {
     Stage stage;
-    stage.timers.fire(kTimer);
+    stage.timers.fire(kAutoHideTimer);
     stage.visibility.pointerActivity(); // entering: no position
     EXPECT_TRUE(stage.visibility.controlsShown());
-    EXPECT_TRUE(stage.timers.isActive(kTimer));
-    EXPECT_EQ(stage.timers.interval(kTimer), std::chrono::milliseconds(3000));
+    EXPECT_TRUE(stage.timers.isActive(kAutoHideTimer));
+    EXPECT_EQ(stage.timers.interval(kAutoHideTimer), std::chrono::milliseconds(3000));
 }
 
 TEST(ControlsVisibilityTest, StatesOtherThanPlayingAChannelNeverHide) {
@@ -102,7 +102,7 @@ TEST(ControlsVisibilityTest, StatesOtherThanPlayingAChannelNeverHide) {
         key.isDesktopPipMode = c.pip;
         Stage stage(key);
         EXPECT_TRUE(stage.visibility.isPinned());
-        EXPECT_FALSE(stage.timers.isActive(kTimer));
+        EXPECT_FALSE(stage.timers.isActive(kAutoHideTimer));
         EXPECT_TRUE(stage.visibility.controlsShown());
     }
 }
@@ -110,7 +110,7 @@ TEST(ControlsVisibilityTest, StatesOtherThanPlayingAChannelNeverHide) {
 TEST(ControlsVisibilityTest, HoverAndSliderDragPinUntilLeftThenAFreshCountStarts) {
     Stage stage;
     stage.visibility.setHoveringControls(true);
-    EXPECT_FALSE(stage.timers.isActive(kTimer));
+    EXPECT_FALSE(stage.timers.isActive(kAutoHideTimer));
     EXPECT_TRUE(stage.visibility.controlsShown());
     stage.visibility.setHoveringControls(false);
     ASSERT_TRUE(stage.fire());
@@ -118,9 +118,9 @@ TEST(ControlsVisibilityTest, HoverAndSliderDragPinUntilLeftThenAFreshCountStarts
 
     stage.visibility.setDraggingSlider(true); // revealed and pinned
     EXPECT_TRUE(stage.visibility.controlsShown());
-    EXPECT_FALSE(stage.timers.isActive(kTimer));
+    EXPECT_FALSE(stage.timers.isActive(kAutoHideTimer));
     stage.visibility.setDraggingSlider(false);
-    EXPECT_TRUE(stage.timers.isActive(kTimer));
+    EXPECT_TRUE(stage.timers.isActive(kAutoHideTimer));
 }
 
 TEST(ControlsVisibilityTest, AnOpenDialogPinsAndClosingItRestartsTheCount) {
@@ -129,12 +129,12 @@ TEST(ControlsVisibilityTest, AnOpenDialogPinsAndClosingItRestartsTheCount) {
     open.isTopMenuOpen = true;
     open.topMenuRevision = 1;
     stage.update(open);
-    EXPECT_FALSE(stage.timers.isActive(kTimer));
+    EXPECT_FALSE(stage.timers.isActive(kAutoHideTimer));
     RevealKey closed = open;
     closed.isTopMenuOpen = false;
     closed.topMenuRevision = 2;
     stage.update(closed);
-    EXPECT_TRUE(stage.timers.isActive(kTimer));
+    EXPECT_TRUE(stage.timers.isActive(kAutoHideTimer));
     ASSERT_TRUE(stage.fire());
     EXPECT_FALSE(stage.visibility.controlsShown());
 }
@@ -144,7 +144,7 @@ TEST(ControlsVisibilityTest, OnlyAChangedKeyRevealsHiddenControls) {
     ASSERT_TRUE(stage.fire());
     stage.update(stage.key); // a new snapshot with only a new position or volume
     EXPECT_FALSE(stage.visibility.controlsShown());
-    EXPECT_FALSE(stage.timers.isActive(kTimer));
+    EXPECT_FALSE(stage.timers.isActive(kAutoHideTimer));
 
     RevealKey buffering = stage.key;
     buffering.status = PlaybackStatus::buffering;
@@ -163,7 +163,7 @@ TEST(ControlsVisibilityTest, OnlyAChangedKeyRevealsHiddenControls) {
 TEST(ControlsVisibilityTest, NothingHappensAfterDisposal) {
     Stage stage;
     stage.visibility.dispose();
-    EXPECT_FALSE(stage.timers.isActive(kTimer));
+    EXPECT_FALSE(stage.timers.isActive(kAutoHideTimer));
     stage.changes = 0;
     stage.visibility.pointerActivity(QPointF(1, 1));
     stage.visibility.setHoveringControls(true);
@@ -171,7 +171,7 @@ TEST(ControlsVisibilityTest, NothingHappensAfterDisposal) {
     paused.status = PlaybackStatus::paused;
     stage.update(paused);
     EXPECT_EQ(stage.changes, 0);
-    EXPECT_FALSE(stage.timers.isActive(kTimer));
+    EXPECT_FALSE(stage.timers.isActive(kAutoHideTimer));
 }
 
 } // namespace

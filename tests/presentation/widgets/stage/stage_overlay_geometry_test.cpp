@@ -7,39 +7,39 @@
 namespace nimbral {
 namespace {
 
-namespace geo = StageOverlayGeometry;
+namespace overlay_geo = StageOverlayGeometry;
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 
 TEST(StageOverlayGeometryTest, StageSizeTextScaleAndSubtitleClearance) {
-    EXPECT_DOUBLE_EQ(geo::stageWidth(900), 900);
-    EXPECT_DOUBLE_EQ(geo::stageWidth(kInfinity), 1280);
-    EXPECT_DOUBLE_EQ(geo::stageWidth(kNan), 1280);
-    EXPECT_DOUBLE_EQ(geo::stageHeight(500), 500);
-    EXPECT_DOUBLE_EQ(geo::stageHeight(kInfinity), 720);
+    EXPECT_DOUBLE_EQ(overlay_geo::stageWidth(900), 900);
+    EXPECT_DOUBLE_EQ(overlay_geo::stageWidth(kInfinity), 1280);
+    EXPECT_DOUBLE_EQ(overlay_geo::stageWidth(kNan), 1280);
+    EXPECT_DOUBLE_EQ(overlay_geo::stageHeight(500), 500);
+    EXPECT_DOUBLE_EQ(overlay_geo::stageHeight(kInfinity), 720);
 
     const double scales[][2] = {{2.0, 1.5}, {0.8, 1.0}, {1.2, 1.2}, {kNan, 1.0}};
     for (const auto &c : scales) {
         SCOPED_TRACE(c[0]);
-        EXPECT_DOUBLE_EQ(geo::textScale(c[0]), c[1]);
+        EXPECT_DOUBLE_EQ(overlay_geo::textScale(c[0]), c[1]);
     }
 
     const double clearances[][2] = {{24, 62.4}, {14, 52}, {48, 120}, {20, 52}, {40, 104}, {kNan, 52}};
     for (const auto &c : clearances) {
         SCOPED_TRACE(c[0]);
-        EXPECT_NEAR(geo::subtitleClearance(c[0]), c[1], 1e-9);
+        EXPECT_NEAR(overlay_geo::subtitleClearance(c[0]), c[1], 1e-9);
     }
 
-    EXPECT_FALSE(geo::clearanceChangeNeedsRelayout(62.4, 62.405));
-    EXPECT_TRUE(geo::clearanceChangeNeedsRelayout(62.4, 62.42));
-    EXPECT_TRUE(geo::clearanceChangeNeedsRelayout(62.4, 62.38));
+    EXPECT_FALSE(overlay_geo::clearanceChangeNeedsRelayout(62.4, 62.405));
+    EXPECT_TRUE(overlay_geo::clearanceChangeNeedsRelayout(62.4, 62.42));
+    EXPECT_TRUE(overlay_geo::clearanceChangeNeedsRelayout(62.4, 62.38));
 }
 
 TEST(StageOverlayGeometryTest, TransportBarEstimate) {
     struct Case {
         const char *name;
-        geo::TransportBarInputs in;
+        overlay_geo::TransportBarInputs in;
         double expected;
     };
     const Case cases[] = {
@@ -53,19 +53,19 @@ TEST(StageOverlayGeometryTest, TransportBarEstimate) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_NEAR(geo::estimateTransportBarHeight(c.in), c.expected, 1e-9);
+        EXPECT_NEAR(overlay_geo::estimateTransportBarHeight(c.in), c.expected, 1e-9);
     }
 }
 
 TEST(StageOverlayGeometryTest, BottomOffsetAndCompactCards) {
     struct Case {
         const char *name;
-        geo::CardPlacementInputs in;
+        overlay_geo::CardPlacementInputs in;
         double offset;
         bool compact;
     };
-    const geo::MeasuredHeights unmeasured{};
-    const geo::MeasuredHeights measured111{111, 48};
+    const overlay_geo::MeasuredHeights unmeasured{};
+    const overlay_geo::MeasuredHeights measured111{111, 48};
     const Case cases[] = {
         {"shown, bar measured", {false, true, true, false, 720, 1, 52, 111, measured111}, 129, false},
         {"hidden", {false, false, true, false, 720, 1, 52, 111, measured111}, 32, false},
@@ -95,19 +95,19 @@ TEST(StageOverlayGeometryTest, BottomOffsetAndCompactCards) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_NEAR(geo::bottomOffset(c.in), c.offset, 1e-9);
-        EXPECT_EQ(geo::isCardCompact(c.in), c.compact);
+        EXPECT_NEAR(overlay_geo::bottomOffset(c.in), c.offset, 1e-9);
+        EXPECT_EQ(overlay_geo::isCardCompact(c.in), c.compact);
     }
 }
 
 TEST(StageOverlayGeometryTest, MetricsReportsStoreOnlyRealChanges) {
     struct Case {
         const char *name;
-        geo::MeasuredHeights before;
+        overlay_geo::MeasuredHeights before;
         double bar;
         double banner;
         bool recompute;
-        geo::MeasuredHeights after;
+        overlay_geo::MeasuredHeights after;
     };
     const Case cases[] = {
         {"first report of the bar", {0, 48}, 111, 48, true, {111, 48}},
@@ -119,8 +119,8 @@ TEST(StageOverlayGeometryTest, MetricsReportsStoreOnlyRealChanges) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        geo::MeasuredHeights heights = c.before;
-        EXPECT_EQ(geo::acceptMetricsReport(heights, c.bar, c.banner), c.recompute);
+        overlay_geo::MeasuredHeights heights = c.before;
+        EXPECT_EQ(overlay_geo::acceptMetricsReport(heights, c.bar, c.banner), c.recompute);
         EXPECT_DOUBLE_EQ(heights.transportBar, c.after.transportBar);
         EXPECT_DOUBLE_EQ(heights.topBanner, c.after.topBanner);
     }
@@ -129,20 +129,20 @@ TEST(StageOverlayGeometryTest, MetricsReportsStoreOnlyRealChanges) {
 TEST(StageOverlayGeometryTest, CardPlacement) {
     struct Case {
         const char *name;
-        geo::StackMetrics stack;
-        geo::CardBox card;
+        overlay_geo::StackMetrics stack;
+        overlay_geo::CardBox card;
         double x;
         double y;
     };
     // Roomy stage: 1280 × 720, bar 111 (its top edge at 609), banner 60.
-    const geo::StackMetrics shown{1280, 720, true, false, 52, 111, 60};
-    const geo::StackMetrics hidden{1280, 720, false, false, 52, 111, 60};
-    const geo::StackMetrics subtitles{1280, 720, true, true, 62.4, 111, 60};
+    const overlay_geo::StackMetrics shown{1280, 720, true, false, 52, 111, 60};
+    const overlay_geo::StackMetrics hidden{1280, 720, false, false, 52, 111, 60};
+    const overlay_geo::StackMetrics subtitles{1280, 720, true, true, 62.4, 111, 60};
     // Tight stage: 400 × 300, bar 100 (top edge at 200), banner 40.
-    const geo::StackMetrics tightShown{400, 300, true, false, 52, 100, 40};
-    const geo::StackMetrics tightHidden{400, 300, false, false, 52, 100, 40};
-    const geo::StackMetrics lowShown{800, 400, true, false, 52, 100, 40};
-    const geo::StackMetrics lowHidden{800, 400, false, false, 52, 100, 40};
+    const overlay_geo::StackMetrics tightShown{400, 300, true, false, 52, 100, 40};
+    const overlay_geo::StackMetrics tightHidden{400, 300, false, false, 52, 100, 40};
+    const overlay_geo::StackMetrics lowShown{800, 400, true, false, 52, 100, 40};
+    const overlay_geo::StackMetrics lowHidden{800, 400, false, false, 52, 100, 40};
     const Case cases[] = {
         {"18 above the bar", shown, {16, 1248, 150}, 16, 441},
         {"32 above the bottom edge", hidden, {16, 1248, 150}, 16, 538},
@@ -169,7 +169,7 @@ TEST(StageOverlayGeometryTest, CardPlacement) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const auto placed = geo::placeCards(c.stack, {c.card});
+        const auto placed = overlay_geo::placeCards(c.stack, {c.card});
         ASSERT_EQ(placed.size(), 1u);
         EXPECT_NEAR(placed[0].x, c.x, 1e-9);
         EXPECT_NEAR(placed[0].y, c.y, 1e-9);
@@ -177,12 +177,12 @@ TEST(StageOverlayGeometryTest, CardPlacement) {
 }
 
 TEST(StageOverlayGeometryTest, EveryCardIsPlacedOnItsOwnHeight) {
-    const geo::StackMetrics shown{1280, 720, true, false, 52, 111, 60};
-    const auto placed = geo::placeCards(shown, {{16, 1248, 150}, {16, 1248, 90}});
+    const overlay_geo::StackMetrics shown{1280, 720, true, false, 52, 111, 60};
+    const auto placed = overlay_geo::placeCards(shown, {{16, 1248, 150}, {16, 1248, 90}});
     ASSERT_EQ(placed.size(), 2u);
     EXPECT_DOUBLE_EQ(placed[0].y + 150, 591);
     EXPECT_DOUBLE_EQ(placed[1].y + 90, 591);
-    EXPECT_TRUE(geo::placeCards(shown, {}).empty());
+    EXPECT_TRUE(overlay_geo::placeCards(shown, {}).empty());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "presentation/widgets/stage/stage_status_state.h"
 
 #include "l10n/app_localizations_delegate.h"
+#include "presentation/english_localizations.h"
 #include "presentation/theme/theme.h"
 #include "support/qstring_print.h"
 
@@ -10,13 +11,9 @@ namespace nimbral {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::english;
 
-const AppLocalizations &english() {
-    static const auto table = lookupAppLocalizations(QLocale(QLocale::English));
-    return *table;
-}
-
-ChannelPtr channel(const QString &name, const QString &group, bool synthetic = false) {
+ChannelPtr channelInGroup(const QString &name, const QString &group, bool synthetic = false) {
     Channel::Fields fields;
     fields.id = QStringLiteral("c1");
     fields.name = name;
@@ -27,7 +24,7 @@ ChannelPtr channel(const QString &name, const QString &group, bool synthetic = f
 }
 
 PlaybackSnapshot snapshot(PlaybackStatus status,
-                          ChannelPtr active = channel(QStringLiteral("News 24"), QStringLiteral("News")),
+                          ChannelPtr active = channelInGroup(QStringLiteral("News 24"), QStringLiteral("News")),
                           PlaybackSnapshot::Changes more = {}) {
     PlaybackSnapshot::Fields fields;
     fields.status = status;
@@ -77,14 +74,14 @@ TEST(StageStatusStateTest, BufferingBadgeRoundsHalvesAwayFromZero) {
         {PlaybackStatus::paused, true, 37.6, true, nullptr, 0},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << static_cast<int>(c.status) << " " << c.percent);
+        SCOPED_TRACE(::testing::Message() << static_cast<int>(c.status) << " " << c.percent);
         PlaybackSnapshot::Changes more;
         more.isBuffering = c.bufferingFlag;
         more.bufferPercentage = c.percent;
         StageStatusInputs in;
         in.controlsShown = c.controlsShown;
         const StageStatusState state =
-            compute(snapshot(c.status, channel(QStringLiteral("A"), QStringLiteral("B")), more), in);
+            compute(snapshot(c.status, channelInGroup(QStringLiteral("A"), QStringLiteral("B")), more), in);
         EXPECT_EQ(state.bufferingShown, c.text != nullptr);
         if (!c.text) continue;
         EXPECT_EQ(state.bufferingText, QString::fromUtf16(c.text));
@@ -102,7 +99,7 @@ TEST(StageStatusStateTest, ErrorCardCountdownOnlyFromOneWholeSecond) {
     StageStatusInputs in;
     in.canSwitchChannels = true;
     const StageStatusState running =
-        compute(snapshot(PlaybackStatus::error, channel(QStringLiteral("A"), QStringLiteral("B")), due), in);
+        compute(snapshot(PlaybackStatus::error, channelInGroup(QStringLiteral("A"), QStringLiteral("B")), due), in);
     EXPECT_TRUE(running.errorShown());
     EXPECT_EQ(running.errorTitle, u"Connection Failed");
     EXPECT_EQ(running.errorDetails, u"HTTP 503 from 127.0.0.1");
@@ -116,7 +113,7 @@ TEST(StageStatusStateTest, ErrorCardCountdownOnlyFromOneWholeSecond) {
 
     due.nextRetryIn = 600ms;
     const StageStatusState summary =
-        compute(snapshot(PlaybackStatus::error, channel(QStringLiteral("A"), QStringLiteral("B")), due), in);
+        compute(snapshot(PlaybackStatus::error, channelInGroup(QStringLiteral("A"), QStringLiteral("B")), due), in);
     EXPECT_FALSE(summary.retryCountdownRunning);
     EXPECT_EQ(summary.retryText, u"Retried 1 of 3 times");
     EXPECT_EQ(summary.retryColor, Theme::secondaryText());
@@ -180,7 +177,7 @@ TEST(StageStatusStateTest, OpeningRetryingAndThePillTable) {
 
 TEST(StageStatusStateTest, BannerRow) {
     const StageStatusState emptyGroup =
-        compute(snapshot(PlaybackStatus::playing, channel(QStringLiteral("Arte"), QString())));
+        compute(snapshot(PlaybackStatus::playing, channelInGroup(QStringLiteral("Arte"), QString())));
     EXPECT_EQ(emptyGroup.bannerTitle, u"Arte  •  ");
     EXPECT_TRUE(emptyGroup.syntheticLabel.isEmpty());
     EXPECT_TRUE(emptyGroup.exitFullscreenTooltip.isEmpty());
@@ -191,9 +188,10 @@ TEST(StageStatusStateTest, BannerRow) {
     sized.videoHeight = 720;
     StageStatusInputs fullscreen;
     fullscreen.isFullscreen = true;
-    const StageStatusState state = compute(
-        snapshot(PlaybackStatus::playing, channel(QStringLiteral("Load 1"), QStringLiteral("Bench"), true), sized),
-        fullscreen);
+    const StageStatusState state =
+        compute(snapshot(PlaybackStatus::playing,
+                         channelInGroup(QStringLiteral("Load 1"), QStringLiteral("Bench"), true), sized),
+                fullscreen);
     EXPECT_EQ(state.syntheticLabel, u"Synthetic Stress Entry");
     EXPECT_EQ(state.exitFullscreenTooltip, u"Exit Fullscreen (F11 / Esc)");
     EXPECT_FALSE(state.resolutionLabel.isEmpty());

@@ -1,5 +1,6 @@
 #include "presentation/widgets/stage/stage_view_model.h"
 
+#include "presentation/widgets/stage/auto_hide_timer.h"
 #include "stage_rig.h"
 #include "support/controller/controller_rig.h"
 #include "support/controller/guide_fixtures.h"
@@ -17,6 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::ControllerRig;
+using testing::kAutoHideTimer;
 using testing::liveChannel;
 using testing::movieContext;
 using testing::playedChannelOf;
@@ -25,7 +27,6 @@ using testing::snapshotOf;
 using testing::StageRig;
 
 const QString kPositionTimer = QString::fromLatin1(StageViewModel::kPositionTimerName);
-const QString kAutoHideTimer = QString::fromLatin1(ControlsVisibility::kTimerName);
 
 TEST(StageViewModelTest, PositionTicksNotifyOnlyThePositionGroupAtMostEvery100Ms) {
     StageRig stage;

@@ -1,6 +1,7 @@
 #include "presentation/widgets/stage/stage_view_model.h"
 
 #include "presentation/nimbral_qml_fixture.h"
+#include "presentation/widgets/stage/auto_hide_timer.h"
 #include "stage_rig.h"
 #include "support/controller/playback_fixtures.h"
 
@@ -11,12 +12,11 @@ namespace nimbral {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::kAutoHideTimer;
 using testing::StageRig;
 
-const QString kAutoHideTimer = QString::fromLatin1(ControlsVisibility::kTimerName);
-
 // The stage with its own bar and cards.
-const QByteArray kStagePage = R"(
+const QByteArray kStageWithBarPage = R"(
 import QtQuick
 import Nimbral
 VideoStage {
@@ -44,7 +44,7 @@ TEST_F(TransportBarOnStageTest, ASeekDragKeepsTheControlsPastTheAutoHide) {
     stage.rig.engine.publish(testing::snapshotOf(testing::liveChannel(QStringLiteral("m1")), PlaybackStatus::playing,
                                                  {.isLiveStream = false, .duration = 100s}));
     StageViewModel &vm = stage.build();
-    ASSERT_TRUE(load(kStagePage, QSize(1280, 720), {{"stageModel", QVariant::fromValue(&vm)}}));
+    ASSERT_TRUE(load(kStageWithBarPage, QSize(1280, 720), {{"stageModel", QVariant::fromValue(&vm)}}));
     waitForFrame();
 
     QQuickItem *slider = item(QStringLiteral("stage_seek_slider"));

@@ -1,6 +1,7 @@
 #include "presentation/widgets/stage/transport_bar_state.h"
 
 #include "l10n/app_localizations_delegate.h"
+#include "presentation/english_localizations.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/controls/glyph_item.h"
 #include "presentation/widgets/stage/transport_bar_view_model.h"
@@ -13,13 +14,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using Glyph = GlyphItem::Glyph;
+using testing::english;
 
-const AppLocalizations &english() {
-    static const auto table = lookupAppLocalizations(QLocale(QLocale::English));
-    return *table;
-}
-
-ChannelPtr channel() {
+ChannelPtr news24Channel() {
     Channel::Fields fields;
     fields.id = QStringLiteral("c1");
     fields.name = QStringLiteral("News 24");
@@ -30,7 +27,7 @@ ChannelPtr channel() {
 PlaybackSnapshot::Fields playing(bool live) {
     PlaybackSnapshot::Fields f;
     f.status = PlaybackStatus::playing;
-    f.activeChannel = channel();
+    f.activeChannel = news24Channel();
     f.isLiveStream = live;
     f.audioTracks = {MediaTrackInfo(QStringLiteral("1"), QStringLiteral("Main"), QStringLiteral("en"))};
     if (!live) f.duration = 2h + 5min;

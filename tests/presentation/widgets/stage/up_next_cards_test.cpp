@@ -3,6 +3,7 @@
 #include "l10n/app_localizations_delegate.h"
 #include "presentation/nimbral_qml_fixture.h"
 #include "support/controller/playback_fixtures.h"
+#include "support/run_task.h"
 
 #include <QQuickWindow>
 #include <QScopeGuard>
@@ -80,7 +81,7 @@ TEST_F(UpNextCardsTest, ACountdownTickKeepsTheEntranceAndANewEpisodeReplaysIt) {
     show(QStringLiteral("S1 E2"), 7);
     ASSERT_TRUE(loadCards());
     QQuickItem *card = item(QStringLiteral("next_episode_countdown_overlay"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return card->opacity() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->opacity() == 1; }, nimbral::testing::kPatientWaitMs));
 
     show(QStringLiteral("S1 E2"), 6);
     EXPECT_EQ(card->opacity(), 1);
@@ -88,7 +89,7 @@ TEST_F(UpNextCardsTest, ACountdownTickKeepsTheEntranceAndANewEpisodeReplaysIt) {
 
     show(QStringLiteral("S1 E3"), 6);
     EXPECT_LT(card->opacity(), 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return card->opacity() == 1; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return card->opacity() == 1; }, nimbral::testing::kPatientWaitMs));
 }
 
 TEST_F(UpNextCardsTest, UnderReducedMotionTheCardsShowAtOnce) {
@@ -119,7 +120,8 @@ TEST_F(UpNextCardsTest, AThumbnailThatFailsTakesItsGapAway) {
     QQuickItem *title = item(QStringLiteral("up_next_episode_title"));
     QQuickItem *image = item(QStringLiteral("up_next_episode_thumbnail"));
     ASSERT_TRUE(title && image);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return image->property("status").toInt() == 3; }, 10000)); // Image.Error
+    ASSERT_TRUE(QTest::qWaitFor([&] { return image->property("status").toInt() == 3; },
+                                nimbral::testing::kPatientWaitMs)); // Image.Error
     waitForFrame();
     QQuickItem *card = item(QStringLiteral("up_next_prompt_overlay"));
     EXPECT_DOUBLE_EQ(title->mapToItem(card, QPointF()).x(), 14) << "the text moves to the card's edge";

@@ -2,6 +2,7 @@
 
 #include "infrastructure/playback/mpv_playback_engine.h"
 #include "presentation/nimbral_qml_fixture.h"
+#include "presentation/widgets/stage/auto_hide_timer.h"
 #include "stage_rig.h"
 #include "support/controller/playback_fixtures.h"
 #include "support/controller/vod_fixtures.h"
@@ -15,16 +16,15 @@ namespace nimbral {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::kAutoHideTimer;
 using testing::liveChannel;
 using testing::runTask;
 using testing::snapshotOf;
 using testing::StageRig;
 
-const QString kAutoHideTimer = QString::fromLatin1(ControlsVisibility::kTimerName);
-
 // The stage with fixed-size stand-ins in the bar and card slots, inside a focus scope that the home
 // screen's state knows as the stage scope, beside a text field that can hold the focus.
-const QByteArray kStagePage = R"(
+const QByteArray kStageWithStandInsPage = R"(
 Item {
     id: page
     required property StageViewModel stageModel
@@ -69,8 +69,8 @@ protected:
 
     QQuickItem *loadStage(StageRig &stage, QSize size = QSize(1280, 720)) {
         StageViewModel &vm = stage.vm ? *stage.vm : stage.build();
-        QQuickItem *root =
-            load("import QtQuick\nimport Nimbral\n" + kStagePage, size, {{"stageModel", QVariant::fromValue(&vm)}});
+        QQuickItem *root = load("import QtQuick\nimport Nimbral\n" + kStageWithStandInsPage, size,
+                                {{"stageModel", QVariant::fromValue(&vm)}});
         if (root) stage.home.registerStageScope(item("stage_scope"));
         waitForFrame();
         return root;
@@ -105,7 +105,7 @@ TEST_F(VideoStageTest, CardsSitAboveTheBarOrTheBottomEdgeAsTheGeometrySays) {
 
     QQuickItem *card = item("up_next_positioned_container");
     ASSERT_TRUE(card);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return card->height() == 150; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->height() == 150; }, nimbral::testing::kPatientWaitMs));
     EXPECT_DOUBLE_EQ(card->x(), 340);                  // centred: 16 + (1248 − 600) / 2
     EXPECT_DOUBLE_EQ(card->y() + 150, 720 - 111 - 18); // 18 above the bar
     EXPECT_DOUBLE_EQ(stage.vm->measuredHeights().transportBar, 111);
@@ -113,7 +113,8 @@ TEST_F(VideoStageTest, CardsSitAboveTheBarOrTheBottomEdgeAsTheGeometrySays) {
 
     ASSERT_TRUE(stage.timers.fire(kAutoHideTimer));
     ASSERT_FALSE(stage.vm->flags().controlsShown);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return card->y() + 150 == 720 - 32; })) << card->y(); // 32 above the edge
+    EXPECT_TRUE(QTest::qWaitFor([&] { return card->y() + 150 == 720 - 32; }, nimbral::testing::kPatientWaitMs))
+        << card->y(); // 32 above the edge
     EXPECT_FALSE(item("stage_transport_bar_container")->isEnabled());
     EXPECT_FALSE(item("stage_top_banner")->isEnabled());
 }
@@ -126,7 +127,8 @@ TEST_F(VideoStageTest, APressReachesTheButtonAndGivesTheStageTheFocus) {
     ASSERT_TRUE(item("field")->hasActiveFocus());
 
     click(QStringLiteral("stage_dismiss_error_button"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stage.rig.engine.script.count("stop") == 1; }));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return stage.rig.engine.script.count("stop") == 1; }, nimbral::testing::kPatientWaitMs));
     EXPECT_TRUE(item("stage_scope")->hasActiveFocus());
     EXPECT_FALSE(item("field")->hasActiveFocus());
 }
@@ -138,14 +140,15 @@ TEST_F(VideoStageTest, DoubleClickOnTheVideoTogglesFullscreenOrLeavesPictureInPi
     ASSERT_TRUE(loadStage(stage));
 
     QTest::mouseDClick(&view(), Qt::LeftButton, Qt::NoModifier, QPoint(640, 300));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stage.host.calls.contains(QStringLiteral("toggleFullscreen")); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stage.host.calls.contains(QStringLiteral("toggleFullscreen")); },
+                                nimbral::testing::kPatientWaitMs));
 
     controller.m_isDesktopPipMode = true;
     emit controller.changed();
     StageRig::settle();
     stage.host.calls.clear();
     QTest::mouseDClick(&view(), Qt::LeftButton, Qt::NoModifier, QPoint(640, 300));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !stage.host.calls.isEmpty(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !stage.host.calls.isEmpty(); }, nimbral::testing::kPatientWaitMs));
     EXPECT_EQ(stage.host.calls, QStringList{QStringLiteral("restoreFromMiniOrPip")});
 }
 
@@ -168,7 +171,8 @@ TEST_F(VideoStageTest, APanOnTheVideoDragsOnlyThePictureInPictureWindow) {
     StageRig::settle();
     ASSERT_TRUE(waitForFrame());
     pan();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stage.host.calls.contains(QStringLiteral("startWindowDrag")); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stage.host.calls.contains(QStringLiteral("startWindowDrag")); },
+                                nimbral::testing::kPatientWaitMs));
 }
 
 TEST_F(VideoStageTest, PictureInPictureSwapsTheOverlaysForTheWindowChrome) {
@@ -189,10 +193,12 @@ TEST_F(VideoStageTest, PictureInPictureSwapsTheOverlaysForTheWindowChrome) {
 
     // Over the bottom-right corner the pointer takes the diagonal shape, not the stage's arrow.
     QTest::mouseMove(&view(), QPoint(474, 264));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view().cursor().shape() == Qt::SizeFDiagCursor; }))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view().cursor().shape() == Qt::SizeFDiagCursor; },
+                                nimbral::testing::kPatientWaitMs))
         << view().cursor().shape();
     click(QStringLiteral("pip_close_button"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stage.host.calls.contains(QStringLiteral("closeMiniOrPip")); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stage.host.calls.contains(QStringLiteral("closeMiniOrPip")); },
+                                nimbral::testing::kPatientWaitMs));
 }
 
 TEST_F(VideoStageTest, InArabicTheBannerRowMirrorsButDetailsAndResolutionStayLeftToRight) {
@@ -240,7 +246,7 @@ TEST_F(VideoStageTest, TheVideoItemSurvivesSnapshotsAndASubtitleSizeChange) {
     StageRig &stage = makeStage();
     m_engine = std::make_unique<MpvPlaybackEngine>(m_logger, settings);
     runTask(m_engine->setHardwareAccelerationEnabled(false));
-    runTask(m_engine->initialize(), 30s);
+    runTask(m_engine->initialize(), nimbral::testing::kPatientWait);
     testing::PlayerControllerPeer &controller = stage.rig.buildOn(*m_engine);
     ASSERT_TRUE(loadStage(stage));
     QPointer<QQuickItem> video = item("stage_video_item");

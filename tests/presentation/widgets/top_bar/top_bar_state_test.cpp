@@ -30,7 +30,7 @@ PlaylistDocumentPtr xtreamPlaylist() {
     return std::make_shared<const PlaylistDocument>(std::move(fields));
 }
 
-ChannelPtr channel(const QString &name) {
+ChannelPtr newsChannelNamed(const QString &name) {
     return DocumentBuilder().channel("live1", "News", name).build()->channels().front();
 }
 
@@ -168,7 +168,7 @@ TEST_F(TopBarStateTest, TabsSelectionAndCountsInPlainDigits) {
 
 TEST_F(TopBarStateTest, NowPlayingChipParentalButtonAndCompanionSync) {
     TopBarInputs in = loadedWithSource();
-    in.playingChannel = channel("News 24");
+    in.playingChannel = newsChannelNamed("News 24");
     EXPECT_FALSE(compute(in).showNowPlaying) << "live TV shows the channel itself";
     in.selectedSection = ContentSection::movies;
     EXPECT_TRUE(compute(in).showNowPlaying);
@@ -199,7 +199,7 @@ TEST_F(TopBarStateTest, InlineTextsInOtherLanguages) {
     TopBarInputs in = loadedWithSource();
     in.isShowingCachedLibrary = true;
     in.selectedSection = ContentSection::series;
-    in.playingChannel = channel("News 24");
+    in.playingChannel = newsChannelNamed("News 24");
     in.uiLocale = QLocale(QLocale::German);
     const auto german = lookupAppLocalizations(QLocale(QLocale::German));
     const TopBarState de = TopBarState::compute(in, *german);

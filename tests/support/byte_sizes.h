@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace nimbral::testing {
+
+inline constexpr qint64 kMiB = 1024 * 1024;
+
+} // namespace nimbral::testing
