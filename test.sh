@@ -4,11 +4,18 @@
 # Arguments go to ctest; -R also selects single test cases by name (Suite.Case).
 set -euo pipefail
 cd "$(dirname "$0")"
-./scripts/install-deps.sh
+# Each step reports its wall time and the CPU time of everything it ran.
+TIMEFORMAT='%R s wall, %U s user, %S s system'
+step() {
+  echo "== $1"
+  shift
+  time "$@"
+}
+step "install" ./scripts/install-deps.sh
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNIMBRAL_SANITIZE=ON >/dev/null
-cmake --build build/asan
+step "build" cmake --build build/asan
 # Outside-input readers under libFuzzer first, so the test summary stays the last thing printed.
-./scripts/run-fuzz.sh
+step "fuzz" ./scripts/run-fuzz.sh
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -34,7 +41,8 @@ done
 log="$(mktemp)"
 trap 'rm -f "$log"' EXIT
 status=0
-xvfb-run -a -n $((200 + RANDOM % 700)) -s "-screen 0 1600x1000x24 -noreset" \
+echo "== tests"
+time xvfb-run -a -n $((200 + RANDOM % 700)) -s "-screen 0 1600x1000x24 -noreset" \
   ctest --output-on-failure --repeat until-pass:2 -j "$(nproc)" "${args[@]}" 2>&1 | tee "$log" || status=$?
 python3 -B "$report" "$log"
 exit "$status"

@@ -424,6 +424,7 @@ TEST(PlayerControllerGuideQueue, ANewDocumentDropsRunningAnswersAndTheQueue) {
     EXPECT_TRUE(queue.inFlight().isEmpty());
     EXPECT_TRUE(queue.queued().isEmpty());
 
+    queue.controller.seams.release("loadEpgForChannel");
     queue.answer();
     EXPECT_EQ(queue.stored(rowId(9)), nullptr);
     EXPECT_EQ(queue.stored(rowId(1)), nullptr);

@@ -87,13 +87,14 @@ std::unique_ptr<net::HttpClient> XtreamClient::_createHttpClient(const std::shar
 
 QCoro::Task<QString> XtreamClient::_fetchUtf8Body(net::HttpClient *client, QString label,
                                                   std::chrono::milliseconds timeout,
-                                                  std::shared_ptr<OperationToken> token, Uri address) {
+                                                  std::shared_ptr<OperationToken> token, Uri address,
+                                                  qint64 maxBodyBytes) {
     net::HttpRequest request;
     request.url = std::move(address);
     request.headers = {{"User-Agent", kUserAgent}, {"Accept", kAccept}};
     request.headTimeout = timeout;
     request.chunkTimeout = timeout;
-    request.maxBodyBytes = kMaxBodyBytes;
+    request.maxBodyBytes = maxBodyBytes;
     // Thrown from the head callback, so the body of a refused request is never read.
     request.onHead = [token, label](int status, const net::HeaderList &) {
         token->throwIfCanceled();

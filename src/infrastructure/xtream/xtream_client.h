@@ -102,9 +102,10 @@ public:
     // The body as trimmed text. Fails with XtreamException (status, size cap, empty body),
     // HttpTransportException (time-out of the head or of a chunk, socket, TLS, other) or
     // OperationCanceledException. The caller owns `client` and closes it.
+    // `maxBodyBytes` is the product cap; tests exercise the cap's edges at a small size.
     static QCoro::Task<QString> _fetchUtf8Body(net::HttpClient *client, QString label,
                                                std::chrono::milliseconds timeout, std::shared_ptr<OperationToken> token,
-                                               Uri address);
+                                               Uri address, qint64 maxBodyBytes = kMaxBodyBytes);
     // Lenient UTF-8, then trimmed; above kWorkerDecodeThresholdBytes on a background worker, else at once.
     static QCoro::Task<QString> _decodeUtf8Body(QByteArray bytes);
     // `server` path + "/player_api.php"; query username, password, action (when not empty), then the extras.

@@ -405,17 +405,21 @@ TEST_F(XmltvLoaderTest, ConcatenatedGzipMembersAreAllInflatedAndCountedTogether)
     EXPECT_EQ(failure.title, u"XMLTV Decompression Limit Exceeded"_s);
 }
 
+// The limit's edges at a small size; inflating and parsing the real 150 MB through the sanitizers only
+// measures the machine, so the product number is checked as a number.
 TEST_F(XmltvLoaderTest, TheDecompressedSizeMayReachTheLimitButNotPassIt) {
-    const QByteArray exact = io::gzipCompress(guideOfSize(kDecompressedLimit));
-    EXPECT_EQ(XmltvLoader::_decompressAndParseXmltvBytesSync(exact, kLoadTime, kDecompressedLimit).programCount, 1);
+    EXPECT_EQ(XmltvLoaderSettings{}.maxDecompressedBytes, kDecompressedLimit);
+    const qint64 limit = 3 * kMiB + 17;
+    const QByteArray exact = io::gzipCompress(guideOfSize(limit));
+    EXPECT_EQ(XmltvLoader::_decompressAndParseXmltvBytesSync(exact, kLoadTime, limit).programCount, 1);
 
-    const QByteArray over = io::gzipCompress(guideOfSize(kDecompressedLimit + 1));
+    const QByteArray over = io::gzipCompress(guideOfSize(limit + 1));
     try {
-        XmltvLoader::_decompressAndParseXmltvBytesSync(over, kLoadTime, kDecompressedLimit);
+        XmltvLoader::_decompressAndParseXmltvBytesSync(over, kLoadTime, limit);
         ADD_FAILURE() << "no failure for one byte over the limit";
     } catch (const XmltvLoadException &e) {
         EXPECT_EQ(e.title(), u"XMLTV Decompression Limit Exceeded"_s);
-        EXPECT_EQ(e.message(), u"Decompressed XMLTV feed exceeded the 150 MB safety limit."_s);
+        EXPECT_EQ(e.message(), u"Decompressed XMLTV feed exceeded the 3 MB safety limit."_s);
     }
 }
 

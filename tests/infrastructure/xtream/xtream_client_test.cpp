@@ -67,16 +67,19 @@ TEST(XtreamApiUriTest, EncodesCredentialsAsQueryComponents) {
 
 class XtreamFetchTest : public ::testing::Test {
 protected:
-    QString fetch(const QString &path, std::chrono::milliseconds timeout = 5s, QString label = u"VOD streams"_s) {
+    QString fetch(const QString &path, std::chrono::milliseconds timeout = 5s, QString label = u"VOD streams"_s,
+                  qint64 maxBodyBytes = XtreamClient::kMaxBodyBytes) {
         const auto client = XtreamClient::_createHttpClient(token);
-        return runTask(
-            XtreamClient::_fetchUtf8Body(client.get(), std::move(label), timeout, token, parsed(server.url(path))),
-            120s);
+        return runTask(XtreamClient::_fetchUtf8Body(client.get(), std::move(label), timeout, token,
+                                                    parsed(server.url(path)), maxBodyBytes),
+                       120s);
     }
 
-    template <typename Exception> Exception fetchFailure(const QString &path, std::chrono::milliseconds timeout = 5s) {
+    template <typename Exception>
+    Exception fetchFailure(const QString &path, std::chrono::milliseconds timeout = 5s,
+                           qint64 maxBodyBytes = XtreamClient::kMaxBodyBytes) {
         try {
-            fetch(path, timeout);
+            fetch(path, timeout, u"VOD streams"_s, maxBodyBytes);
         } catch (const Exception &e) {
             return e;
         }
@@ -152,9 +155,12 @@ TEST_F(XtreamFetchTest, AnEmptyOrBlankBodyNamesTheRequest) {
     }
 }
 
-// The real cap, streamed in 1 MiB chunks that share one buffer: exactly 262,144,000 bytes are read and one
-// byte more fails.
+// The cap's edges at a small size, streamed in 1 MiB chunks that share one buffer: exactly the cap is read and
+// one byte more fails. Streaming the real 250 MiB through the sanitizers only measures the machine, so the
+// product number is checked as a number.
 TEST_F(XtreamFetchTest, CapsTheBodyAt250MiBInclusive) {
+    EXPECT_EQ(XtreamClient::kMaxBodyBytes, 250 * kMiB);
+    const qint64 cap = 3 * kMiB + 17;
     const QByteArray filler(kMiB, 'x');
     const auto chunksOf = [&filler](qint64 size) {
         QList<QByteArray> chunks;
@@ -165,14 +171,14 @@ TEST_F(XtreamFetchTest, CapsTheBodyAt250MiBInclusive) {
         return chunks;
     };
     ScriptedResponse exact;
-    exact.chunks = chunksOf(XtreamClient::kMaxBodyBytes);
+    exact.chunks = chunksOf(cap);
     server.route("/exact", exact);
-    EXPECT_EQ(fetch("/exact").size(), XtreamClient::kMaxBodyBytes);
+    EXPECT_EQ(fetch("/exact", 5s, u"VOD streams"_s, cap).size(), cap);
 
     ScriptedResponse over;
-    over.chunks = chunksOf(XtreamClient::kMaxBodyBytes + 1);
+    over.chunks = chunksOf(cap + 1);
     server.route("/over", over);
-    const XtreamException e = fetchFailure<XtreamException>("/over");
+    const XtreamException e = fetchFailure<XtreamException>("/over", 5s, cap);
     EXPECT_EQ(e.title(), "Catalog Response Too Large");
     EXPECT_EQ(e.message(), "The server response exceeded the 250 MB safety limit.");
 }

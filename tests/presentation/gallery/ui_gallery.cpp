@@ -1,7 +1,8 @@
-// Renders a gallery page to a PNG, or checks a rendered one:
+// Renders a gallery page to a PNG, or checks a rendered one, or renders and checks several pages in turn:
 //   ui_gallery --list
 //   ui_gallery --page NAME --language CODE --output FILE.png
 //   ui_gallery --verify FILE.png --page NAME
+//   ui_gallery --page NAME [--page NAME...] --language CODE --output-dir FOLDER
 #include "gallery_home_fixture.h"
 #include "gallery_live_fixtures.h"
 #include "gallery_catalog_fixtures.h"
@@ -160,6 +161,33 @@ int verify(const GalleryPage &page, const QString &file) {
     return 0;
 }
 
+void releaseFixtures() {
+    releaseLiveFixtures();
+    releaseHomeFixture();
+    releaseCatalogFixtures();
+    releaseGuideFixture();
+    releaseSourceDialogsFixture();
+    releaseDetailsPagesFixture();
+}
+
+// One process for many pages pays the start-up once. Each page starts from fresh fixtures, and a failed page
+// names itself and does not stop the others.
+int renderAndVerifyEach(const QStringList &names, const QString &language, const QString &folder) {
+    QStringList failed;
+    for (const QString &name : names) {
+        const GalleryPage *page = findGalleryPage(name);
+        const QString png = folder + QLatin1Char('/') + name + QLatin1Char('_') + language + QStringLiteral(".png");
+        int result = page ? render(*page, language, png) : fail(QStringLiteral("unknown page \"%1\"").arg(name));
+        releaseFixtures();
+        if (result == 0) result = verify(*page, png);
+        if (result != 0) failed << name;
+        std::printf("ui_gallery: %s %s %s\n", qPrintable(name), qPrintable(language),
+                    result == 0 ? "passed" : "FAILED");
+    }
+    if (failed.isEmpty()) return 0;
+    return fail(QStringLiteral("pages that failed in %1: %2").arg(language, failed.join(QStringLiteral(", "))));
+}
+
 } // namespace
 } // namespace nimbral
 
@@ -173,7 +201,8 @@ int main(int argc, char **argv) {
 
     QCommandLineParser parser;
     parser.addOptions({{"list", "List the pages."},
-                       {"page", "The page to render or check.", "name"},
+                       {"page", "The page to render or check; repeated with --output-dir.", "name"},
+                       {"output-dir", "Folder for the PNG of every --page, each checked once written.", "folder"},
                        {"language", "Interface language code.", "code", "en"},
                        {"output", "PNG file to write.", "file"},
                        {"verify", "PNG file to check against the page's size.", "file"}});
@@ -184,16 +213,15 @@ int main(int argc, char **argv) {
             std::printf("%s\n", qPrintable(page.name));
         return 0;
     }
+    if (parser.isSet("output-dir")) {
+        QDir().mkpath(parser.value("output-dir"));
+        return renderAndVerifyEach(parser.values("page"), parser.value("language"), parser.value("output-dir"));
+    }
     const GalleryPage *page = findGalleryPage(parser.value("page"));
     if (!page) return fail(QStringLiteral("unknown page \"%1\"").arg(parser.value("page")));
     if (parser.isSet("verify")) return verify(*page, parser.value("verify"));
     if (!parser.isSet("output")) return fail(QStringLiteral("--output is required"));
     const int result = render(*page, parser.value("language"), parser.value("output"));
-    releaseLiveFixtures();
-    releaseHomeFixture();
-    releaseCatalogFixtures();
-    releaseGuideFixture();
-    releaseSourceDialogsFixture();
-    releaseDetailsPagesFixture();
+    releaseFixtures();
     return result;
 }

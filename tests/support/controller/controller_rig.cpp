@@ -20,7 +20,8 @@ ControllerRig::~ControllerRig() {
     for (CallScript *script : fakeScripts())
         script->releaseAll();
     if (m_controller) m_controller->seams.releaseAll();
-    spinUntil([] { return async::runningDetachedTasks() == 0; });
+    // Best effort, not a check: a task parked on a manual timer cannot end, so the wait stays short.
+    spinUntil([] { return async::runningDetachedTasks() == 0; }, std::chrono::seconds(10));
     m_controller.reset();
 }
 

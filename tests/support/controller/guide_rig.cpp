@@ -3,6 +3,8 @@
 #include "core/async/run_detached.h"
 #include "support/run_task.h"
 
+#include <gtest/gtest.h>
+
 namespace nimbral::testing {
 
 using namespace std::chrono_literals;
@@ -63,7 +65,8 @@ ChannelEpgSchedulePtr GuideRig::stored(const QString &id, const QString &key) co
 
 void GuideRig::drain() {
     rig.vault->script.releaseAll();
-    spinUntil([] { return async::runningDetachedTasks() == 0; });
+    // A held seam keeps its task running; waiting out the bound would only hide that.
+    if (!spinUntil([] { return async::runningDetachedTasks() == 0; })) ADD_FAILURE() << "detached work still running";
 }
 
 } // namespace nimbral::testing
