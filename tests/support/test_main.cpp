@@ -1,3 +1,5 @@
+#include "support/case_end_deletions.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -21,5 +23,6 @@ int main(int argc, char **argv) {
     else
         app = std::make_unique<QGuiApplication>(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
+    nimbral::testing::deleteLaterAtEveryCaseEnd();
     return RUN_ALL_TESTS();
 }

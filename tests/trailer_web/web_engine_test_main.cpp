@@ -1,3 +1,5 @@
+#include "support/case_end_deletions.h"
+
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -31,5 +33,6 @@ int main(int argc, char **argv) {
         warmUp.setData("import QtWebEngine\nimport QtQml\nQtObject {}", QUrl());
         delete warmUp.create();
     }
+    nimbral::testing::deleteLaterAtEveryCaseEnd();
     return RUN_ALL_TESTS();
 }
