@@ -2,6 +2,7 @@
 
 #include "ingest_dump.h"
 #include "support/test_files.h"
+#include "support/beside_program.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -27,7 +28,7 @@ namespace nimbral::testing {
 class ExpectedDigests {
 public:
     explicit ExpectedDigests(const QString &fileName)
-        : m_path(QStringLiteral(NIMBRAL_FIXTURES_DIR "/ingest/") + fileName),
+        : m_path(testing::besideProgram(NIMBRAL_FIXTURES_DIR "/ingest") + QLatin1Char('/') + fileName),
           m_recording(std::getenv("NIMBRAL_RECORD_INGEST") != nullptr) {
         if (m_recording) return;
         for (const QByteArray &line : readFileBytes(m_path).split('\n')) {

@@ -7,6 +7,7 @@
 #include "l10n/app_localizations_delegate.h"
 #include "l10n/catalogue_tables.h"
 #include "l10n/nimbral_localized_domain_formatting.h"
+#include "support/beside_program.h"
 #include "support/qstring_print.h"
 
 #include <QDir>
@@ -436,7 +437,7 @@ bool hasDirectionMark(const QString &text) {
 // The walk above must not miss a key that the English data file defines.
 TEST(TranslatedTablesTest, WalkCoversEveryCatalogueKey) {
     // Resolved by text: the fixtures folder itself need not exist.
-    QFile file(QDir::cleanPath(QStringLiteral(NIMBRAL_FIXTURES_DIR "/../../src/l10n/catalogue/app_en.json")));
+    QFile file(testing::besideProgram(NIMBRAL_FIXTURES_DIR "/../../src/l10n/catalogue/app_en.json"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
     const json::ParseResult english = json::parse(file.readAll());
     ASSERT_TRUE(english.ok() && english.value.is_object());

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include "support/beside_program.h"
 
 namespace nimbral {
 namespace {
@@ -34,7 +35,7 @@ protected:
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(folder("work"));
         process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QStringLiteral(NIMBRAL_PLAYER_EXECUTABLE), arguments);
+        process.start(testing::besideProgram(NIMBRAL_PLAYER_EXECUTABLE), arguments);
         ProcessRun result;
         // A hang guard only: the run normally ends in a few seconds.
         if (!process.waitForFinished(180000)) {

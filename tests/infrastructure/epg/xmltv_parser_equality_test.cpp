@@ -7,6 +7,7 @@
 #include "core/text/text.h"
 #include "infrastructure/epg/xmltv_parser.h"
 #include "random_guide.h"
+#include "support/beside_program.h"
 #include "support/scoped_time_zone.h"
 #include "support/test_files.h"
 
@@ -62,7 +63,7 @@ TEST(XmltvParserEquality, CorpusRandomAndGeneratedGuides) {
     const nimbral::testing::ScopedTimeZone zone("Europe/Berlin");
     ExpectedDigests expected(u"xmltv_feeds.sha256"_s);
     std::vector<Case> cases;
-    const QDir corpus(QDir::cleanPath(QStringLiteral(NIMBRAL_FIXTURES_DIR "/../fuzz/corpus/xmltv_parser")));
+    const QDir corpus(nimbral::testing::besideProgram(NIMBRAL_FIXTURES_DIR "/../fuzz/corpus/xmltv_parser"));
     for (const QString &file : corpus.entryList(QDir::Files, QDir::Name))
         cases.push_back({u"corpus/"_s + file, nimbral::testing::readFileBytes(corpus.filePath(file))});
     ASSERT_GE(cases.size(), 5u);

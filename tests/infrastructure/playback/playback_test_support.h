@@ -2,6 +2,7 @@
 
 #include "core/async/run_detached.h"
 #include "core/logging/safe_logger.h"
+#include "support/beside_program.h"
 #include "domain/models/channel.h"
 #include "domain/playback/playback_snapshot.h"
 #include "domain/playback/playback_snapshot_stream.h"
@@ -68,7 +69,7 @@ inline PlaybackRequest liveRequest(ChannelPtr channel) {
 
 inline QByteArray testMediaBytes([[maybe_unused]] const char *name) {
 #ifdef NIMBRAL_TEST_MEDIA_DIR
-    QFile file(QStringLiteral(NIMBRAL_TEST_MEDIA_DIR "/") + QLatin1String(name));
+    QFile file(testing::besideProgram(NIMBRAL_TEST_MEDIA_DIR) + QLatin1Char('/') + QLatin1String(name));
     if (!file.open(QIODevice::ReadOnly)) return {};
     return file.readAll();
 #else

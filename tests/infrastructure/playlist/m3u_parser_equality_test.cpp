@@ -9,6 +9,7 @@
 #include "infrastructure/playlist/m3u_parser.h"
 #include "infrastructure/playlist/playlist_text_decoder.h"
 #include "random_playlist.h"
+#include "support/beside_program.h"
 #include "support/test_files.h"
 
 #include <QCryptographicHash>
@@ -102,7 +103,7 @@ std::vector<Case> edgeCases() {
 
 std::vector<Case> corpusCases() {
     std::vector<Case> cases;
-    const QDir corpus(QDir::cleanPath(QStringLiteral(NIMBRAL_FIXTURES_DIR "/../fuzz/corpus/m3u_parser")));
+    const QDir corpus(nimbral::testing::besideProgram(NIMBRAL_FIXTURES_DIR "/../fuzz/corpus/m3u_parser"));
     for (const QString &file : corpus.entryList(QDir::Files, QDir::Name))
         cases.push_back({u"corpus/"_s + file, nimbral::testing::readFileBytes(corpus.filePath(file))});
     return cases;

@@ -9,6 +9,7 @@
 #include "infrastructure/xtream/xtream_client.h"
 #include "infrastructure/xtream/xtream_library_builder.h"
 #include "random_catalog.h"
+#include "support/beside_program.h"
 #include "support/scoped_time_zone.h"
 #include "support/test_files.h"
 
@@ -94,7 +95,7 @@ TEST(XtreamLibraryBuilderEquality, CorpusRandomAndGeneratedReplies) {
     const nimbral::testing::ScopedTimeZone zone("Europe/Berlin");
     ExpectedDigests expected(u"xtream_documents.sha256"_s);
     std::vector<Case> cases;
-    const QDir corpus(QDir::cleanPath(QStringLiteral(NIMBRAL_FIXTURES_DIR "/../fuzz/corpus/xtream_library_builder")));
+    const QDir corpus(nimbral::testing::besideProgram(NIMBRAL_FIXTURES_DIR "/../fuzz/corpus/xtream_library_builder"));
     for (const QString &file : corpus.entryList(QDir::Files, QDir::Name)) {
         QByteArrayList parts = nimbral::testing::readFileBytes(corpus.filePath(file)).split('\n');
         // The fuzz input's "%%" lines separate the seven replies.
