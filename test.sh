@@ -22,6 +22,9 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # Chromium's sandbox refuses to start as root, which CI is; only the tests turn it off, never the player.
 export QTWEBENGINE_DISABLE_SANDBOX=1
 report="$PWD/tests/support/ctest_report.py"
+# One software-rendering shader cache for the run's test processes (see tests/support/test_process.sh).
+export NIMBRAL_MESA_SHADER_CACHE="$PWD/build/asan/test-shader-cache"
+rm -rf "$NIMBRAL_MESA_SHADER_CACHE"
 cd build/asan
 
 # A test program runs its cases in a few shard processes. A -R pattern also lists every case as a test of its

@@ -15,6 +15,12 @@ mkdir -p "$private"/{cache,config,data,runtime}
 chmod 0700 "$private/runtime"
 export XDG_CACHE_HOME="$private/cache" XDG_CONFIG_HOME="$private/config" XDG_DATA_HOME="$private/data"
 export XDG_RUNTIME_DIR="$private/runtime"
+# Software rendering compiles every shader a window draws with; test.sh names one cache for a whole run. Mesa
+# writes each entry to a locked temporary file, renames it into place and checks it on reading, so processes
+# may share its cache, unlike Qt's own.
+if [[ -n ${NIMBRAL_MESA_SHADER_CACHE:-} ]]; then
+  export MESA_SHADER_CACHE_DIR="$NIMBRAL_MESA_SHADER_CACHE"
+fi
 server=""
 ready="$private/display"
 stop() {
