@@ -6,6 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 # Each step reports its wall time and the CPU time of everything it ran.
 TIMEFORMAT='%R s wall, %U s user, %S s system'
+# The code generators and the linker spend nearly half their time in page faults; malloc on huge pages
+# halves that. Programs built with the sanitizers bring their own allocator and ignore it.
+export GLIBC_TUNABLES="${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1"
 step() {
   echo "== $1"
   shift
