@@ -656,7 +656,7 @@ QByteArray LibraryCacheCodec::_serializeAndCompressDocumentSync(const PlaylistDo
 PlaylistDocumentPtr LibraryCacheCodec::_decompressAndDeserializeDocumentSync(
     QByteArrayView bytes, const QString &playlistName, const std::optional<QString> &detectedXmltvUrl,
     const std::optional<XtreamCredentials> &credentials, const Clock *clock) {
-    const QByteArray utf8 = io::gzipDecompress(bytes);
+    const QByteArray utf8 = io::gzipDecompressWhole(bytes);
     if (!utf8.isValidUtf8()) throw VaultContentError("the content is not valid UTF-8");
     // The item lists are turned into records as they are read: the whole cache never exists as one value.
     DocumentAssembler assembler(credentials);
