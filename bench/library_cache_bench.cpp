@@ -2,16 +2,24 @@
 // the UI thread is blocked meanwhile.
 //
 //   library_cache_bench
+//   library_cache_bench --benchmark_filter='/playlist/1000000'   one document per process, for a clean peak
 //
-// The document has 100,000 items (30,000 live channels, 60,000 movies, 10,000 series), built from generated
-// catalogue replies as an Xtream import builds it.
+// Documents: xtream/100000 (30,000 live channels, 60,000 movies, 10,000 series) and xtream/170000 (50,000,
+// 100,000 and 20,000), built from generated catalogue replies as an Xtream import builds them;
+// playlist/1000000, a provider-shaped M3U playlist of a million entries (m3u_playlist_generator.h) as a
+// local-file import parses it.
 //
 // saveLibraryCache: SourceVaultStorage::saveLibraryCache, i.e. serialising, gzip, protection on a worker,
 // then the atomic write on the UI thread. file_mb is the protected file, json_mb the JSON inside it.
 // loadLibraryCache: SourceVaultStorage::loadLibraryCache with the saved secret, i.e. reading, unprotection,
 // gunzip, parsing and rebuilding the document (addresses re-formed) on a worker.
 // ui_stall_ms is the longest gap between two ticks of a 1 ms timer on the UI thread during the operation.
+// document_mb is the heap the document holds; peak_x_document is the memory the operation needs at its
+// peak over the document's: for a save, the document plus what the save adds at its peak; for a load, what
+// the load adds at its peak, the loaded document included (resident high-water marks, so 1.0 means nothing
+// beyond the document).
 
+#include "m3u_playlist_generator.h"
 #include "xtream_catalog_generator.h"
 #include "xtream_library_inputs.h"
 
@@ -20,6 +28,7 @@
 #include "core/logging/safe_logger.h"
 #include "core/text/text.h"
 #include "infrastructure/storage/library_cache_codec.h"
+#include "infrastructure/playlist/m3u_parser.h"
 #include "infrastructure/storage/source_vault_storage.h"
 #include "infrastructure/xtream/xtream_library_builder.h"
 
@@ -31,7 +40,13 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
+#include <QFile>
+#include <malloc.h>
+
+#include <cstring>
+
 #include <algorithm>
+#include <map>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -44,14 +59,68 @@ constexpr double kBytesPerMb = 1048576.0;
 const QString kSourceId = QStringLiteral("src_bench");
 const QString kServer = QStringLiteral("http://line.example-provider.invalid:8080");
 
-const PlaylistDocumentPtr &document() {
-    static const PlaylistDocumentPtr built = [] {
-        const nimbral::bench::XtreamCatalogReplies bodies = nimbral::bench::XtreamCatalogGenerator().generate(
-            nimbral::bench::XtreamCatalogSize{.liveStreams = 30'000, .movies = 60'000, .series = 10'000});
-        return nimbral::XtreamLibraryBuilder::buildFullLibraryDocumentSync(
-            nimbral::bench::decodedLibraryInputs(bodies));
-    }();
-    return built;
+enum class Shape { xtream100k, xtream170k, playlist1m };
+
+struct BuiltDocument {
+    PlaylistDocumentPtr document;
+    double heapBytes = 0;
+};
+
+double heapInUse() {
+    return static_cast<double>(mallinfo2().uordblks) + static_cast<double>(mallinfo2().hblkhd);
+}
+
+PlaylistDocumentPtr build(Shape shape) {
+    if (shape == Shape::playlist1m) {
+        return nimbral::M3uParser().parseBytesSync(
+            nimbral::bench::M3uPlaylistGenerator(nimbral::bench::M3uPlaylistShape::provider).generate(1'000'000),
+            QStringLiteral("playlist.m3u"), nimbral::PlaylistSourceType::localFile, QStringLiteral("Bench"));
+    }
+    const nimbral::bench::XtreamCatalogSize size =
+        shape == Shape::xtream100k
+            ? nimbral::bench::XtreamCatalogSize{.liveStreams = 30'000, .movies = 60'000, .series = 10'000}
+            : nimbral::bench::XtreamCatalogSize{.liveStreams = 50'000, .movies = 100'000, .series = 20'000};
+    const nimbral::bench::XtreamCatalogReplies bodies = nimbral::bench::XtreamCatalogGenerator().generate(size);
+    return nimbral::XtreamLibraryBuilder::buildFullLibraryDocumentSync(nimbral::bench::decodedLibraryInputs(bodies));
+}
+
+// Built on first use, so a filtered run builds only its own.
+const BuiltDocument &document(Shape shape) {
+    static std::map<Shape, BuiltDocument> built;
+    auto found = built.find(shape);
+    if (found == built.end()) {
+        malloc_trim(0);
+        const double before = heapInUse();
+        BuiltDocument entry{build(shape), 0};
+        malloc_trim(0);
+        entry.heapBytes = heapInUse() - before;
+        found = built.emplace(shape, std::move(entry)).first;
+    }
+    return found->second;
+}
+
+double statusKib(const char *field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field)) return line.mid(static_cast<qsizetype>(std::strlen(field))).trimmed().split(' ')[0].toDouble();
+    }
+    return 0;
+}
+
+// Starts a new peak: the kernel forgets the resident high-water mark.
+double restartPeak() {
+    malloc_trim(0);
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+    return statusKib("VmRSS:") * 1024.0;
+}
+
+// The peak since restartPeak, over the document's memory: a save holds the document from the start, a load
+// builds it.
+double peakOverDocument(double residentBefore, double documentBytes, bool documentHeldBefore) {
+    const double peak = statusKib("VmHWM:") * 1024.0;
+    return (peak - residentBefore + (documentHeldBefore ? documentBytes : 0)) / documentBytes;
 }
 
 int64_t itemCount(const PlaylistDocumentPtr &doc) {
@@ -127,30 +196,41 @@ struct BenchVault {
     nimbral::SourceVaultStorage storage{logger, root.path() + QStringLiteral("/vault"), protector};
 };
 
-void saveLibraryCache(benchmark::State &state) {
-    const PlaylistDocumentPtr &doc = document();
+void saveLibraryCache(benchmark::State &state, Shape shape) {
+    const BuiltDocument &built = document(shape);
+    const PlaylistDocumentPtr &doc = built.document;
     BenchVault vault;
     double stallMs = 0;
+    double peakRatio = 0;
     for (auto _ : state) {
+        const double before = restartPeak();
         stallMs =
             std::max(stallMs, runMeasuringStall<bool>(done(vault.storage.saveLibraryCache(doc, kSourceId)), nullptr));
+        peakRatio = std::max(peakRatio, peakOverDocument(before, built.heapBytes, true));
     }
     const QString file = vault.storage._cacheFileFor(kSourceId);
-    const QByteArray json = nimbral::json::dump(nimbral::LibraryCacheCodec::toCacheJson(*doc));
+    const QByteArray json = nimbral::LibraryCacheCodec::cacheJsonText(*doc);
     state.counters["items"] = static_cast<double>(itemCount(doc));
     state.counters["file_mb"] = static_cast<double>(QFileInfo(file).size()) / kBytesPerMb;
     state.counters["json_mb"] = static_cast<double>(json.size()) / kBytesPerMb;
     state.counters["ui_stall_ms"] = stallMs;
+    state.counters["document_mb"] = built.heapBytes / kBytesPerMb;
+    state.counters["peak_x_document"] = peakRatio;
 }
 
-void loadLibraryCache(benchmark::State &state) {
+void loadLibraryCache(benchmark::State &state, Shape shape) {
     BenchVault vault;
-    runMeasuringStall<bool>(done(vault.storage.saveLibraryCache(document(), kSourceId)), nullptr);
+    const BuiltDocument &built = document(shape);
+    const double documentBytes = built.heapBytes;
+    runMeasuringStall<bool>(done(vault.storage.saveLibraryCache(built.document, kSourceId)), nullptr);
     double stallMs = 0;
+    double peakRatio = 0;
     int64_t items = 0;
     for (auto _ : state) {
         std::optional<PlaylistDocumentPtr> loaded;
+        const double before = restartPeak();
         stallMs = std::max(stallMs, runMeasuringStall(vault.storage.loadLibraryCache(record(), secret()), &loaded));
+        peakRatio = std::max(peakRatio, peakOverDocument(before, documentBytes, false));
         if (!loaded || !*loaded) {
             state.SkipWithError("the cache did not load");
             break;
@@ -164,10 +244,22 @@ void loadLibraryCache(benchmark::State &state) {
     state.counters["file_mb"] =
         static_cast<double>(QFileInfo(vault.storage._cacheFileFor(kSourceId)).size()) / kBytesPerMb;
     state.counters["ui_stall_ms"] = stallMs;
+    state.counters["document_mb"] = documentBytes / kBytesPerMb;
+    state.counters["peak_x_document"] = peakRatio;
 }
 
-BENCHMARK(saveLibraryCache)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(loadLibraryCache)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(saveLibraryCache, xtream/100000, Shape::xtream100k)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(loadLibraryCache, xtream/100000, Shape::xtream100k)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(saveLibraryCache, xtream/170000, Shape::xtream170k)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(loadLibraryCache, xtream/170000, Shape::xtream170k)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(saveLibraryCache, playlist/1000000, Shape::playlist1m)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(loadLibraryCache, playlist/1000000, Shape::playlist1m)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 
@@ -175,7 +267,6 @@ int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    document(); // built once, outside the measurements
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -1,6 +1,9 @@
 #include "core/io/gzip.h"
 
 #include <algorithm>
+#include <cstring>
+#include <libdeflate.h>
+#include <memory>
 #include <array>
 #include <limits>
 #include <new>
@@ -33,6 +36,19 @@ public:
     ~DeflateStream() { deflateEnd(&stream); }
     DeflateStream(const DeflateStream &) = delete;
     DeflateStream &operator=(const DeflateStream &) = delete;
+
+    z_stream stream{};
+};
+
+class RawDeflateStream {
+public:
+    RawDeflateStream() {
+        if (deflateInit2(&stream, kCompressionLevel, Z_DEFLATED, -15, kMemoryLevel, Z_DEFAULT_STRATEGY) != Z_OK)
+            throw std::bad_alloc();
+    }
+    ~RawDeflateStream() { deflateEnd(&stream); }
+    RawDeflateStream(const RawDeflateStream &) = delete;
+    RawDeflateStream &operator=(const RawDeflateStream &) = delete;
 
     z_stream stream{};
 };
@@ -120,6 +136,96 @@ QByteArray gzipCompress(QByteArrayView bytes) {
         out.append(reinterpret_cast<const char *>(chunk.data()), static_cast<qsizetype>(chunk.size() - s.avail_out));
     }
     return out;
+}
+
+GzipSlice gzipDeflateSlice(std::string_view bytes, bool last) {
+    GzipSlice slice;
+    slice.size = static_cast<qint64>(bytes.size());
+    RawDeflateStream deflater;
+    z_stream &s = deflater.stream;
+    std::size_t offset = 0;
+    uLong crc = crc32(0L, Z_NULL, 0);
+    // A sync flush adds an empty stored block of 5 bytes; deflateBound leaves room for a few of those.
+    slice.deflated.resize(deflateBound(&s, static_cast<uLong>(std::min<std::size_t>(bytes.size(), kMaxZlibInput))) +
+                          16);
+    std::size_t written = 0;
+    int rc = Z_OK;
+    while (true) {
+        if (s.avail_in == 0 && offset < bytes.size()) {
+            const std::size_t piece = std::min<std::size_t>(kMaxZlibInput, bytes.size() - offset);
+            s.next_in = asBytes(bytes.data() + offset);
+            s.avail_in = static_cast<uInt>(piece);
+            crc = crc32(crc, s.next_in, s.avail_in);
+            offset += piece;
+        }
+        const bool allIn = offset == bytes.size();
+        const int flush = !allIn ? Z_NO_FLUSH : (last ? Z_FINISH : Z_SYNC_FLUSH);
+        if (slice.deflated.size() - written < 64) slice.deflated.resize(slice.deflated.size() * 2 + 64);
+        s.next_out = reinterpret_cast<Bytef *>(slice.deflated.data() + written);
+        s.avail_out = static_cast<uInt>(std::min<std::size_t>(slice.deflated.size() - written, kMaxZlibInput));
+        const uInt room = s.avail_out;
+        rc = deflate(&s, flush);
+        if (rc == Z_STREAM_ERROR) throw std::runtime_error("gzip compression failed");
+        written += room - s.avail_out;
+        if (rc == Z_STREAM_END) break;
+        // Flushed: everything is out once deflate left output room unused.
+        if (allIn && flush == Z_SYNC_FLUSH && s.avail_out != 0) break;
+    }
+    slice.deflated.resize(written);
+    slice.deflated.shrink_to_fit();
+    slice.crc = static_cast<uint32_t>(crc);
+    return slice;
+}
+
+QByteArray gzipJoinSlices(std::span<const GzipSlice> slices) {
+    // What deflateInit2 writes for window bits 15 + 16 without deflateSetHeader: no name, no time, Unix.
+    static constexpr char kHeader[] = {'\x1f', '\x8b', 8, 0, 0, 0, 0, 0, 0, 3};
+    qsizetype total = sizeof kHeader + 8;
+    for (const GzipSlice &slice : slices)
+        total += static_cast<qsizetype>(slice.deflated.size());
+    QByteArray out;
+    out.reserve(total);
+    out.append(kHeader, sizeof kHeader);
+    uLong crc = crc32(0L, Z_NULL, 0);
+    qint64 size = 0;
+    for (const GzipSlice &slice : slices) {
+        out.append(slice.deflated.data(), static_cast<qsizetype>(slice.deflated.size()));
+        crc = crc32_combine(crc, slice.crc, static_cast<z_off_t>(slice.size));
+        size += slice.size;
+    }
+    const auto littleEndian = [&out](uint32_t value) {
+        for (int shift = 0; shift < 32; shift += 8)
+            out.append(static_cast<char>((value >> shift) & 0xFF));
+    };
+    littleEndian(static_cast<uint32_t>(crc));
+    littleEndian(static_cast<uint32_t>(static_cast<uint64_t>(size) & 0xFFFFFFFFu));
+    return out;
+}
+
+QByteArray gzipDecompressWhole(QByteArrayView compressed) {
+    // The trailer holds the size of the last member modulo 2^32; when that is not enough (several members,
+    // 4 GiB or more, a damaged trailer), zlib reads the stream in slices.
+    constexpr qint64 kMaxDeflateRatio = 1032;
+    if (compressed.size() < 18) return gzipDecompress(compressed);
+    uint32_t trailerSize = 0;
+    std::memcpy(&trailerSize, compressed.data() + compressed.size() - 4, 4);
+    const qint64 expected = trailerSize;
+    if (expected > static_cast<qint64>(compressed.size()) * kMaxDeflateRatio) return gzipDecompress(compressed);
+    const std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> decompressor(
+        libdeflate_alloc_decompressor(), &libdeflate_free_decompressor);
+    if (!decompressor) throw std::bad_alloc();
+    QByteArray out(static_cast<qsizetype>(expected), Qt::Uninitialized);
+    std::size_t inflated = 0;
+    std::size_t consumed = 0;
+    const libdeflate_result result =
+        libdeflate_gzip_decompress_ex(decompressor.get(), compressed.data(), static_cast<std::size_t>(compressed.size()),
+                                      out.data(), static_cast<std::size_t>(out.size()), &consumed, &inflated);
+    if (result == LIBDEFLATE_SUCCESS && consumed == static_cast<std::size_t>(compressed.size()) &&
+        inflated == static_cast<std::size_t>(out.size()))
+        return out;
+    // Another member follows, or the output did not fit: zlib tells which, and what is wrong.
+    out = QByteArray();
+    return gzipDecompress(compressed);
 }
 
 QByteArray gzipDecompress(QByteArrayView compressed) {

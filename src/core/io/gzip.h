@@ -3,7 +3,11 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QtGlobal>
+#include <cstdint>
+#include <span>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 // gzip streams (RFC 1952) through zlib. Qt's qCompress/qUncompress use Qt's own framing and cannot read them.
 namespace nimbral::io {
@@ -28,6 +32,18 @@ private:
 // One gzip member, deflate level 6, no file name, modification time 0.
 QByteArray gzipCompress(QByteArrayView bytes);
 
+// A slice of one gzip member's input deflated on its own (level 6, memory level 8, default strategy, no
+// dictionary), so slices can be deflated on several threads and joined into one member that any gzip reader
+// takes: every slice but the last ends on a byte boundary (a sync flush), the last one ends the stream.
+struct GzipSlice {
+    std::string deflated;
+    uint32_t crc = 0;
+    qint64 size = 0;
+};
+GzipSlice gzipDeflateSlice(std::string_view bytes, bool last);
+// The gzip member of the slices in order: the header gzipCompress writes, the slices, the trailer.
+QByteArray gzipJoinSlices(std::span<const GzipSlice> slices);
+
 // Every member in order, joined. Throws GzipFormatException unless the last member reaches its end.
 QByteArray gzipDecompress(QByteArrayView compressed);
 
@@ -36,5 +52,9 @@ QByteArray gzipDecompress(QByteArrayView compressed);
 // maxOutputBytes; the chunk that would pass it is never kept.
 inline constexpr qsizetype kGzipInputSliceBytes = 65536;
 QByteArray gzipDecompressWithLimit(QByteArrayView compressed, qint64 maxOutputBytes);
+
+// As gzipDecompress, for a whole file at once: inflated into one buffer sized from the gzip trailer, several
+// times faster than zlib.
+QByteArray gzipDecompressWhole(QByteArrayView compressed);
 
 } // namespace nimbral::io

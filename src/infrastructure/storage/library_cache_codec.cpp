@@ -1,6 +1,8 @@
 #include "infrastructure/storage/library_cache_codec.h"
 
+#include "core/async/parallel_for.h"
 #include "core/io/gzip.h"
+#include "core/json/json_text_writer.h"
 #include "core/json/json_streamed_members.h"
 #include "core/text/text.h"
 #include "core/uri/uri.h"
@@ -11,6 +13,7 @@
 #include "domain/models/xtream_stream_format.h"
 #include "infrastructure/xtream/xtream_library_builder.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -28,101 +31,277 @@ const QString kXtreamLivePrefix = u"xtream_live_"_s;
 
 // --- Writer ---
 
-Json headersJson(const HttpHeaders &headers) {
-    Json object = Json::object();
-    for (const auto &[name, value] : headers)
-        object[json::keyOf(name)] = json::fromText(value);
-    return object;
-}
+// Items per slice of the text: a few megabytes each, enough slices to keep every core busy.
+constexpr std::size_t kItemsPerSlice = 8192;
+constexpr std::size_t kSeriesPerSlice = 2048;
 
-Json channelJson(const Channel &channel, bool isXtreamDocument) {
-    QString streamUrl = channel.streamUrl();
-    Json streamId = nullptr;
-    Json extension = nullptr;
-    if (isXtreamDocument && channel.id().startsWith(kXtreamLivePrefix)) {
-        streamId = json::fromText(QStringView(channel.id()).mid(kXtreamLivePrefix.size()));
-        extension = json::fromOptionalText(LibraryCacheCodec::liveStreamExtension(channel.streamUrl()));
-        streamUrl.clear();
+void writeHeaders(json::JsonTextWriter &out, const HttpHeaders &headers) {
+    // Two names that differ only in lone surrogates are one key in UTF-8; the tree kept the first place and
+    // the last value, so such headers go through it.
+    const bool anySurrogate = std::any_of(headers.begin(), headers.end(), [](const auto &header) {
+        return std::any_of(header.first.begin(), header.first.end(), [](QChar c) { return c.isSurrogate(); });
+    });
+    if (anySurrogate) {
+        Json object = Json::object();
+        for (const auto &[name, value] : headers)
+            object[json::keyOf(name)] = json::fromText(value);
+        out.value(object);
+        return;
     }
-    Json object = Json::object();
-    object["id"] = json::fromText(channel.id());
-    object["number"] = channel.number();
-    object["name"] = json::fromText(channel.name());
-    object["streamUrl"] = json::fromText(streamUrl);
-    object["xtreamStreamId"] = std::move(streamId);
-    object["xtreamExt"] = std::move(extension);
-    object["group"] = json::fromText(channel.group());
-    object["logoUrl"] = json::fromOptionalText(channel.logoUrl());
-    object["tvgId"] = json::fromOptionalText(channel.tvgId());
-    object["tvgName"] = json::fromOptionalText(channel.tvgName());
-    object["language"] = json::fromOptionalText(channel.language());
-    object["country"] = json::fromOptionalText(channel.country());
-    object["httpHeaders"] = headersJson(channel.httpHeaders());
-    return object;
+    out.raw('{');
+    bool first = true;
+    for (const auto &[name, value] : headers) {
+        if (!first) out.raw(',');
+        first = false;
+        out.string(name);
+        out.raw(':');
+        out.string(value);
+    }
+    out.raw('}');
 }
 
-Json movieJson(const VodItem &movie) {
+void writeChannel(json::JsonTextWriter &out, const Channel &channel, bool isXtreamDocument) {
+    const bool rebuiltOnReading = isXtreamDocument && channel.id().startsWith(kXtreamLivePrefix);
+    out.raw(R"({"id":)");
+    out.string(channel.id());
+    out.raw(R"(,"number":)");
+    out.integer(channel.number());
+    out.raw(R"(,"name":)");
+    out.string(channel.name());
+    out.raw(R"(,"streamUrl":)");
+    if (rebuiltOnReading) {
+        out.raw(R"("","xtreamStreamId":)");
+        out.string(QStringView(channel.id()).mid(kXtreamLivePrefix.size()));
+        out.raw(R"(,"xtreamExt":)");
+        out.optionalString(LibraryCacheCodec::liveStreamExtension(channel.streamUrl()));
+    } else {
+        out.string(channel.streamUrl());
+        out.raw(R"(,"xtreamStreamId":null,"xtreamExt":null)");
+    }
+    out.raw(R"(,"group":)");
+    out.string(channel.group());
+    out.raw(R"(,"logoUrl":)");
+    out.optionalString(channel.logoUrl());
+    out.raw(R"(,"tvgId":)");
+    out.optionalString(channel.tvgId());
+    out.raw(R"(,"tvgName":)");
+    out.optionalString(channel.tvgName());
+    out.raw(R"(,"language":)");
+    out.optionalString(channel.language());
+    out.raw(R"(,"country":)");
+    out.optionalString(channel.country());
+    out.raw(R"(,"httpHeaders":)");
+    writeHeaders(out, channel.httpHeaders());
+    out.raw('}');
+}
+
+void writeMovie(json::JsonTextWriter &out, const VodItem &movie) {
     const bool rebuiltOnReading = movie.isXtream() && movie.vodStreamId().has_value();
-    Json object = Json::object();
-    object["id"] = json::fromText(movie.id());
-    object["vodStreamId"] = json::fromOptionalText(movie.vodStreamId());
-    object["number"] = movie.number();
-    object["name"] = json::fromText(movie.name());
-    object["streamUrl"] = json::fromText(rebuiltOnReading ? QString() : movie.streamUrl());
-    object["category"] = json::fromText(movie.category());
-    object["posterUrl"] = json::fromOptionalText(movie.posterUrl());
-    object["backdropUrl"] = json::fromOptionalText(movie.backdropUrl());
-    object["containerExtension"] = json::fromText(movie.containerExtension());
-    object["rating"] = json::fromOptionalText(movie.rating());
-    object["releaseYear"] = json::fromOptionalText(movie.releaseYear());
-    object["plot"] = json::fromOptionalText(movie.plot());
-    object["durationLabel"] = json::fromOptionalText(movie.durationLabel());
-    object["genre"] = json::fromOptionalText(movie.genre());
-    object["isXtream"] = movie.isXtream();
-    object["httpHeaders"] = headersJson(movie.httpHeaders());
-    return object;
+    out.raw(R"({"id":)");
+    out.string(movie.id());
+    out.raw(R"(,"vodStreamId":)");
+    out.optionalString(movie.vodStreamId());
+    out.raw(R"(,"number":)");
+    out.integer(movie.number());
+    out.raw(R"(,"name":)");
+    out.string(movie.name());
+    out.raw(R"(,"streamUrl":)");
+    out.string(rebuiltOnReading ? QStringView() : QStringView(movie.streamUrl()));
+    out.raw(R"(,"category":)");
+    out.string(movie.category());
+    out.raw(R"(,"posterUrl":)");
+    out.optionalString(movie.posterUrl());
+    out.raw(R"(,"backdropUrl":)");
+    out.optionalString(movie.backdropUrl());
+    out.raw(R"(,"containerExtension":)");
+    out.string(movie.containerExtension());
+    out.raw(R"(,"rating":)");
+    out.optionalString(movie.rating());
+    out.raw(R"(,"releaseYear":)");
+    out.optionalString(movie.releaseYear());
+    out.raw(R"(,"plot":)");
+    out.optionalString(movie.plot());
+    out.raw(R"(,"durationLabel":)");
+    out.optionalString(movie.durationLabel());
+    out.raw(R"(,"genre":)");
+    out.optionalString(movie.genre());
+    out.raw(R"(,"isXtream":)");
+    out.boolean(movie.isXtream());
+    out.raw(R"(,"httpHeaders":)");
+    writeHeaders(out, movie.httpHeaders());
+    out.raw('}');
 }
 
-Json optionalNumber(const std::optional<int64_t> &value) {
-    return value ? Json(*value) : Json(nullptr);
+void writeEpisode(json::JsonTextWriter &out, const SeriesEpisode &episode) {
+    out.raw(R"({"id":)");
+    out.string(episode.id());
+    out.raw(R"(,"seasonNumber":)");
+    out.optionalInteger(episode.seasonNumber());
+    out.raw(R"(,"episodeNumber":)");
+    out.optionalInteger(episode.episodeNumber());
+    out.raw(R"(,"title":)");
+    out.string(episode.title());
+    out.raw(R"(,"streamUrl":)");
+    out.string(episode.streamUrl());
+    out.raw(R"(,"posterUrl":)");
+    out.optionalString(episode.posterUrl());
+    out.raw(R"(,"plot":)");
+    out.optionalString(episode.plot());
+    out.raw(R"(,"durationLabel":)");
+    out.optionalString(episode.durationLabel());
+    out.raw(R"(,"containerExtension":)");
+    out.optionalString(episode.containerExtension());
+    out.raw(R"(,"hasExplicitThumbnail":)");
+    out.boolean(episode.hasExplicitThumbnail());
+    out.raw(R"(,"httpHeaders":)");
+    writeHeaders(out, episode.httpHeaders());
+    out.raw('}');
 }
 
-Json episodeJson(const SeriesEpisode &episode) {
-    Json object = Json::object();
-    object["id"] = json::fromText(episode.id());
-    object["seasonNumber"] = optionalNumber(episode.seasonNumber());
-    object["episodeNumber"] = optionalNumber(episode.episodeNumber());
-    object["title"] = json::fromText(episode.title());
-    object["streamUrl"] = json::fromText(episode.streamUrl());
-    object["posterUrl"] = json::fromOptionalText(episode.posterUrl());
-    object["plot"] = json::fromOptionalText(episode.plot());
-    object["durationLabel"] = json::fromOptionalText(episode.durationLabel());
-    object["containerExtension"] = json::fromOptionalText(episode.containerExtension());
-    object["hasExplicitThumbnail"] = episode.hasExplicitThumbnail();
-    object["httpHeaders"] = headersJson(episode.httpHeaders());
-    return object;
+void writeSeries(json::JsonTextWriter &out, const SeriesItem &series) {
+    out.raw(R"({"id":)");
+    out.string(series.id());
+    out.raw(R"(,"seriesId":)");
+    out.string(series.seriesId());
+    out.raw(R"(,"number":)");
+    out.integer(series.number());
+    out.raw(R"(,"name":)");
+    out.string(series.name());
+    out.raw(R"(,"category":)");
+    out.string(series.category());
+    out.raw(R"(,"posterUrl":)");
+    out.optionalString(series.posterUrl());
+    out.raw(R"(,"backdropUrl":)");
+    out.optionalString(series.backdropUrl());
+    out.raw(R"(,"plot":)");
+    out.optionalString(series.plot());
+    out.raw(R"(,"genre":)");
+    out.optionalString(series.genre());
+    out.raw(R"(,"releaseDate":)");
+    out.optionalString(series.releaseDate());
+    out.raw(R"(,"rating":)");
+    out.optionalString(series.rating());
+    out.raw(R"(,"isXtream":)");
+    out.boolean(series.isXtream());
+    out.raw(R"(,"m3uEpisodes":[)");
+    bool first = true;
+    for (const SeriesEpisode &episode : series.m3uEpisodes()) {
+        if (!first) out.raw(',');
+        first = false;
+        writeEpisode(out, episode);
+    }
+    out.raw("]}");
 }
 
-Json seriesJson(const SeriesItem &series) {
-    Json episodes = Json::array();
-    for (const SeriesEpisode &episode : series.m3uEpisodes())
-        episodes.push_back(episodeJson(episode));
-    Json object = Json::object();
-    object["id"] = json::fromText(series.id());
-    object["seriesId"] = json::fromText(series.seriesId());
-    object["number"] = series.number();
-    object["name"] = json::fromText(series.name());
-    object["category"] = json::fromText(series.category());
-    object["posterUrl"] = json::fromOptionalText(series.posterUrl());
-    object["backdropUrl"] = json::fromOptionalText(series.backdropUrl());
-    object["plot"] = json::fromOptionalText(series.plot());
-    object["genre"] = json::fromOptionalText(series.genre());
-    object["releaseDate"] = json::fromOptionalText(series.releaseDate());
-    object["rating"] = json::fromOptionalText(series.rating());
-    object["isXtream"] = series.isXtream();
-    object["m3uEpisodes"] = std::move(episodes);
-    return object;
+// The members before the item lists, up to the opening of "channels".
+void writeHead(json::JsonTextWriter &out, const PlaylistDocument &document) {
+    out.raw(R"({"version":1,"title":)");
+    out.string(document.title());
+    out.raw(R"(,"sourceType":)");
+    out.string(enumName(document.sourceType()));
+    out.raw(R"(,"sanitizedSourceLabel":)");
+    out.string(document.sanitizedSourceLabel());
+    out.raw(R"(,"unclassifiedLiveCount":)");
+    out.integer(document.unclassifiedLiveCount());
+    out.raw(R"(,"parseDurationMs":)");
+    out.integer(document.parseDurationMs());
+    out.raw(R"(,"malformedLineCount":)");
+    out.integer(document.malformedLineCount());
+    out.raw(R"(,"duplicateRemovedCount":)");
+    out.integer(document.duplicateRemovedCount());
+    out.raw(R"(,"warnings":[)");
+    bool first = true;
+    for (const QString &warning : document.warnings()) {
+        if (!first) out.raw(',');
+        first = false;
+        out.string(warning);
+    }
+    out.raw(R"(],"sectionErrors":{)");
+    first = true;
+    for (const auto &[section, message] : document.sectionErrors()) {
+        if (!first) out.raw(',');
+        first = false;
+        out.string(enumName(section));
+        out.raw(':');
+        out.string(message);
+    }
+    out.raw(R"(},"xtreamAccountInfo":)");
+    if (document.xtreamAccountInfo()) {
+        out.value(document.xtreamAccountInfo()->toJson());
+    } else {
+        out.null();
+    }
+    out.raw(R"(,"loadedAt":)");
+    out.string(document.loadedAt().toIso());
+    out.raw(R"(,"channels":[)");
 }
+
+// The cache text in slices that can be written on several threads at once; joined in order they are the
+// whole text.
+class CacheTextSlices {
+public:
+    explicit CacheTextSlices(const PlaylistDocument &document)
+        : m_document(document), m_isXtream(document.sourceType() == PlaylistSourceType::xtreamCodes) {
+        m_slices.push_back({List::head, 0, 0});
+        addRanges(List::channels, document.channels().size(), kItemsPerSlice);
+        addRanges(List::movies, document.movies().size(), kItemsPerSlice);
+        addRanges(List::series, document.series().size(), kSeriesPerSlice);
+        m_slices.back().closesDocument = true;
+    }
+
+    std::size_t count() const { return m_slices.size(); }
+
+    std::string write(std::size_t index) const {
+        const Slice &slice = m_slices[index];
+        std::string text;
+        json::JsonTextWriter out(text);
+        switch (slice.list) {
+        case List::head: writeHead(out, m_document); break;
+        case List::channels: writeItems(out, slice, m_document.channels(), [this](auto &o, const auto &c) {
+                writeChannel(o, c, m_isXtream);
+            });
+            break;
+        case List::movies:
+            if (slice.begin == 0) out.raw(R"(],"movies":[)");
+            writeItems(out, slice, m_document.movies(), [](auto &o, const auto &m) { writeMovie(o, m); });
+            break;
+        case List::series:
+            if (slice.begin == 0) out.raw(R"(],"series":[)");
+            writeItems(out, slice, m_document.series(), [](auto &o, const auto &s) { writeSeries(o, s); });
+            break;
+        }
+        if (slice.closesDocument) out.raw("]}");
+        return text;
+    }
+
+private:
+    enum class List { head, channels, movies, series };
+    struct Slice {
+        List list;
+        std::size_t begin;
+        std::size_t end;
+        bool closesDocument = false;
+    };
+
+    void addRanges(List list, std::size_t size, std::size_t perSlice) {
+        // An empty list still opens its array.
+        if (size == 0 && list != List::channels) m_slices.push_back({list, 0, 0});
+        for (std::size_t begin = 0; begin < size; begin += perSlice)
+            m_slices.push_back({list, begin, std::min(size, begin + perSlice)});
+    }
+
+    template <typename Items, typename Write>
+    static void writeItems(json::JsonTextWriter &out, const Slice &slice, const Items &items, Write write) {
+        for (std::size_t i = slice.begin; i < slice.end; ++i) {
+            if (i > 0) out.raw(',');
+            write(out, *items[i]);
+        }
+    }
+
+    const PlaylistDocument &m_document;
+    const bool m_isXtream;
+    std::vector<Slice> m_slices;
+};
 
 // --- Reader ---
 
@@ -454,55 +633,30 @@ std::optional<QString> LibraryCacheCodec::liveStreamExtension(QStringView stream
     return segment.mid(dot + 1).toString();
 }
 
-json::Json LibraryCacheCodec::toCacheJson(const PlaylistDocument &document) {
-    const bool isXtreamDocument = document.sourceType() == PlaylistSourceType::xtreamCodes;
-
-    Json warnings = Json::array();
-    for (const QString &warning : document.warnings())
-        warnings.push_back(json::fromText(warning));
-    Json sectionErrors = Json::object();
-    for (const auto &[section, message] : document.sectionErrors())
-        sectionErrors[json::keyOf(enumName(section))] = json::fromText(message);
-    Json channels = Json::array();
-    channels.get_ref<Json::array_t &>().reserve(document.channels().size());
-    for (const ChannelPtr &channel : document.channels())
-        channels.push_back(channelJson(*channel, isXtreamDocument));
-    Json movies = Json::array();
-    movies.get_ref<Json::array_t &>().reserve(document.movies().size());
-    for (const VodItemPtr &movie : document.movies())
-        movies.push_back(movieJson(*movie));
-    Json series = Json::array();
-    series.get_ref<Json::array_t &>().reserve(document.series().size());
-    for (const SeriesItemPtr &item : document.series())
-        series.push_back(seriesJson(*item));
-
-    Json object = Json::object();
-    object["version"] = 1;
-    object["title"] = json::fromText(document.title());
-    object["sourceType"] = json::fromText(enumName(document.sourceType()));
-    object["sanitizedSourceLabel"] = json::fromText(document.sanitizedSourceLabel());
-    object["unclassifiedLiveCount"] = document.unclassifiedLiveCount();
-    object["parseDurationMs"] = document.parseDurationMs();
-    object["malformedLineCount"] = document.malformedLineCount();
-    object["duplicateRemovedCount"] = document.duplicateRemovedCount();
-    object["warnings"] = std::move(warnings);
-    object["sectionErrors"] = std::move(sectionErrors);
-    object["xtreamAccountInfo"] = document.xtreamAccountInfo() ? document.xtreamAccountInfo()->toJson() : Json(nullptr);
-    object["loadedAt"] = json::fromText(document.loadedAt().toIso());
-    object["channels"] = std::move(channels);
-    object["movies"] = std::move(movies);
-    object["series"] = std::move(series);
-    return object;
+QByteArray LibraryCacheCodec::cacheJsonText(const PlaylistDocument &document) {
+    const CacheTextSlices slices(document);
+    QByteArray text;
+    for (std::size_t i = 0; i < slices.count(); ++i) {
+        const std::string slice = slices.write(i);
+        text.append(slice.data(), static_cast<qsizetype>(slice.size()));
+    }
+    return text;
 }
 
 QByteArray LibraryCacheCodec::_serializeAndCompressDocumentSync(const PlaylistDocument &document) {
-    return io::gzipCompress(json::dump(toCacheJson(document)));
+    // Each slice of text is deflated as soon as it is written and dropped, so the whole text never exists.
+    const CacheTextSlices slices(document);
+    std::vector<io::GzipSlice> deflated(slices.count());
+    parallelFor(slices.count(), [&](std::size_t index) {
+        deflated[index] = io::gzipDeflateSlice(slices.write(index), index + 1 == slices.count());
+    });
+    return io::gzipJoinSlices(deflated);
 }
 
 PlaylistDocumentPtr LibraryCacheCodec::_decompressAndDeserializeDocumentSync(
     QByteArrayView bytes, const QString &playlistName, const std::optional<QString> &detectedXmltvUrl,
     const std::optional<XtreamCredentials> &credentials, const Clock *clock) {
-    const QByteArray utf8 = io::gzipDecompress(bytes);
+    const QByteArray utf8 = io::gzipDecompressWhole(bytes);
     if (!utf8.isValidUtf8()) throw VaultContentError("the content is not valid UTF-8");
     // The item lists are turned into records as they are read: the whole cache never exists as one value.
     DocumentAssembler assembler(credentials);

@@ -14,12 +14,14 @@
 
 namespace nimbral {
 
-// The library cache's form of a playlist document: compact JSON, gzip level 6. It holds no provider
+// The library cache's form of a playlist document: compact JSON, gzip level 6, written straight from the
+// records in slices that are written and deflated on several threads. It holds no provider
 // credential: the addresses of Xtream live channels and movies are stored empty, with their stream ids,
 // and rebuilt on reading from the saved secret. Pure and stateless, so both directions run on workers.
 class LibraryCacheCodec {
 public:
-    static json::Json toCacheJson(const PlaylistDocument &document);
+    // The compact JSON text the file holds, uncompressed.
+    static QByteArray cacheJsonText(const PlaylistDocument &document);
     // The gzip bytes of the document, before protection.
     static QByteArray _serializeAndCompressDocumentSync(const PlaylistDocument &document);
     // The reverse, after unprotection. Throws io::GzipFormatException for a damaged stream and

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <cstdint>
+#include <string_view>
+#include <vector>
 #include <zlib.h>
 
 namespace nimbral::io {
@@ -43,6 +45,7 @@ TEST(GzipTest, RoundTripsAnyInput) {
         EXPECT_EQ(compressed.left(4), hex("1f8b0800")); // gzip magic, deflate, no name or comment
         EXPECT_EQ(gzipDecompress(compressed), c.bytes);
         EXPECT_EQ(gzipDecompressWithLimit(compressed, c.bytes.size()), c.bytes);
+        EXPECT_EQ(gzipDecompressWhole(compressed), c.bytes);
     }
 }
 
@@ -65,6 +68,60 @@ TEST(GzipTest, JoinsConcatenatedMembers) {
     const QByteArray second("second member");
     const QByteArray joined = gzipCompress(first) + gzipCompress(second) + gzipCompress(QByteArray());
     EXPECT_EQ(gzipDecompress(joined), first + second);
+    EXPECT_EQ(gzipDecompressWhole(joined), first + second);
+}
+
+// The member with the inflated size in its trailer replaced.
+QByteArray withTrailerSize(QByteArray member, uint32_t size) {
+    for (int i = 0; i < 4; ++i)
+        member[member.size() - 4 + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+    return member;
+}
+
+// Inflates with zlib alone, as one member and nothing after it, as a plain gzip reader does.
+QByteArray inflateOneMember(const QByteArray &compressed) {
+    z_stream s{};
+    if (inflateInit2(&s, 15 + 16) != Z_OK) return {};
+    QByteArray out(1 << 22, Qt::Uninitialized);
+    s.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(compressed.constData()));
+    s.avail_in = static_cast<uInt>(compressed.size());
+    s.next_out = reinterpret_cast<Bytef *>(out.data());
+    s.avail_out = static_cast<uInt>(out.size());
+    const int rc = inflate(&s, Z_FINISH);
+    const bool whole = rc == Z_STREAM_END && s.avail_in == 0;
+    out.truncate(static_cast<qsizetype>(s.total_out));
+    inflateEnd(&s);
+    return whole ? out : QByteArray("<not one complete member>");
+}
+
+TEST(GzipTest, SlicesDeflatedApartJoinIntoOneMemberWithTheSameHeader) {
+    const QByteArray noise = noiseBytes(3 * kGzipInputSliceBytes, 4);
+    struct Case {
+        const char *name;
+        std::vector<QByteArray> slices;
+    };
+    const Case cases[] = {
+        {"one slice", {QByteArray("{\"version\":1}")}},
+        {"one empty slice", {QByteArray()}},
+        {"empty slices between and at the end", {QByteArray("ab"), QByteArray(), QByteArray("cd"), QByteArray()}},
+        {"text and noise across several input slices",
+         {QByteArray(200000, 'x'), noise, QByteArray("tail \"text\""), noise.left(1000)}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<GzipSlice> deflated;
+        QByteArray whole;
+        for (std::size_t i = 0; i < c.slices.size(); ++i) {
+            const QByteArray &slice = c.slices[i];
+            deflated.push_back(gzipDeflateSlice(std::string_view(slice.constData(), static_cast<std::size_t>(slice.size())),
+                                                i + 1 == c.slices.size()));
+            whole += slice;
+        }
+        const QByteArray joined = gzipJoinSlices(deflated);
+        EXPECT_EQ(joined.left(10), gzipCompress(QByteArray()).left(10));
+        EXPECT_EQ(inflateOneMember(joined), whole);
+        EXPECT_EQ(gzipDecompressWhole(joined), whole);
+    }
 }
 
 TEST(GzipTest, RejectsAnythingButCompleteMembers) {
@@ -93,6 +150,8 @@ TEST(GzipTest, RejectsAnythingButCompleteMembers) {
         {"cut inside the data", good.left(good.size() / 2)},
         {"one data byte changed", flippedData},
         {"checksum changed", flippedChecksum},
+        {"size in the trailer one too large", withTrailerSize(good, 4001)},
+        {"size in the trailer one too small", withTrailerSize(good, 3999)},
         {"trailing zero bytes", good + QByteArray(4, '\0')},
         {"trailing garbage", good + QByteArray("garbage")},
         {"a second member cut short", good + gzipCompress("tail").left(12)},
@@ -101,6 +160,7 @@ TEST(GzipTest, RejectsAnythingButCompleteMembers) {
         SCOPED_TRACE(c.name);
         EXPECT_THROW(gzipDecompress(c.bytes), GzipFormatException);
         EXPECT_THROW(gzipDecompressWithLimit(c.bytes, 1 << 20), GzipFormatException);
+        EXPECT_THROW(gzipDecompressWhole(c.bytes), GzipFormatException);
     }
 }
 

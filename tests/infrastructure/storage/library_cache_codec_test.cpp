@@ -1,4 +1,5 @@
 #include "infrastructure/storage/library_cache_codec.h"
+#include "infrastructure/storage/previous_library_cache_codec.h"
 
 #include "core/io/gzip.h"
 #include "core/json/json.h"
@@ -365,6 +366,7 @@ TEST(LibraryCacheCodecTest, WritesWithoutCredentialsAndReadsBackWithRebuiltAddre
         QByteArray bytes;
         if (c.written) {
             bytes = LibraryCacheCodec::_serializeAndCompressDocumentSync(*c.written);
+            EXPECT_EQ(io::gzipDecompress(bytes), json::dump(previous_library_cache::toCacheJson(*c.written)));
             const Json stored = storedJson(*c.written);
             for (const auto &[pointer, expected] : c.stored) {
                 SCOPED_TRACE(pointer);
@@ -378,10 +380,15 @@ TEST(LibraryCacheCodecTest, WritesWithoutCredentialsAndReadsBackWithRebuiltAddre
             EXPECT_THROW(LibraryCacheCodec::_decompressAndDeserializeDocumentSync(bytes, c.playlistName, std::nullopt,
                                                                                   c.credentials, &clock),
                          VaultContentError);
+            EXPECT_THROW(previous_library_cache::decompressAndDeserialize(bytes, c.playlistName, std::nullopt,
+                                                                          c.credentials, &clock),
+                         VaultContentError);
             continue;
         }
         const PlaylistDocumentPtr read = LibraryCacheCodec::_decompressAndDeserializeDocumentSync(
             bytes, c.playlistName, std::nullopt, c.credentials, &clock);
+        EXPECT_EQ(describe(*read), describe(*previous_library_cache::decompressAndDeserialize(
+                                       bytes, c.playlistName, std::nullopt, c.credentials, &clock)));
         const std::map<std::string, QString> fields = describe(*read);
         for (const auto &[field, expected] : c.read) {
             SCOPED_TRACE(field);
@@ -536,7 +543,7 @@ TEST(LibraryCacheCodecTest, EveryStoredMemberReadsBackInItsPlaceAndOrder) {
         LibraryCacheCodec::_serializeAndCompressDocumentSync(original), "", QString("http://guide.example/x.xml"),
         std::nullopt, &clock);
     // Whatever the cache keeps comes back unchanged; the rest is rebuilt.
-    EXPECT_EQ(json::dump(LibraryCacheCodec::toCacheJson(*read)), json::dump(stored));
+    EXPECT_EQ(LibraryCacheCodec::cacheJsonText(*read), json::dump(stored));
     EXPECT_EQ(read->detectedXmltvUrl(), QString("http://guide.example/x.xml"));
     EXPECT_EQ(read->loadedAt(), original.loadedAt());
     EXPECT_EQ(read->channelsById().size(), 1u);

@@ -1,0 +1,206 @@
+// The streaming codec against the tree codec it replaced (previous_library_cache_codec.h): the same text in
+// the file, and the same documents read from either codec's files by either reader.
+
+#include "infrastructure/storage/library_cache_codec.h"
+#include "infrastructure/storage/previous_library_cache_codec.h"
+
+#include "m3u_playlist_generator.h"
+#include "xtream_catalog_generator.h"
+#include "xtream_library_inputs.h"
+
+#include "core/io/gzip.h"
+#include "infrastructure/playlist/m3u_parser.h"
+#include "support/qstring_print.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace nimbral {
+namespace library_cache_equality {
+namespace {
+
+const Instant kReadAt = Instant::fromMillis(1'760'000'000'000, true);
+const QString kGuide = "http://guide.example/x.xml";
+
+// Every stored text form in one string, with the oddities the escaping has to get right.
+const QString kOddText = QString("q\" b\\ s/ \b\f\n\r\t \x01\x1f\x7f é 日本 ") + QChar(0xD83D) + QChar(0xDE00) +
+                         " lone:" + QChar(0xDC00) + QChar(0xD800) + "x end:" + QChar(0xD83D);
+
+XtreamCredentials credentials() {
+    return XtreamCredentials{"http://provider.example.com:8080/", "us er", "p@ss", XtreamStreamFormat::hls};
+}
+
+QString categoriesText(const PlaylistCategoryList &categories) {
+    QString out;
+    for (const PlaylistCategoryPtr &category : categories)
+        out += category->id() + "|" + category->name() + "|" + QString::number(category->itemCount()) +
+               (category->isVirtual() ? "|v" : "") + ";";
+    return out;
+}
+
+template <typename Map> QString groupsText(const Map &map) {
+    QString out;
+    for (const auto &[name, members] : map)
+        out += name + ":" + QString::number(members->size()) + ";";
+    return out;
+}
+
+// All a read document holds: the stored text of it, plus what that text leaves out or the reader rebuilds.
+QByteArray fingerprint(const PlaylistDocument &read) {
+    QString rebuilt;
+    for (const ChannelPtr &channel : read.channels())
+        rebuilt += channel->streamUrl() + "\n";
+    for (const VodItemPtr &movie : read.movies())
+        rebuilt += movie->streamUrl() + "\n";
+    rebuilt += categoriesText(read.channelCategories()) + categoriesText(read.movieCategories()) +
+               categoriesText(read.seriesCategories()) + "\n";
+    rebuilt += groupsText(read.channelsByCategory()) + groupsText(read.moviesByCategory()) +
+               groupsText(read.seriesByCategory()) + "\n";
+    rebuilt += read.detectedXmltvUrl().value_or("<none>") + "|" + read.loadedAt().toUtc().toIso() + "|" +
+               QString::number(read.channelsById().size());
+    return LibraryCacheCodec::cacheJsonText(read) + "\n" + rebuilt.toUtf8();
+}
+
+struct Written {
+    QByteArray previous;
+    QByteArray streamed;
+};
+
+// Both codecs' files of the document hold the same text, and every reader gives the same document from both.
+Written expectSameFilesAndDocuments(const PlaylistDocument &document) {
+    Written files{previous_library_cache::serializeAndCompress(document),
+                  LibraryCacheCodec::_serializeAndCompressDocumentSync(document)};
+    EXPECT_EQ(io::gzipDecompress(files.streamed), io::gzipDecompress(files.previous));
+
+    const FakeClock clock(kReadAt);
+    const std::optional<XtreamCredentials> secret = credentials();
+    const QByteArray expected =
+        fingerprint(*previous_library_cache::decompressAndDeserialize(files.previous, "", kGuide, secret, &clock));
+    EXPECT_EQ(fingerprint(*LibraryCacheCodec::_decompressAndDeserializeDocumentSync(files.previous, "", kGuide,
+                                                                                    secret, &clock)),
+              expected)
+        << "a file of the tree codec read by the streaming reader";
+    EXPECT_EQ(fingerprint(*previous_library_cache::decompressAndDeserialize(files.streamed, "", kGuide, secret,
+                                                                            &clock)),
+              expected)
+        << "a streamed file read by the tree codec's reader";
+    EXPECT_EQ(fingerprint(*LibraryCacheCodec::_decompressAndDeserializeDocumentSync(files.streamed, "", kGuide,
+                                                                                    secret, &clock)),
+              expected)
+        << "a streamed file read back";
+    return files;
+}
+
+HttpHeaders headers(std::initializer_list<std::pair<QString, QString>> entries) {
+    HttpHeaders out;
+    for (const auto &[name, value] : entries)
+        out.insertOrAssign(name, value);
+    return out;
+}
+
+PlaylistDocument edgeDocument(PlaylistSourceType type, bool withItems) {
+    const HttpHeaders oddHeaders = headers({{"User-Agent", kOddText}, {kOddText, "v"}});
+    // Two names that are one key once their lone surrogates are replaced.
+    const HttpHeaders collidingHeaders =
+        headers({{QString("X-") + QChar(0xD800), "first"}, {"Y", "y"}, {QString("X-") + QChar(0xDC00), "second"}});
+    auto channels = std::make_shared<ChannelList>();
+    auto movies = std::make_shared<VodItemList>();
+    auto series = std::make_shared<SeriesItemList>();
+    if (withItems) {
+        channels->push_back(std::make_shared<const Channel>(Channel::Fields{
+            .id = "xtream_live_42", .number = std::numeric_limits<int64_t>::max(), .name = kOddText,
+            .streamUrl = "http://provider.example.com:8080/live/u/p/42.m3u8", .group = kOddText,
+            .logoUrl = kOddText, .tvgId = "", .httpHeaders = oddHeaders}));
+        channels->push_back(std::make_shared<const Channel>(Channel::Fields{
+            .id = "xtream_live_", .number = std::numeric_limits<int64_t>::min(), .name = "",
+            .streamUrl = "http://h/live/u/p/7.", .group = "", .httpHeaders = collidingHeaders}));
+        channels->push_back(std::make_shared<const Channel>(Channel::Fields{
+            .id = "ch_3", .number = -5, .name = "Plain", .streamUrl = "http://cdn.example/3.ts|Referer=x",
+            .group = "News", .tvgName = "T", .language = "en", .country = "GB"}));
+        movies->push_back(std::make_shared<const VodItem>(VodItem::Fields{
+            .id = "xtream_vod_7", .vodStreamId = "7", .number = 1, .name = kOddText,
+            .streamUrl = "http://provider.example.com:8080/movie/u/p/7.mkv", .category = "Action",
+            .containerExtension = "mkv", .rating = "7.5", .isXtream = true, .httpHeaders = oddHeaders}));
+        movies->push_back(std::make_shared<const VodItem>(VodItem::Fields{
+            .id = "m2", .vodStreamId = "8", .number = 2, .name = "Not Xtream", .streamUrl = "http://cdn/m.mp4",
+            .category = kOddText, .containerExtension = "", .isXtream = false}));
+        auto episodes = std::make_shared<SeriesEpisodeList>();
+        episodes->push_back(SeriesEpisode(SeriesEpisode::Fields{.id = "e1", .seasonNumber = 1, .episodeNumber = 2,
+                                                                .title = kOddText, .streamUrl = "http://cdn/e1.mkv",
+                                                                .plot = kOddText, .containerExtension = "mkv",
+                                                                .hasExplicitThumbnail = true,
+                                                                .httpHeaders = oddHeaders}));
+        episodes->push_back(SeriesEpisode(SeriesEpisode::Fields{.id = "e2", .title = "", .streamUrl = ""}));
+        series->push_back(std::make_shared<const SeriesItem>(SeriesItem::Fields{
+            .id = "s1", .seriesId = "900", .number = 3, .name = kOddText, .category = "Drama", .plot = kOddText,
+            .releaseDate = "2020", .isXtream = true, .m3uEpisodes = episodes}));
+        series->push_back(std::make_shared<const SeriesItem>(SeriesItem::Fields{
+            .id = "s2", .seriesId = "", .number = 0, .name = "No episodes", .category = "Drama",
+            .m3uEpisodes = std::make_shared<SeriesEpisodeList>()}));
+    }
+    SectionErrors errors;
+    errors.insertOrAssign(ContentSection::tvGuide, kOddText);
+    errors.insertOrAssign(ContentSection::movies, "Movies failed");
+    return PlaylistDocument(PlaylistDocument::Fields{
+        .title = kOddText,
+        .sourceType = type,
+        .sanitizedSourceLabel = "label \"quoted\"",
+        .channels = channels,
+        .unclassifiedLiveCount = 5,
+        .movies = movies,
+        .series = series,
+        .parseDurationMs = 120,
+        .malformedLineCount = -2,
+        .duplicateRemovedCount = 1,
+        .warnings = {kOddText, "", "second"},
+        .sectionErrors = std::make_shared<const SectionErrors>(errors),
+        .xtreamAccountInfo = XtreamAccountInfo("Active", std::nullopt, true, 1, 2, false, {"ts", kOddText}, "UTC"),
+        .loadedAt = Instant::fromMillis(1'700'000'000'123, false),
+    });
+}
+
+TEST(LibraryCacheEqualityTest, EdgeCasesWriteTheSameTextAndReadTheSame) {
+    struct Case {
+        const char *name;
+        PlaylistDocument document;
+    };
+    const Case cases[] = {
+        {"Xtream document with every odd text", edgeDocument(PlaylistSourceType::xtreamCodes, true)},
+        {"M3U document with every odd text", edgeDocument(PlaylistSourceType::localFile, true)},
+        {"no items at all", edgeDocument(PlaylistSourceType::xtreamCodes, false)},
+        {"the empty document", PlaylistDocument(PlaylistDocument::Fields{})},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        expectSameFilesAndDocuments(c.document);
+    }
+}
+
+TEST(LibraryCacheEqualityTest, GeneratedLibrariesOfAHundredThousandItemsWriteTheSameTextAndReadTheSame) {
+    struct Case {
+        const char *name;
+        PlaylistDocumentPtr document;
+    };
+    const Case cases[] = {
+        {"provider-shaped M3U playlist",
+         M3uParser().parseBytesSync(bench::M3uPlaylistGenerator(bench::M3uPlaylistShape::provider).generate(100'000),
+                                    "bench", PlaylistSourceType::localFile, "Bench")},
+        {"Xtream library",
+         XtreamLibraryBuilder::buildFullLibraryDocumentSync(bench::decodedLibraryInputs(
+             bench::XtreamCatalogGenerator().generate(
+                 bench::XtreamCatalogSize{.liveStreams = 30'000, .movies = 60'000, .series = 10'000})))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GE(c.document->channels().size() + c.document->movies().size() + c.document->series().size(),
+                  50'000u);
+        const Written files = expectSameFilesAndDocuments(*c.document);
+        // Slices deflated apart lose a little of what one stream finds; the file may grow by 10 % at most.
+        EXPECT_LE(files.streamed.size(), files.previous.size() * 11 / 10);
+    }
+}
+
+} // namespace
+} // namespace library_cache_equality
+} // namespace nimbral
