@@ -39,6 +39,20 @@ PlaylistCategoryListPtr CategorySidebarViewModel::_categories(ContentSection sec
     return m_controller.liveCategories();
 }
 
+namespace {
+
+// A provider names its virtual "All" plainly; in the movies and series sections it reads as that section's own
+// all-label, as a playlist's does.
+QString virtualCategoryName(const AppLocalizations &l10n, ContentSection section, const PlaylistCategory &category) {
+    if (category.id() == u"__all__") {
+        if (section == ContentSection::movies) return l10n.categoryAllMovies();
+        if (section == ContentSection::series) return l10n.categoryAllSeries();
+    }
+    return localizeCategoryName(l10n, category.id(), category.name());
+}
+
+} // namespace
+
 const QString &CategorySidebarViewModel::_selectedId(ContentSection section) const {
     switch (section) {
     case ContentSection::movies: return m_controller.selectedMovieCategoryId();
@@ -64,7 +78,7 @@ void CategorySidebarViewModel::recompute() {
         const bool locked = controlActive && m_controller.isCategoryLocked(section, *category);
         const bool manual = controlActive && m_controller.isCategoryManuallyLocked(section, category->id());
         states.push_back(
-            {category->isVirtual() ? localizeCategoryName(l10n, category->id(), category->name()) : category->name(),
+            {category->isVirtual() ? virtualCategoryName(l10n, section, *category) : category->name(),
              category->id() == selectedId,
              categoryLockMarks(controlActive, unlocked, locked, manual, category->isVirtual())});
     }

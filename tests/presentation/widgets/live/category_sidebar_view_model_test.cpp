@@ -85,6 +85,28 @@ TEST_F(CategorySidebarViewModelTest, TilesHeaderAndFooter) {
     EXPECT_EQ(vm.texts().footerCount, "4");
 }
 
+// A provider's virtual "All" (named plainly "All") reads as each section's own all-label.
+TEST_F(CategorySidebarViewModelTest, TheVirtualAllCategoryTakesTheLabelOfItsSection) {
+    struct Case { ContentSection section; QLocale::Language language; const char *expected; };
+    const Case cases[] = {
+        {ContentSection::liveTv, QLocale::English, "All Channels"},
+        {ContentSection::movies, QLocale::English, "All Movies"},
+        {ContentSection::series, QLocale::English, "All Series"},
+        {ContentSection::movies, QLocale::French, "Tous les films"},
+        {ContentSection::series, QLocale::French, "Toutes les séries"},
+    };
+    PlayerControllerPeer &controller =
+        controllerWith(DocumentBuilder().channel("a", "News").movie("m", "Drama").series("s", "Crime").build());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.expected);
+        l10n.setLocale(QLocale(c.language));
+        controller.m_selectedSection = c.section;
+        emit controller.changed();
+        settle();
+        EXPECT_EQ(role("__all__", CategoryRowsModel::DisplayNameRole).toString(), QString::fromUtf8(c.expected));
+    }
+}
+
 TEST_F(CategorySidebarViewModelTest, NoCategoriesGivesTheEmptyStateAndOneGivesAListOfOne) {
     PlayerControllerPeer &controller = rig.build();
     CategorySidebarViewModel &vm = viewModel();
