@@ -97,7 +97,8 @@ QCoro::Task<> MpvPlaybackEngine::initialize() {
     const std::shared_ptr<bool> alive = m_alive;
 
     m_player = std::make_unique<MpvCore>(
-        MpvPlayerConfig::creationOptions(m_settings.videoOutput, m_settings.audioOutput), QStringLiteral("warn"));
+        MpvPlayerConfig::creationOptions(m_settings.videoOutput, m_settings.audioOutput, m_settings.audioDevice),
+        QStringLiteral("warn"));
     m_player->setParent(this); // owned by m_player; the parent only makes it findable
     const QString mode = MpvPlayerConfig::hwdecModeFor(m_hardwareAccelerationEnabled);
 

@@ -29,6 +29,8 @@ struct MpvPlaybackEngineSettings {
     QString videoOutput = QStringLiteral("libmpv");
     // Empty leaves libmpv's choice; "null" for headless runs.
     QString audioOutput;
+    // libmpv's "audio-device" ("alsa/name"); empty leaves libmpv's choice. Tests name one that cannot open.
+    QString audioDevice;
     // Null: timers on the Qt event loop.
     std::shared_ptr<PlaybackTimerSource> timers;
 };

@@ -37,10 +37,13 @@ std::optional<int64_t> positiveDimension(const QVariantMap &params, const QStrin
     return value.toLongLong();
 }
 
+// libmpv plays the picture on without sound when no audio output opens, so that is no failure of the stream.
+const QString kNoAudioDeviceLine = QStringLiteral("Could not open/initialize audio device -> no sound.");
+
 bool isErrorModule(const QString &module, const QString &text) {
     static const QStringList modules{QStringLiteral("file"), QStringLiteral("vd"), QStringLiteral("ad"),
                                      QStringLiteral("cplayer"), QStringLiteral("stream")};
-    if (modules.contains(module)) return true;
+    if (modules.contains(module)) return text != kNoAudioDeviceLine;
     return module == QStringLiteral("ffmpeg") && text.startsWith(QStringLiteral("tcp:"));
 }
 

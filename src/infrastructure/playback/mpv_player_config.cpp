@@ -17,7 +17,8 @@ QStringList MpvPlayerConfig::demuxerProtocolWhitelist() {
             QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("crypto")};
 }
 
-MpvPlayerConfig::NamedValues MpvPlayerConfig::creationOptions(const QString &videoOutput, const QString &audioOutput) {
+MpvPlayerConfig::NamedValues MpvPlayerConfig::creationOptions(const QString &videoOutput, const QString &audioOutput,
+                                                              const QString &audioDevice) {
     // FFmpeg's default list of allowed segment extensions stays in force (no "allowed_extensions=ALL").
     const QString demuxerOptions = QStringLiteral("seg_max_retry=5,strict=experimental,protocol_whitelist=[") +
                                    demuxerProtocolWhitelist().join(QLatin1Char(',')) + QLatin1Char(']');
@@ -30,6 +31,9 @@ MpvPlayerConfig::NamedValues MpvPlayerConfig::creationOptions(const QString &vid
         {QStringLiteral("keep-open"), QStringLiteral("yes")},
         {QStringLiteral("pause"), QStringLiteral("yes")},
         {QStringLiteral("vo"), videoOutput},
+        // Without a sound device the picture still plays, paced by the silent output; the next file opens
+        // the devices afresh.
+        {QStringLiteral("audio-fallback-to-null"), QStringLiteral("yes")},
         {QStringLiteral("osc"), QStringLiteral("no")},
         {QStringLiteral("osd-level"), QStringLiteral("0")},
         // No helper processes and no user scripts inside the player.
@@ -47,6 +51,7 @@ MpvPlayerConfig::NamedValues MpvPlayerConfig::creationOptions(const QString &vid
         {QStringLiteral("sub-margin-y"), QStringLiteral("24")},
     };
     if (!audioOutput.isEmpty()) options.append({QStringLiteral("ao"), audioOutput});
+    if (!audioDevice.isEmpty()) options.append({QStringLiteral("audio-device"), audioDevice});
     return options;
 }
 

@@ -22,8 +22,9 @@ public:
     static QStringList demuxerProtocolWhitelist();
 
     // The creation options in order. `videoOutput` is "libmpv" when the video item renders through the
-    // render API and "null" for headless runs; an empty `audioOutput` leaves libmpv's choice.
-    static NamedValues creationOptions(const QString &videoOutput, const QString &audioOutput);
+    // render API and "null" for headless runs; an empty `audioOutput` or `audioDevice` leaves libmpv's choice.
+    static NamedValues creationOptions(const QString &videoOutput, const QString &audioOutput,
+                                       const QString &audioDevice = QString());
     // Set one after the other once the player runs; the first failure abandons the rest.
     static NamedValues startupProperties(const QString &hwdecMode);
     // "auto-safe" or "no".

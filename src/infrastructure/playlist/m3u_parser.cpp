@@ -275,6 +275,12 @@ public:
             const QStringView line = trimmedView(text.sliced(pos, end - pos));
             pos = end + 1;
             if (line.isEmpty()) continue;
+            // Bytes that are no text would otherwise give entries, names and groups from their lines.
+            if (m3u_scan::holdsControlUnit(line)) {
+                ++m_malformedCount;
+                clearPending();
+                continue;
+            }
             if (line[0] == u'#') {
                 readDirective(line);
             } else {

@@ -89,4 +89,29 @@ inline qsizetype indexOfAscii(QStringView text, char16_t unit, qsizetype from = 
     return -1;
 }
 
+// Whether the line holds a C0 control unit other than tab and carriage return: a line of bytes that are no
+// text, which no playlist writes.
+inline bool holdsControlUnit(QStringView line) {
+    const char16_t *units = line.utf16();
+    const qsizetype size = line.size();
+    qsizetype at = 0;
+#ifdef __SSE2__
+    const __m128i highestControl = _mm_set1_epi16(0x1F);
+    const __m128i tab = _mm_set1_epi16(u'\t');
+    const __m128i carriageReturn = _mm_set1_epi16(u'\r');
+    for (; at + 8 <= size; at += 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + at));
+        // Saturating subtraction leaves zero exactly for units up to 0x1F.
+        const __m128i control = _mm_cmpeq_epi16(_mm_subs_epu16(chunk, highestControl), _mm_setzero_si128());
+        const __m128i allowed = _mm_or_si128(_mm_cmpeq_epi16(chunk, tab), _mm_cmpeq_epi16(chunk, carriageReturn));
+        if (_mm_movemask_epi8(_mm_andnot_si128(allowed, control)) != 0) return true;
+    }
+#endif
+    for (; at < size; ++at) {
+        const char16_t unit = units[at];
+        if (unit < 0x20 && unit != u'\t' && unit != u'\r') return true;
+    }
+    return false;
+}
+
 } // namespace nimbral::m3u_scan

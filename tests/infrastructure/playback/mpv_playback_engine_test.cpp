@@ -78,6 +78,71 @@ TEST_F(MpvPlaybackEngineTest, ValidStreamGoesFromOpeningToPlayingWithSizeAndTrac
     EXPECT_TRUE(hasLogLine(logger, QStringLiteral("Video frame decoded: width=320, height=180 for \"Bars\".")));
 }
 
+// A machine without a sound device still shows the picture at its own pace: libmpv's failed audio output is
+// no stream error. Without its silent fallback libmpv logs the failure as an error of the player itself.
+TEST_F(MpvPlaybackEngineTest, StreamPlaysOnWhenNoAudioOutputOpens) {
+    struct Case {
+        const char *name;
+        bool silentFallback;
+        QString audioOutputInUse; // "" when libmpv has none
+    };
+    const Case cases[] = {
+        {"silent fallback", true, QStringLiteral("null")},
+        {"no audio output at all", false, QString()},
+    };
+    const QString noSoundLine = QStringLiteral("Could not open/initialize audio device -> no sound.");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MpvPlaybackEngineSettings settings = headless(std::make_shared<ManualTimerSource>());
+        settings.audioOutput = QStringLiteral("alsa");
+        settings.audioDevice = QStringLiteral("alsa/nimbral-no-such-sound-device");
+        QStringList audioErrors; // outlives the engine that reports into it
+        MpvPlaybackEngine silent(logger, settings);
+        SnapshotRecorder snapshots(silent);
+        runTask(silent.initialize());
+        auto *player = silent.findChild<MpvCore *>();
+        ASSERT_NE(player, nullptr);
+        QObject::connect(player, &MpvCore::logMessage,
+                         [&](const QString &level, const QString &module, const QString &text) {
+                             if (level == QStringLiteral("error") &&
+                                 (module.startsWith(QStringLiteral("ao")) || text.contains(noSoundLine)))
+                                 audioErrors.append(module + QStringLiteral(": ") + text.trimmed());
+                         });
+        if (!c.silentFallback) {
+            const auto output = std::dynamic_pointer_cast<MpvVideoOutput>(silent.videoController());
+            ASSERT_GE(mpv_set_property_string(output->core().get(), "audio-fallback-to-null", "no"), 0);
+        }
+
+        const std::size_t requestsBefore = server.requests().size();
+        const ChannelPtr channel = makeChannel(server.url(QStringLiteral("/bars.ts")));
+        runTask(silent.open(liveRequest(channel)), kPlaybackLimit);
+        const auto position = [&] { return snapshots.last().position(); };
+        const auto failed = [&] { return snapshots.last().error().has_value(); };
+        ASSERT_TRUE(spinUntil([&] { return failed() || position() >= 500ms; }, kPlaybackLimit));
+        ASSERT_FALSE(failed()) << snapshots.last().error()->technicalDetails().value_or(QString()).toStdString();
+        const auto startedAt = std::chrono::steady_clock::now();
+        const auto startPosition = position();
+        ASSERT_TRUE(spinUntil([&] { return failed() || position() >= startPosition + 2s; }, kPlaybackLimit));
+        const auto elapsed = std::chrono::steady_clock::now() - startedAt;
+
+        // The output really failed to open, in the way the case names.
+        ASSERT_FALSE(audioErrors.isEmpty());
+        EXPECT_EQ(audioErrors.join(QLatin1Char('\n')).contains(noSoundLine), !c.silentFallback)
+            << audioErrors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(testing::readMpvString(silent, "current-ao").value_or(QString()), c.audioOutputInUse);
+
+        // Two seconds of the clip take about two seconds, not a burst.
+        EXPECT_GE(elapsed, 1500ms);
+        EXPECT_EQ(snapshots.last().status(), PlaybackStatus::playing);
+        EXPECT_EQ(snapshots.last().videoWidth(), 320);
+        EXPECT_EQ(snapshots.last().videoHeight(), 180);
+        EXPECT_FALSE(snapshots.any([](const PlaybackSnapshot &s) { return s.error().has_value(); }));
+        EXPECT_EQ(server.requests().size(), requestsBefore + 1); // opened once, never again
+        runTask(silent.stop());
+        EXPECT_TRUE(drainDetachedTasks());
+    }
+}
+
 // libmpv reports a picture size once; when that report comes while the load's last reply is still on its
 // way, the stream must keep it.
 TEST_F(MpvPlaybackEngineTest, ASizeReportedWhileTheLoadFinishesIsKept) {

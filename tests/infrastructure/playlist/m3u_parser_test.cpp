@@ -210,6 +210,94 @@ TEST(M3uParser, ReportsMalformedAndDuplicateCounts) {
                            u"\"Unclassified (Fallback)\"."_s}));
 }
 
+// Bytes that are no text hold control characters on nearly every line; no such line may become an entry, name
+// one, give it a group or a request header, or count as the header. Tab and a name's replacement characters
+// are text.
+TEST(M3uParser, LinesHoldingControlCharactersAreMalformed) {
+    struct Case {
+        const char *label;
+        QString text;
+        std::optional<QString> baseUrl;
+        QStringList names;
+        QString lastGroup;
+        HttpHeaders lastHeaders;
+        int64_t malformed;
+        bool headerSeen;
+    };
+    const QString head = u"#EXTM3U\n"_s;
+    const QString next = u"http://h/b.ts\n"_s;
+    const QString unclassified = u"Unclassified (Fallback)"_s;
+    const Case cases[] = {
+        {"address with a NUL",
+         head + u"#EXTINF:-1 group-title=\"G\",A\nhttp://h/a"_s + QChar(0) + u".ts\n"_s + next,
+         std::nullopt,
+         {u"b.ts"_s},
+         unclassified,
+         {},
+         1,
+         true},
+        {"relative address with a control character",
+         head + u"live/\x01x.ts\n"_s + next,
+         u"http://lists.test/sub/list.m3u"_s,
+         {u"b.ts"_s},
+         unclassified,
+         {},
+         1,
+         true},
+        {"entry line",
+         head + u"#EXTINF:-1 group-title=\"G\",Bad\x02\n"_s + next,
+         std::nullopt,
+         {u"b.ts"_s},
+         unclassified,
+         {},
+         1,
+         true},
+        {"group line",
+         head + u"#EXTGRP:Bad\x03\n#EXTINF:-1,B\n"_s + next,
+         std::nullopt,
+         {u"B"_s},
+         unclassified,
+         {},
+         1,
+         true},
+        {"option line",
+         head + u"#EXTVLCOPT:http-user-agent=Agent\x07\n#EXTINF:-1 group-title=\"G\",B\n"_s + next,
+         std::nullopt,
+         {u"B"_s},
+         u"G"_s,
+         {},
+         1,
+         true},
+        {"header line",
+         u"#EXTM3U url-tvg=\"http://g.test/e.xml\"\x1B\n#EXTINF:-1 group-title=\"G\",B\n"_s + next,
+         std::nullopt,
+         {u"B"_s},
+         u"G"_s,
+         {},
+         1,
+         false},
+        {"tab and replacement characters are text",
+         head + u"#EXTVLCOPT:http-user-agent=A\tB\n#EXTINF:-1 group-title=\"G\",Caf\uFFFD\tTV\n"_s + next,
+         std::nullopt,
+         {u"Caf\uFFFD\tTV"_s},
+         u"G"_s,
+         {{u"User-Agent"_s, u"A\tB"_s}},
+         0,
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto document = parse(c.text, c.baseUrl);
+        EXPECT_EQ(channelNames(document), c.names);
+        ASSERT_FALSE(document->channels().empty());
+        EXPECT_EQ(document->channels().back()->group(), c.lastGroup);
+        EXPECT_EQ(document->channels().back()->httpHeaders(), c.lastHeaders);
+        EXPECT_EQ(document->malformedLineCount(), c.malformed);
+        EXPECT_EQ(document->warnings().contains(kNoHeaderWarning), !c.headerSeen);
+        EXPECT_EQ(document->detectedXmltvUrl(), std::nullopt);
+    }
+}
+
 TEST(M3uParser, PendingStateLastsForOneAddressLine) {
     struct Case {
         const char *label;

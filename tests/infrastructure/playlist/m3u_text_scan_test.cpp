@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+using nimbral::m3u_scan::holdsControlUnit;
 using nimbral::m3u_scan::indexOfAscii;
 
 TEST(M3uTextScan, IndexOfAsciiAgreesWithIndexOf) {
@@ -36,4 +37,32 @@ TEST(M3uTextScan, IndexOfAsciiAgreesWithIndexOf) {
     const QString whole = QStringLiteral("x\u012C,y,");
     EXPECT_EQ(indexOfAscii(QStringView(whole).sliced(1), u','), 1);
     EXPECT_EQ(indexOfAscii(QStringView(), u','), -1);
+}
+
+TEST(M3uTextScan, HoldsControlUnitFindsC0ControlsButTabAndCarriageReturn) {
+    struct Case {
+        char16_t unit;
+        bool control;
+    };
+    const Case cases[] = {
+        {0x00, true},    {0x01, true},    {0x08, true},    {0x09, false},   {0x0A, true},    {0x0B, true},
+        {0x0D, false},   {0x1B, true},    {0x1F, true},    {0x20, false},   {0x7F, false},   {0x85, false},
+        {0xFFFD, false}, {0x8000, false}, {0xFF00, false}, {0x0100, false}, {0x1F00, false},
+    };
+    for (const Case &c : cases) {
+        // The unit alone and among plain units at every position of a span that takes eight units at a time.
+        for (qsizetype length : {1, 7, 8, 9, 17, 40}) {
+            for (qsizetype at = 0; at < length; ++at) {
+                QString line(length, u'x');
+                line[at] = QChar(c.unit);
+                SCOPED_TRACE(::testing::Message()
+                             << std::hex << int(c.unit) << std::dec << " at " << at << " of " << length);
+                EXPECT_EQ(holdsControlUnit(line), c.control);
+            }
+        }
+    }
+    EXPECT_FALSE(holdsControlUnit(QStringView()));
+    // A view counts only its own units.
+    const QString whole = QChar(0x01) + QStringLiteral("abcdefghijk") + QChar(0x02);
+    EXPECT_FALSE(holdsControlUnit(QStringView(whole).sliced(1, 11)));
 }

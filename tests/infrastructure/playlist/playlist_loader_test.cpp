@@ -6,6 +6,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <memory>
+#include <random>
 
 #include "core/io/gzip.h"
 #include "core/logging/safe_logger.h"
@@ -15,6 +16,7 @@
 #include "support/cut_replies.h"
 #include "support/import_phase_report.h"
 #include "support/loopback_http_server.h"
+#include "support/png_bytes.h"
 #include "support/qt_warning_trap.h"
 #include "support/run_task.h"
 
@@ -744,6 +746,79 @@ TEST_F(PlaylistLoaderTest, TurnsFileProblemsIntoTheirFailures) {
     ASSERT_TRUE(sparse.resize(367'001'601));
     sparse.close();
     EXPECT_EQ(fileFailure(sparse.fileName()).title(), "File Too Large");
+}
+
+QByteArray randomBytes(uint64_t seed, qsizetype size) {
+    std::mt19937_64 generator(seed);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char &byte : bytes)
+        byte = static_cast<char>(generator() & 0xFF);
+    return bytes;
+}
+
+// A download or a file that holds no text is no playlist, whatever its lines look like once decoded.
+TEST_F(PlaylistLoaderTest, BytesThatAreNoTextHoldNoPlayableStreams) {
+    struct Case {
+        QString name;
+        QByteArray bytes;
+    };
+    std::vector<Case> cases;
+    for (const uint64_t seed : {1, 2, 3})
+        for (const qsizetype size : {2 * 1024, 20 * 1024})
+            cases.push_back({u"random %1 bytes, seed %2"_s.arg(size).arg(seed), randomBytes(seed, size)});
+    cases.push_back({u"PNG"_s, nimbral::testing::pngBytes(QSize(640, 360))});
+    // A compressed playlist sent without its Content-Encoding.
+    QByteArray playlist = "#EXTM3U\n";
+    for (int i = 1; i <= 200; ++i)
+        playlist += "#EXTINF:-1 group-title=\"News\",Channel " + QByteArray::number(i) + "\nlive/" +
+                    QByteArray::number(i) + ".ts\n";
+    cases.push_back({u"gzip body"_s, io::gzipCompress(playlist)});
+
+    const M3uParseException expected(M3uParseException::Kind::noPlayableStreams);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        ScriptedResponse body;
+        body.headers = {{"Content-Type", "application/octet-stream"}};
+        body.body = c.bytes;
+        const QString path = u"/bytes-%1"_s.arg(&c - cases.data());
+        server.route(path, body);
+        const PlaylistLoadException byAddress = loadFailure(server.url(path));
+        EXPECT_EQ(byAddress.title(), expected.title());
+        const PlaylistLoadException byFile = fileFailure(writeFile(u"bytes-%1.m3u"_s.arg(&c - cases.data()), c.bytes));
+        EXPECT_EQ(byFile.title(), expected.title());
+    }
+}
+
+// A real playlist saved as UTF-8 with one name left in Latin-1: that name shows replacement characters, and
+// every entry loads.
+TEST_F(PlaylistLoaderTest, PlaylistWithALatin1NameInsideUtf8Loads) {
+    const QByteArray bytes = "#EXTM3U url-tvg=\"http://guide.example.test/epg.xml.gz\"\r\n"
+                             "#EXTINF:-1 tvg-id=\"news.de\" tvg-logo=\"http://img.example.test/n.png\" "
+                             "group-title=\"Deutschland\",Nachrichten \xC3\x9C\x62\x65rblick\r\n"
+                             "http://tv.example.test/live/user/pass/101.ts\r\n"
+                             "#EXTINF:-1 tvg-id=\"sport.fr\" group-title=\"France\",T\xE9l\xE9 Sport\r\n"
+                             "#EXTVLCOPT:http-user-agent=Mozilla/5.0\r\n"
+                             "http://tv.example.test/live/user/pass/102.ts\r\n"
+                             "#EXTINF:-1 tvg-id=\"film\" group-title=\"Movies\",Le Film (2019)\r\n"
+                             "http://tv.example.test/movie/user/pass/7.mkv\r\n";
+    ScriptedResponse body;
+    body.headers = {{"Content-Type", "audio/x-mpegurl"}};
+    body.body = bytes;
+    server.route("/list.m3u", body);
+    const PlaylistDocumentPtr documents[] = {
+        load(server.url("/list.m3u")),
+        runTask(loader().loadFromFile(writeFile("list.m3u", bytes), std::nullopt, nullptr, token)),
+    };
+    for (const PlaylistDocumentPtr &document : documents) {
+        SCOPED_TRACE(document->sanitizedSourceLabel().toStdString());
+        ASSERT_EQ(document->channels().size(), 2u);
+        EXPECT_EQ(document->channels()[0]->name(), u"Nachrichten \u00DCberblick"_s);
+        EXPECT_EQ(document->channels()[1]->name(), u"T\uFFFDl\uFFFD Sport"_s);
+        EXPECT_EQ(document->channels()[1]->group(), u"France"_s);
+        EXPECT_EQ(document->movies().size(), 1u);
+        EXPECT_EQ(document->malformedLineCount(), 0);
+        EXPECT_EQ(document->detectedXmltvUrl(), u"http://guide.example.test/epg.xml.gz"_s);
+    }
 }
 
 TEST_F(PlaylistLoaderTest, RemoteParseFailuresNameTheSource) {
