@@ -15,6 +15,7 @@
 #include "presentation/screens/startup_flags.h"
 #include "presentation/screens/ui_services.h"
 #include "presentation/theme/bundled_font_licenses.h"
+#include "presentation/theme/component_licenses.h"
 
 #include <QDir>
 #include <QFontDatabase>
@@ -75,6 +76,7 @@ int main(int argc, char **argv) {
     std::setlocale(LC_NUMERIC, "C");
     QGuiApplication::setApplicationName(app_identity::displayName());
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+    registerComponentLicenses();
     registerBundledFontLicenses();
     UiServices uiServices = UiServices::production();
 

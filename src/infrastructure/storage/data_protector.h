@@ -10,7 +10,7 @@ namespace nimbral {
 
 class VaultKey;
 
-// Seals bytes so that only this user can read them back, in place of the Windows user-bound protection:
+// Seals bytes so that only this user can read them back, in place of a system-held user-bound protection:
 // XChaCha20-Poly1305 under the user's key file, with a fixed label as associated data. Sealed bytes are
 // nonce (24) + ciphertext + tag (16), with no header of our own. Both operations are synchronous and
 // may run on any thread; failures raise io::FileSystemException with an empty path and the fixed texts

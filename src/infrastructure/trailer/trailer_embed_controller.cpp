@@ -18,7 +18,8 @@ using namespace std::chrono_literals;
 
 constexpr auto kWatchdogInterval = 16s;
 const QColor kStageColor = QColor::fromRgba(0xFF070A0F);
-const QString kRuntimeName = QStringLiteral("Microsoft Edge WebView2 Evergreen Runtime");
+// Named as the distribution ships it, so the message says what to install.
+const QString kRuntimeName = QStringLiteral("The Qt WebEngine QML module (package qml6-module-qtwebengine)");
 
 const QString kStopScript = QStringLiteral("try { if (window.stopTrailer) window.stopTrailer(); } catch (_) {}");
 const QString kBlankPage = QStringLiteral("<!DOCTYPE html><html><body style=\"background:#000\"></body></html>");
@@ -95,18 +96,17 @@ QCoro::Task<> TrailerEmbedController::initializeAndLoad(std::optional<QString> t
     } catch (const WebViewMissingPluginError &) {
         if (!self) co_return;
         _transitionToError(kRuntimeName + QStringLiteral(" is required to play trailers inside DarezaZuruvo."),
-                           TrailerEmbedStatus::missingWebView2Runtime, QStringLiteral("WebView2 Runtime Required"));
+                           TrailerEmbedStatus::missingWebView2Runtime, QStringLiteral("Qt WebEngine Required"));
         co_return;
     } catch (...) {
         version.reset();
     }
     if (!self || m_isDisposed) co_return;
     if (!version || text::isBlank(*version)) {
-        _transitionToError(kRuntimeName + QStringLiteral(" was not detected on this Windows PC. Install the official "
-                                                         "Microsoft WebView2 Runtime to watch trailers inside "
-                                                         "DarezaZuruvo, or open the trailer in your browser."),
-                           TrailerEmbedStatus::missingWebView2Runtime,
-                           QStringLiteral("WebView2 Runtime Not Installed"));
+        _transitionToError(kRuntimeName + QStringLiteral(" was not found on this system. Install it to watch "
+                                                         "trailers inside DarezaZuruvo, or open the trailer in "
+                                                         "your browser."),
+                           TrailerEmbedStatus::missingWebView2Runtime, QStringLiteral("Qt WebEngine Not Installed"));
         co_return;
     }
 
@@ -137,10 +137,10 @@ QCoro::Task<> TrailerEmbedController::initializeAndLoad(std::optional<QString> t
         if (platformError->code.toLower().contains(QStringLiteral("environment")) ||
             platformError->code.toLower().contains(QStringLiteral("webview_creation")))
             _transitionToError(
-                QStringLiteral("Could not initialize the Microsoft Edge WebView2 environment (") + platformError->code +
-                    QStringLiteral("). Ensure the WebView2 Evergreen Runtime is installed and up to "
+                QStringLiteral("Could not initialize the Qt WebEngine environment (") + platformError->code +
+                    QStringLiteral("). Ensure the qml6-module-qtwebengine package is installed and up to "
                                    "date."),
-                TrailerEmbedStatus::missingWebView2Runtime, QStringLiteral("WebView2 Initialization Failed"));
+                TrailerEmbedStatus::missingWebView2Runtime, QStringLiteral("Qt WebEngine Initialization Failed"));
         else
             _transitionToError(QStringLiteral("Could not start the embedded trailer player (") +
                                    platformError->message.value_or(platformError->code) + QStringLiteral(")."),

@@ -40,6 +40,7 @@ Shell::Shell(PlayerController &controller, L10nBridge &l10n, UiServices services
 }
 
 Shell::~Shell() {
+    m_toolkitDialogs.reset();
     m_keyHook.reset();
     if (DesktopWindowHost::mainWindow() == m_window.get()) DesktopWindowHost::registerMainWindow(nullptr);
     m_window.reset();
@@ -93,6 +94,7 @@ QQuickWindow *Shell::createMainWindow(QQmlEngine &engine) {
     // The hook goes in last, so it sees every key press before the shortcuts take one.
     m_shortcuts.install(*window);
     m_keyHook = std::make_unique<InteractionKeyHook>(*window, m_homeScreen);
+    m_toolkitDialogs = std::make_unique<ToolkitDialogLocale>(*window, m_l10n.locale());
     window->show();
     return window;
 }
@@ -104,6 +106,8 @@ void Shell::_followLocale() {
         m_controller.logger().warning(app_identity::lifecycleLogTag(),
                                       QStringLiteral("Interface language kept: ") + QString::fromUtf8(error.what()));
     }
+    m_toolkitTranslations.install(m_l10n.locale());
+    if (m_toolkitDialogs) m_toolkitDialogs->setLocale(m_l10n.locale());
     QGuiApplication::setLayoutDirection(m_l10n.isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
 }
 

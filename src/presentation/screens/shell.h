@@ -7,6 +7,7 @@
 #include "presentation/screens/home_screen_state.h"
 #include "presentation/screens/shortcut_actions.h"
 #include "presentation/screens/shortcut_router.h"
+#include "presentation/screens/toolkit_translations.h"
 #include "presentation/screens/ui_services.h"
 #include "presentation/screens/view_mode_controller.h"
 #include "presentation/screens/workspace_view_model.h"
@@ -43,8 +44,8 @@ class Shell : public QObject {
 public:
     static QUrl mainQmlUrl() { return QUrl(QStringLiteral("qrc:/Nimbral/screens/Main.qml")); }
 
-    // Takes the controller's language at once and follows every change of it. The controller and the
-    // language bridge must outlive the shell.
+    // Takes the controller's language at once, with the toolkit's own texts for it, and follows every change of
+    // it. The controller and the language bridge must outlive the shell.
     Shell(PlayerController &controller, L10nBridge &l10n, UiServices services, QObject *parent = nullptr);
     ~Shell() override;
 
@@ -78,6 +79,7 @@ private:
     PlayerController &m_controller;
     L10nBridge &m_l10n;
     UiServices m_services;
+    ToolkitTranslations m_toolkitTranslations;
     HomeScreenState m_homeScreen;
     DialogRouter m_dialogRouter{m_homeScreen};
     HomeScreenDialogs m_dialogs{m_controller, m_homeScreen, m_dialogRouter, m_l10n, *m_services.timers};
@@ -98,6 +100,7 @@ private:
     // Declared after the state: the window and its hook go first.
     std::unique_ptr<QQuickWindow> m_window;
     std::unique_ptr<InteractionKeyHook> m_keyHook;
+    std::unique_ptr<ToolkitDialogLocale> m_toolkitDialogs;
 };
 
 } // namespace nimbral

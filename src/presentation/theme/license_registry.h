@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -10,11 +11,15 @@ namespace nimbral {
 struct LicenseEntry {
     QString package;
     QString text;
+    QString version;
+    QString licenseName;
+    // The distribution's packages the component comes in, when it comes from the distribution.
+    QStringList distributionPackages;
 
     bool operator==(const LicenseEntry &) const = default;
 };
 
-// The licences of bundled third-party material, for the About page (Qt keeps no such list). Sources are
+// The licences of linked and bundled third-party material, for the About page (Qt keeps no such list). Sources are
 // read only when the list is asked for, so start-up reads no licence text.
 class LicenseRegistry {
 public:

@@ -64,23 +64,24 @@ TEST_F(TrailerEmbedControllerTest, StartFailuresBecomeStatusesWithTitles) {
         {"placeholder none", QStringLiteral("none"), noArrangement, EmbedStatus::unavailable,
          QStringLiteral("Invalid Trailer Link"), QString(), false},
         {"missing plugin", kVideoId, [](FakeWebViewBackend &b) { b.missingPlugin = true; },
-         EmbedStatus::missingWebView2Runtime, QStringLiteral("WebView2 Runtime Required"),
-         QStringLiteral("is required"), false},
+         EmbedStatus::missingWebView2Runtime, QStringLiteral("Qt WebEngine Required"), QStringLiteral("is required"),
+         false},
         {"no version", kVideoId, [](FakeWebViewBackend &b) { b.version.reset(); }, EmbedStatus::missingWebView2Runtime,
-         QStringLiteral("WebView2 Runtime Not Installed"), QStringLiteral("was not detected"), false},
+         QStringLiteral("Qt WebEngine Not Installed"),
+         QStringLiteral("(package qml6-module-qtwebengine) was not found"), false},
         {"blank version", kVideoId, [](FakeWebViewBackend &b) { b.version = QStringLiteral("  "); },
-         EmbedStatus::missingWebView2Runtime, QStringLiteral("WebView2 Runtime Not Installed"), QString(), false},
+         EmbedStatus::missingWebView2Runtime, QStringLiteral("Qt WebEngine Not Installed"), QString(), false},
         {"environment code", kVideoId,
          [](FakeWebViewBackend &b) {
              b.nextView.initializeError = WebViewPlatformError(QStringLiteral("Bad_ENVIRONMENT"), QStringLiteral("x"));
          },
-         EmbedStatus::missingWebView2Runtime, QStringLiteral("WebView2 Initialization Failed"),
+         EmbedStatus::missingWebView2Runtime, QStringLiteral("Qt WebEngine Initialization Failed"),
          QStringLiteral("environment (Bad_ENVIRONMENT)."), true},
         {"creation code", kVideoId,
          [](FakeWebViewBackend &b) {
              b.nextView.initializeError = WebViewPlatformError(QStringLiteral("webview_creation_failed"), std::nullopt);
          },
-         EmbedStatus::missingWebView2Runtime, QStringLiteral("WebView2 Initialization Failed"), QString(), true},
+         EmbedStatus::missingWebView2Runtime, QStringLiteral("Qt WebEngine Initialization Failed"), QString(), true},
         {"other code with message", kVideoId,
          [](FakeWebViewBackend &b) {
              b.nextView.initializeError = WebViewPlatformError(QStringLiteral("gpu"), QStringLiteral("GPU lost"));

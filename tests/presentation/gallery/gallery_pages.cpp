@@ -15,6 +15,7 @@
 #include "gallery_trailer_fixture.h"
 #include "gallery_source_dialogs_fixture.h"
 #include "gallery_advanced_fixture.h"
+#include "gallery_platform_fixtures.h"
 
 #include "l10n/app_localizations.h"
 #include "presentation/dialogs/account/account_device_view_model.h"
@@ -248,6 +249,7 @@ const std::vector<GalleryPage> &galleryPages() {
         {QStringLiteral("source_dialogs"), QSize(1390, 700), sourceDialogsPage},
         {QStringLiteral("account_device"), QSize(840, 780), accountDevicePage},
         {QStringLiteral("settings_advanced"), QSize(1280, 900), settingsAdvancedPage},
+        {QStringLiteral("settings_licenses"), QSize(1000, 800), settingsLicensesPage},
     };
     return pages;
 }

@@ -147,7 +147,7 @@ T.Popup {
                 }
                 Text {
                     width: parent.width
-                    text: "Link your Windows PC via QR or 8-character code to manage encrypted cloud playlists, which are synchronised to this device."
+                    text: "Link this computer via QR or 8-character code to manage encrypted cloud playlists, which are synchronised to this device."
                     font.pixelSize: 13
                     color: Theme.secondaryText
                     wrapMode: Text.Wrap
@@ -317,7 +317,7 @@ T.Popup {
                     }
                     Text {
                         width: parent.width
-                        text: "Generate a short-lived, single-use QR code to link this Windows PC and add or edit encrypted Xtream/M3U playlists from your phone or browser."
+                        text: "Generate a short-lived, single-use QR code to link this computer and add or edit encrypted Xtream/M3U playlists from your phone or browser."
                         font.pixelSize: 13
                         color: Theme.secondaryText
                         wrapMode: Text.Wrap

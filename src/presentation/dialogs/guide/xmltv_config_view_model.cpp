@@ -58,7 +58,7 @@ void XmltvConfigViewModel::_buildTexts() {
         {QStringLiteral("showTooltip"), l10n.xtreamShowPasswordTooltip()},
         {QStringLiteral("hideTooltip"), l10n.xtreamHidePasswordTooltip()},
         {QStringLiteral("note"), QStringLiteral("Matches channels strictly by tvg-id or manual mapping.")},
-        {QStringLiteral("hint"), QStringLiteral("https://guide.example/epg.xml.gz or C:\\path\\guide.xml")},
+        {QStringLiteral("hint"), QStringLiteral("https://guide.example/epg.xml.gz or /home/you/guide.xml")},
     };
 }
 

@@ -55,7 +55,7 @@ QVariantMap PlaylistImportViewModel::_textsFor(const AppLocalizations &l10n) con
         {QStringLiteral("urlExplanation"), l10n.m3uRemoteUrlHintText()},
         {QStringLiteral("urlHint"), QStringLiteral("https://provider.example/get.php?username=...")},
         {QStringLiteral("fileLabel"), l10n.m3uLocalFileLabel()},
-        {QStringLiteral("fileHint"), QStringLiteral("C:\\Playlists\\channels.m3u")},
+        {QStringLiteral("fileHint"), QStringLiteral("/home/you/Playlists/channels.m3u")},
         {QStringLiteral("browse"), l10n.m3uBrowseButton()},
         {QStringLiteral("xmltvLabel"), l10n.m3uXmltvLabel()},
         {QStringLiteral("xmltvSubtitle"), l10n.m3uXmltvSubtitle()},

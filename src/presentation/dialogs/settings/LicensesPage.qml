@@ -138,6 +138,15 @@ T.Popup {
                             role: TextRole.TitleSmall
                             color: Theme.accent
                         }
+                        AppText {
+                            objectName: "license_details_" + parent.index
+                            width: parent.width
+                            visible: value !== ""
+                            LayoutMirroring.enabled: false
+                            value: parent.modelData.details
+                            role: TextRole.BodySmall
+                            color: Theme.primaryText
+                        }
                         // Licence texts are English and keep their own line breaks.
                         AppText {
                             width: parent.width

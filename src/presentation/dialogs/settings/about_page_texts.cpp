@@ -201,7 +201,7 @@ QVariantMap aboutTexts(const AppLocalizations &l10n) {
                             .ar = u"إصدار التطبيق ونظرة عامة على الخصوصية واختصارات لوحة المفاتيح."_s})},
         {u"displayName"_s, app_identity::displayName()},
         {u"version"_s, aboutVersionText()},
-        {u"platform"_s, u"Windows x64 Desktop"_s},
+        {u"platform"_s, u"Linux x64 Desktop"_s},
         {u"privacyTitle"_s, tr(l10n, u"Privacy & Network Connections"_s,
                                {.fr = u"Confidentialité et connexions réseau"_s,
                                 .es = u"Privacidad y conexiones de red"_s,

@@ -21,8 +21,15 @@ LicensesPageViewModel::LicensesPageViewModel(QList<LicenseEntry> licenses, std::
                                             .pt = u"Licenças de código aberto"_s,
                                             .ar = u"تراخيص المصادر المفتوحة"_s})),
       m_closeTooltip(l10n.actionClose()), m_close(std::move(close)) {
-    for (const LicenseEntry &entry : licenses)
-        m_licenses.append(QVariantMap{{u"package"_s, entry.package}, {u"text"_s, entry.text.trimmed()}});
+    for (const LicenseEntry &entry : licenses) {
+        QStringList details{entry.version, entry.licenseName};
+        details.removeAll(QString());
+        m_licenses.append(QVariantMap{{u"package"_s, entry.package},
+                                      {u"version"_s, entry.version},
+                                      {u"licenseName"_s, entry.licenseName},
+                                      {u"details"_s, details.join(u" \u00B7 "_s)},
+                                      {u"text"_s, entry.text.trimmed()}});
+    }
 }
 
 QString LicensesPageViewModel::applicationName() const {

@@ -23,7 +23,7 @@ class LicensesPageViewModel : public QObject {
     Q_PROPERTY(QString applicationName READ applicationName CONSTANT)
     Q_PROPERTY(QString version READ version CONSTANT)
     Q_PROPERTY(QString closeTooltip READ closeTooltip CONSTANT)
-    // {package, text} in registration order.
+    // {package, version, licenseName, details ("<version> · <licence>"), text} in registration order.
     Q_PROPERTY(QVariantList licenses READ licenses CONSTANT)
 
 public:

@@ -105,13 +105,6 @@ Rectangle {
                     onClicked: panel.model.openInBrowser()
                 }
                 OutlinedButton {
-                    objectName: "trailer_modal_webview2_guide_button"
-                    visible: panel.model.showsRuntimeGuide
-                    text: panel.model.runtimeGuideLabel
-                    glyph: GlyphItem.Download
-                    onClicked: panel.model.openRuntimeDownloadPage()
-                }
-                OutlinedButton {
                     objectName: "trailer_modal_fallback_close_button"
                     text: panel.model.closeLabel
                     glyph: GlyphItem.Cross

@@ -46,8 +46,8 @@ PanelDefaults panelDefaults(TrailerEmbedStatus status) {
                 "This trailer cannot be played inside an embedded player because the video owner disabled external "
                 "embedding."};
     case TrailerEmbedStatus::missingWebView2Runtime:
-        return {"WebView2 Runtime Required",
-                "Microsoft Edge WebView2 Evergreen Runtime is required to play embedded trailers inside DarezaZuruvo."};
+        return {"Qt WebEngine Required", "The Qt WebEngine QML module (package qml6-module-qtwebengine) is required "
+                                         "to play embedded trailers inside DarezaZuruvo."};
     case TrailerEmbedStatus::loading:
     case TrailerEmbedStatus::ready:
     case TrailerEmbedStatus::unavailable: break;
@@ -154,13 +154,8 @@ QColor TrailerDialogViewModel::panelColor() const {
 }
 
 QString TrailerDialogViewModel::runtimeNote() const {
-    return QStringLiteral("Installation Guidance: Download and run the official \"Evergreen Bootstrapper\" or "
-                          "\"Evergreen Standalone Installer (x64)\" from Microsoft, then reopen Watch Trailer.");
-}
-
-QString TrailerDialogViewModel::runtimeGuideLabel() const {
-    return _isEnglish() ? QStringLiteral("Get Microsoft WebView2 Runtime")
-                        : m_l10n.localizations().trailerDownloadWebview2();
+    return QStringLiteral("Installation Guidance: install your distribution's Qt WebEngine QML package "
+                          "(qml6-module-qtwebengine on Debian and Ubuntu), then reopen Watch Trailer.");
 }
 
 QSizeF TrailerDialogViewModel::stageSize(double width, double height) const {
@@ -196,10 +191,6 @@ QCoro::Task<> TrailerDialogViewModel::_closeModal() {
 
 void TrailerDialogViewModel::openInBrowser() {
     if (m_normalizedBrowserUrl) reportDetached(openIgnoringResult(m_launcher, *m_normalizedBrowserUrl));
-}
-
-void TrailerDialogViewModel::openRuntimeDownloadPage() {
-    reportDetached(openIgnoringResult(m_launcher, m_inputs.runtimeDownloadAddress));
 }
 
 } // namespace nimbral

@@ -23,8 +23,6 @@ class L10nBridge;
 struct TrailerDialogInputs {
     QString title;
     QString trailerUrl;
-    // The web view runtime's download page, offered with the runtime guide.
-    QString runtimeDownloadAddress;
     // Leaves the route; the dialog calls it once its controller is torn down.
     std::function<void()> closeRoute;
     // The stage's player area exists; loading starts here.
@@ -52,7 +50,6 @@ class TrailerDialogViewModel : public QObject {
     Q_PROPERTY(bool showsPanelBrowserButton READ showsPanelBrowserButton CONSTANT)
     Q_PROPERTY(bool showsRuntimeGuide READ showsRuntimeGuide NOTIFY changed)
     Q_PROPERTY(QString runtimeNote READ runtimeNote CONSTANT)
-    Q_PROPERTY(QString runtimeGuideLabel READ runtimeGuideLabel CONSTANT)
     Q_PROPERTY(bool closing READ isClosing NOTIFY closingChanged)
 
 public:
@@ -78,7 +75,6 @@ public:
     bool showsPanelBrowserButton() const { return m_normalizedBrowserUrl.has_value(); }
     bool showsRuntimeGuide() const { return m_status == TrailerEmbedStatus::missingWebView2Runtime; }
     QString runtimeNote() const;
-    QString runtimeGuideLabel() const;
     bool isClosing() const { return m_isClosing; }
     std::optional<QString> normalizedBrowserUrl() const { return m_normalizedBrowserUrl; }
 
@@ -87,7 +83,6 @@ public:
     // Escape, the two close buttons and the page's escape.
     Q_INVOKABLE void requestClose();
     Q_INVOKABLE void openInBrowser();
-    Q_INVOKABLE void openRuntimeDownloadPage();
 
 signals:
     void changed();

@@ -35,7 +35,6 @@ QCoro::Task<> TrailerModalDialog::show(std::function<QCoro::Task<>()> pause, QSt
     TrailerDialogInputs inputs;
     inputs.title = title;
     inputs.trailerUrl = url;
-    inputs.runtimeDownloadAddress = m_settings.runtimeDownloadAddress;
     inputs.closeRoute = [router, viewModelOfRoute] {
         if (router && *viewModelOfRoute) router->close(*viewModelOfRoute, QVariant());
     };

@@ -21,7 +21,6 @@ class L10nBridge;
 struct TrailerModalSettings {
     QString hostDirectory;
     QUrl playerScriptAddress = QUrl(QString::fromUtf16(trailer_host_page::kDefaultPlayerScriptAddress));
-    QString runtimeDownloadAddress = QStringLiteral("https://developer.microsoft.com/microsoft-edge/webview2/");
 };
 
 // One web view backend per dialog.

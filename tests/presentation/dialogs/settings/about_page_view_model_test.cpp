@@ -44,7 +44,7 @@ TEST_F(AboutPageViewModelTest, InFrenchThePrivacyTextStaysEnglishWhileTheRestTra
 
     EXPECT_EQ(text("privacyText"), english.value(QStringLiteral("privacyText")).toString());
     EXPECT_EQ(text("version"), english.value(QStringLiteral("version")).toString());
-    EXPECT_EQ(text("platform"), QStringLiteral("Windows x64 Desktop"));
+    EXPECT_EQ(text("platform"), QStringLiteral("Linux x64 Desktop"));
     EXPECT_EQ(badgeField("keys").at(3), QStringLiteral("F / F11"));
     for (const char *translated : {"title", "subtitle", "privacyTitle", "shortcutsTitle", "licensesButton"}) {
         SCOPED_TRACE(translated);

@@ -47,7 +47,6 @@ protected:
         TrailerDialogInputs inputs;
         inputs.title = QStringLiteral("Arrival");
         inputs.trailerUrl = trailerUrl;
-        inputs.runtimeDownloadAddress = QStringLiteral("https://runtime.example.com/download");
         inputs.closeRoute = [this] { ++routeCloses; };
         inputs.onSurfaceAttached = [this, trailerUrl](QQuickItem *) {
             testing::runTask(controller->initializeAndLoad(trailerUrl));
@@ -100,17 +99,19 @@ TEST_F(TrailerDialogViewModelTest, AnInvalidLinkShowsItsPanelWithoutABrowserButt
     EXPECT_TRUE(launcher->opened.empty());
 }
 
+// Without the web engine the panel names the package to install and still hands the trailer to the browser;
+// nothing sends the user to a download page.
 TEST_F(TrailerDialogViewModelTest, OnlyTheMissingRuntimeOffersTheGuide) {
     backend.version.reset();
     TrailerDialogViewModel &vm = open(QStringLiteral("https://example.com/t.mp4"));
     EXPECT_EQ(vm.bodyKey(), QStringLiteral("trailer_modal_missing_webview2_state"));
     EXPECT_TRUE(vm.showsRuntimeGuide());
-    EXPECT_TRUE(vm.showsPanelBrowserButton());
-    EXPECT_EQ(vm.panelTitle(), QStringLiteral("WebView2 Runtime Not Installed"));
-    EXPECT_EQ(vm.runtimeGuideLabel(), QStringLiteral("Get Microsoft WebView2 Runtime"));
-    vm.openRuntimeDownloadPage();
+    EXPECT_EQ(vm.panelTitle(), QStringLiteral("Qt WebEngine Not Installed"));
+    EXPECT_TRUE(vm.runtimeNote().contains(QStringLiteral("qml6-module-qtwebengine")));
+    ASSERT_TRUE(vm.showsPanelBrowserButton());
+    vm.openInBrowser();
     ASSERT_EQ(launcher->opened.size(), 1u);
-    EXPECT_EQ(launcher->opened.front().toString(), QStringLiteral("https://runtime.example.com/download"));
+    EXPECT_EQ(launcher->opened.front().toString(), QStringLiteral("https://example.com/t.mp4"));
 }
 
 TEST_F(TrailerDialogViewModelTest, TextsFollowTheInterfaceLanguage) {

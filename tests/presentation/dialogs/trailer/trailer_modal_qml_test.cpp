@@ -119,7 +119,8 @@ TEST_F(TrailerModalQmlTest, TheFallbackPanelOffersItsButtonsAndItsCloseButtonClo
     QCoro::Task<> showing = openTrailer(QStringLiteral("n/a"));
     ASSERT_TRUE(spinUntil([&] { return popupItem(QStringLiteral("trailer_modal_unavailable_state")) != nullptr; }));
     EXPECT_FALSE(popupItem(QStringLiteral("trailer_modal_open_browser_button"))->isVisible());
-    EXPECT_FALSE(popupItem(QStringLiteral("trailer_modal_webview2_guide_button"))->isVisible());
+    // No download page to send anyone to: the package is named in the panel instead.
+    EXPECT_EQ(popupItem(QStringLiteral("trailer_modal_webview2_guide_button")), nullptr);
     EXPECT_FALSE(popupItem(QStringLiteral("trailer_modal_header_open_browser_button"))->isVisible());
     QQuickItem *close = popupItem(QStringLiteral("trailer_modal_fallback_close_button"));
     ASSERT_TRUE(close);
