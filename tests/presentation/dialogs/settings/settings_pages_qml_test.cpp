@@ -144,7 +144,8 @@ TEST_F(SettingsPagesQmlTest, TheLicencesPageOpensOverTheWindowAndClosesBackToAbo
     QQuickItem *second = visual(QStringLiteral("license_entry_1"));
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->childItems().at(0)->property("value").toString(), QStringLiteral("Noto Sans Arabic"));
-    EXPECT_TRUE(second->childItems().at(1)->property("value").toString().contains(QStringLiteral("SIL")));
+    // Name, then version and licence name, then the licence text.
+    EXPECT_TRUE(second->childItems().at(2)->property("value").toString().contains(QStringLiteral("SIL")));
 
     press(Qt::Key_Escape);
     EXPECT_TRUE(spinUntil([&] {
