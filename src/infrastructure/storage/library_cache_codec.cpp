@@ -31,10 +31,6 @@ const QString kXtreamLivePrefix = u"xtream_live_"_s;
 
 // --- Writer ---
 
-// Items per slice of the text: a few megabytes each, enough slices to keep every core busy.
-constexpr std::size_t kItemsPerSlice = 8192;
-constexpr std::size_t kSeriesPerSlice = 2048;
-
 void writeHeaders(json::JsonTextWriter &out, const HttpHeaders &headers) {
     // Two names that differ only in lone surrogates are one key in UTF-8; the tree kept the first place and
     // the last value, so such headers go through it.
@@ -243,9 +239,9 @@ public:
     explicit CacheTextSlices(const PlaylistDocument &document)
         : m_document(document), m_isXtream(document.sourceType() == PlaylistSourceType::xtreamCodes) {
         m_slices.push_back({List::head, 0, 0});
-        addRanges(List::channels, document.channels().size(), kItemsPerSlice);
-        addRanges(List::movies, document.movies().size(), kItemsPerSlice);
-        addRanges(List::series, document.series().size(), kSeriesPerSlice);
+        addRanges(List::channels, document.channels().size(), LibraryCacheCodec::itemsPerSlice);
+        addRanges(List::movies, document.movies().size(), LibraryCacheCodec::itemsPerSlice);
+        addRanges(List::series, document.series().size(), LibraryCacheCodec::seriesPerSlice);
         m_slices.back().closesDocument = true;
     }
 

@@ -177,24 +177,36 @@ TEST(LibraryCacheEqualityTest, EdgeCasesWriteTheSameTextAndReadTheSame) {
     }
 }
 
-TEST(LibraryCacheEqualityTest, GeneratedLibrariesOfAHundredThousandItemsWriteTheSameTextAndReadTheSame) {
+// Large enough that every list spans more than one of the slices the writer deflates apart, so the joins
+// between slices and between lists are checked; the sizes a user waits for are measured in bench/.
+TEST(LibraryCacheEqualityTest, GeneratedLibrariesSpanningSeveralSlicesWriteTheSameTextAndReadTheSame) {
     struct Case {
         const char *name;
         PlaylistDocumentPtr document;
+        bool seriesSpanSlices; // an M3U playlist's series gather many entries each
     };
+    const std::size_t items = LibraryCacheCodec::itemsPerSlice;
+    const std::size_t series = LibraryCacheCodec::seriesPerSlice;
+    const auto count = [](std::size_t n) { return static_cast<int>(n); };
     const Case cases[] = {
         {"provider-shaped M3U playlist",
-         M3uParser().parseBytesSync(bench::M3uPlaylistGenerator(bench::M3uPlaylistShape::provider).generate(100'000),
-                                    "bench", PlaylistSourceType::localFile, "Bench")},
+         M3uParser().parseBytesSync(bench::M3uPlaylistGenerator(bench::M3uPlaylistShape::provider).generate(30'000),
+                                    "bench", PlaylistSourceType::localFile, "Bench"),
+         false},
         {"Xtream library",
          XtreamLibraryBuilder::buildFullLibraryDocumentSync(bench::decodedLibraryInputs(
-             bench::XtreamCatalogGenerator().generate(
-                 bench::XtreamCatalogSize{.liveStreams = 30'000, .movies = 60'000, .series = 10'000})))},
+             bench::XtreamCatalogGenerator().generate(bench::XtreamCatalogSize{.liveStreams = count(items + items / 2),
+                                                                               .movies = count(items + 1),
+                                                                               .series = count(series + series / 2)}))),
+         true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_GE(c.document->channels().size() + c.document->movies().size() + c.document->series().size(),
-                  50'000u);
+        EXPECT_GT(c.document->channels().size(), items);
+        EXPECT_GT(c.document->movies().size(), items);
+        if (c.seriesSpanSlices) {
+            EXPECT_GT(c.document->series().size(), series);
+        }
         const Written files = expectSameFilesAndDocuments(*c.document);
         // Slices deflated apart lose a little of what one stream finds; the file may grow by 10 % at most.
         EXPECT_LE(files.streamed.size(), files.previous.size() * 11 / 10);
