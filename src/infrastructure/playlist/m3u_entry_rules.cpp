@@ -327,7 +327,9 @@ std::optional<M3uEntryRules::Address> M3uEntryRules::readAddress(QStringView lin
                                                                  QString &lowerPath) {
     const qsizetype bar = m3u_scan::indexOfAscii(line, u'|');
     const QStringView address = trimmedView(bar < 0 ? line : line.first(bar));
-    if (address.isEmpty()) return std::nullopt;
+    // Bytes that were no UTF-8 decode to U+FFFD, and an address that lost its bytes leads nowhere: such lines
+    // are what a body of random bytes leaves once its lines with control characters are gone.
+    if (address.isEmpty() || address.contains(QChar::ReplacementCharacter)) return std::nullopt;
 
     Address result;
     result.url = address;

@@ -764,7 +764,7 @@ TEST_F(PlaylistLoaderTest, BytesThatAreNoTextHoldNoPlayableStreams) {
     };
     std::vector<Case> cases;
     for (const uint64_t seed : {1, 2, 3})
-        for (const qsizetype size : {2 * 1024, 20 * 1024})
+        for (const qsizetype size : {2 * 1024, 20 * 1024, 200 * 1024})
             cases.push_back({u"random %1 bytes, seed %2"_s.arg(size).arg(seed), randomBytes(seed, size)});
     cases.push_back({u"PNG"_s, nimbral::testing::pngBytes(QSize(640, 360))});
     // A compressed playlist sent without its Content-Encoding.
