@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QQmlContext>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTranslator>
@@ -47,8 +49,8 @@ bool isToolkitDialog(const QObject *popup) {
 } // namespace
 
 ToolkitDialogLocale::ToolkitDialogLocale(QQuickWindow &window, const QLocale &locale, QObject *parent)
-    : QObject(parent), m_root(window.contentItem() ? window.contentItem()->parentItem() : nullptr), m_locale(locale) {
-    // The overlay is made with the first popup, beside the content item under the window's root.
+    : QObject(parent), m_root(window.contentItem()), m_locale(locale) {
+    // The overlay is made with the first popup, as a child of the window's root item.
     if (m_root) _watch(m_root);
     _apply();
 }
@@ -72,8 +74,15 @@ void ToolkitDialogLocale::_apply() {
         // A popup's item is owned by its popup.
         for (QQuickItem *popupItem : layer->childItems()) {
             QObject *popup = popupItem->parent();
-            if (popup && isToolkitDialog(popup) && popup->property("locale").value<QLocale>() != m_locale)
-                popup->setProperty("locale", m_locale);
+            if (!popup || !isToolkitDialog(popup)) continue;
+            if (popup->property("locale").value<QLocale>() != m_locale) popup->setProperty("locale", m_locale);
+            // Controls mirror by LayoutMirroring alone (no longer by their locale), and the overlay inherits
+            // none from the window's content.
+            const bool rightToLeft = m_locale.textDirection() == Qt::RightToLeft;
+            for (const char *name : {"LayoutMirroring.enabled", "LayoutMirroring.childrenInherit"}) {
+                QQmlProperty mirroring(popupItem, QString::fromLatin1(name), qmlContext(popup));
+                if (mirroring.read().toBool() != rightToLeft) mirroring.write(rightToLeft);
+            }
         }
     }
 }

@@ -36,8 +36,8 @@ private:
 };
 
 // Qt Quick draws its own dialogs (the file dialogs without a platform theme) as popups in the window's overlay,
-// where no mirroring of ours reaches; their controls take their direction from their locale. Gives each such
-// dialog the interface's locale as it appears, and every open one a new locale at once. UI thread only.
+// where no mirroring of ours reaches. Gives each such dialog the interface's locale and, for a right-to-left
+// language, layout mirroring as it appears, and every open one a new locale at once. UI thread only.
 class ToolkitDialogLocale : public QObject {
 public:
     ToolkitDialogLocale(QQuickWindow &window, const QLocale &locale, QObject *parent = nullptr);

@@ -3,7 +3,12 @@
 #include "presentation/dialogs/dialog_router.h"
 #include "presentation/nimbral_qml_fixture.h"
 #include "presentation/screens/home_screen_state.h"
+#include "presentation/screens/toolkit_translations.h"
+#include "support/qstring_print.h"
 #include "support/run_task.h"
+
+#include <QQuickItem>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +71,72 @@ TEST_F(RoutedFileDialogServiceTest, TheSaveDialogOffersTheSuggestedNameInItsFold
     EXPECT_EQ(shown->property("defaultSuffix").toString(), QStringLiteral("txt"));
     router.closeTop();
     EXPECT_EQ(testing::runTask(std::move(saving)), std::nullopt);
+}
+
+// Every visible text of the controls under `item`, popups' items included once they are shown.
+void collectTexts(const QQuickItem *item, QStringList &texts) {
+    const QString text = item->property("text").toString();
+    if (item->isVisible() && !text.isEmpty()) texts.append(text);
+    for (const QQuickItem *child : item->childItems())
+        collectTexts(child, texts);
+}
+
+// The toolkit's own file dialog follows the interface language: its buttons in French, and in Arabic its
+// controls mirrored, as the rest of the window is.
+TEST_F(RoutedFileDialogServiceTest, TheFileDialogSpeaksTheInterfaceLanguageAndMirrorsInArabic) {
+    struct Case {
+        QLocale::Language language;
+        QStringList buttons;
+        bool mirrored;
+    };
+    const Case cases[] = {
+        {QLocale::French, {QStringLiteral("Annuler"), QStringLiteral("Ouvrir")}, false},
+        {QLocale::Arabic, {}, true},
+    };
+    ASSERT_TRUE(load("import QtQuick\nimport Nimbral\nItem { required property DialogRouter router\n"
+                     "DialogHost { router: parent.router } }",
+                     QSize(900, 700), {{"router", QVariant::fromValue(&router)}}));
+    ToolkitTranslations translations;
+    ToolkitDialogLocale dialogLocale(view(), QLocale(QLocale::English));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QLocale::languageToString(c.language).toStdString());
+        const QLocale locale(c.language);
+        ASSERT_TRUE(translations.install(locale));
+        dialogLocale.setLocale(locale);
+        RoutedFileDialogService service(router);
+        QCoro::Task<std::optional<QString>> picking = service.openFile(QStringLiteral("Playlist"), {QStringLiteral("m3u")});
+
+        // The dialog's item is in the overlay, a layer of its own beside the window's content; its buttons
+        // appear once it is laid out.
+        const QQuickItem *dialog = nullptr;
+        QStringList texts;
+        ASSERT_TRUE(testing::spinUntil([&] {
+            QQuickItem *content = view().contentItem();
+            for (QQuickItem *layer : content->childItems()) {
+                for (QQuickItem *popupItem : layer->childItems()) {
+                    texts.clear();
+                    collectTexts(popupItem, texts);
+                    if (popupItem->isVisible() && popupItem->width() > 0 && !texts.isEmpty()) {
+                        dialog = popupItem;
+                        return true;
+                    }
+                }
+            }
+            return false;
+        }));
+        waitForFrame();
+        texts.clear();
+        collectTexts(dialog, texts);
+        for (const QString &button : c.buttons)
+            EXPECT_TRUE(texts.contains(button)) << texts.join(u" | ").toStdString();
+        EXPECT_FALSE(texts.contains(QStringLiteral("Cancel"))) << texts.join(u" | ").toStdString();
+        const QObject *popup = dialog->parent();
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->property("locale").value<QLocale>().language(), c.language);
+        EXPECT_EQ(popup->property("mirrored").toBool(), c.mirrored);
+        router.closeTop();
+        EXPECT_EQ(testing::runTask(std::move(picking)), std::nullopt);
+    }
 }
 
 TEST(RoutedFileDialogServiceWithoutHostTest, IsUnavailableWithTheRoutersReason) {
