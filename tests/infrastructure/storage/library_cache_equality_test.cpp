@@ -177,41 +177,40 @@ TEST(LibraryCacheEqualityTest, EdgeCasesWriteTheSameTextAndReadTheSame) {
     }
 }
 
-// Large enough that every list spans more than one of the slices the writer deflates apart, so the joins
-// between slices and between lists are checked; the sizes a user waits for are measured in bench/.
-TEST(LibraryCacheEqualityTest, GeneratedLibrariesSpanningSeveralSlicesWriteTheSameTextAndReadTheSame) {
-    struct Case {
-        const char *name;
-        PlaylistDocumentPtr document;
-        bool seriesSpanSlices; // an M3U playlist's series gather many entries each
-    };
-    const std::size_t items = LibraryCacheCodec::itemsPerSlice;
-    const std::size_t series = LibraryCacheCodec::seriesPerSlice;
-    const auto count = [](std::size_t n) { return static_cast<int>(n); };
-    const Case cases[] = {
-        {"provider-shaped M3U playlist",
-         M3uParser().parseBytesSync(bench::M3uPlaylistGenerator(bench::M3uPlaylistShape::provider).generate(30'000),
-                                    "bench", PlaylistSourceType::localFile, "Bench"),
-         false},
-        {"Xtream library",
-         XtreamLibraryBuilder::buildFullLibraryDocumentSync(bench::decodedLibraryInputs(
-             bench::XtreamCatalogGenerator().generate(bench::XtreamCatalogSize{.liveStreams = count(items + items / 2),
-                                                                               .movies = count(items + 1),
-                                                                               .series = count(series + series / 2)}))),
-         true},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_GT(c.document->channels().size(), items);
-        EXPECT_GT(c.document->movies().size(), items);
-        if (c.seriesSpanSlices) {
-            EXPECT_GT(c.document->series().size(), series);
-        }
-        const Written files = expectSameFilesAndDocuments(*c.document);
-        // Slices deflated apart lose a little of what one stream finds; the file may grow by 10 % at most.
-        EXPECT_LE(files.streamed.size(), files.previous.size() * 11 / 10);
-    }
+// Libraries of a hundred thousand entries, in which every list spans several of the slices the writer deflates
+// apart. One case per library, so the two can run in different test processes.
+enum class GeneratedLibrary { providerPlaylist, xtreamLibrary };
+
+class LibraryCacheGeneratedEqualityTest : public ::testing::TestWithParam<GeneratedLibrary> {};
+
+PlaylistDocumentPtr generated(GeneratedLibrary library) {
+    if (library == GeneratedLibrary::providerPlaylist)
+        return M3uParser().parseBytesSync(
+            bench::M3uPlaylistGenerator(bench::M3uPlaylistShape::provider).generate(100'000), "bench",
+            PlaylistSourceType::localFile, "Bench");
+    return XtreamLibraryBuilder::buildFullLibraryDocumentSync(bench::decodedLibraryInputs(
+        bench::XtreamCatalogGenerator().generate(
+            bench::XtreamCatalogSize{.liveStreams = 30'000, .movies = 60'000, .series = 10'000})));
 }
+
+TEST_P(LibraryCacheGeneratedEqualityTest, WritesTheSameTextAndReadsTheSame) {
+    const PlaylistDocumentPtr document = generated(GetParam());
+    // A playlist's episodes gather into series, so its hundred thousand entries are fewer items.
+    ASSERT_GE(document->channels().size() + document->movies().size() + document->series().size(), 50'000u);
+    EXPECT_GT(document->channels().size(), LibraryCacheCodec::itemsPerSlice);
+    EXPECT_GT(document->movies().size(), LibraryCacheCodec::itemsPerSlice);
+    EXPECT_GT(document->series().size(), LibraryCacheCodec::seriesPerSlice);
+    const Written files = expectSameFilesAndDocuments(*document);
+    // Slices deflated apart lose a little of what one stream finds; the file may grow by 10 % at most.
+    EXPECT_LE(files.streamed.size(), files.previous.size() * 11 / 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, LibraryCacheGeneratedEqualityTest,
+                         ::testing::Values(GeneratedLibrary::providerPlaylist, GeneratedLibrary::xtreamLibrary),
+                         [](const ::testing::TestParamInfo<GeneratedLibrary> &info) {
+                             return info.param == GeneratedLibrary::providerPlaylist ? "ProviderShapedM3uPlaylist"
+                                                                                     : "XtreamLibrary";
+                         });
 
 } // namespace
 } // namespace library_cache_equality
