@@ -14,6 +14,7 @@
 #include "core/net/http_client.h"
 #include "support/cut_replies.h"
 #include "support/item_list_body.h"
+#include "support/loopback_certificate.h"
 #include "support/loopback_http_server.h"
 #include "support/qt_warning_trap.h"
 #include "support/run_task.h"
@@ -25,6 +26,9 @@ using nimbral::testing::cutBeforeLastChunk;
 using nimbral::testing::cutByLength;
 using nimbral::testing::HangUpServer;
 using nimbral::testing::kItems;
+using nimbral::testing::kLoopbackCertificate;
+using nimbral::testing::kLoopbackKey;
+using nimbral::testing::ScopedTrust;
 using nimbral::testing::LoopbackHttpServer;
 using nimbral::testing::PlainTextServer;
 using nimbral::testing::replyWith;
@@ -543,40 +547,6 @@ TEST(HttpClientTest, AReplyThatBreaksHttpIsMalformedAndAskedOnce) {
     }
     EXPECT_EQ(warnings.messages(), QStringList());
 }
-
-// A test-only certificate for 127.0.0.1 and localhost, valid from 2000 to 2199, and its key.
-constexpr char kLoopbackCertificate[] = R"(-----BEGIN CERTIFICATE-----
-MIIBizCCATKgAwIBAgIBATAKBggqhkjOPQQDAjAUMRIwEAYDVQQDDAkxMjcuMC4w
-LjEwIBcNMDAwMTAxMDAwMDAwWhgPMjE5OTEyMzEwMDAwMDBaMBQxEjAQBgNVBAMM
-CTEyNy4wLjAuMTBZMBMGByqGSM49AgEGCCqGSM49AwEHA0IABMKmi9VM3Znhxa1y
-zy0wz7QBYKPINU98OSH/IEK157eBL6YF82uSLyu2TWhHuEzVPQ0X9CuRoIMc88eq
-gpi0Ls2jczBxMBoGA1UdEQQTMBGHBH8AAAGCCWxvY2FsaG9zdDAPBgNVHRMBAf8E
-BTADAQH/MA4GA1UdDwEB/wQEAwICpDATBgNVHSUEDDAKBggrBgEFBQcDATAdBgNV
-HQ4EFgQURVV63nO42m9zaTLIGPzyk+z3GiUwCgYIKoZIzj0EAwIDRwAwRAIgfc1A
-irSPBO9FbcRNrhHHs1uI6gS1DIlj6U9LydRPMaUCIEAB9REglWwJBpRu99kvpX7z
-Q4E1WzcJ2UFSPnI81QBb
------END CERTIFICATE-----
-)";
-constexpr char kLoopbackKey[] = R"(-----BEGIN PRIVATE KEY-----
-MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgUMYPuKerYxcVmWAw
-DMtHnw5zG8tc+5YoMIu1Aaq+zy2hRANCAATCpovVTN2Z4cWtcs8tMM+0AWCjyDVP
-fDkh/yBCtee3gS+mBfNrki8rtk1oR7hM1T0NF/QrkaCDHPPHqoKYtC7N
------END PRIVATE KEY-----
-)";
-
-// Adds a certificate to the trust of every TLS socket made while it lives.
-class ScopedTrust {
-public:
-    explicit ScopedTrust(const QSslCertificate &certificate) : m_saved(QSslConfiguration::defaultConfiguration()) {
-        QSslConfiguration trusting = m_saved;
-        trusting.addCaCertificate(certificate);
-        QSslConfiguration::setDefaultConfiguration(trusting);
-    }
-    ~ScopedTrust() { QSslConfiguration::setDefaultConfiguration(m_saved); }
-
-private:
-    QSslConfiguration m_saved;
-};
 
 // The same framing rules over TLS; the peer's certificate is checked against the system's trust and the name.
 TEST(HttpClientTest, SpeaksTlsAndJudgesTheFramingTheSameWay) {
