@@ -112,6 +112,20 @@ QByteArray additionalTrust() {
     return g_additionalTrust;
 }
 
+// Before verifying a TLS connection curl parses its whole bundle file (0.2 s under the sanitizers, inside the
+// connect limit); the system's hashed certificate folder yields only the issuers a chain names.
+bool hasSystemCertificateFolder() {
+    static const bool present = [] {
+        CURL *probe = curl_easy_init();
+        char *folder = nullptr;
+        if (probe) curl_easy_getinfo(probe, CURLINFO_CAPATH, &folder);
+        const bool found = folder && *folder;
+        curl_easy_cleanup(probe);
+        return found;
+    }();
+    return present;
+}
+
 class NetworkThread;
 
 enum class Phase { Connecting, AwaitingHead, ReadingBody };
@@ -185,6 +199,7 @@ public:
         curl_easy_setopt(m_easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
         curl_easy_setopt(m_easy, CURLOPT_BUFFERSIZE, 256L * 1024);
         curl_easy_setopt(m_easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+        if (hasSystemCertificateFolder()) curl_easy_setopt(m_easy, CURLOPT_CAINFO, nullptr);
         if (const QByteArray trust = additionalTrust(); !trust.isEmpty()) {
             curl_blob blob{const_cast<char *>(trust.constData()), static_cast<size_t>(trust.size()),
                            CURL_BLOB_COPY};
