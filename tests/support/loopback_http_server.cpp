@@ -232,6 +232,31 @@ QString PlainTextServer::httpsUrl(const QString &pathAndQuery) const {
     return QStringLiteral("https://127.0.0.1:%1").arg(m_server.serverPort()) + pathAndQuery;
 }
 
+RawReplyServer::RawReplyServer(QByteArray wire) : m_wire(std::move(wire)) {
+    m_server.listen(QHostAddress::LocalHost, 0);
+    QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+        while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+            socket->setParent(&m_server);
+            auto seen = std::make_shared<QByteArray>();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, seen] {
+                if (seen->contains("\r\n\r\n")) {
+                    socket->readAll();
+                    return;
+                }
+                *seen += socket->readAll();
+                if (!seen->contains("\r\n\r\n")) return;
+                ++m_answered;
+                socket->write(m_wire);
+                socket->disconnectFromHost();
+            });
+        }
+    });
+}
+
+QString RawReplyServer::url(const QString &pathAndQuery) const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()) + pathAndQuery;
+}
+
 quint16 closedPort() {
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);

@@ -116,6 +116,20 @@ private:
     QTcpServer m_server;
 };
 
+// Answers each request, once its head has arrived, with exactly the bytes given, then closes the connection:
+// for replies no HTTP server would write. Counts the requests it answered.
+class RawReplyServer {
+public:
+    explicit RawReplyServer(QByteArray wire);
+    QString url(const QString &pathAndQuery) const;
+    int answered() const { return m_answered; }
+
+private:
+    QTcpServer m_server;
+    QByteArray m_wire;
+    int m_answered = 0;
+};
+
 // A loopback port that nothing listens on (a connection is refused).
 quint16 closedPort();
 

@@ -1,7 +1,6 @@
 #include "core/net/curl_transfer.h"
 
 #include "core/net/http_content_decoder.h"
-#include "core/net/http_response_reader.h"
 #include "core/net/http_syntax.h"
 
 #include <QAbstractEventDispatcher>
@@ -67,6 +66,30 @@ QList<QByteArray> fieldValues(const HeaderList &headers, QByteArrayView name) {
     return values;
 }
 
+// Every comma-separated element of every field named `name`, blanks trimmed, empty ones left out.
+QList<QByteArray> listValues(const HeaderList &headers, QByteArrayView name) {
+    QList<QByteArray> values;
+    for (const QByteArray &value : fieldValues(headers, name))
+        for (const QByteArray &element : value.split(','))
+            if (const QByteArray trimmed = element.trimmed(); !trimmed.isEmpty()) values << trimmed;
+    return values;
+}
+
+// "HTTP/1.0" or "HTTP/1.1", SP, a code from 100 to 599, then SP and a reason phrase or nothing. curl writes an
+// HTTP/2 answer's status as "HTTP/2 <code> "; it speaks HTTP/2 only over TLS.
+bool isStatusLine(QByteArrayView line, bool overTls) {
+    QByteArrayView rest;
+    if (line.startsWith("HTTP/1.0 ") || line.startsWith("HTTP/1.1 "))
+        rest = line.sliced(9);
+    else if (overTls && line.startsWith("HTTP/2 "))
+        rest = line.sliced(7);
+    else
+        return false;
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    if (rest.size() < 3 || rest[0] < '1' || rest[0] > '5' || !isDigit(rest[1]) || !isDigit(rest[2])) return false;
+    return rest.size() == 3 || rest[3] == ' ';
+}
+
 bool isPrintableAscii(const QByteArray &text) {
     for (char c : text)
         if (c <= ' ' || c >= 0x7F) return false;
@@ -101,6 +124,8 @@ std::optional<QByteArray> wireAddressOf(const Uri &url) {
 QString malformed(const QString &reason) {
     return QStringLiteral("Malformed HTTP response (%1)").arg(reason);
 }
+
+constexpr qsizetype kMaxHeadBytes = 64 * 1024;
 
 const QString kClosedEarly = QStringLiteral("Connection closed before the end of the response");
 
@@ -160,6 +185,8 @@ public:
         m_headers.clear();
         m_decoder.reset();
         m_headDone = false;
+        m_statusSeen = false;
+        m_headBytes = 0;
         m_sawAnyByte = false;
         m_nextHop.reset();
         m_phase = Phase::Connecting;
@@ -185,6 +212,8 @@ public:
         curl_easy_setopt(m_easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(m_easy, CURLOPT_FOLLOWLOCATION, 0L); // hops are ours: each one gets its limits afresh
         curl_easy_setopt(m_easy, CURLOPT_PATH_AS_IS, 1L);
+        // A proxy's answer to CONNECT is no head of the reply.
+        curl_easy_setopt(m_easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
         curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(m_easy, CURLOPT_ERRORBUFFER, m_errorBuffer);
         curl_easy_setopt(m_easy, CURLOPT_PRIVATE, this);
@@ -239,6 +268,11 @@ public:
         if (m_nextHop) {
             followRedirect();
             return startHop();
+        }
+        // curl ends an HTTP/1.x reply whose head a close cut short as if the head had been whole.
+        if (code == CURLE_OK && !m_headDone) {
+            failWith(HttpFailureKind::Other, kClosedEarly);
+            return false;
         }
         if (code == CURLE_OK && m_decoder) {
             try {
@@ -322,42 +356,70 @@ private:
         if (request.connectTimeout && request.headTimeout) m_headDeadline = Clock::now() + *request.headTimeout;
     }
 
+    // curl reads more than HTTP allows (another status line, header lines without a name, a head of 100 KiB);
+    // such a head is no answer here either.
     bool headerLine(QByteArray line) {
         m_sawAnyByte = true;
         if (m_headDone) return true; // trailers after a chunked body
-        if (line.startsWith("HTTP/")) {
+        m_headBytes += line.size();
+        if (m_headBytes > kMaxHeadBytes) return refuse("response head too long");
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        if (!m_statusSeen) {
+            if (!isStatusLine(line, m_url.scheme() == u"https")) return refuse("invalid status line");
+            m_statusSeen = true;
             m_headers.clear();
             return true;
         }
-        if (line == "\r\n" || line == "\n") {
+        if (line.isEmpty()) {
+            m_statusSeen = false;
             long code = 0;
             curl_easy_getinfo(m_easy, CURLINFO_RESPONSE_CODE, &code);
             if (code >= 100 && code < 200) return true; // an interim answer; the real one follows
             return headComplete(static_cast<int>(code));
         }
-        while (line.endsWith('\n') || line.endsWith('\r'))
-            line.chop(1);
-        if ((line.startsWith(' ') || line.startsWith('\t')) && !m_headers.isEmpty()) {
-            m_headers.last().second += ' ' + line.trimmed();
+        if (line.contains('\0')) return refuse("invalid header field");
+        if (line.startsWith(' ') || line.startsWith('\t')) {
+            if (m_headers.isEmpty()) return refuse("invalid header field");
+            if (const QByteArray more = line.trimmed(); !more.isEmpty()) m_headers.last().second += ' ' + more;
             return true;
         }
         const qsizetype colon = line.indexOf(':');
-        if (colon <= 0) return true;
-        m_headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+        if (colon <= 0) return refuse("invalid header field");
+        if (!isHttpToken(QByteArrayView(line).first(colon))) return refuse("invalid header field name");
+        m_headers.append({line.left(colon), line.mid(colon + 1).trimmed()});
         return true;
+    }
+
+    bool refuse(const char *reason) {
+        failWith(HttpFailureKind::Malformed, malformed(QString::fromLatin1(reason)));
+        return false;
+    }
+
+    // What curl takes in its stride: a list of lengths that disagree, a length that is no number, a transfer
+    // coding it would pass on undone.
+    std::optional<const char *> framingFault() const {
+        if (m_method == "HEAD" || m_status == 204 || m_status == 304) return std::nullopt;
+        QList<QByteArray> codings = listValues(m_headers, "Transfer-Encoding");
+        codings.removeIf([](const QByteArray &coding) { return namedAs(coding, "identity"); });
+        if (!codings.isEmpty())
+            return codings.size() == 1 && namedAs(codings.first(), "chunked")
+                       ? std::nullopt
+                       : std::optional<const char *>("unsupported transfer coding");
+        const QList<QByteArray> lengths = listValues(m_headers, "Content-Length");
+        for (const QByteArray &length : lengths)
+            if (length != lengths.first() || length.size() > 18 ||
+                !std::all_of(length.begin(), length.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                return "invalid Content-Length";
+        return std::nullopt;
     }
 
     // False stops the hop: a redirect to follow or a head that breaks the rules.
     bool headComplete(int status) {
         m_headDone = true;
         m_status = status;
-        const QList<QByteArray> lengths = fieldValues(m_headers, "Content-Length");
-        // curl takes the last of several lengths; a reply that contradicts itself is no answer.
-        for (const QByteArray &length : lengths)
-            if (length != lengths.first()) {
-                failWith(HttpFailureKind::Malformed, malformed(QStringLiteral("conflicting Content-Length")));
-                return false;
-            }
+        if (const std::optional<const char *> fault = framingFault()) return refuse(*fault);
+        const QList<QByteArray> lengths = listValues(m_headers, "Content-Length");
         if (redirectTarget()) return false;
         if (m_outcome) return false;
 
@@ -565,6 +627,8 @@ private:
     int m_status = 0;
     HeaderList m_headers;
     bool m_headDone = false;
+    bool m_statusSeen = false;
+    qsizetype m_headBytes = 0;
     bool m_sawAnyByte = false;
     std::optional<qint64> m_announced;
     std::unique_ptr<HttpContentDecoder> m_decoder;
