@@ -517,6 +517,10 @@ private:
             m_truncated = true;
             return true;
         }
+        // Qt 6.4's QByteArray::append grows by allocating anew and copying, twice the body's size at the last step;
+        // reserve() reallocates, which the C library does for large blocks by moving pages, not bytes.
+        if (m_received.capacity() - m_received.size() < size)
+            m_received.reserve(std::max(m_received.size() + size, 2 * m_received.capacity()));
         m_received.append(data, size);
         m_count = total;
         if (m_job->wantsProgress) postProgress();
