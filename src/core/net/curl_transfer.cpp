@@ -356,8 +356,8 @@ private:
         if (request.connectTimeout && request.headTimeout) m_headDeadline = Clock::now() + *request.headTimeout;
     }
 
-    // curl reads more than HTTP allows (another status line, header lines without a name, a head of 100 KiB);
-    // such a head is no answer here either.
+    // curl reads heads HTTP does not allow (a code of 600 or one run into its reason, "HTTP/2" on an HTTP/1.1
+    // connection, 100 KiB of head); such a head is no answer here.
     bool headerLine(QByteArray line) {
         m_sawAnyByte = true;
         if (m_headDone) return true; // trailers after a chunked body
@@ -396,8 +396,8 @@ private:
         return false;
     }
 
-    // What curl takes in its stride: a list of lengths that disagree, a length that is no number, a transfer
-    // coding it would pass on undone.
+    // Framing that contradicts itself or that no reader of a body could follow; curl would take the last of
+    // several lengths.
     std::optional<const char *> framingFault() const {
         if (m_method == "HEAD" || m_status == 204 || m_status == 304) return std::nullopt;
         QList<QByteArray> codings = listValues(m_headers, "Transfer-Encoding");
