@@ -61,6 +61,7 @@ LoopbackHttpServer::LoopbackHttpServer(std::optional<QSslConfiguration> tls) : m
     if (tls) {
         auto *secure = new QSslServer(this);
         secure->setSslConfiguration(*tls);
+        QObject::connect(secure, &QSslServer::startedEncryptionHandshake, this, [this] { ++m_tlsHandshakes; });
         listener = secure;
     } else {
         listener = new QTcpServer(this);
@@ -73,7 +74,7 @@ LoopbackHttpServer::LoopbackHttpServer(std::optional<QSslConfiguration> tls) : m
 }
 
 QString LoopbackHttpServer::baseUrl() const {
-    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+    return QStringLiteral("%1://127.0.0.1:%2").arg(m_tls ? u"https" : u"http").arg(m_port);
 }
 
 QString LoopbackHttpServer::url(const QString &pathAndQuery) const {
@@ -95,6 +96,7 @@ bool LoopbackHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSo
     recorded.headers = request.headers();
     recorded.body = request.body();
     m_requests.append(recorded);
+    m_mostInFlight = std::max(m_mostInFlight, ++m_inFlight);
 
     const auto found = m_routes.constFind(request.url().path());
     if (found == m_routes.constEnd()) return false;
@@ -110,7 +112,10 @@ void LoopbackHttpServer::missingHandler(const QHttpServerRequest &, QTcpSocket *
 }
 
 void LoopbackHttpServer::respond(QTcpSocket *socket, const ScriptedResponse &response) {
-    if (response.neverAnswer) return;
+    if (response.neverAnswer) {
+        --m_inFlight;
+        return;
+    }
     QPointer<QTcpSocket> target(socket);
     const bool chunked = !response.chunks.isEmpty();
 
@@ -123,6 +128,9 @@ void LoopbackHttpServer::respond(QTcpSocket *socket, const ScriptedResponse &res
         head += name + ": " + value + "\r\n";
         hasLength = hasLength || name.compare("Content-Length", Qt::CaseInsensitive) == 0;
     }
+    // A server that drops the connection after its reply says so, or a client that keeps connections would
+    // send its next request on one about to close.
+    if (response.closeAfter) head += "Connection: close\r\n";
     if (chunked)
         head += "Transfer-Encoding: chunked\r\n";
     else if (response.announcedLength)
@@ -138,7 +146,9 @@ void LoopbackHttpServer::respond(QTcpSocket *socket, const ScriptedResponse &res
             if (target) target->disconnectFromHost();
         });
     };
-    auto sendHead = [target, head, response, chunked, lastByteWritten] {
+    auto sendHead = [this, target, head, response, chunked, lastByteWritten, answered = false]() mutable {
+        if (!answered) --m_inFlight;
+        answered = true;
         if (!target) return;
         if (response.closeAfterHead) {
             target->write(head);
@@ -220,6 +230,31 @@ PlainTextServer::PlainTextServer() {
 
 QString PlainTextServer::httpsUrl(const QString &pathAndQuery) const {
     return QStringLiteral("https://127.0.0.1:%1").arg(m_server.serverPort()) + pathAndQuery;
+}
+
+RawReplyServer::RawReplyServer(QByteArray wire) : m_wire(std::move(wire)) {
+    m_server.listen(QHostAddress::LocalHost, 0);
+    QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+        while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+            socket->setParent(&m_server);
+            auto seen = std::make_shared<QByteArray>();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, seen] {
+                if (seen->contains("\r\n\r\n")) {
+                    socket->readAll();
+                    return;
+                }
+                *seen += socket->readAll();
+                if (!seen->contains("\r\n\r\n")) return;
+                ++m_answered;
+                socket->write(m_wire);
+                socket->disconnectFromHost();
+            });
+        }
+    });
+}
+
+QString RawReplyServer::url(const QString &pathAndQuery) const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()) + pathAndQuery;
 }
 
 quint16 closedPort() {

@@ -38,7 +38,7 @@ struct ScriptedResponse {
     // Faults on the wire. `statusLine` replaces "HTTP/1.1 <status> <reason>"; `announcedLength` is sent as
     // Content-Length in place of the body's size; `bodyEndsAtClose` sends no length at all;
     // `omitLastChunk` ends a chunked body without its terminating chunk; `closeAfter` drops the connection
-    // that long after the last byte written.
+    // that long after the last byte written (and the head says "Connection: close").
     QByteArray statusLine;
     std::optional<qint64> announcedLength;
     bool bodyEndsAtClose = false;
@@ -62,6 +62,10 @@ public:
     void route(const QString &path, Handler handler);
 
     const QList<RecordedRequest> &requests() const { return m_requests; }
+    // TLS handshakes clients began, that is connections opened to a TLS server.
+    int tlsHandshakes() const { return m_tlsHandshakes; }
+    // The most requests received and not yet answered with a head at any one time.
+    int mostRequestsInFlight() const { return m_mostInFlight; }
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
@@ -74,6 +78,9 @@ private:
     bool m_tls = false;
     QHash<QString, Handler> m_routes;
     QList<RecordedRequest> m_requests;
+    int m_tlsHandshakes = 0;
+    int m_inFlight = 0;
+    int m_mostInFlight = 0;
 };
 
 // Accepts connections and never writes a byte: for connect, head and idle time-outs.
@@ -107,6 +114,20 @@ public:
 
 private:
     QTcpServer m_server;
+};
+
+// Answers each request, once its head has arrived, with exactly the bytes given, then closes the connection:
+// for replies no HTTP server would write. Counts the requests it answered.
+class RawReplyServer {
+public:
+    explicit RawReplyServer(QByteArray wire);
+    QString url(const QString &pathAndQuery) const;
+    int answered() const { return m_answered; }
+
+private:
+    QTcpServer m_server;
+    QByteArray m_wire;
+    int m_answered = 0;
 };
 
 // A loopback port that nothing listens on (a connection is refused).

@@ -1,6 +1,6 @@
 #include "core/net/http_client.h"
 
-#include "core/net/http_exchange.h"
+#include "core/net/curl_transfer.h"
 #include "core/net/http_syntax.h"
 
 #include <utility>
@@ -20,7 +20,7 @@ QByteArray HttpResponse::header(const QByteArray &name) const {
     return {};
 }
 
-using detail::HttpExchange;
+using detail::PendingSend;
 
 HttpClient::HttpClient(QObject *parent) : QObject(parent) {}
 
@@ -30,11 +30,11 @@ HttpClient::~HttpClient() {
 
 void HttpClient::close() {
     m_closed = true;
-    // Moved out first: a stopped exchange may resume code that sends again.
-    std::vector<QPointer<HttpExchange>> inFlight;
+    // Moved out first: a stopped send may resume code that sends again.
+    std::vector<QPointer<PendingSend>> inFlight;
     inFlight.swap(m_inFlight);
-    for (const auto &exchange : inFlight)
-        if (exchange) exchange->stop(HttpExchange::Stop::Closed);
+    for (const auto &pending : inFlight)
+        if (pending) pending->stop(PendingSend::Stop::Closed);
 }
 
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, std::shared_ptr<OperationToken> token) {
@@ -42,41 +42,39 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, std::shared_ptr<
     if (m_closed) throw HttpTransportException(HttpFailureKind::Canceled, QStringLiteral("The HTTP client is closed"));
     if (request.url.scheme() != u"http" && request.url.scheme() != u"https")
         throw HttpTransportException(HttpFailureKind::Other, QStringLiteral("Unsupported address scheme"));
-    if (!detail::targetOf(request.url))
-        throw HttpTransportException(HttpFailureKind::Other, QStringLiteral("Malformed request address"));
     if (!isHttpToken(request.method))
         throw HttpTransportException(HttpFailureKind::Other, QStringLiteral("Malformed request method"));
 
-    auto exchange = std::make_unique<HttpExchange>(std::move(request));
-    exchange->start();
+    auto pending = std::make_unique<PendingSend>(std::move(request));
+    pending->start();
 
-    std::erase_if(m_inFlight, [](const QPointer<HttpExchange> &entry) { return entry.isNull(); });
-    m_inFlight.emplace_back(exchange.get());
+    std::erase_if(m_inFlight, [](const QPointer<PendingSend> &entry) { return entry.isNull(); });
+    m_inFlight.emplace_back(pending.get());
     if (token) {
-        QPointer<HttpExchange> weak(exchange.get());
+        QPointer<PendingSend> weak(pending.get());
         token->onCancel([weak] {
-            if (weak) weak->stop(HttpExchange::Stop::Token);
+            if (weak) weak->stop(PendingSend::Stop::Token);
         });
     }
 
-    co_await exchange->completion();
+    co_await pending->completion();
 
-    switch (exchange->stopReason()) {
-    case HttpExchange::Stop::Token: throw OperationCanceledException();
-    case HttpExchange::Stop::Closed:
+    switch (pending->stopReason()) {
+    case PendingSend::Stop::Token: throw OperationCanceledException();
+    case PendingSend::Stop::Closed:
         if (token && token->isCanceled()) throw OperationCanceledException();
         throw HttpTransportException(HttpFailureKind::Canceled, QStringLiteral("The request was aborted"));
-    case HttpExchange::Stop::Cap:
-        throw HttpBodyTooLargeException(exchange->request().maxBodyBytes.value_or(0), exchange->refusedTotal());
-    case HttpExchange::Stop::Callback: std::rethrow_exception(exchange->callbackError());
-    case HttpExchange::Stop::Timeout: throw HttpTransportException(exchange->failureKind(), exchange->failureDetail());
-    case HttpExchange::Stop::None: break;
+    case PendingSend::Stop::Callback: std::rethrow_exception(pending->callbackError());
+    case PendingSend::Stop::None: break;
     }
-    if (exchange->transportFailed()) {
+    detail::TransferOutcome &outcome = pending->outcome();
+    if (outcome.capExceeded)
+        throw HttpBodyTooLargeException(pending->request().maxBodyBytes.value_or(0), outcome.refusedTotal);
+    if (outcome.failed) {
         if (token && token->isCanceled()) throw OperationCanceledException();
-        throw HttpTransportException(exchange->failureKind(), exchange->failureDetail());
+        throw HttpTransportException(outcome.kind, outcome.detail);
     }
-    co_return exchange->takeResponse();
+    co_return std::move(outcome.response);
 }
 
 } // namespace nimbral::net

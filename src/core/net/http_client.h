@@ -20,7 +20,7 @@
 namespace nimbral::net {
 
 namespace detail {
-class HttpExchange;
+class PendingSend;
 }
 
 using HeaderList = QList<QPair<QByteArray, QByteArray>>;
@@ -90,11 +90,12 @@ struct HttpRequest {
     // decompressed transparently and the cap counts decompressed bytes. With one, bodies come as sent.
     std::optional<qint64> maxBodyBytes;
     CapMode capMode = CapMode::Abort;
-    // Called on the UI thread once the head of the final response is known (after automatic redirects),
-    // before any body chunk. An exception thrown here stops the transfer, and send() rethrows it.
+    // Called on the caller's thread once the head of the final response is known (after automatic
+    // redirects), before any body report. An exception thrown here stops the transfer, and send() rethrows it.
     std::function<void(int status, const HeaderList &headers)> onHead;
-    // Called on the UI thread after each chunk is kept: bytes so far and the announced length (none for a
-    // decompressed body).
+    // Called on the caller's thread as the body is kept: bytes so far and the announced length (none for a
+    // decompressed body). Pieces that arrive while a report waits are counted in the next one; the last
+    // report gives the whole body.
     // An exception thrown here stops the transfer, and send() rethrows it.
     std::function<void(qint64 received, std::optional<qint64> announced)> onProgress;
 };
@@ -109,12 +110,13 @@ struct HttpResponse {
     QByteArray header(const QByteArray &name) const; // first match ignoring ASCII case; empty when absent
 };
 
-// HTTP/1.1 over QTcpSocket and QSslSocket (system trust store), one connection per request and redirect
-// hop. Lives on the UI thread; each send() is a coroutine that resumes there. A response is returned only
-// when it is whole by its own framing: Content-Length bytes, the last chunk, or the end of a body that
-// runs to the close; QNetworkAccessManager (Qt 6.4) sometimes reported a body cut by a close as complete.
-// The token's cancel aborts the request and the task throws OperationCanceledException. No proxy, no
-// cookie jar (cookies travel only as the caller's headers), no cache, no authentication exchange.
+// HTTP and HTTPS through libcurl on a network thread of its own: one multi handle keeps connections (HTTP/2
+// where the server offers it) for every client; DNS answers and TLS sessions are shared. Certificates are
+// checked against the system store and the host name; the standard proxy variables apply as curl reads
+// them. Bodies are received and decoded on the network thread; each send() is a coroutine that resumes on
+// the thread that called it. A response is returned only when it is whole by its own framing. The
+// token's cancel aborts the request and the task throws OperationCanceledException. No cookie jar
+// (cookies travel only as the caller's headers), no cache, no authentication exchange.
 class HttpClient : public QObject {
     Q_OBJECT
 public:
@@ -131,7 +133,7 @@ public:
 
 private:
     bool m_closed = false;
-    std::vector<QPointer<detail::HttpExchange>> m_inFlight;
+    std::vector<QPointer<detail::PendingSend>> m_inFlight;
 };
 
 } // namespace nimbral::net

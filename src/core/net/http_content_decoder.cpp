@@ -1,6 +1,5 @@
 #include "core/net/http_content_decoder.h"
 
-#include "core/net/http_response_reader.h"
 
 #include <QList>
 #include <climits>

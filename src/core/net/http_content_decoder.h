@@ -4,8 +4,16 @@
 #include <QByteArrayView>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 namespace nimbral::net {
+
+// A reply breaks HTTP: a head or framing curl lets through that this client refuses, or a body that does not
+// decode as its Content-Encoding says.
+class HttpMalformedResponse : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // Undoes a gzip or deflate content coding as the body arrives, handing the result out in pieces of at
 // most kPieceBytes, so a caller's size cap stops a compression bomb after one piece. Failures throw

@@ -191,6 +191,7 @@ QCoro::Task<net::HttpResponse> CompanionPortalClient::_send(Uri url, net::Header
     request.headers = std::move(headers);
     request.body = std::move(body);
     request.totalTimeout = m_settings.attemptTimeout;
+    request.maxBodyBytes = m_settings.maxReplyBytes;
     // The device key must never travel to a host it was not sent to.
     request.redirects = net::RedirectMode::None;
     return m_http->send(std::move(request));

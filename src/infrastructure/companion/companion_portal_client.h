@@ -27,6 +27,8 @@ struct CompanionPortalSettings {
     QString transitionFallbackBaseUrl = companion_portal::kTransitionFallbackPortalBaseUrl.toString();
     // For the whole reply of one attempt; a late reply is dropped.
     std::chrono::milliseconds attemptTimeout{12'000};
+    // The replies are small JSON objects; a larger (or inflated) body fails the attempt like a transport failure.
+    qint64 maxReplyBytes = qint64(4) << 20;
     std::shared_ptr<const Clock> clock{}; // the system clock when null
 };
 

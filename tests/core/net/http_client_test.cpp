@@ -14,6 +14,7 @@
 #include "core/net/http_client.h"
 #include "support/cut_replies.h"
 #include "support/item_list_body.h"
+#include "support/loopback_certificate.h"
 #include "support/loopback_http_server.h"
 #include "support/qt_warning_trap.h"
 #include "support/run_task.h"
@@ -25,6 +26,9 @@ using nimbral::testing::cutBeforeLastChunk;
 using nimbral::testing::cutByLength;
 using nimbral::testing::HangUpServer;
 using nimbral::testing::kItems;
+using nimbral::testing::kLoopbackCertificate;
+using nimbral::testing::kLoopbackKey;
+using nimbral::testing::ScopedTrust;
 using nimbral::testing::LoopbackHttpServer;
 using nimbral::testing::PlainTextServer;
 using nimbral::testing::replyWith;
@@ -544,39 +548,145 @@ TEST(HttpClientTest, AReplyThatBreaksHttpIsMalformedAndAskedOnce) {
     EXPECT_EQ(warnings.messages(), QStringList());
 }
 
-// A test-only certificate for 127.0.0.1 and localhost, valid from 2000 to 2199, and its key.
-constexpr char kLoopbackCertificate[] = R"(-----BEGIN CERTIFICATE-----
-MIIBizCCATKgAwIBAgIBATAKBggqhkjOPQQDAjAUMRIwEAYDVQQDDAkxMjcuMC4w
-LjEwIBcNMDAwMTAxMDAwMDAwWhgPMjE5OTEyMzEwMDAwMDBaMBQxEjAQBgNVBAMM
-CTEyNy4wLjAuMTBZMBMGByqGSM49AgEGCCqGSM49AwEHA0IABMKmi9VM3Znhxa1y
-zy0wz7QBYKPINU98OSH/IEK157eBL6YF82uSLyu2TWhHuEzVPQ0X9CuRoIMc88eq
-gpi0Ls2jczBxMBoGA1UdEQQTMBGHBH8AAAGCCWxvY2FsaG9zdDAPBgNVHRMBAf8E
-BTADAQH/MA4GA1UdDwEB/wQEAwICpDATBgNVHSUEDDAKBggrBgEFBQcDATAdBgNV
-HQ4EFgQURVV63nO42m9zaTLIGPzyk+z3GiUwCgYIKoZIzj0EAwIDRwAwRAIgfc1A
-irSPBO9FbcRNrhHHs1uI6gS1DIlj6U9LydRPMaUCIEAB9REglWwJBpRu99kvpX7z
-Q4E1WzcJ2UFSPnI81QBb
------END CERTIFICATE-----
-)";
-constexpr char kLoopbackKey[] = R"(-----BEGIN PRIVATE KEY-----
-MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgUMYPuKerYxcVmWAw
-DMtHnw5zG8tc+5YoMIu1Aaq+zy2hRANCAATCpovVTN2Z4cWtcs8tMM+0AWCjyDVP
-fDkh/yBCtee3gS+mBfNrki8rtk1oR7hM1T0NF/QrkaCDHPPHqoKYtC7N
------END PRIVATE KEY-----
-)";
+// --- Replies on the wire ---------------------------------------------------------------------------------
 
-// Adds a certificate to the trust of every TLS socket made while it lives.
-class ScopedTrust {
-public:
-    explicit ScopedTrust(const QSslCertificate &certificate) : m_saved(QSslConfiguration::defaultConfiguration()) {
-        QSslConfiguration trusting = m_saved;
-        trusting.addCaCertificate(certificate);
-        QSslConfiguration::setDefaultConfiguration(trusting);
-    }
-    ~ScopedTrust() { QSslConfiguration::setDefaultConfiguration(m_saved); }
+QByteArray chunkedWire(const QList<QByteArray> &chunks, const QByteArray &end = "0\r\n\r\n") {
+    QByteArray wire = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (const QByteArray &chunk : chunks)
+        wire += QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
+    return wire + end;
+}
 
-private:
-    QSslConfiguration m_saved;
+// The bytes the server writes, then it closes; what the client makes of them.
+struct WireOutcome {
+    std::optional<HttpResponse> response;
+    std::optional<HttpFailureKind> failure;
+    QString detail;
+    int requests = 0;
 };
+
+WireOutcome sendForWire(const QByteArray &wire, const QByteArray &method = "GET") {
+    testing::RawReplyServer server(wire);
+    HttpClient client;
+    HttpRequest request = getRequest(server.url("/x"));
+    request.method = method;
+    WireOutcome outcome;
+    try {
+        outcome.response = runTask(client.send(request));
+    } catch (const HttpTransportException &e) {
+        outcome.failure = e.kind();
+        outcome.detail = e.detail();
+    }
+    outcome.requests = server.answered();
+    return outcome;
+}
+
+TEST(HttpClientTest, ReadsEveryWellFormedFraming) {
+    struct Case {
+        const char *name;
+        QByteArray wire;
+        int status;
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {"length", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello", 200, "hello"},
+        {"bytes after the length are not body", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nhello", 200, "he"},
+        {"repeated equal lengths", "HTTP/1.1 200 OK\r\nContent-Length: 2, 2\r\nContent-Length: 2\r\n\r\nok", 200, "ok"},
+        {"zero length", "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n", 404, ""},
+        {"bare LF line ends and no reason", "HTTP/1.0 200\nContent-Length: 2\n\nok", 200, "ok"},
+        {"interim answers first",
+         "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early\r\nLink: x\r\n\r\n"
+         "HTTP/1.1 201 Created\r\nContent-Length: 2\r\n\r\nok",
+         201, "ok"},
+        {"no body for 204", "HTTP/1.1 204 No Content\r\nContent-Length: 9\r\n\r\n", 204, ""},
+        {"no body for 304", "HTTP/1.1 304 Not Modified\r\nContent-Length: 9\r\n\r\n", 304, ""},
+        {"chunked", chunkedWire({"[{\"a\":", "1}]"}), 200, "[{\"a\":1}]"},
+        {"chunked wins over a length",
+         chunkedWire({"abc"}).replace("chunked\r\n", "chunked\r\nContent-Length: 99\r\n"), 200, "abc"},
+        {"chunk extensions and trailers",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3;name=value\r\nabc\r\nA \r\n0123456789\r\n"
+         "0\r\nExpires: never\r\n\r\n",
+         200, "abc0123456789"},
+        {"until the close", "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\nall of it", 200, "all of it"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const WireOutcome outcome = sendForWire(c.wire);
+        ASSERT_TRUE(outcome.response.has_value()) << outcome.detail.toStdString();
+        EXPECT_EQ(outcome.response->status, c.status);
+        EXPECT_EQ(outcome.response->body, c.body);
+    }
+    const WireOutcome folded = sendForWire("HTTP/1.1 200 OK\r\nX-Long: one\r\n  two\r\nContent-Length: 0\r\n\r\n");
+    ASSERT_TRUE(folded.response.has_value()) << folded.detail.toStdString();
+    EXPECT_EQ(folded.response->header("X-Long"), "one two");
+    const WireOutcome head = sendForWire("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\n", "HEAD");
+    ASSERT_TRUE(head.response.has_value()) << head.detail.toStdString();
+    EXPECT_EQ(head.response->body, "");
+}
+
+// A reply is whole only at the end its framing names: a close one byte earlier, anywhere, is no answer.
+TEST(HttpClientTest, AReplyCutAnywhereIsNoAnswer) {
+    const QByteArray byLength =
+        "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(kItems.size()) + "\r\n\r\n" + kItems;
+    const QByteArray byChunks = chunkedWire({kItems.left(28), kItems.mid(28)});
+    for (const QByteArray &wire : {byLength, byChunks}) {
+        for (qsizetype cut = 0; cut < wire.size(); ++cut) {
+            // curl takes the last chunk and the CR of the empty line after it for the end; the body is whole.
+            if (wire == byChunks && cut == wire.size() - 1) continue;
+            SCOPED_TRACE(wire.left(cut).toPercentEncoding().toStdString());
+            const WireOutcome outcome = sendForWire(wire.left(cut));
+            EXPECT_FALSE(outcome.response.has_value()) << outcome.response->body.toStdString();
+            // Nothing at all is a server that never answered; once the head is whole, a cut body.
+            if (cut == 0) {
+                EXPECT_EQ(outcome.failure, HttpFailureKind::Socket);
+            } else if (cut > wire.indexOf("\r\n\r\n") + 3) {
+                EXPECT_EQ(outcome.failure, HttpFailureKind::Other);
+            }
+        }
+        const WireOutcome whole = sendForWire(wire);
+        ASSERT_TRUE(whole.response.has_value()) << whole.detail.toStdString();
+        EXPECT_EQ(whole.response->body, kItems);
+    }
+}
+
+TEST(HttpClientTest, AHeadOrFramingThatBreaksHttpIsMalformedAndAskedOnce) {
+    const QByteArray rest = "\r\nContent-Length: 2\r\n\r\nok";
+    struct Case {
+        const char *name;
+        QByteArray wire;
+    };
+    const Case cases[] = {
+        {"not HTTP at all", "THIS IS NOT HTTP\r\n\r\n"},
+        {"a status code with a letter", "HTTP/1.1 2x0 OK" + rest},
+        {"a two-digit status code", "HTTP/1.1 20 OK" + rest},
+        {"a status code out of range", "HTTP/1.1 600 Odd" + rest},
+        {"no space after the code", "HTTP/1.1 200OK" + rest},
+        {"another protocol version", "HTTP/2 200 OK" + rest},
+        {"a streaming server's own status line", "ICY 200 OK" + rest},
+        // Tolerated by the client's own reader of old; curl takes the first line for the status line.
+        {"blank lines before the status", "\r\n\r\nHTTP/1.1 200 OK" + rest},
+        {"a header without a colon", "HTTP/1.1 200 OK\r\nBroken\r\nContent-Length: 2\r\n\r\nok"},
+        {"a header name with a space", "HTTP/1.1 200 OK\r\nBad Name: x\r\nContent-Length: 2\r\n\r\nok"},
+        {"a fold before any header", "HTTP/1.1 200 OK\r\n folded\r\nContent-Length: 2\r\n\r\nok"},
+        {"two different lengths", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\nok"},
+        {"two different lengths in one field", "HTTP/1.1 200 OK\r\nContent-Length: 2, 3\r\n\r\nok"},
+        {"a length that is no number", "HTTP/1.1 200 OK\r\nContent-Length: two\r\n\r\nok"},
+        {"a negative length", "HTTP/1.1 200 OK\r\nContent-Length: -2\r\n\r\nok"},
+        {"a transfer coding that cannot be undone", "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\n\r\nok"},
+        {"a chunk size that is no number", chunkedWire({}, "zz\r\nok\r\n0\r\n\r\n")},
+        {"a chunk longer than its size", chunkedWire({}, "2\r\nokay\r\n0\r\n\r\n")},
+        {"a chunk size that overflows", chunkedWire({}, "10000000000000000\r\n")},
+        {"a head past 64 KiB", "HTTP/1.1 200 OK\r\nX: " + QByteArray(70 * 1024, 'a') + rest},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const WireOutcome outcome = sendForWire(c.wire);
+        EXPECT_FALSE(outcome.response.has_value()) << outcome.response->body.toStdString();
+        EXPECT_EQ(outcome.failure, HttpFailureKind::Malformed) << outcome.detail.toStdString();
+        EXPECT_TRUE(outcome.detail.startsWith("Malformed HTTP response")) << outcome.detail.toStdString();
+        EXPECT_EQ(outcome.requests, 1);
+    }
+}
 
 // The same framing rules over TLS; the peer's certificate is checked against the system's trust and the name.
 TEST(HttpClientTest, SpeaksTlsAndJudgesTheFramingTheSameWay) {

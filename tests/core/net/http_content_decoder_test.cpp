@@ -4,7 +4,6 @@
 
 #include "core/io/gzip.h"
 #include "core/net/http_content_decoder.h"
-#include "core/net/http_response_reader.h"
 
 namespace nimbral::net {
 namespace {

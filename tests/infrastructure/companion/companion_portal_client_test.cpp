@@ -7,8 +7,11 @@
 #include "core/time/clock.h"
 #include "infrastructure/companion/companion_identity_vault.h"
 #include "scoped_environment_variable.h"
+#include "support/byte_sizes.h"
 #include "support/cut_replies.h"
+#include "support/gzip_bomb.h"
 #include "support/loopback_http_server.h"
+#include "support/peak_memory.h"
 #include "support/qstring_print.h"
 #include "support/run_task.h"
 
@@ -272,6 +275,22 @@ TEST_F(CompanionPortalClientTest, CutRepliesAreNetworkFailures) {
     m_server.route("/api/device/sync", byLength);
     client({.defaultPortalBaseUrl = m_server.baseUrl(), .transitionFallbackBaseUrl = fallback.baseUrl()});
     EXPECT_EQ(runTask(m_client->syncDeviceAndPlaylists(identity)).nickname, "From fallback");
+}
+
+// A 10 MB gzip reply that inflates to 10 GiB ends on the reply cap, not on the attempt's 12 s limit, and
+// never holds much more than the cap.
+TEST_F(CompanionPortalClientTest, AReplyThatInflatesPastTheCapFailsWithinItsMemory) {
+    ScriptedResponse bomb = reply(200, testing::gzipBomb(10 * 1024 * testing::kMiB));
+    bomb.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
+    m_server.route(pathOf(Operation::Sync), bomb);
+    const CompanionDeviceIdentity identity = identityAt(m_server.baseUrl());
+    client();
+    const testing::PeakMemory peak;
+    EXPECT_EQ(failureOf(Operation::Sync, identity).code(), "NETWORK_UNREACHABLE");
+    EXPECT_LT(peak.extraBytes(), 64 * testing::kMiB);
+    const std::vector<SafeLogEntry> warnings = entriesAt(LogLevel::warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_TRUE(warnings[0].message().contains(u"exceeds 4194304 bytes")) << warnings[0].message().toStdString();
 }
 
 TEST_F(CompanionPortalClientTest, ReplyTextIsDecodedByItsCharset) {

@@ -14,8 +14,11 @@
 #include "infrastructure/playlist/playlist_loader.h"
 #include "support/byte_sizes.h"
 #include "support/cut_replies.h"
+#include "support/event_loop_probe.h"
+#include "support/gzip_bomb.h"
 #include "support/import_phase_report.h"
 #include "support/loopback_http_server.h"
+#include "support/loopback_server_thread.h"
 #include "support/png_bytes.h"
 #include "support/qt_warning_trap.h"
 #include "support/run_task.h"
@@ -26,8 +29,10 @@ using nimbral::testing::closedAfterLastByte;
 using nimbral::testing::closedPort;
 using nimbral::testing::cutBeforeLastChunk;
 using nimbral::testing::cutByLength;
+using nimbral::testing::EventLoopProbe;
 using nimbral::testing::kMiB;
 using nimbral::testing::LoopbackHttpServer;
+using nimbral::testing::LoopbackServerThread;
 using nimbral::testing::Phase;
 using nimbral::testing::PlainTextServer;
 using nimbral::testing::replyWith;
@@ -419,6 +424,65 @@ TEST_F(PlaylistLoaderTest, CapsTheBodyAtTheLimitInclusive) {
 TEST_F(PlaylistLoaderTest, TheProductCapIs350MiB) {
     EXPECT_EQ(PlaylistLoaderSettings{}.maxBytes, 350 * kMiB);
     EXPECT_EQ(PlaylistLoaderSettings{}.maxBytes, 367'001'600);
+}
+
+// Bodies arrive and inflate off this thread: neither an ordinary large gzip playlist nor a gzip bomb keeps its
+// event loop busy while it downloads (the wall-clock figure is in bench/http_client_bench.cpp).
+TEST_F(PlaylistLoaderTest, DownloadingLeavesTheEventLoopFree) {
+    // About 150 MiB that compress like a playlist (11 to 1) but are comment lines the parser skips, sent as gzip
+    // members of a MiB each, so the fixture compresses one MiB instead of the whole.
+    QByteArray lines;
+    for (int channel = 1; lines.size() < kMiB - 4096; ++channel)
+        lines += QByteArray(channel % 8 == 1 ? "# " : " ") + "EXTINF:-1 tvg-id=\"ch" + QByteArray::number(channel) +
+                 "\" group-title=\"Group " + QByteArray::number(channel % 97) + "\",Channel " +
+                 QByteArray::number(channel) + " http://provider.example:8080/live/" + QByteArray::number(channel) +
+                 ".ts" + (channel % 8 == 0 ? "\n" : "");
+    lines += '\n';
+    const QByteArray zippedLines = io::gzipCompress(lines);
+    ScriptedResponse playlist;
+    playlist.headers = {{"Content-Encoding", "gzip"}};
+    playlist.body = io::gzipCompress(kPlaylist);
+    for (int member = 0; member < 150; ++member)
+        playlist.body += zippedLines;
+    ScriptedResponse bomb;
+    bomb.headers = {{"Content-Encoding", "gzip"}};
+    bomb.body = nimbral::testing::gzipBomb(10 * 1024 * kMiB);
+    // Writing megabytes from this thread would be a stall of the test's own making.
+    const LoopbackServerThread remote([&](LoopbackHttpServer &server) {
+        server.route("/list.m3u", playlist);
+        server.route("/bomb.m3u", bomb);
+    });
+
+    for (const char *path : {"/list.m3u", "/bomb.m3u"}) {
+        SCOPED_TRACE(path);
+        EventLoopProbe probe;
+        std::optional<std::chrono::milliseconds> busiest;
+        std::optional<std::chrono::milliseconds> gap;
+        const auto downloadEnded = [&] {
+            if (busiest) return;
+            busiest = probe.busiestStretch();
+            gap = probe.longestGap();
+        };
+        // Parsing is the worker's; the watch ends where the download does.
+        const auto onPhase = [&](ImportPhase phase, const QString &) {
+            if (phase == ImportPhase::processing) downloadEnded();
+        };
+        try {
+            const PlaylistDocumentPtr document =
+                runTask(loader().loadFromUrl(remote.url(path), std::nullopt, onPhase, token));
+            EXPECT_EQ(QString(path), "/list.m3u");
+            EXPECT_EQ(document->channels().size(), 1u);
+        } catch (const PlaylistLoadException &failure) {
+            downloadEnded();
+            EXPECT_EQ(QString(path), "/bomb.m3u");
+            EXPECT_EQ(failure.title(), "Playlist Response Exceeds 350 MB");
+        }
+        ASSERT_TRUE(busiest.has_value());
+        // Inflating on this thread kept it busy for seconds at a time. Its own CPU time, unlike the wall
+        // clock, does not grow on a loaded machine; the wall-clock bound catches a thread left waiting.
+        EXPECT_LT(*busiest, 100ms) << "longest gap " << gap->count() << " ms";
+        EXPECT_LT(*gap, 2s);
+    }
 }
 
 TEST_F(PlaylistLoaderTest, ClassifiesTimeOutsByElapsedTime) {

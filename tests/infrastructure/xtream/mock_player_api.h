@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <chrono>
+#include <optional>
 
 namespace nimbral::testing {
 
@@ -18,7 +20,8 @@ namespace nimbral::testing {
 // check answers an active login.
 class MockPlayerApi {
 public:
-    explicit MockPlayerApi(QString pathPrefix = {}) : m_prefix(std::move(pathPrefix)) {
+    explicit MockPlayerApi(QString pathPrefix = {}, std::optional<QSslConfiguration> tls = std::nullopt)
+        : server(std::move(tls)), m_prefix(std::move(pathPrefix)) {
         server.route(m_prefix + QStringLiteral("/player_api.php"),
                      [this](const RecordedRequest &request) { return answer(request); });
     }
@@ -64,9 +67,16 @@ public:
     }
 
     LoopbackHttpServer server;
+    // Added to the head delay of every reply, so requests the client overlaps overlap at the server too.
+    std::chrono::milliseconds replyDelay{0};
 
 private:
     ScriptedResponse answer(const RecordedRequest &request) {
+        ScriptedResponse response = scripted(request);
+        response.headDelay += replyDelay;
+        return response;
+    }
+    ScriptedResponse scripted(const RecordedRequest &request) {
         const QString action = actionOf(request);
         const auto script = m_scripts.constFind(action);
         if (script == m_scripts.constEnd() || script->isEmpty())

@@ -391,7 +391,7 @@ TEST_F(XtreamImportTest, MapsNetworkFailuresToUserFacingErrors) {
             importFailure({c.server, u"importUser"_s, u"importPass"_s, XtreamStreamFormat::mpegTs});
         EXPECT_EQ(e.title(), c.title);
         EXPECT_EQ(e.message(), c.message);
-        EXPECT_EQ(e.technicalDetails().has_value(), c.hasDetails);
+        ASSERT_EQ(e.technicalDetails().has_value(), c.hasDetails);
         if (c.hasDetails) {
             EXPECT_FALSE(e.technicalDetails()->isEmpty());
         }
