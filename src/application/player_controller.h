@@ -66,8 +66,8 @@ class SourceVaultStorage;
 // reach playbackNotifier() every time and changed() only when more than position, buffer or statistics
 // moved. UI thread only; no operation throws at its caller unless it says so.
 //
-// Internal operations, seams and state are protected so that the test peer can reach them; the seams are
-// virtual stand-ins of concerns built elsewhere.
+// Internal operations and state are protected so that the test peer can reach them; the virtual ones are
+// where a test makes a step fail or records that it ran.
 class PlayerController : public QObject {
     Q_OBJECT
 public:
@@ -804,7 +804,7 @@ protected:
     ChannelPtr _channelToStartWhenIdle() const;
     // Live only: the channel after (or before) the playing one in the filtered channels, else the playlist's.
     QCoro::Task<> _selectNeighbourChannel(bool forward);
-    // Seam of movie and episode playback that a finished episode calls.
+    // When an episode plays to its end: starts the next-episode countdown if one follows and auto-play is on.
     virtual void _startNextEpisodeCountdownIfEligible();
 
     // --- Automatic retry. ---
