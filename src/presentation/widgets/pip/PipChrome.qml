@@ -256,11 +256,11 @@ Item {
             width: modelData.width
             height: modelData.height
 
-            HoverHandler { cursorShape: handle.modelData.cursor }
             // Holds its press to the release: past the drag threshold the top bar's and the video's drag
             // handlers would otherwise take it and turn the resize into a window move.
             MouseArea {
                 anchors.fill: parent
+                cursorShape: handle.modelData.cursor
                 preventStealing: true
                 onPressed: mouse => {
                     handle.last = handle.mapToGlobal(mouse.x, mouse.y)
