@@ -66,8 +66,8 @@ class SourceVaultStorage;
 // reach playbackNotifier() every time and changed() only when more than position, buffer or statistics
 // moved. UI thread only; no operation throws at its caller unless it says so.
 //
-// Internal operations, seams and state are protected so that the test peer can reach them; the seams are
-// virtual stand-ins of concerns built elsewhere.
+// Internal operations and state are protected so that the test peer can reach them; the virtual ones are
+// where a test makes a step fail or records that it ran.
 class PlayerController : public QObject {
     Q_OBJECT
 public:
@@ -117,6 +117,8 @@ public:
     const std::optional<QString> &playlistLoadingMessage() const { return m_playlistLoadingMessage; }
     const std::optional<QString> &playlistErrorTitle() const { return m_playlistErrorTitle; }
     const std::optional<QString> &playlistErrorMessage() const { return m_playlistErrorMessage; }
+    // The source whose import failed when it is not the one shown; none otherwise.
+    const std::optional<QString> &playlistErrorSourceName() const { return m_playlistErrorSourceName; }
     bool isRestoringSource() const { return m_isRestoringSource; }
     const std::optional<QString> &activeSourceId() const { return m_activeSourceId; }
     const std::optional<QString> &loadedSourceId() const { return m_loadedSourceId; }
@@ -549,9 +551,11 @@ protected:
     // --- Imports. ---
     // Cancels the details, cast-photo, guide and completion work (not playback) and begins the next import.
     std::shared_ptr<OperationToken> _beginImportOperation();
+    struct ImportOutcome;
     void _setPlaylistLoading(ImportPhase phase, QString message);
-    void _setPlaylistError(QString title, QString message);
-    void _handleImportOrRefreshFailure(QString title, QString message, bool silentBackground);
+    void _setPlaylistError(QString title, QString message, std::optional<QString> sourceName = std::nullopt);
+    void _handleImportOrRefreshFailure(QString title, QString message, bool silentBackground,
+                                       const ImportOutcome &outcome);
     virtual QCoro::Task<bool> _executeSourceDescriptor(ImportSourceDescriptor descriptor, bool openHomeOnSuccess,
                                                        bool silentBackground);
     void _clearPendingM3uFallback();
@@ -563,7 +567,6 @@ protected:
     static std::optional<QString> _acceptedDetectedXmltvUrl(const PlaylistDocument &document);
     // One import from announcement to applied document; the entry points turn its end into their results.
     struct ImportCourse;
-    struct ImportOutcome;
     QCoro::Task<ImportOutcome> _runImportCourse(ImportCourse course);
     // Clears the background-refresh flag of an import that ended early, unless a newer import owns it now.
     void _endBackgroundRefreshUnlessSuperseded(const std::shared_ptr<OperationToken> &token);
@@ -801,7 +804,7 @@ protected:
     ChannelPtr _channelToStartWhenIdle() const;
     // Live only: the channel after (or before) the playing one in the filtered channels, else the playlist's.
     QCoro::Task<> _selectNeighbourChannel(bool forward);
-    // Seam of movie and episode playback that a finished episode calls.
+    // When an episode plays to its end: starts the next-episode countdown if one follows and auto-play is on.
     virtual void _startNextEpisodeCountdownIfEligible();
 
     // --- Automatic retry. ---
@@ -913,6 +916,7 @@ protected:
     std::optional<QString> m_playlistLoadingMessage;
     std::optional<QString> m_playlistErrorTitle;
     std::optional<QString> m_playlistErrorMessage;
+    std::optional<QString> m_playlistErrorSourceName;
     bool m_isSyncingCatalogFromServer = false;
     std::optional<QString> m_catalogSyncMessage;
     std::optional<ImportSourceDescriptor> m_activeSourceDescriptor;

@@ -56,23 +56,31 @@ void PlayerController::_setPlaylistLoading(ImportPhase phase, QString message) {
     m_playlistLoadingMessage = std::move(message);
     m_playlistErrorTitle.reset();
     m_playlistErrorMessage.reset();
+    m_playlistErrorSourceName.reset();
     emit changed();
 }
 
-void PlayerController::_setPlaylistError(QString title, QString message) {
+void PlayerController::_setPlaylistError(QString title, QString message, std::optional<QString> sourceName) {
     m_importPhase = ImportPhase::failed;
     m_isPlaylistLoading = false;
     m_playlistLoadingMessage.reset();
     m_playlistErrorTitle = std::move(title);
     m_playlistErrorMessage = std::move(message);
+    m_playlistErrorSourceName = std::move(sourceName);
     emit changed();
 }
 
-void PlayerController::_handleImportOrRefreshFailure(QString title, QString message, bool silentBackground) {
+void PlayerController::_handleImportOrRefreshFailure(QString title, QString message, bool silentBackground,
+                                                     const ImportOutcome &outcome) {
     m_isBackgroundRefreshing = false;
-    if (m_playlist) m_backgroundRefreshError = message;
-    if (!silentBackground || !m_playlist) {
-        _setPlaylistError(std::move(title), std::move(message));
+    // Another source's failed import is no refresh of the catalogue shown: its error names that source and
+    // leaves the shown one's state alone.
+    const bool ofShown = !m_playlist || outcome.ofShownSource;
+    if (m_playlist && ofShown) m_backgroundRefreshError = message;
+    if (!silentBackground || !m_playlist || !ofShown) {
+        std::optional<QString> otherSource;
+        if (!ofShown) otherSource = outcome.sourceName.value_or(QString());
+        _setPlaylistError(std::move(title), std::move(message), std::move(otherSource));
         return;
     }
     // A quiet refresh failed while a catalogue shows: it stays, and only the banner tells.
@@ -111,6 +119,7 @@ void PlayerController::clearPlaylistError() {
     if (!m_playlistErrorTitle && !m_playlistErrorMessage && !m_backgroundRefreshError) return;
     m_playlistErrorTitle.reset();
     m_playlistErrorMessage.reset();
+    m_playlistErrorSourceName.reset();
     m_backgroundRefreshError.reset();
     _clearPendingM3uFallback();
     if (!m_isPlaylistLoading) m_importPhase = m_playlist ? ImportPhase::ready : ImportPhase::idle;
@@ -226,7 +235,8 @@ QCoro::Task<XtreamConnectResult> PlayerController::connectXtreamCodes(XtreamCred
     // A superseded connect still tells its caller what went wrong; only the error state is left alone.
     const ShownFailure shown =
         describeFailure<XtreamException>(outcome.failure, QStringLiteral("Xtream Connection Failed"));
-    if (outcome.tokenCurrent) _handleImportOrRefreshFailure(shown.title, shown.message, options.silentBackground);
+    if (outcome.tokenCurrent)
+        _handleImportOrRefreshFailure(shown.title, shown.message, options.silentBackground, outcome);
     co_return XtreamConnectResult{false, shown.title, shown.message};
 }
 
@@ -273,7 +283,7 @@ QCoro::Task<bool> PlayerController::_importAutoDetectedXtreamFromM3uUrl(QString 
         QStringLiteral("Xtream API Validation Failed"),
         QStringLiteral("Xtream account detected in get.php URL, but player_api.php validation failed (") +
             reason.message + QStringLiteral("). You can import this URL as a standard M3U playlist instead."),
-        options.silentBackground);
+        options.silentBackground, outcome);
     co_return false;
 }
 
@@ -294,7 +304,7 @@ bool PlayerController::_playlistImportResult(const ImportOutcome &outcome, const
     }
     if (outcome.tokenCurrent) {
         ShownFailure shown = describeFailure<PlaylistLoadException>(outcome.failure, otherFailureTitle);
-        _handleImportOrRefreshFailure(std::move(shown.title), std::move(shown.message), silentBackground);
+        _handleImportOrRefreshFailure(std::move(shown.title), std::move(shown.message), silentBackground, outcome);
     }
     return false;
 }

@@ -93,9 +93,13 @@ QCoro::Task<PlayerController::ImportOutcome> PlayerController::_runImportCourse(
         if (onProgress) onProgress(phase, shown);
         if (!silent && !alive.expired() && m_importTracker.isCurrent(token)) _setPlaylistLoading(phase, shown);
     };
-    const auto endedBy = [this, &token](std::exception_ptr failure) {
+    // Named as typed, else, once loaded, by its document's title.
+    std::optional<QString> name = pending.playlistName;
+    const auto endedBy = [this, &token, &id, &name](std::exception_ptr failure) {
         ImportOutcome ended;
         ended.token = token;
+        ended.ofShownSource = m_playlist && m_loadedSourceId == id;
+        ended.sourceName = name;
         if (isCancellation(failure)) {
             ended.end = _isSupersededByNewerImport(token) ? End::stale : End::canceled;
             return ended;
@@ -127,6 +131,7 @@ QCoro::Task<PlayerController::ImportOutcome> PlayerController::_runImportCourse(
 
     ImportSourceDescriptor resolved = pending;
     if (!xtream && isBlankOrAbsent(pending.playlistName)) resolved.playlistName = loaded->title();
+    name = resolved.playlistName;
     const bool preserveNavigation = m_playlist && m_loadedSourceId == id;
     PlaylistDocumentPtr previous = preserveNavigation ? m_playlist : nullptr;
     if (const PlaylistDocumentPtr *stored = m_documentsBySource.find(id)) previous = *stored;
@@ -154,6 +159,7 @@ QCoro::Task<PlayerController::ImportOutcome> PlayerController::_runImportCourse(
         // Once the source is the active one, its catalogue shows under it; the failure is told over it.
         if (ended.end == End::failed && ended.tokenCurrent && m_activeSourceId == id) {
             ended.sourceSwitched = true;
+            ended.ofShownSource = true;
             _applyLoadedPlaylist(document, course.openHomeOnSuccess, false, preserveNavigation);
         }
         co_return ended;

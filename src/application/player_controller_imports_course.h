@@ -32,6 +32,9 @@ struct PlayerController::ImportOutcome {
     bool tokenCurrent = false;    // failed only
     // Failed after the save step had made the source active; its document is shown.
     bool sourceSwitched = false;
+    // Failed while the catalogue shown is this import's own source, so its failure is that catalogue's.
+    bool ofShownSource = false;
+    std::optional<QString> sourceName; // failed only
 };
 
 // What an import shows for a failure: a typed failure's own title and message, else `otherTitle` with the

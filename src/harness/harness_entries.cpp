@@ -168,8 +168,6 @@ QCoro::Task<> HarnessEntries::_setNativeFullscreen(bool enter) {
     co_await step;
 }
 
-// Stand-ins until the runs are built.
-
 QCoro::Task<> HarnessEntries::_runAutomatedRuntimeVerification(PlayerController &controller, SafeLogger &logger) {
     // Named first: GCC 12 destroys a capturing lambda twice inside a co_await operand.
     RuntimeVerificationTools tools{

@@ -277,42 +277,59 @@ TEST(PlayerControllerImportFailures, AFailureOfASupersededImportChangesNothingYe
     }
 }
 
+// The "showing cached library" banner speaks of the shown catalogue's own refresh only; another source's
+// failed import names that source in the error and leaves the shown one's state alone.
 TEST(PlayerControllerImportFailures, ACatalogueOnScreenTurnsASilentFailureIntoTheBannerOnly) {
     struct Case {
         const char *name;
         bool silent;
         bool catalogueShown;
+        bool ofShownSource;
         ImportPhase phase;
         bool errorShown;
+        bool bannerShown;
     };
     const Case cases[] = {
-        {"silent over a catalogue: banner only", true, true, ImportPhase::ready, false},
-        {"foreground over a catalogue: error and banner", false, true, ImportPhase::failed, true},
-        {"silent with nothing loaded: the error, like a foreground one", true, false, ImportPhase::failed, true},
-        {"foreground with nothing loaded", false, false, ImportPhase::failed, true},
+        {"silent over a catalogue: banner only", true, true, true, ImportPhase::ready, false, true},
+        {"foreground over a catalogue: error and banner", false, true, true, ImportPhase::failed, true, true},
+        {"silent with nothing loaded: the error, like a foreground one", true, false, true, ImportPhase::failed, true,
+         false},
+        {"foreground with nothing loaded", false, false, true, ImportPhase::failed, true, false},
+        {"another source over a catalogue: its named error, no banner", false, true, false, ImportPhase::failed, true,
+         false},
+        {"another source, silent, over a catalogue: its named error, no banner", true, true, false, ImportPhase::failed,
+         true, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ControllerRig rig;
         PlayerControllerPeer &controller = rig.build();
         const PlaylistDocumentPtr shown = libraryDocument();
-        if (c.catalogueShown) controller.applyPlaylistDocument(shown, true);
+        if (c.catalogueShown) {
+            controller.applyPlaylistDocument(shown, true);
+            controller.m_loadedSourceId = QStringLiteral("src_shown");
+        }
         rig.playlistLoader->script.failNext("loadFromUrl", std::make_exception_ptr(kPlaylistFailure));
-        EXPECT_FALSE(runTask(controller.loadPlaylistFromUrl(kPlaylistUrl, {.silentBackground = c.silent})));
+        const QString target = c.ofShownSource ? QStringLiteral("src_shown") : QStringLiteral("src_other");
+        EXPECT_FALSE(runTask(controller.loadPlaylistFromUrl(
+            kPlaylistUrl, {.existingSourceId = target, .playlistName = "Other list", .silentBackground = c.silent})));
 
         EXPECT_EQ(controller.importPhase(), c.phase);
         EXPECT_FALSE(controller.isPlaylistLoading());
         EXPECT_EQ(controller.playlistLoadingMessage(), std::nullopt);
         EXPECT_EQ(controller.playlistErrorTitle().has_value(), c.errorShown);
         EXPECT_EQ(controller.backgroundRefreshError(),
-                  c.catalogueShown ? std::optional<QString>(kPlaylistFailure.message()) : std::nullopt);
+                  c.bannerShown ? std::optional<QString>(kPlaylistFailure.message()) : std::nullopt);
+        EXPECT_EQ(controller.playlistErrorSourceName(),
+                  c.catalogueShown && !c.ofShownSource ? std::optional<QString>("Other list") : std::nullopt);
         EXPECT_FALSE(controller.isBackgroundRefreshing());
         EXPECT_EQ(controller.playlist(), c.catalogueShown ? shown : nullptr);
     }
 }
 
 // A vault write that fails once the save step has made the source active: its catalogue is shown and the
-// failure is told over it; a failure before that switch shows nothing new.
+// failure is told over it. A failure before that switch is another source's: the catalogue shown stays, with no
+// refresh failure of its own, and the error names the source that failed.
 TEST(PlayerControllerImportFailures, ASaveFailureAfterTheSwitchShowsTheCatalogueWithTheFailure) {
     const std::runtime_error diskFull("No space left on device while writing the library cache");
     const QString diskFullText = SafeLogger::sanitizeText(QString::fromUtf8(diskFull.what()));
@@ -325,7 +342,8 @@ TEST(PlayerControllerImportFailures, ASaveFailureAfterTheSwitchShowsTheCatalogue
         bool applied;
         ImportPhase phase;
         std::optional<QString> errorTitle;
-        QString bannerText;
+        std::optional<QString> bannerText;
+        std::optional<QString> errorSourceName;
     };
     const Case cases[] = {
         {"address, foreground",
@@ -336,7 +354,8 @@ TEST(PlayerControllerImportFailures, ASaveFailureAfterTheSwitchShowsTheCatalogue
          true,
          ImportPhase::failed,
          "Remote Playlist Failed",
-         diskFullText},
+         diskFullText,
+         std::nullopt},
         {"address, silent: banner only",
          Entry::url,
          true,
@@ -345,7 +364,8 @@ TEST(PlayerControllerImportFailures, ASaveFailureAfterTheSwitchShowsTheCatalogue
          true,
          ImportPhase::ready,
          std::nullopt,
-         diskFullText},
+         diskFullText,
+         std::nullopt},
         {"file, foreground",
          Entry::file,
          false,
@@ -354,7 +374,8 @@ TEST(PlayerControllerImportFailures, ASaveFailureAfterTheSwitchShowsTheCatalogue
          true,
          ImportPhase::failed,
          "Playlist Import Error",
-         diskFullText},
+         diskFullText,
+         std::nullopt},
         {"connect",
          Entry::connect,
          false,
@@ -363,7 +384,8 @@ TEST(PlayerControllerImportFailures, ASaveFailureAfterTheSwitchShowsTheCatalogue
          true,
          ImportPhase::failed,
          "Xtream Connection Failed",
-         diskFullText},
+         diskFullText,
+         std::nullopt},
         {"recognised account with fallback: no fallback once switched",
          Entry::autoDetected,
          false,
@@ -372,7 +394,8 @@ TEST(PlayerControllerImportFailures, ASaveFailureAfterTheSwitchShowsTheCatalogue
          true,
          ImportPhase::failed,
          "Xtream API Validation Failed",
-         validationFailedMessage(diskFullText)},
+         validationFailedMessage(diskFullText),
+         std::nullopt},
         {"address, failing before the switch",
          Entry::url,
          false,
@@ -381,7 +404,8 @@ TEST(PlayerControllerImportFailures, ASaveFailureAfterTheSwitchShowsTheCatalogue
          false,
          ImportPhase::failed,
          "Remote Playlist Failed",
-         diskFullText},
+         std::nullopt,
+         "Loaded title"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -437,7 +461,8 @@ TEST(PlayerControllerImportFailures, ASaveFailureAfterTheSwitchShowsTheCatalogue
         }
         EXPECT_EQ(controller.importPhase(), c.phase);
         EXPECT_EQ(controller.playlistErrorTitle(), c.errorTitle);
-        EXPECT_EQ(controller.backgroundRefreshError(), std::optional<QString>(c.bannerText));
+        EXPECT_EQ(controller.backgroundRefreshError(), c.bannerText);
+        EXPECT_EQ(controller.playlistErrorSourceName(), c.errorSourceName);
         EXPECT_FALSE(controller.isBackgroundRefreshing());
     }
 }

@@ -409,9 +409,16 @@ TEST(PlayerControllerImports, DismissingAnErrorNotifiesOnlyWhenThereWasOne) {
         SCOPED_TRACE(c.name);
         ControllerRig rig;
         PlayerControllerPeer &controller = rig.build();
-        if (c.catalogueShown) controller.applyPlaylistDocument(libraryDocument(), true);
+        // The failing import refreshes the catalogue shown: another source's failure leaves no banner.
+        if (c.catalogueShown) {
+            controller.applyPlaylistDocument(libraryDocument(), true);
+            controller.m_loadedSourceId = QStringLiteral("src_shown");
+        }
         rig.playlistLoader->script.failNext("loadFromUrl", std::make_exception_ptr(std::runtime_error("reset")));
-        EXPECT_FALSE(runTask(controller.loadPlaylistFromUrl(kPlaylistUrl, {.silentBackground = c.silentFailure})));
+        EXPECT_FALSE(runTask(controller.loadPlaylistFromUrl(
+            kPlaylistUrl,
+            {.existingSourceId = c.catalogueShown ? std::optional<QString>(QStringLiteral("src_shown")) : std::nullopt,
+             .silentBackground = c.silentFailure})));
         std::optional<QCoro::Task<bool>> loading;
         if (c.loadingAfterIt) {
             rig.playlistLoader->script.hold("loadFromFile");

@@ -108,4 +108,21 @@ QVariantMap upperBandBannersPage(const AppLocalizations &, QObject &owner) {
         true);
 }
 
+QVariantMap upperBandLoadedPage(const AppLocalizations &, QObject &owner) {
+    return page(owner, [](testing::PlayerControllerPeer &controller) {
+        rememberSource(controller);
+        testing::DocumentBuilder document;
+        document.title(QStringLiteral("Family TV"));
+        for (int i = 0; i < 2059; ++i)
+            document.channel(QStringLiteral("c%1").arg(i), QStringLiteral("News"));
+        for (int i = 0; i < 348; ++i)
+            document.movie(QStringLiteral("m%1").arg(i), QStringLiteral("Drama"));
+        for (int i = 0; i < 57; ++i)
+            document.series(QStringLiteral("s%1").arg(i), QStringLiteral("Drama"));
+        controller._applyLoadedPlaylist(document.build(), false, false, false);
+        controller.m_isHomeOpen = false;
+        controller.m_selectedSection = ContentSection::liveTv;
+    });
+}
+
 } // namespace nimbral

@@ -13,5 +13,7 @@ QVariantMap upperBandRestoringPage(const AppLocalizations &l10n, QObject &owner)
 QVariantMap upperBandImportingPage(const AppLocalizations &l10n, QObject &owner);
 // A loaded saved source with the import error and partial sections banners, and the sources menu open.
 QVariantMap upperBandBannersPage(const AppLocalizations &l10n, QObject &owner);
+// A loaded saved source on Live TV, nothing playing: the strip as wide as the window lets it be.
+QVariantMap upperBandLoadedPage(const AppLocalizations &l10n, QObject &owner);
 
 } // namespace nimbral

@@ -29,7 +29,28 @@ T.Popup {
     height: parent ? Math.min(implicitHeight, parent.height - 32) : implicitHeight
     implicitHeight: header.height + body.implicitHeight + 48
     x: parent ? Math.round((parent.width - width) / 2) : 0
-    y: parent ? Math.round((parent.height - height) / 2) : 0
+    // Centred when it opens or the window changes height. When only the dialog's own height changes it keeps
+    // its top edge, moving up only as far as the window's bottom demands, so what lies under the pointer stays.
+    y: parent ? (keptTop >= 0 ? keptTop : centredTop()) : 0
+
+    property real keptTop: -1
+
+    function centredTop() {
+        return parent ? Math.round((parent.height - height) / 2) : 0
+    }
+    function fitted(top) {
+        return Math.max(16, Math.min(top, parent.height - height - 16))
+    }
+    onOpened: keptTop = centredTop()
+    onClosed: keptTop = -1
+    onHeightChanged: if (keptTop >= 0) keptTop = fitted(keptTop)
+
+    Connections {
+        target: frame.parent
+        function onHeightChanged() {
+            if (frame.keptTop >= 0) frame.keptTop = frame.centredTop()
+        }
+    }
 
     T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.6) }
 

@@ -19,6 +19,7 @@ BannersInputs BannersInputs::of(const PlayerController &controller) {
     in.loadingMessage = controller.playlistLoadingMessage().value_or(QString());
     in.errorTitle = controller.playlistErrorTitle();
     in.errorMessage = controller.playlistErrorMessage();
+    in.errorSourceName = controller.playlistErrorSourceName();
     in.backgroundRefreshError = controller.backgroundRefreshError();
     in.hasPendingDescriptor = controller.pendingSourceDescriptor().has_value();
     in.hasActiveDescriptorOrId =
@@ -38,7 +39,9 @@ BannersState BannersState::compute(const BannersInputs &in, const AppLocalizatio
 
     if (in.errorMessage) {
         s.showImportError = true;
-        const QString title = in.errorTitle ? tr(l10n, *in.errorTitle) : UpperBandTexts::importError(l10n);
+        QString title = in.errorTitle ? tr(l10n, *in.errorTitle) : UpperBandTexts::importError(l10n);
+        if (in.errorSourceName && !in.errorSourceName->isEmpty())
+            title += QStringLiteral(" (") + *in.errorSourceName + u')';
         s.importErrorText = title + QStringLiteral(": ") + tr(l10n, *in.errorMessage);
         s.importErrorRetry = (in.hasPendingDescriptor || in.hasActiveDescriptorOrId) && !in.isPlaylistLoading;
     } else if (in.backgroundRefreshError) {

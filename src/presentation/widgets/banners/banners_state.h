@@ -21,6 +21,7 @@ struct BannersInputs {
     QString loadingMessage;
     std::optional<QString> errorTitle;
     std::optional<QString> errorMessage;
+    std::optional<QString> errorSourceName; // the failed import's source when it is not the one shown
     std::optional<QString> backgroundRefreshError;
     bool hasPendingDescriptor = false;
     bool hasActiveDescriptorOrId = false;

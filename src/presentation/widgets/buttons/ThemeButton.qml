@@ -11,6 +11,8 @@ T.AbstractButton {
     property int kind: ButtonKind.Outlined
     property int glyph: GlyphItem.None
     property real glyphSize: 18
+    // A glyph can carry a state of its own (a cyan "on"); the label keeps the state table's colour.
+    property color glyphColor: colors.foreground
     // Direction glyphs (a back arrow) turn round in a right-to-left UI.
     property bool glyphMirrored: false
     // The state as drawn; a gallery or a menu can show a state that pointer and focus do not give.
@@ -52,7 +54,7 @@ T.AbstractButton {
                 width: control.glyphSize
                 height: control.glyphSize
                 glyph: control.glyph
-                color: control.colors.foreground
+                color: control.glyphColor
                 transform: Scale {
                     xScale: control.glyphMirrored ? -1 : 1
                     origin.x: control.glyphSize / 2

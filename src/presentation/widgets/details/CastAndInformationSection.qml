@@ -214,16 +214,22 @@ Item {
                 }
             }
 
-            WheelHandler {
-                acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
-                onWheel: event => {
-                    const delta = event.pixelDelta.x !== 0 || event.pixelDelta.y !== 0 ? event.pixelDelta
-                                                                                       : event.angleDelta
+            // Over the viewport, not the moving content. A wheel the row cannot use goes on to the page.
+            MouseArea {
+                parent: row
+                anchors.fill: parent
+                z: 1
+                acceptedButtons: Qt.NoButton
+                onWheel: wheel => {
+                    const delta = wheel.pixelDelta.x !== 0 || wheel.pixelDelta.y !== 0 ? wheel.pixelDelta
+                                                                                       : wheel.angleDelta
                     const target = root.viewModel.wheelTarget(root.offset(), root.extent(), -delta.x, -delta.y)
-                    if (target >= 0) {
-                        slide.stop()
-                        row.contentX = root.contentXFor(target)
+                    if (target < 0) {
+                        wheel.accepted = false
+                        return
                     }
+                    slide.stop()
+                    row.contentX = root.contentXFor(target)
                 }
             }
         }

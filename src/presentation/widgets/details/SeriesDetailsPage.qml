@@ -3,7 +3,8 @@ import Nimbral
 
 // The open series' details: the top bar, then one list whose header holds the hero, the cast section and
 // the season bar (or the loading, error or empty block), and whose rows are the season's episodes. Rows
-// have one fixed height and are built only while in view. The list's offset stays with the pane.
+// have one fixed height and are built only while in view. The list's offset stays with the pane; a series
+// opened anew starts at the top.
 Rectangle {
     id: root
 
@@ -18,6 +19,28 @@ Rectangle {
         property: "paneActive"
         value: root.paneActive
     }
+
+    property string shownItemId
+    // Until the user scrolls, the page stays at its top while the details, cast and season bar arrive: the
+    // list would otherwise keep its first row where it was and push the header up.
+    property bool heldAtTop: true
+
+    function holdAtTop() {
+        if (heldAtTop) list.contentY = list.originY
+    }
+
+    Connections {
+        target: root.viewModel
+        function onPageChanged() {
+            const id = root.viewModel.page.itemId
+            if (id === root.shownItemId)
+                return
+            root.shownItemId = id
+            root.heldAtTop = true
+            root.holdAtTop()
+        }
+    }
+    Component.onCompleted: shownItemId = viewModel.page.itemId
 
     CinematicDetailsTopBar {
         id: topBar
@@ -43,8 +66,14 @@ Rectangle {
         // Every row shares one layout: the width inside a card, between the list's and the card's margins.
         readonly property episodeRowLayout rowLayout: root.viewModel.episodeRowLayout(width - 56 - 24)
 
+        onMovementStarted: root.heldAtTop = false
+        onOriginYChanged: root.holdAtTop()
+        onContentHeightChanged: root.holdAtTop()
+        onCountChanged: root.holdAtTop()
+
         header: Column {
             width: list.width
+            onHeightChanged: root.holdAtTop()
 
             CinematicDetailsHero {
                 width: parent.width

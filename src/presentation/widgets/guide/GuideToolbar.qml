@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Basic as Basic
 import Nimbral
 
 // The guide's toolbar: title and time zone, the channel count, the search field, the day navigation with
@@ -275,6 +276,7 @@ Rectangle {
                 text: toolbar.state.mapLabel
                 glyph: GlyphItem.Link
                 glyphSize: 16
+                glyphColor: toolbar.state.mapped ? Theme.accent : Theme.secondaryText
                 onClicked: toolbar.viewModel.openChannelMapping()
             }
             OutlinedButton {
@@ -283,16 +285,30 @@ Rectangle {
                 text: toolbar.state.xmltvLabel
                 glyph: GlyphItem.Renew
                 glyphSize: 16
+                glyphColor: toolbar.state.xmltvActive ? Theme.accent : Theme.secondaryText
                 onClicked: toolbar.viewModel.openXmltvConfig()
             }
             OutlinedButton {
+                id: diagnosticsToggle
                 objectName: "tv_guide_diagnostics_toggle_button"
+                readonly property bool expanded: toolbar.state.diagnosticsExpanded
                 anchors.verticalCenter: parent.verticalCenter
                 visible: toolbar.state.showDiagnosticsToggle
+                implicitHeight: Math.max(36, implicitContentHeight + topPadding + bottomPadding)
                 text: toolbar.state.diagnosticsLabel
                 glyph: GlyphItem.InfoMark
                 glyphSize: 16
+                glyphColor: expanded ? Theme.accent : Theme.secondaryText
                 onClicked: toolbar.viewModel.toggleDiagnostics()
+
+                background: Rectangle {
+                    radius: diagnosticsToggle.metrics.radius
+                    color: diagnosticsToggle.expanded ? Theme.accentTinted : diagnosticsToggle.colors.background
+                    border.width: Math.max(1, diagnosticsToggle.colors.sideWidth)
+                    border.color: diagnosticsToggle.focusShown ? diagnosticsToggle.colors.side
+                                                               : diagnosticsToggle.expanded ? Theme.accent
+                                                                                            : Theme.hairline
+                }
             }
             RowIconButton {
                 objectName: "tv_guide_refresh_button"
@@ -300,19 +316,21 @@ Rectangle {
                 implicitWidth: 34
                 implicitHeight: 34
                 enabled: !toolbar.state.refreshing
-                glyph: GlyphItem.Renew
+                glyph: toolbar.state.refreshing ? GlyphItem.None : GlyphItem.Renew
                 glyphSize: 18
-                glyphColor: toolbar.state.refreshing ? Theme.accent : Theme.secondaryText
+                glyphColor: Theme.secondaryText
                 toolTip: toolbar.state.refreshToolTip
                 onClicked: toolbar.viewModel.refresh()
 
-                RotationAnimation on rotation {
-                    running: toolbar.state.refreshing
-                    from: 0
-                    to: 360
-                    duration: 1000
-                    loops: Animation.Infinite
-                    onStopped: parent.rotation = 0
+                Basic.BusyIndicator {
+                    objectName: "tv_guide_refresh_spinner"
+                    anchors.centerIn: parent
+                    visible: toolbar.state.refreshing
+                    running: visible
+                    implicitWidth: 16
+                    implicitHeight: 16
+                    padding: 0
+                    palette.dark: Theme.accent
                 }
             }
         }

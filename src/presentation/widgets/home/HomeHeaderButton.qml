@@ -6,7 +6,7 @@ import Nimbral
 OutlinedButton {
     id: control
 
-    property color glyphColor: Theme.accent
+    glyphColor: Theme.accent
     property bool busy: false
     property string toolTip
     // A trailing glyph after the label, such as the switcher's drop-down arrow.

@@ -33,7 +33,8 @@ struct HomeDashboardInputs {
 
     std::optional<QString> backgroundRefreshError;
     std::optional<QString> playlistErrorMessage;
-    QStringList sectionErrors; // in the document's order
+    bool playlistErrorOfOtherSource = false; // another source's import failed, not the shown one's
+    QStringList sectionErrors;               // in the document's order
 
     int64_t channelCount = 0;
     int64_t movieCount = 0;

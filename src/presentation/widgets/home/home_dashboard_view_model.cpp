@@ -66,6 +66,7 @@ HomeDashboardInputs HomeDashboardViewModel::_gatherInputs() const {
     in.languageNativeName = m_controller.currentLanguageOption().nativeName;
     in.backgroundRefreshError = m_controller.backgroundRefreshError();
     in.playlistErrorMessage = m_controller.playlistErrorMessage();
+    in.playlistErrorOfOtherSource = m_controller.playlistErrorSourceName().has_value();
     for (const auto &[section, error] : document.sectionErrors())
         in.sectionErrors << error;
     in.channelCount = static_cast<int64_t>(document.channels().size());

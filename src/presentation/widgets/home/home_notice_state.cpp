@@ -6,7 +6,7 @@ namespace nimbral {
 
 HomeNoticeState homeNoticeState(const HomeDashboardInputs &inputs, const AppLocalizations &l10n) {
     std::optional<QString> detail = inputs.backgroundRefreshError;
-    if (!detail) detail = inputs.playlistErrorMessage;
+    if (!detail && !inputs.playlistErrorOfOtherSource) detail = inputs.playlistErrorMessage;
     if (!detail && !inputs.sectionErrors.isEmpty()) detail = inputs.sectionErrors.join(QStringLiteral(" \u2022 "));
     if (!detail) return {};
     return {true, l10n.homeCachedLibraryNotice(tr(l10n, *detail)), inputs.canRetryRefresh, l10n.homeRetryRefresh(),

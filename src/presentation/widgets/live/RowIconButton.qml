@@ -5,7 +5,7 @@ import Nimbral
 ThemeButton {
     id: control
 
-    property color glyphColor: Theme.muted
+    glyphColor: Theme.muted
     property string toolTip
 
     kind: ButtonKind.Icon

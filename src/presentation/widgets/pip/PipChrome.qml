@@ -256,25 +256,24 @@ Item {
             width: modelData.width
             height: modelData.height
 
-            HoverHandler { cursorShape: handle.modelData.cursor }
-            // Passive, so what lies under the border still gets the press.
-            PointHandler {
-                id: press
-                onActiveChanged: {
-                    if (active) {
-                        handle.last = handle.mapToGlobal(point.position)
-                        chrome.model.startWindowResize(handle.modelData.code)
-                    } else {
-                        chrome.model.endWindowResize()
-                    }
+            // Holds its press to the release: past the drag threshold the top bar's and the video's drag
+            // handlers would otherwise take it and turn the resize into a window move.
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: handle.modelData.cursor
+                preventStealing: true
+                onPressed: mouse => {
+                    handle.last = handle.mapToGlobal(mouse.x, mouse.y)
+                    chrome.model.startWindowResize(handle.modelData.code)
                 }
-                onPointChanged: {
-                    if (!active) return
-                    const now = handle.mapToGlobal(point.position)
+                onPositionChanged: mouse => {
+                    const now = handle.mapToGlobal(mouse.x, mouse.y)
                     if (now.x === handle.last.x && now.y === handle.last.y) return
                     chrome.model.resizeByDelta(handle.modelData.code, now.x - handle.last.x, now.y - handle.last.y)
                     handle.last = now
                 }
+                onReleased: chrome.model.endWindowResize()
+                onCanceled: chrome.model.endWindowResize()
             }
             Loader {
                 active: handle.modelData.code === 17

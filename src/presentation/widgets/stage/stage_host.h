@@ -5,8 +5,7 @@
 namespace nimbral {
 
 // The home screen's own operations that the stage triggers: track selectors, fullscreen, picture-in-picture
-// and its window chrome. The workspace, the dialog router and the view modes implement it; until then the
-// stage runs on the stand-in below.
+// and its window chrome. The workspace, the dialog router and the view modes implement it.
 class StageHost {
 public:
     virtual ~StageHost() = default;

@@ -23,6 +23,8 @@ Rectangle {
     }
 
     RowLayout {
+        id: row
+
         anchors.fill: parent
         anchors.leftMargin: 14
         anchors.rightMargin: 14
@@ -54,6 +56,65 @@ Rectangle {
             flickableDirection: Flickable.HorizontalFlick
             boundsBehavior: Flickable.StopAtBounds
 
+            readonly property string selectedSection: {
+                const tabs = bar.barState.hasPlaylist ? bar.barState.tabs : []
+                for (let i = 0; i < tabs.length; ++i)
+                    if (tabs[i].selected) return tabs[i].section
+                return ""
+            }
+            // Viewport x of the first and past the last control shown whole, and whether the strip continues
+            // past either edge. Set after each move or layout, not bound: they read every control's place.
+            property real wholeStart: 0
+            property real wholeEnd: 0
+            property bool continuesLeft: false
+            property bool continuesRight: false
+
+            // Controls cut by the edges are not drawn, so the strip ends on a whole control.
+            function shownWhole(item) {
+                const left = strip.x + item.x - contentX
+                return left >= -0.5 && left + item.width <= width + 0.5
+            }
+            function measureEdges() {
+                let first = width, last = 0
+                for (let i = 0; i < strip.children.length; ++i) {
+                    const c = strip.children[i]
+                    if (!c.visible || c.width <= 0 || !shownWhole(c)) continue
+                    const left = strip.x + c.x - contentX
+                    first = Math.min(first, left)
+                    last = Math.max(last, left + c.width)
+                }
+                wholeStart = Math.min(first, last)
+                wholeEnd = last
+                continuesLeft = contentX > originX + 0.5
+                continuesRight = contentX + width < originX + contentWidth - 0.5
+            }
+            // The strip opens at its start in either direction: Home beside the brand.
+            function showStart() {
+                contentX = L10n.isRtl ? Math.max(0, contentWidth - width) : 0
+                revealSelected()
+                measureEdges()
+            }
+            function revealSelected() {
+                for (let i = 0; i < strip.children.length; ++i) {
+                    const c = strip.children[i]
+                    if (!c.visible || c.objectName !== "top_bar_tab_" + selectedSection) continue
+                    const left = strip.x + c.x
+                    if (left < contentX)
+                        contentX = left
+                    else if (left + c.width > contentX + width)
+                        contentX = Math.min(left, left + c.width - width)
+                }
+            }
+            onWidthChanged: Qt.callLater(showStart)
+            onContentWidthChanged: Qt.callLater(showStart)
+            onContentXChanged: Qt.callLater(measureEdges)
+            onSelectedSectionChanged: Qt.callLater(revealSelected)
+            Connections {
+                target: L10n
+                function onLanguageChanged() { Qt.callLater(middle.showStart) }
+            }
+            Component.onCompleted: Qt.callLater(showStart)
+
             Item {
                 width: middle.contentWidth
                 height: middle.height
@@ -66,9 +127,12 @@ Rectangle {
                     anchors.left: bar.barState.hasPlaylist ? parent.left : undefined
                     anchors.right: bar.barState.hasPlaylist ? undefined : parent.right
                     spacing: 8
+                    onPositioningComplete: Qt.callLater(middle.measureEdges)
 
                     TopBarTab {
+                        id: homeTab
                         objectName: "top_bar_home_button"
+                        opacity: middle.shownWhole(homeTab) ? 1 : 0
                         visible: bar.barState.hasPlaylist
                         text: bar.barState.homeLabel
                         glyph: GlyphItem.Home
@@ -78,8 +142,10 @@ Rectangle {
                         model: bar.barState.hasPlaylist ? bar.barState.tabs : []
 
                         delegate: TopBarTab {
+                            id: sectionTab
                             required property var modelData
                             objectName: "top_bar_tab_" + modelData.section
+                            opacity: middle.shownWhole(sectionTab) ? 1 : 0
                             text: modelData.label
                             glyph: modelData.glyph
                             count: modelData.count
@@ -88,13 +154,17 @@ Rectangle {
                         }
                     }
                     SourceStatusChip {
+                        id: sourceChip
+                        opacity: middle.shownWhole(sourceChip) ? 1 : 0
                         visible: bar.barState.hasPlaylist
                         anchors.verticalCenter: parent.verticalCenter
                         barState: bar.barState
                         onRenameRequested: bar.viewModel.renameActiveSource()
                     }
                     CompanionButton {
+                        id: reloadButton
                         objectName: "top_bar_companion_reload_button"
+                        opacity: middle.shownWhole(reloadButton) ? 1 : 0
                         implicitHeight: 36
                         glyph: GlyphItem.CloudSync
                         busy: bar.barState.companionSyncing
@@ -103,7 +173,9 @@ Rectangle {
                         onClicked: bar.viewModel.reloadCompanion()
                     }
                     CompanionButton {
+                        id: deviceButton
                         objectName: "top_bar_account_device_button"
+                        opacity: middle.shownWhole(deviceButton) ? 1 : 0
                         implicitHeight: 36
                         glyph: GlyphItem.QrCode
                         text: bar.barState.accountDeviceLabel
@@ -207,6 +279,40 @@ Rectangle {
                 tint: Theme.secondaryText
                 toolTip: bar.barState.settingsTooltip
                 onClicked: bar.viewModel.openSettings()
+            }
+        }
+    }
+
+    // Where the strip continues past an edge, its last whole control fades out.
+    Item {
+        objectName: "top_bar_strip_fades"
+        x: row.x + middle.x
+        y: row.y + middle.y
+        width: middle.width
+        height: middle.height
+
+        Rectangle {
+            objectName: "top_bar_strip_fade_left"
+            visible: middle.continuesLeft
+            x: middle.wholeStart
+            width: 28
+            height: parent.height
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop { position: 0; color: Theme.chrome }
+                GradientStop { position: 1; color: "transparent" }
+            }
+        }
+        Rectangle {
+            objectName: "top_bar_strip_fade_right"
+            visible: middle.continuesRight
+            x: middle.wholeEnd - width
+            width: 28
+            height: parent.height
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop { position: 0; color: "transparent" }
+                GradientStop { position: 1; color: Theme.chrome }
             }
         }
     }

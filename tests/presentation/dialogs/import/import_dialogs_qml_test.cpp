@@ -156,5 +156,32 @@ TEST_F(ImportDialogsQmlTest, EnterInTheDirectStreamTitlePlaysTheAddress) {
     EXPECT_EQ(rig.engine.openRequests.back().channel()->name(), QStringLiteral("Test"));
 }
 
+// Typing after a failed connect hides the error card; the dialog shrinks from the bottom, so the fields above
+// the card stay under the pointer instead of the whole dialog re-centring.
+TEST_F(ImportDialogsQmlTest, TheSignInDialogKeepsItsTopEdgeWhenTheErrorCardHides) {
+    rig.xtream->script.hold(QStringLiteral("connectAndLoadLibrary"));
+    openers->openXtreamLoginDialog();
+    type(QStringLiteral("xtream_playlist_name_field"), QStringLiteral("Home"));
+    type(QStringLiteral("xtream_server_url_field"), QStringLiteral("127.0.0.1:9"));
+    type(QStringLiteral("xtream_username_field"), QStringLiteral("ann"));
+    type(QStringLiteral("xtream_password_field"), QStringLiteral("pw"));
+    pressEnterIn(QStringLiteral("xtream_password_field"));
+    ASSERT_TRUE(spinUntil([&] { return rig.xtream->script.callsOf("connectAndLoadLibrary").size() == 1; }));
+    QMetaObject::invokeMethod(visualItem(QStringLiteral("xtream_cancel_button")), "clicked");
+    ASSERT_TRUE(spinUntil([&] {
+        QQuickItem *card = visualItem(QStringLiteral("xtream_error_card"));
+        return card && card->isVisible() && card->height() > 0;
+    }));
+    ASSERT_TRUE(waitForFrame());
+    QQuickItem *name = shownField(QStringLiteral("xtream_playlist_name_field"));
+    ASSERT_TRUE(name);
+    const double nameY = name->mapToScene(QPointF()).y();
+
+    type(QStringLiteral("xtream_username_field"), QStringLiteral("x"));
+    ASSERT_TRUE(spinUntil([&] { return !visualItem(QStringLiteral("xtream_error_card"))->isVisible(); }));
+    ASSERT_TRUE(waitForFrame());
+    EXPECT_EQ(name->mapToScene(QPointF()).y(), nameY);
+}
+
 } // namespace
 } // namespace nimbral

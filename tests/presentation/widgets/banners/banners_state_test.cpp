@@ -41,6 +41,10 @@ TEST_F(BannersStateTest, ImportErrorWinsOverRefreshErrorAndRetryFollowsTheSource
     EXPECT_FALSE(s.importErrorRetry) << "a running import removes Retry";
     EXPECT_EQ(s.stepper["steps"].toList()[1].toMap()["state"], "active");
 
+    in.errorSourceName = QStringLiteral("Living Room");
+    EXPECT_EQ(compute(in).importErrorText, "Xtream Login Failed (Living Room): Server unreachable")
+        << "another source's failure says which source it was";
+
     in = {};
     in.backgroundRefreshError = QStringLiteral("Timed out");
     in.hasActiveDescriptorOrId = true;

@@ -8,6 +8,7 @@
 
 #include <QTest>
 #include <gtest/gtest.h>
+#include <list>
 #include <optional>
 
 namespace nimbral {
@@ -120,6 +121,8 @@ Item {
     QQuickItem *root = nullptr;
     std::optional<CastSectionViewModel> section;
     std::optional<DetailsHeroViewModel> hero;
+    // Sections of earlier loads in one case outlive the view, which may still read them.
+    std::list<CastSectionViewModel> sections;
 };
 
 TEST_F(DetailsComponentsQmlTest, ArrowsScrollOnlyWhileEnabledByKeyAndPointer) {
@@ -216,6 +219,54 @@ TEST_F(DetailsComponentsQmlTest, InEnglishTheScrimDarkensTheLeftAndArrowsPointOu
 
 TEST_F(DetailsComponentsQmlTest, InArabicScrimAndArrowsMirrorWhilePillsChipsAndBarsStayLeftToRight) {
     checkDirections(QLocale::Arabic);
+}
+
+// A row that shows its whole cast has no use for the wheel, so the page under it scrolls; a row that can move
+// keeps the wheel for itself.
+TEST_F(DetailsComponentsQmlTest, TheWheelOverTheCastRowMovesThePageUnlessTheRowCanScroll) {
+    struct Case {
+        int castSize;
+        bool pageMoves;
+    };
+    for (const Case c : {Case{3, true}, Case{8, false}}) {
+        SCOPED_TRACE(c.castSize);
+        CastSectionViewModel &castSection = sections.emplace_back(services().l10n(), artworkCache);
+        CastSectionInputs inputs;
+        for (int n = 0; n < c.castSize; ++n)
+            inputs.castMembers.push_back(CastMember({u"Actor "_qs + QString::number(n), u"Role"_qs, photoAddress(n)}));
+        castSection.setInputs(inputs);
+        root = load(R"(
+import QtQuick
+import Nimbral
+Flickable {
+    required property CastSectionViewModel castSection
+    objectName: "page"
+    contentHeight: column.height
+    boundsBehavior: Flickable.StopAtBounds
+    Display.reduceMotion: true
+    Column {
+        id: column
+        width: parent.width
+        Item { width: 1; height: 200 }
+        CastAndInformationSection { width: parent.width; viewModel: castSection }
+        Item { width: 1; height: 900 }
+    }
+})",
+                    QSize(600, 500), {{"castSection", QVariant::fromValue(&castSection)}});
+        ASSERT_TRUE(root);
+        ASSERT_TRUE(waitForFrame());
+        ASSERT_TRUE(row() && row()->isVisible());
+        const QPointF over = row()->mapToScene(QPointF(row()->width() / 2, row()->height() / 2));
+        ASSERT_LT(over.y(), 500);
+        const double rowBefore = contentX();
+        QWheelEvent wheel(over, view().mapToGlobal(over.toPoint()), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QGuiApplication::sendEvent(&view(), &wheel);
+        const bool pageMoved = testing::spinUntil([&] { return root->property("contentY").toDouble() > 0; },
+                                                  std::chrono::milliseconds(800));
+        EXPECT_EQ(pageMoved, c.pageMoves);
+        EXPECT_EQ(contentX() != rowBefore, !c.pageMoves);
+    }
 }
 
 } // namespace

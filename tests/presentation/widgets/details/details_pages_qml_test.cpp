@@ -191,5 +191,55 @@ TEST_F(DetailsPagesQmlTest, TheMoviePageScrollsAndGoesBack) {
     EXPECT_FALSE(controller.selectedMovie());
 }
 
+// The header grows when details, cast and the season bar arrive after the page shows; the page stays at its
+// top until the user scrolls, and then keeps the user's offset.
+TEST_F(DetailsPagesQmlTest, ASeriesPageOpensAtItsTopAlsoWhenItsDetailsArriveLate) {
+    PlayerControllerPeer &controller = rig.build();
+    const SeriesItemPtr series = testing::showSeries(u"s1"_qs, {}, true);
+    controller.m_selectedSeries = series;
+    controller.m_isLoadingSeriesDetails = true;
+    m_series = std::make_unique<SeriesDetailsViewModel>(controller, homeState, services().l10n(),
+                                                        DetailsPageServices{{}, artworkCache});
+    ASSERT_TRUE(load(kSeriesPage, QSize(900, 600), {{"viewModel", QVariant::fromValue(m_series.get())}}));
+    ASSERT_TRUE(waitForFrame());
+    QQuickItem *list = visualItem("series_details_scroll_view");
+    ASSERT_TRUE(list);
+    const auto offset = [&] { return list->property("contentY").toDouble() - list->property("originY").toDouble(); };
+    EXPECT_EQ(offset(), 0);
+
+    const auto arrive = [&] {
+        SeriesDetails::Fields fields;
+        fields.series = series;
+        fields.plot = u"A family drama across three generations. "_qs.repeated(12);
+        fields.castMembers = CastMemberList{CastMember({u"Ann"_qs, u"Lead"_qs, std::nullopt}),
+                                            CastMember({u"Bo"_qs, u"Friend"_qs, std::nullopt}),
+                                            CastMember({u"Cy"_qs, std::nullopt, std::nullopt})};
+        fields.seasons = testing::detailsWithSeasons(
+                             series, {{1, numberedEpisodes(u"e"_qs, 1, 12)}, {2, numberedEpisodes(u"f"_qs, 2, 3)}})
+                             .seasons();
+        controller.m_isLoadingSeriesDetails = false;
+        controller.m_selectedSeriesDetails = SeriesDetails(std::move(fields));
+        emit controller.changed();
+        settle(*m_series);
+        return waitForFrame();
+    };
+    ASSERT_TRUE(arrive());
+    ASSERT_GT(list->property("count").toInt(), 0);
+    EXPECT_EQ(offset(), 0);
+
+    const QPointF middle = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
+    QWheelEvent wheel(middle, view().mapToGlobal(middle.toPoint()), QPoint(), QPoint(0, -240), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QGuiApplication::sendEvent(&view(), &wheel);
+    ASSERT_TRUE(testing::spinUntil([&] { return offset() > 0 && !list->property("moving").toBool(); }));
+    // A narrower window wraps the synopsis onto more lines: the header grows under the user's offset.
+    const auto headerHeight = [&] { return list->property("headerItem").value<QQuickItem *>()->height(); };
+    const double headerBefore = headerHeight();
+    view().resize(QSize(520, 600));
+    ASSERT_TRUE(testing::spinUntil([&] { return headerHeight() != headerBefore; }));
+    ASSERT_TRUE(waitForFrame());
+    EXPECT_GT(offset(), 0) << "the user's scroll is kept when the header changes";
+}
+
 } // namespace
 } // namespace nimbral

@@ -2,20 +2,25 @@
 #include "domain/models/epg_test_support.h"
 #include "presentation/nimbral_qml_fixture.h"
 #include "presentation/theme/l10n_bridge.h"
+#include "presentation/theme/theme.h"
+#include "presentation/widgets/controls/glyph_item.h"
 #include "presentation/widgets/guide/guide_diagnostics_view_model.h"
 #include "presentation/widgets/guide/guide_test_rows.h"
 #include "presentation/widgets/guide/guide_toolbar_view_model.h"
 #include "presentation/widgets/guide/guide_view_model.h"
 #include "support/controller/controller_rig.h"
-#include "support/qml/item_keys.h"
 #include "support/controller/guide_fixtures.h"
+#include "support/controller/source_fixtures.h"
 #include "support/manual_timer_source.h"
+#include "support/qml/item_keys.h"
 #include "support/qstring_print.h"
 #include "support/run_task.h"
 #include "support/scoped_time_zone.h"
 
+#include <QColor>
 #include <QTest>
 #include <QWheelEvent>
+#include <functional>
 
 namespace nimbral {
 namespace {
@@ -267,6 +272,86 @@ TEST_F(TvGuidePaneTest, MapAndXmltvOpenTheirDialogsAndADiagnosticsValueSelectsWi
     QTest::mouseRelease(&view(), Qt::LeftButton, Qt::NoModifier, to);
     EXPECT_FALSE(value->property("selectedText").toString().isEmpty());
     EXPECT_EQ(value->property("text").toString(), text) << "selecting never edits the value";
+}
+
+// The toolbar's buttons carry their state in their glyph and, for the diagnostics toggle, in its outline and
+// fill; the toggle opens and closes the diagnostics.
+TEST_F(TvGuidePaneTest, TheToolbarButtonsShowTheirStateAndTheToggleOpensAndClosesDiagnostics) {
+    loadPane(QSize(1280, 800), true);
+    PlayerControllerPeer &controller = rig.controller();
+    controller.setDiagnosticsEnabled(true);
+    controller.selectTvGuideChannel(controller.playlist()->channels().front());
+    ASSERT_TRUE(testing::spinUntil([&] {
+        QQuickItem *toggle = visual(QStringLiteral("tv_guide_diagnostics_toggle_button"));
+        return toggle && toggle->isVisible();
+    }));
+    // The first glyph drawn inside a button.
+    const auto glyphOf = [&](const QString &button) {
+        QQuickItem *glyph = nullptr;
+        std::function<void(QQuickItem *)> find = [&](QQuickItem *from) {
+            for (QQuickItem *child : from->childItems()) {
+                if (glyph) return;
+                auto *candidate = qobject_cast<GlyphItem *>(child);
+                if (candidate && candidate->isVisible() && candidate->glyph() != GlyphItem::Glyph::None)
+                    glyph = candidate;
+                else
+                    find(child);
+            }
+        };
+        find(visual(button));
+        return glyph;
+    };
+    const auto glyphColour = [&](const QString &button) {
+        QQuickItem *glyph = glyphOf(button);
+        return glyph ? glyph->property("color").value<QColor>().name(QColor::HexArgb) : QString();
+    };
+    const auto toggleBackground = [&] {
+        return visual(QStringLiteral("tv_guide_diagnostics_toggle_button"))
+            ->property("background")
+            .value<QQuickItem *>();
+    };
+    const QString accent = Theme::accent().name(QColor::HexArgb);
+    const QString secondary = Theme::secondaryText().name(QColor::HexArgb);
+
+    const auto expectLook = [&](const char *state, bool mapped, bool xmltv, bool expanded) {
+        SCOPED_TRACE(state);
+        ASSERT_TRUE(waitForFrame());
+        EXPECT_EQ(glyphColour(QStringLiteral("tv_guide_map_channel_button")), mapped ? accent : secondary);
+        EXPECT_EQ(glyphColour(QStringLiteral("tv_guide_xmltv_config_button")), xmltv ? accent : secondary);
+        EXPECT_EQ(glyphColour(QStringLiteral("tv_guide_diagnostics_toggle_button")), expanded ? accent : secondary);
+        QQuickItem *background = toggleBackground();
+        ASSERT_TRUE(background);
+        EXPECT_EQ(
+            background->property("border").value<QObject *>()->property("color").value<QColor>().name(QColor::HexArgb),
+            expanded ? accent : Theme::hairline().name(QColor::HexArgb));
+        EXPECT_EQ(background->property("color").value<QColor>() == Theme::accentTinted(), expanded);
+    };
+    expectLook("plain", false, false, false);
+    EXPECT_NE(glyphOf(QStringLiteral("tv_guide_refresh_button")), nullptr);
+
+    click(QStringLiteral("tv_guide_diagnostics_toggle_button"));
+    ASSERT_TRUE(controller.isEpgDiagnosticsExpanded());
+    controller.m_manualEpgMappings.insertOrAssign(QStringLiteral("c0"), QStringLiteral("guide.c0"));
+    controller.m_secretsBySource.insertOrAssign(
+        PlayerController::defaultSessionSourceId(),
+        testing::savedSecret(testing::storedRecord(PlayerController::defaultSessionSourceId(), SavedSourceKind::m3uUrl),
+                             QStringLiteral("http://guide.test/epg.xml")));
+    emit controller.changed();
+    ASSERT_TRUE(testing::spinUntil([&] { return m_toolbar->state().mapped && m_toolbar->state().xmltvActive; }));
+    expectLook("mapped, XMLTV set, diagnostics open", true, true, true);
+
+    click(QStringLiteral("tv_guide_diagnostics_toggle_button"));
+    EXPECT_FALSE(controller.isEpgDiagnosticsExpanded());
+
+    // A refresh in flight: the button is disabled and a spinner stands where its glyph was.
+    controller.m_isLoadingEpg = true;
+    emit controller.changed();
+    ASSERT_TRUE(testing::spinUntil([&] { return m_toolbar->state().refreshing; }));
+    ASSERT_TRUE(waitForFrame());
+    QQuickItem *refresh = visual(QStringLiteral("tv_guide_refresh_button"));
+    EXPECT_FALSE(refresh->isEnabled());
+    EXPECT_TRUE(visual(QStringLiteral("tv_guide_refresh_spinner"))->isVisible());
+    EXPECT_EQ(glyphOf(QStringLiteral("tv_guide_refresh_button")), nullptr) << "no glyph beside the spinner";
 }
 
 } // namespace

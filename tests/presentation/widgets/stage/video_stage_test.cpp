@@ -201,6 +201,51 @@ TEST_F(VideoStageTest, PictureInPictureSwapsTheOverlaysForTheWindowChrome) {
                                 nimbral::testing::kPatientWaitMs));
 }
 
+// Past the drag threshold the top bar and the video both start a window move; a handle keeps its drag to the end.
+TEST_F(VideoStageTest, EveryPictureInPictureHandleResizesThroughALongDragAndNeverMovesTheWindow) {
+    StageRig &stage = makeStage();
+    testing::PlayerControllerPeer &controller = stage.rig.build();
+    stage.rig.engine.publish(snapshotOf(liveChannel("news"), PlaybackStatus::playing));
+    ASSERT_TRUE(loadStage(stage, QSize(480, 270)));
+    controller.m_isDesktopPipMode = true;
+    emit controller.changed();
+    // The page's text field lies over the top-left corner.
+    item("field")->setVisible(false);
+    StageRig::settle();
+    ASSERT_TRUE(waitForFrame());
+
+    struct Case {
+        const char *handle;
+        QPoint towards;
+    };
+    const Case cases[] = {
+        // Inwards, so that every move stays inside the test window.
+        {"pip_resize_left_handle", {1, 0}},         {"pip_resize_right_handle", {-1, 0}},
+        {"pip_resize_top_handle", {0, 1}},          {"pip_resize_bottom_handle", {0, -1}},
+        {"pip_resize_top_left_handle", {1, 1}},     {"pip_resize_top_right_handle", {-1, 1}},
+        {"pip_resize_bottom_left_handle", {1, -1}}, {"pip_resize_bottom_right_handle", {-1, -1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.handle);
+        QQuickItem *handle = visualItem(QString::fromLatin1(c.handle));
+        ASSERT_TRUE(handle);
+        QPoint at = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
+        stage.host.calls.clear();
+        QTest::mousePress(&view(), Qt::LeftButton, Qt::NoModifier, at);
+        for (int step = 0; step < 10; ++step)
+            QTest::mouseMove(&view(), at += c.towards * 4, 5);
+        QTest::mouseRelease(&view(), Qt::LeftButton, Qt::NoModifier, at);
+        StageRig::settle();
+        EXPECT_FALSE(stage.host.calls.contains(QStringLiteral("startWindowDrag")))
+            << stage.host.calls.join(' ').toStdString();
+        ASSERT_FALSE(stage.host.calls.isEmpty());
+        EXPECT_EQ(stage.host.calls.first(), QStringLiteral("startWindowResize"));
+        EXPECT_EQ(stage.host.calls.count(QStringLiteral("resizePipWindowByDelta")), 10)
+            << stage.host.calls.join(' ').toStdString();
+        EXPECT_EQ(stage.host.calls.last(), QStringLiteral("endWindowResize"));
+    }
+}
+
 TEST_F(VideoStageTest, InArabicTheBannerRowMirrorsButDetailsAndResolutionStayLeftToRight) {
     services().l10n().setLocale(QLocale(QLocale::Arabic));
     StageRig &stage = makeStage();

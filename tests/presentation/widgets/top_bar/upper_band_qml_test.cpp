@@ -41,6 +41,8 @@ FocusScope {
     required property HomeScreenState homeState
     objectName: "stage"
     focus: true
+    LayoutMirroring.enabled: L10n.isRtl
+    LayoutMirroring.childrenInherit: true
     TopBar { width: parent.width; viewModel: stage.barModel }
     TextInput { objectName: "field"; y: 200; width: 100; height: 20 }
     Component.onCompleted: homeState.registerStageScope(stage)
@@ -169,6 +171,61 @@ TEST_F(UpperBandQmlTest, WelcomeCardKeepsItsWidthAndShowsTheRestoringPanel) {
 
     view().rootObject()->setWidth(500);
     EXPECT_EQ(card->width(), 500 - 48);
+}
+
+// At the default window width the strip overflows. It opens at its start in either direction, follows the
+// selected tab, draws only whole controls and fades where it continues.
+TEST_F(UpperBandQmlTest, AnOverflowingStripStartsAtHomeFollowsTheSelectionAndCutsNoControl) {
+    const QStringList controls{"top_bar_home_button",
+                               "top_bar_tab_liveTv",
+                               "top_bar_tab_movies",
+                               "top_bar_tab_series",
+                               "top_bar_tab_tvGuide",
+                               "top_bar_source_status_chip",
+                               "top_bar_companion_reload_button",
+                               "top_bar_account_device_button"};
+    for (const QLocale::Language language : {QLocale::English, QLocale::Arabic}) {
+        const bool rtl = language == QLocale::Arabic;
+        SCOPED_TRACE(rtl ? "Arabic" : "English");
+        services().l10n().setLocale(QLocale(language));
+        controller->m_selectedSection = ContentSection::liveTv;
+        ASSERT_TRUE(loadBar(QSize(1280, 400)));
+        loadPlaylistWithSource();
+        QQuickItem *strip = find("top_bar_middle_strip");
+        ASSERT_TRUE(strip);
+        ASSERT_GT(strip->property("contentWidth").toReal(), strip->width() + 40) << "the strip overflows";
+
+        auto inView = [&](const QString &name) {
+            QQuickItem *control = find(name);
+            if (!control || !control->isVisible() || control->opacity() == 0) return false;
+            const QRectF r = control->mapRectToItem(strip, QRectF(0, 0, control->width(), control->height()));
+            return r.left() >= -0.5 && r.right() <= strip->width() + 0.5;
+        };
+        auto noneCut = [&] {
+            for (const QString &name : controls) {
+                QQuickItem *control = find(name);
+                if (!control || !control->isVisible() || control->opacity() == 0) continue;
+                const QRectF r = control->mapRectToItem(strip, QRectF(0, 0, control->width(), control->height()));
+                if (r.right() > 0.5 && r.left() < strip->width() - 0.5 && !inView(name)) return false;
+            }
+            return true;
+        };
+        EXPECT_TRUE(spinUntil([&] { return inView("top_bar_home_button") && inView("top_bar_tab_liveTv"); }));
+        EXPECT_EQ(find("top_bar_home_button")->mapToScene({}).x() > find("top_bar_tab_liveTv")->mapToScene({}).x(),
+                  rtl);
+        EXPECT_TRUE(noneCut());
+        EXPECT_FALSE(inView("top_bar_account_device_button")) << "the last control lies past the end";
+        EXPECT_TRUE(shown(rtl ? "top_bar_strip_fade_left" : "top_bar_strip_fade_right"));
+        EXPECT_FALSE(shown(rtl ? "top_bar_strip_fade_right" : "top_bar_strip_fade_left"));
+
+        for (const ContentSection section : {ContentSection::tvGuide, ContentSection::liveTv}) {
+            controller->m_selectedSection = section;
+            settle();
+            const QString tab = QStringLiteral("top_bar_tab_") + kContentSectionTable.name(section);
+            EXPECT_TRUE(spinUntil([&] { return inView(tab); })) << tab.toStdString();
+            EXPECT_TRUE(noneCut());
+        }
+    }
 }
 
 } // namespace

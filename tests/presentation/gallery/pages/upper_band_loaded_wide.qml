@@ -1,0 +1,4 @@
+// The same source in a wider window.
+import Nimbral
+
+UpperBandPage {}
