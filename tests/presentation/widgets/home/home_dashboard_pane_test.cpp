@@ -163,8 +163,9 @@ TEST_F(HomeDashboardPaneTest, AWheelOverTheStripMovesItSideways) {
     ASSERT_TRUE(strip);
     // The strip takes its width once the pane has its own: 900 less the margins, the frame and the padding.
     ASSERT_TRUE(testing::spinUntil([&] { return strip->width() == 900 - 2 * 24 - 2 - 40; }));
-    const double extent = strip->property("contentWidth").toDouble() - strip->width();
-    ASSERT_GT(extent, 150);
+    // Read each time: a card's width may still settle by a fraction of a pixel after the first frames.
+    const auto extent = [&] { return strip->property("contentWidth").toDouble() - strip->width(); };
+    ASSERT_GT(extent(), 150);
     const auto wheel = [&](QPoint angleDelta) {
         const QPointF centre = strip->mapToScene(QPointF(strip->width() / 2, strip->height() / 2));
         QWheelEvent event(centre, view().mapToGlobal(centre.toPoint()), QPoint(), angleDelta, Qt::NoButton,
@@ -175,14 +176,15 @@ TEST_F(HomeDashboardPaneTest, AWheelOverTheStripMovesItSideways) {
     // A wheel turned towards the user scrolls on, as it would scroll a page down.
     EXPECT_EQ(wheel(QPoint(0, -120)), 120);
     EXPECT_EQ(wheel(QPoint(30, -10)), 90);
-    EXPECT_EQ(wheel(QPoint(0, -1200)), extent);
+    // The end may lie between two pixels, and the list stops on one.
+    EXPECT_NEAR(wheel(QPoint(0, -1200)), extent(), 0.5);
 
     // Right to left, the list starts at the right and the same wheel moves it leftwards.
     services().l10n().setLocale(QLocale(QLocale::Arabic));
     ASSERT_TRUE(
         testing::spinUntil([&] { return strip->property("effectiveLayoutDirection").toInt() == Qt::RightToLeft; }));
-    strip->setProperty("contentX", strip->property("originX").toDouble() + extent);
-    EXPECT_EQ(wheel(QPoint(0, -120)), extent - 120);
+    strip->setProperty("contentX", strip->property("originX").toDouble() + extent());
+    EXPECT_NEAR(wheel(QPoint(0, -120)), extent() - 120, 0.5);
     // The next test's view must not inherit a right-to-left scene.
     services().l10n().setLocale(QLocale(QLocale::English));
     ASSERT_TRUE(waitForFrame());
