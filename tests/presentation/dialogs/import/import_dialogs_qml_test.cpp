@@ -75,6 +75,14 @@ protected:
         testing::sendKeyTo(field, Qt::Key_Return, QStringLiteral("\r"));
     }
 
+    // A complete sign-in: name "Home", server 127.0.0.1:9, user "ann", password "pw".
+    void fillSignIn() {
+        type(QStringLiteral("xtream_playlist_name_field"), QStringLiteral("Home"));
+        type(QStringLiteral("xtream_server_url_field"), QStringLiteral("127.0.0.1:9"));
+        type(QStringLiteral("xtream_username_field"), QStringLiteral("ann"));
+        type(QStringLiteral("xtream_password_field"), QStringLiteral("pw"));
+    }
+
     void click(const QString &key) {
         QQuickItem *target = shownField(key);
         ASSERT_NE(target, nullptr) << key.toStdString();
@@ -116,10 +124,7 @@ TEST_F(ImportDialogsQmlTest, AnM3uFileTypedIntoTheDialogIsImportedAndClosesIt) {
 TEST_F(ImportDialogsQmlTest, EnterInAnySignInFieldConnectsAndTheEyeStillTogglesWhileBusy) {
     rig.xtream->script.hold(QStringLiteral("connectAndLoadLibrary"));
     openers->openXtreamLoginDialog();
-    type(QStringLiteral("xtream_playlist_name_field"), QStringLiteral("Home"));
-    type(QStringLiteral("xtream_server_url_field"), QStringLiteral("127.0.0.1:9"));
-    type(QStringLiteral("xtream_username_field"), QStringLiteral("ann"));
-    type(QStringLiteral("xtream_password_field"), QStringLiteral("pw"));
+    fillSignIn();
     auto *password = shownField(QStringLiteral("xtream_password_field"));
     EXPECT_EQ(password->property("displayText").toString(), QStringLiteral("\u2022\u2022"));
 
@@ -161,10 +166,7 @@ TEST_F(ImportDialogsQmlTest, EnterInTheDirectStreamTitlePlaysTheAddress) {
 TEST_F(ImportDialogsQmlTest, TheSignInDialogKeepsItsTopEdgeWhenTheErrorCardHides) {
     rig.xtream->script.hold(QStringLiteral("connectAndLoadLibrary"));
     openers->openXtreamLoginDialog();
-    type(QStringLiteral("xtream_playlist_name_field"), QStringLiteral("Home"));
-    type(QStringLiteral("xtream_server_url_field"), QStringLiteral("127.0.0.1:9"));
-    type(QStringLiteral("xtream_username_field"), QStringLiteral("ann"));
-    type(QStringLiteral("xtream_password_field"), QStringLiteral("pw"));
+    fillSignIn();
     pressEnterIn(QStringLiteral("xtream_password_field"));
     ASSERT_TRUE(spinUntil([&] { return rig.xtream->script.callsOf("connectAndLoadLibrary").size() == 1; }));
     QMetaObject::invokeMethod(visualItem(QStringLiteral("xtream_cancel_button")), "clicked");
