@@ -11,7 +11,7 @@ packages=(
   qml6-module-qt-labs-folderlistmodel
   qt6-webengine-dev qml6-module-qtwebengine xdg-utils
   qcoro-qt6-dev
-  libmpv-dev libsodium-dev libssl-dev libcurl4-openssl-dev nlohmann-json3-dev zlib1g-dev libdeflate-dev
+  libmpv-dev libsodium-dev libssl-dev libcurl4-openssl-dev libnghttp2-dev nlohmann-json3-dev zlib1g-dev libdeflate-dev
   libqrcodegencpp-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev libzbar-dev libicu-dev libxcb1-dev
   qt6-translations-l10n

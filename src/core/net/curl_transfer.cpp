@@ -11,8 +11,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <curl/curl.h>
+#include <malloc.h>
 #include <mutex>
+#include <sys/mman.h>
 #include <thread>
+#include <unistd.h>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -230,8 +233,7 @@ public:
         curl_easy_setopt(m_easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
         if (hasSystemCertificateFolder()) curl_easy_setopt(m_easy, CURLOPT_CAINFO, nullptr);
         if (const QByteArray trust = additionalTrust(); !trust.isEmpty()) {
-            curl_blob blob{const_cast<char *>(trust.constData()), static_cast<size_t>(trust.size()),
-                           CURL_BLOB_COPY};
+            curl_blob blob{const_cast<char *>(trust.constData()), static_cast<size_t>(trust.size()), CURL_BLOB_COPY};
             curl_easy_setopt(m_easy, CURLOPT_CAINFO_BLOB, &blob);
         }
 
@@ -443,12 +445,13 @@ private:
         m_announced.reset();
         bool ok = false;
         const qint64 length = lengths.isEmpty() ? -1 : lengths.first().toLongLong(&ok);
-        if (!decoded && ok && length >= 0 && m_method != "HEAD" && fieldValues(m_headers, "Transfer-Encoding").isEmpty())
+        if (!decoded && ok && length >= 0 && m_method != "HEAD" &&
+            fieldValues(m_headers, "Transfer-Encoding").isEmpty())
             m_announced = length;
         // One allocation up front instead of growing by doubling; the announced length is trusted only up to
         // the cap (64 MiB without one).
         const qint64 trusted = request.maxBodyBytes.value_or(qint64(64) << 20);
-        if (m_announced && *m_announced > 0 && *m_announced <= trusted) m_received.reserve(*m_announced);
+        if (m_announced && *m_announced > 0 && *m_announced <= trusted) reserveBody(*m_announced);
         if (m_job->wantsHead) postHead();
         return true;
     }
@@ -520,16 +523,37 @@ private:
         // Qt 6.4's QByteArray::append grows by allocating anew and copying, twice the body's size at the last step;
         // reserve() reallocates, which the C library does for large blocks by moving pages, not bytes.
         if (m_received.capacity() - m_received.size() < size)
-            m_received.reserve(std::max(m_received.size() + size, 2 * m_received.capacity()));
+            reserveBody(std::max(m_received.size() + size, 2 * m_received.capacity()));
         m_received.append(data, size);
         m_count = total;
         if (m_job->wantsProgress) postProgress();
         return true;
     }
 
+    // A large body is written to pages never touched before, and each first touch of a small page costs a fault
+    // that in some virtual machines takes most of a fast download's time; huge pages make it one fault per 2 MiB.
+    // The advice covers the whole block: for a large block the C library maps exactly that, and a mapping split
+    // by advice on part of it could no longer be grown by mremap. Untouched capacity stays unbacked, so the
+    // resident peak stays near the body.
+    void reserveBody(qsizetype capacity) {
+        constexpr qsizetype kHugePagesFrom = 1 << 20;
+        constexpr qsizetype kHugePage = 2 << 20;
+        static const quintptr page = static_cast<quintptr>(sysconf(_SC_PAGESIZE));
+        // The kernel puts a mapping of whole huge pages on a huge page boundary, so huge pages reach the body's
+        // first byte; a page is left for the allocators' headers.
+        if (capacity >= kHugePagesFrom)
+            capacity = (capacity + qsizetype(page) + kHugePage - 1) / kHugePage * kHugePage - qsizetype(page);
+        m_received.reserve(capacity);
+        if (m_received.capacity() < kHugePagesFrom) return;
+        void *block = m_received.data_ptr().d_ptr(); // what malloc returned
+        const auto start = reinterpret_cast<quintptr>(block) & ~(page - 1);
+        const quintptr end = (reinterpret_cast<quintptr>(block) + malloc_usable_size(block) + page - 1) & ~(page - 1);
+        madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE);
+    }
+
     void mapFailure(CURLcode code) {
-        const QString reason = m_errorBuffer[0] ? QString::fromUtf8(m_errorBuffer)
-                                                : QString::fromUtf8(curl_easy_strerror(code));
+        const QString reason =
+            m_errorBuffer[0] ? QString::fromUtf8(m_errorBuffer) : QString::fromUtf8(curl_easy_strerror(code));
         switch (code) {
         case CURLE_PARTIAL_FILE: failWith(HttpFailureKind::Other, kClosedEarly); return;
         case CURLE_GOT_NOTHING:
@@ -741,8 +765,7 @@ private:
             curl_multi_timeout(m_multi, &curlWait);
             long wait = curlWait < 0 ? 1000 : std::min(curlWait, 1000L);
             if (nearest) {
-                const auto untilLimit =
-                    std::chrono::ceil<std::chrono::milliseconds>(*nearest - Clock::now()).count();
+                const auto untilLimit = std::chrono::ceil<std::chrono::milliseconds>(*nearest - Clock::now()).count();
                 wait = std::clamp<long>(untilLimit, 0, wait);
             }
             if (wait > 0) curl_multi_poll(m_multi, nullptr, 0, static_cast<int>(wait), nullptr);
