@@ -4,12 +4,14 @@
 #include "presentation/theme/l10n_bridge.h"
 #include "presentation/theme/theme.h"
 #include "presentation/widgets/controls/glyph_item.h"
+#include "presentation/widgets/guide/guide_details_view_model.h"
 #include "presentation/widgets/guide/guide_diagnostics_view_model.h"
 #include "presentation/widgets/guide/guide_test_rows.h"
 #include "presentation/widgets/guide/guide_toolbar_view_model.h"
 #include "presentation/widgets/guide/guide_view_model.h"
 #include "support/controller/controller_rig.h"
 #include "support/controller/guide_fixtures.h"
+#include "support/controller/playback_fixtures.h"
 #include "support/controller/source_fixtures.h"
 #include "support/manual_timer_source.h"
 #include "support/qml/item_keys.h"
@@ -49,7 +51,7 @@ Item {
 }
 )";
 
-// The pane with its toolbar and diagnostics panel.
+// The pane with its toolbar, details and diagnostics panels, mirrored as the window mirrors it.
 const QByteArray kPaneWithToolbarSnippet = R"(
 import QtQuick
 import Nimbral
@@ -57,8 +59,12 @@ import Nimbral
 TvGuidePane {
     required property GuideToolbarViewModel toolbar
     required property GuideDiagnosticsViewModel diagnostics
+    required property GuideDetailsViewModel details
+    LayoutMirroring.enabled: L10n.isRtl
+    LayoutMirroring.childrenInherit: true
     toolbarModel: toolbar
     diagnosticsModel: diagnostics
+    detailsModel: details
 }
 )";
 
@@ -78,10 +84,12 @@ protected:
                                                        testing::recordReports(reports));
         m_toolbar = std::make_unique<GuideToolbarViewModel>(controller, *m_viewModel, services().l10n(), hooks);
         m_diagnostics = std::make_unique<GuideDiagnosticsViewModel>(controller, *m_viewModel);
+        m_details = std::make_unique<GuideDetailsViewModel>(controller, *m_viewModel, services().l10n());
         QVariantMap properties{{"viewModel", QVariant::fromValue(m_viewModel.get())}};
         if (withToolbar) {
             properties.insert("toolbar", QVariant::fromValue(m_toolbar.get()));
             properties.insert("diagnostics", QVariant::fromValue(m_diagnostics.get()));
+            properties.insert("details", QVariant::fromValue(m_details.get()));
         }
         ASSERT_TRUE(load(withToolbar ? kPaneWithToolbarSnippet : kGuidePaneSnippet, size, properties));
         ASSERT_TRUE(waitForFrame());
@@ -91,6 +99,7 @@ protected:
     void TearDown() override {
         testing::spinUntil([] { return async::runningDetachedTasks() == 0; });
         NimbralQmlFixture::TearDown();
+        m_details.reset();
         m_diagnostics.reset();
         m_toolbar.reset();
         m_viewModel.reset();
@@ -121,6 +130,72 @@ protected:
         QCoreApplication::sendEvent(&view(), &event);
     }
     double headerX() { return visual(QStringLiteral("tv_guide_time_header_scroll"))->property("contentX").toDouble(); }
+    // The first visible glyph drawn inside an item, or null.
+    static GlyphItem *glyphIn(QQuickItem *from) {
+        for (QQuickItem *child : from->childItems()) {
+            auto *glyph = qobject_cast<GlyphItem *>(child);
+            if (glyph && glyph->isVisible() && glyph->glyph() != GlyphItem::Glyph::None) return glyph;
+            if (GlyphItem *inner = glyphIn(child)) return inner;
+        }
+        return nullptr;
+    }
+    // The toolbar's four groups sit in lines across the width: each line starts at one padding edge and, with
+    // more than one group, ends at the other, its spare width shared out between the groups. Checked in the
+    // pane's width in a 1280 window (beside the sidebar), at 1280 and at 1600.
+    void expectToolbarGroupsSpread(bool mirrored) {
+        for (const int width : {1035, 1280, 1600}) {
+            SCOPED_TRACE(width);
+            view().resize(width, 800);
+            ASSERT_TRUE(testing::spinUntil([&] {
+                QQuickItem *pane = visual(QStringLiteral("dedicated_tv_guide_pane"));
+                return pane && pane->width() == width;
+            }));
+            ASSERT_TRUE(waitForFrame());
+            QQuickItem *toolbar = visual(QStringLiteral("tv_guide_toolbar_groups"))->parentItem();
+            QQuickItem *groups = visual(QStringLiteral("tv_guide_toolbar_groups"));
+            const double padding = isCompactGuidePane(width, 800) ? 14 : 20;
+            ASSERT_EQ(groups->width(), width - 2 * padding);
+            // Each group's box in the toolbar, in the order they are declared.
+            QList<QRectF> boxes;
+            for (QQuickItem *group : groups->childItems())
+                if (group->isVisible())
+                    boxes.append(group->mapRectToItem(toolbar, QRectF(0, 0, group->width(), group->height())));
+            ASSERT_EQ(boxes.size(), 4);
+            // Lines: boxes sharing their vertical centre.
+            QList<QList<QRectF>> lines;
+            for (const QRectF &box : boxes)
+                if (!lines.isEmpty() && std::abs(lines.back().front().center().y() - box.center().y()) < 0.5)
+                    lines.back().append(box);
+                else
+                    lines.append({box});
+            double previousBottom = -1;
+            for (const QList<QRectF> &line : lines) {
+                const auto leading = [&](const QRectF &box) { return mirrored ? width - box.right() : box.left(); };
+                const auto trailing = [&](const QRectF &box) { return mirrored ? width - box.left() : box.right(); };
+                EXPECT_NEAR(leading(line.front()), padding, 0.5) << "a line starts at the leading padding";
+                if (line.size() > 1) {
+                    EXPECT_NEAR(trailing(line.back()), width - padding, 0.5) << "and ends at the trailing one";
+                    const double gap = leading(line[1]) - trailing(line[0]);
+                    EXPECT_GE(gap, 12 - 0.5);
+                    for (qsizetype i = 1; i < line.size(); ++i)
+                        EXPECT_NEAR(leading(line[i]) - trailing(line[i - 1]), gap, 0.5) << "gaps are even";
+                }
+                double top = line.front().top();
+                double bottom = line.front().bottom();
+                for (const QRectF &box : line) {
+                    top = std::min(top, box.top());
+                    bottom = std::max(bottom, box.bottom());
+                }
+                if (previousBottom >= 0) {
+                    EXPECT_NEAR(top - previousBottom, 10, 0.5) << "lines are 10 apart";
+                }
+                previousBottom = bottom;
+            }
+            if (width == 1600) {
+                EXPECT_EQ(lines.size(), 1) << "all four groups fit on one line";
+            }
+        }
+    }
     QQuickItem *list() { return visual(QStringLiteral("tv_guide_channel_grid_list")); }
 
     ControllerRig rig;
@@ -129,6 +204,7 @@ protected:
     std::unique_ptr<GuideViewModel> m_viewModel;
     std::unique_ptr<GuideToolbarViewModel> m_toolbar;
     std::unique_ptr<GuideDiagnosticsViewModel> m_diagnostics;
+    std::unique_ptr<GuideDetailsViewModel> m_details;
     GuideToolbarViewModel::Hooks hooks;
 };
 
@@ -352,6 +428,101 @@ TEST_F(TvGuidePaneTest, TheToolbarButtonsShowTheirStateAndTheToggleOpensAndClose
     EXPECT_FALSE(refresh->isEnabled());
     EXPECT_TRUE(visual(QStringLiteral("tv_guide_refresh_spinner"))->isVisible());
     EXPECT_EQ(glyphOf(QStringLiteral("tv_guide_refresh_button")), nullptr) << "no glyph beside the spinner";
+}
+
+TEST_F(TvGuidePaneTest, TheToolbarGroupsSpreadAcrossTheWidth) {
+    loadPane(QSize(1280, 800), true);
+    expectToolbarGroupsSpread(false);
+}
+
+TEST_F(TvGuidePaneTest, TheToolbarGroupsSpreadAcrossTheWidthMirroredInArabic) {
+    services().l10n().setLocale(QLocale(QLocale::Arabic));
+    loadPane(QSize(1280, 800), true);
+    expectToolbarGroupsSpread(true);
+}
+
+// Each control draws its own glyph, in its state's colour where it has one.
+TEST_F(TvGuidePaneTest, TheToolbarAndDetailsDrawTheirOwnGlyphs) {
+    loadPane(QSize(1600, 800), true);
+    PlayerControllerPeer &controller = rig.controller();
+    controller.setDiagnosticsEnabled(true);
+    const ChannelPtr c0 = controller.playlist()->channels().front();
+    controller.m_currentSnapshot = testing::snapshotOf(c0, PlaybackStatus::playing);
+    controller.selectTvGuideChannel(c0);
+    // A later programme than the airing one, so the details offer to show the airing one.
+    controller.selectGuideProgram((*controller.cachedSchedules["c0"]->programs())[5]);
+    ASSERT_TRUE(testing::spinUntil([&] {
+        return m_details->state().showAiringNow.size() > 0 && m_details->state().playingBadge.size() > 0 &&
+               m_toolbar->state().showDiagnosticsToggle;
+    }));
+    ASSERT_TRUE(waitForFrame());
+
+    const QString none;
+    const QString green = Theme::success().name(QColor::HexArgb);
+    const QString secondary = Theme::secondaryText().name(QColor::HexArgb);
+    struct Case {
+        const char *control;
+        GlyphItem::Glyph glyph;
+        QString colour; // empty: not checked
+    };
+    const Case cases[] = {
+        {"tv_guide_xmltv_config_button", GlyphItem::Glyph::Feed, secondary},
+        {"tv_guide_diagnostics_toggle_button", GlyphItem::Glyph::Analytics, secondary},
+        {"tv_guide_now_button", GlyphItem::Glyph::MyLocation, none},
+        {"tv_guide_playing_channel_badge", GlyphItem::Glyph::Equalizer, green},
+        {"tv_guide_show_airing_now_button", GlyphItem::Glyph::Bolt, green},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.control);
+        QQuickItem *control = visual(QString::fromLatin1(c.control));
+        ASSERT_TRUE(control && control->isVisible());
+        GlyphItem *glyph = glyphIn(control);
+        ASSERT_TRUE(glyph);
+        EXPECT_EQ(glyph->glyph(), c.glyph);
+        if (!c.colour.isEmpty()) {
+            EXPECT_EQ(glyph->color().name(QColor::HexArgb), c.colour);
+        }
+    }
+    // "Show Airing Now" is green as a whole, its label too.
+    EXPECT_EQ(visual(QStringLiteral("tv_guide_show_airing_now_button"))
+                  ->property("labelColor")
+                  .value<QColor>()
+                  .name(QColor::HexArgb),
+              green);
+}
+
+// A row without programmes shows a cyan spinner while its schedule loads, and the no-programme icon otherwise.
+TEST_F(TvGuidePaneTest, ALoadingRowShowsASpinnerInItsPlaceholder) {
+    loadPane();
+    PlayerControllerPeer &controller = rig.controller();
+    const QString spinnerName = QStringLiteral("tv_guide_row_spinner_c4");
+    QQuickItem *placeholder = visual(QStringLiteral("tv_guide_row_placeholder_c4"));
+    ASSERT_TRUE(placeholder && placeholder->isVisible());
+    EXPECT_EQ(visual(spinnerName), nullptr);
+    GlyphItem *idle = glyphIn(placeholder);
+    ASSERT_TRUE(idle);
+    EXPECT_EQ(idle->glyph(), GlyphItem::Glyph::EventBusy);
+
+    controller.m_visibleEpgInFlight.insertOrAssign(QStringLiteral("c4"), std::make_shared<OperationToken>(1));
+    emit controller.changed();
+    ASSERT_TRUE(testing::spinUntil([&] {
+        QQuickItem *spinner = visual(spinnerName);
+        return spinner && spinner->isVisible();
+    }));
+    ASSERT_TRUE(waitForFrame());
+    QQuickItem *spinner = visual(spinnerName);
+    EXPECT_TRUE(spinner->property("running").toBool());
+    EXPECT_EQ(spinner->width(), 14);
+    EXPECT_EQ(spinner->property("palette").value<QObject *>()->property("dark").value<QColor>(), Theme::accent());
+    EXPECT_EQ(glyphIn(placeholder), nullptr) << "the spinner stands where the icon was";
+    EXPECT_EQ(placeholder->property("visible").toBool(), true);
+
+    controller.m_visibleEpgInFlight.erase(QStringLiteral("c4"));
+    emit controller.changed();
+    ASSERT_TRUE(testing::spinUntil([&] { return !visual(spinnerName) || !visual(spinnerName)->isVisible(); }));
+    ASSERT_TRUE(waitForFrame());
+    ASSERT_TRUE(glyphIn(placeholder));
+    EXPECT_EQ(glyphIn(placeholder)->glyph(), GlyphItem::Glyph::EventBusy);
 }
 
 } // namespace
