@@ -1,5 +1,6 @@
 #include "core/async/run_detached.h"
 #include "domain/models/epg_test_support.h"
+#include "infrastructure/epg/xmltv_load_exception.h"
 #include "presentation/nimbral_qml_fixture.h"
 #include "presentation/theme/l10n_bridge.h"
 #include "presentation/theme/theme.h"
@@ -195,6 +196,13 @@ protected:
                 EXPECT_EQ(lines.size(), 1) << "all four groups fit on one line";
             }
         }
+    }
+    void setXmltvAddress() {
+        rig.controller().m_secretsBySource.insertOrAssign(
+            PlayerController::defaultSessionSourceId(),
+            testing::savedSecret(
+                testing::storedRecord(PlayerController::defaultSessionSourceId(), SavedSourceKind::m3uUrl),
+                QStringLiteral("http://guide.test/epg.xml")));
     }
     QQuickItem *list() { return visual(QStringLiteral("tv_guide_channel_grid_list")); }
 
@@ -523,6 +531,138 @@ TEST_F(TvGuidePaneTest, ALoadingRowShowsASpinnerInItsPlaceholder) {
     ASSERT_TRUE(waitForFrame());
     ASSERT_TRUE(glyphIn(placeholder));
     EXPECT_EQ(glyphIn(placeholder)->glyph(), GlyphItem::Glyph::EventBusy);
+}
+
+// The day buttons, the date menu and Now change the guide's date; Now also brings back the airing programme
+// and scrolls the time header to the current time.
+TEST_F(TvGuidePaneTest, TheDayButtonsTheDateMenuAndNowMoveTheGuide) {
+    loadPane(QSize(1280, 800), true);
+    PlayerControllerPeer &controller = rig.controller();
+    // Programmes from 13:00 today to 15:00 the day after tomorrow: three dates.
+    const EpgProgramListPtr programs = testing::programsFrom(local(2025, 6, 10, 13, 0), 100);
+    controller.cachedSchedules["c0"] =
+        testing::storedSchedule(QStringLiteral("k"), QStringLiteral("c0"), rig.clock->now(), programs);
+    controller.selectTvGuideChannel(controller.playlist()->channels().front());
+    ASSERT_TRUE(testing::spinUntil([&] { return m_toolbar->state().dates.size() == 3; }));
+    ASSERT_TRUE(waitForFrame());
+    const auto selectedDay = [&] { return controller.selectedTvGuideDate().fields().day; };
+    const auto enabled = [&](const char *name) { return visual(QString::fromLatin1(name))->isEnabled(); };
+    ASSERT_EQ(selectedDay(), 10);
+    EXPECT_FALSE(enabled("tv_guide_prev_day_button"));
+
+    click(QStringLiteral("tv_guide_next_day_button"));
+    EXPECT_EQ(selectedDay(), 11);
+    ASSERT_TRUE(testing::spinUntil([&] { return enabled("tv_guide_prev_day_button"); }));
+    EXPECT_TRUE(m_toolbar->state().dateLabel.startsWith(QStringLiteral("Tomorrow")));
+    ASSERT_TRUE(waitForFrame());
+    click(QStringLiteral("tv_guide_next_day_button"));
+    EXPECT_EQ(selectedDay(), 12);
+    ASSERT_TRUE(testing::spinUntil([&] { return !enabled("tv_guide_next_day_button"); }));
+    ASSERT_TRUE(waitForFrame());
+    click(QStringLiteral("tv_guide_prev_day_button"));
+    EXPECT_EQ(selectedDay(), 11);
+    ASSERT_TRUE(testing::spinUntil([&] { return enabled("tv_guide_next_day_button"); }));
+
+    // The menu lists the three dates, the selected one marked; a choice selects its date and closes it.
+    ASSERT_TRUE(waitForFrame());
+    click(QStringLiteral("tv_guide_date_selector_button"));
+    ASSERT_TRUE(testing::spinUntil([&] {
+        QQuickItem *last = visualItem(QStringLiteral("tv_guide_date_menu_item_2"));
+        return last && last->isVisible() && last->height() > 0;
+    }));
+    ASSERT_TRUE(waitForFrame());
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        QQuickItem *item = visualItem(QStringLiteral("tv_guide_date_menu_item_%1").arg(i));
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->height(), 48);
+        GlyphItem *glyph = glyphIn(item);
+        ASSERT_TRUE(glyph);
+        EXPECT_EQ(glyph->glyph(), i == 1 ? GlyphItem::Glyph::RadioChecked : GlyphItem::Glyph::Calendar);
+    }
+    QQuickItem *last = visualItem(QStringLiteral("tv_guide_date_menu_item_2"));
+    QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, centreOf(last));
+    EXPECT_EQ(selectedDay(), 12);
+    ASSERT_TRUE(testing::spinUntil([&] {
+        QQuickItem *item = visualItem(QStringLiteral("tv_guide_date_menu_item_2"));
+        return !item || !item->isVisible();
+    })) << "the menu closes";
+
+    // Now: today again, the airing programme (14:30, the fourth) chosen and the header back at now.
+    controller.selectGuideProgram((*programs)[0]);
+    visual(QStringLiteral("tv_guide_time_header_scroll"))->setProperty("contentX", 0);
+    ASSERT_TRUE(waitForFrame());
+    click(QStringLiteral("tv_guide_now_button"));
+    EXPECT_EQ(selectedDay(), 10);
+    ASSERT_TRUE(controller.selectedProgram());
+    EXPECT_EQ(controller.selectedProgram()->id(), (*programs)[3].id());
+    // 3480 − 0.28 × (1280 − 264).
+    EXPECT_TRUE(testing::spinUntil([&] { return std::abs(headerX() - 3195.52) < 0.01; })) << headerX();
+}
+
+// Refresh and the error banner's Retry reload the guide channel's schedule: a failed reload shows the
+// banner, a good one clears it.
+TEST_F(TvGuidePaneTest, RefreshAndRetryReloadTheSchedule) {
+    loadPane(QSize(1280, 800), true);
+    PlayerControllerPeer &controller = rig.controller();
+    setXmltvAddress();
+    controller.selectTvGuideChannel(controller.playlist()->channels().front());
+    ASSERT_TRUE(testing::spinUntil([&] { return m_toolbar->state().xmltvActive; }));
+    ASSERT_TRUE(waitForFrame());
+    testing::CallScript &loader = rig.xmltv->script;
+    loader.clearCalls();
+    const QString load = QStringLiteral("loadFromUrlOrPath");
+
+    loader.hold(load);
+    loader.failNext(load, std::make_exception_ptr(XmltvLoadException(QStringLiteral("XMLTV Load Failed"),
+                                                                     QStringLiteral("The guide is unreachable."))));
+    click(QStringLiteral("tv_guide_refresh_button"));
+    EXPECT_EQ(loader.calls(), QStringList{"loadFromUrlOrPath(http://guide.test/epg.xml)"});
+    ASSERT_TRUE(testing::spinUntil([&] { return m_toolbar->state().refreshing; }));
+    ASSERT_TRUE(waitForFrame());
+    EXPECT_FALSE(visual(QStringLiteral("tv_guide_refresh_button"))->isEnabled());
+    loader.release(load);
+    ASSERT_TRUE(testing::spinUntil([&] {
+        QQuickItem *retry = visual(QStringLiteral("tv_guide_retry_button"));
+        return retry && retry->isVisible() && !m_toolbar->state().refreshing;
+    }));
+    EXPECT_EQ(controller.epgErrorMessage(), "The guide is unreachable.");
+    EXPECT_TRUE(visual(QStringLiteral("tv_guide_refresh_button"))->isEnabled());
+
+    rig.xmltv->feeds.push(testing::xmltvFeed(rig.clock->now(), local(2025, 6, 10, 13, 0), {{"c0", 6}}));
+    ASSERT_TRUE(waitForFrame());
+    click(QStringLiteral("tv_guide_retry_button"));
+    EXPECT_EQ(loader.count(load), 2);
+    ASSERT_TRUE(testing::spinUntil([&] { return m_toolbar->state().errorText.isEmpty(); }));
+    EXPECT_FALSE(controller.epgErrorMessage());
+    ASSERT_TRUE(waitForFrame());
+    EXPECT_FALSE(visual(QStringLiteral("tv_guide_error_banner"))->isVisible());
+}
+
+// The details panel's buttons: Show Airing Now brings the airing programme back and goes away; Watch plays
+// the guide channel in the live TV section.
+TEST_F(TvGuidePaneTest, ShowAiringNowAndWatchActOnTheGuideChannel) {
+    loadPane(QSize(1280, 800), true);
+    PlayerControllerPeer &controller = rig.controller();
+    controller.selectTvGuideChannel(controller.playlist()->channels()[1]);
+    const EpgProgramListPtr programs = controller.cachedSchedules["c1"]->programs();
+    controller.selectGuideProgram((*programs)[5]);
+    ASSERT_TRUE(testing::spinUntil([&] {
+        QQuickItem *button = visual(QStringLiteral("tv_guide_show_airing_now_button"));
+        return button && button->isVisible();
+    }));
+    ASSERT_TRUE(waitForFrame());
+    click(QStringLiteral("tv_guide_show_airing_now_button"));
+    ASSERT_TRUE(controller.selectedProgram());
+    EXPECT_EQ(controller.selectedProgram()->id(), (*programs)[3].id()) << "14:30, airing";
+    ASSERT_TRUE(
+        testing::spinUntil([&] { return !visual(QStringLiteral("tv_guide_show_airing_now_button"))->isVisible(); }));
+
+    ASSERT_TRUE(waitForFrame());
+    click(QStringLiteral("tv_guide_watch_channel_button"));
+    ASSERT_TRUE(testing::spinUntil([&] { return controller.selectedSection() == ContentSection::liveTv; }));
+    ASSERT_TRUE(controller.currentSnapshot().activeChannel());
+    EXPECT_EQ(controller.currentSnapshot().activeChannel()->id(), "c1");
 }
 
 } // namespace
