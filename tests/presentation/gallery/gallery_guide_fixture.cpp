@@ -73,8 +73,8 @@ QVariantMap tvGuidePage(const AppLocalizations &, QObject &) {
             .title(QStringLiteral("Gallery"))
             .channelItem(liveChannel(1, "news24", "News 24", "News"))
             .channelItem(liveChannel(7, "sport1", "Sport One HD", "Sport"))
-            .channelItem(liveChannel(12, "kids", "Kids Planet", "Kids"))
             .channelItem(liveChannel(19, "weather", "Weather Now", "News"))
+            .channelItem(liveChannel(12, "kids", "Kids Planet", "Kids"))
             .channelItem(liveChannel(101, "world", "World Report", "News"))
             .channelItem(liveChannel(44, "arabic", QStringLiteral("قناة الرياضة 1"), QStringLiteral("رياضة")))
             .channelItem(liveChannel(102, "cinema", "Cinema Classics With A Name Longer Than Its Column", "Movies"))
@@ -115,7 +115,7 @@ QVariantMap tvGuidePage(const AppLocalizations &, QObject &) {
         }
     // One row still waits for its schedule; "world" has none.
     controller.m_visibleEpgInFlight.insertOrAssign(QStringLiteral("weather"), std::make_shared<OperationToken>(1));
-    controller.m_manualEpgMappings.insertOrAssign(QStringLiteral("kids"), QStringLiteral("kids.guide"));
+    controller.m_manualEpgMappings.insertOrAssign(QStringLiteral("news24"), QStringLiteral("news24.guide"));
     // Both banners over the grid.
     controller.m_epgErrorMessage = QStringLiteral("Failed to load EPG for this channel.");
     controller.m_isShowingStaleEpg = true;
