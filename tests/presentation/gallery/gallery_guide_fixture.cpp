@@ -52,6 +52,8 @@ ChannelEpgSchedulePtr daySchedule(const QString &channelId, const QStringList &t
     ChannelEpgSchedule::Fields schedule;
     schedule.channelId = channelId;
     schedule.programs = std::make_shared<const EpgProgramList>(std::move(programs));
+    // Half an hour before the gallery's clock.
+    schedule.fetchedAtUtc = Instant::fromLocalFields(2025, 6, 10, 14, 2);
     return std::make_shared<const ChannelEpgSchedule>(schedule);
 }
 
@@ -71,6 +73,7 @@ QVariantMap tvGuidePage(const AppLocalizations &, QObject &) {
             .title(QStringLiteral("Gallery"))
             .channelItem(liveChannel(1, "news24", "News 24", "News"))
             .channelItem(liveChannel(7, "sport1", "Sport One HD", "Sport"))
+            .channelItem(liveChannel(19, "weather", "Weather Now", "News"))
             .channelItem(liveChannel(12, "kids", "Kids Planet", "Kids"))
             .channelItem(liveChannel(101, "world", "World Report", "News"))
             .channelItem(liveChannel(44, "arabic", QStringLiteral("قناة الرياضة 1"), QStringLiteral("رياضة")))
@@ -102,13 +105,17 @@ QVariantMap tvGuidePage(const AppLocalizations &, QObject &) {
     playing.activeChannel = channels[0];
     controller.m_currentSnapshot = PlaybackSnapshot(playing);
     controller.selectTvGuideChannel(channels[1]);
+    // The channel's own day, so the details know what airs and offer to show it.
+    controller.m_guideChannelSchedule = controller.cachedSchedules["sport1"];
     const EpgProgramListPtr sportPrograms = controller.cachedSchedules["sport1"]->programs();
     for (const EpgProgram &program : *sportPrograms)
         if (program.startUtc() > h.rig.clock->now()) {
             controller.m_selectedProgram = program;
             break;
         }
-    controller.m_manualEpgMappings.insertOrAssign(QStringLiteral("kids"), QStringLiteral("kids.guide"));
+    // One row still waits for its schedule; "world" has none.
+    controller.m_visibleEpgInFlight.insertOrAssign(QStringLiteral("weather"), std::make_shared<OperationToken>(1));
+    controller.m_manualEpgMappings.insertOrAssign(QStringLiteral("news24"), QStringLiteral("news24.guide"));
     // Both banners over the grid.
     controller.m_epgErrorMessage = QStringLiteral("Failed to load EPG for this channel.");
     controller.m_isShowingStaleEpg = true;

@@ -11,8 +11,10 @@ T.AbstractButton {
     property int kind: ButtonKind.Outlined
     property int glyph: GlyphItem.None
     property real glyphSize: 18
-    // A glyph can carry a state of its own (a cyan "on"); the label keeps the state table's colour.
+    // A glyph can carry a state of its own (a cyan "on"); the label keeps the state table's colour unless a
+    // button is drawn in a state colour as a whole (a green "airing now").
     property color glyphColor: colors.foreground
+    property color labelColor: colors.foreground
     // Direction glyphs (a back arrow) turn round in a right-to-left UI.
     property bool glyphMirrored: false
     // The state as drawn; a gallery or a menu can show a state that pointer and focus do not give.
@@ -65,7 +67,7 @@ T.AbstractButton {
                 visible: control.text.length > 0
                 value: control.text
                 role: control.metrics.labelRole
-                color: control.colors.foreground
+                color: control.labelColor
             }
         }
     }

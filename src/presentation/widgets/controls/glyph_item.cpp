@@ -2,6 +2,7 @@
 
 #include "presentation/widgets/controls/account_glyph_paths.h"
 #include "presentation/widgets/controls/details_glyph_paths.h"
+#include "presentation/widgets/controls/guide_glyph_paths.h"
 #include "presentation/widgets/controls/home_glyph_paths.h"
 #include "presentation/widgets/controls/import_glyph_paths.h"
 #include "presentation/widgets/controls/pane_glyph_paths.h"
@@ -58,6 +59,7 @@ void GlyphItem::paint(QPainter *painter) {
     if (!pane) pane = trailerGlyphPaths(m_glyph);
     if (!pane) pane = accountGlyphPaths(m_glyph);
     if (!pane) pane = settingsGlyphPaths(m_glyph);
+    if (!pane) pane = guideGlyphPaths(m_glyph);
     if (pane) {
         painter->drawPath(pane->stroke);
         painter->setPen(Qt::NoPen);

@@ -102,6 +102,11 @@ public:
         Login,
         // The glyphs of the guide grid.
         Link,
+        // The glyphs of the guide's toolbar and details.
+        Equalizer,
+        Feed,
+        Analytics,
+        MyLocation,
         // The glyphs of the details hero and the cast section.
         Replay,
         Schedule,

@@ -1,28 +1,42 @@
 import QtQuick
 import Nimbral
 
-// A small rounded label in a state's colour.
+// A small rounded label in a state's colour, with an optional glyph before it.
 Rectangle {
     id: badge
 
     property string text
+    property int glyph: GlyphItem.None
     property color tint: Theme.accent
     property color fill: Qt.rgba(tint.r, tint.g, tint.b, 0.16)
     readonly property color tintedOutline: Qt.rgba(tint.r, tint.g, tint.b, 0.45)
     property color outline: tintedOutline
 
-    width: label.implicitWidth + 14
-    height: label.implicitHeight + 6
+    width: face.implicitWidth + 14
+    height: face.implicitHeight + 6
     radius: 5
     color: fill
     border.color: outline
 
-    AppText {
-        id: label
+    Row {
+        id: face
         anchors.centerIn: parent
-        value: badge.text
-        role: TextRole.TooltipLabel
-        font: Theme.fontAt(11, 700, Display.textScale, 0.4)
-        color: badge.tint
+        spacing: 5
+
+        GlyphItem {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: badge.glyph !== GlyphItem.None
+            width: 12
+            height: 12
+            glyph: badge.glyph
+            color: badge.tint
+        }
+        AppText {
+            anchors.verticalCenter: parent.verticalCenter
+            value: badge.text
+            role: TextRole.TooltipLabel
+            font: Theme.fontAt(11, 700, Display.textScale, 0.4)
+            color: badge.tint
+        }
     }
 }

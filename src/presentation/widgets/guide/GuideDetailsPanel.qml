@@ -68,6 +68,7 @@ Rectangle {
                             objectName: "tv_guide_playing_channel_badge"
                             visible: panel.state.playingBadge.length > 0
                             text: panel.state.playingBadge
+                            glyph: GlyphItem.Equalizer
                             tint: Theme.success
                         }
                         GuideBadge {
@@ -173,10 +174,13 @@ Rectangle {
                         outline: "transparent"
                     }
                     TextButton {
+                        objectName: "tv_guide_show_airing_now_button"
                         visible: panel.state.showAiringNow.length > 0
                         text: panel.state.showAiringNow
-                        glyph: GlyphItem.SkipNext
+                        glyph: GlyphItem.Bolt
                         glyphSize: 14
+                        glyphColor: Theme.success
+                        labelColor: Theme.success
                         onClicked: panel.viewModel.showAiringNow()
                     }
                 }

@@ -53,7 +53,7 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 16
                         height: 16
-                        glyph: GlyphItem.InfoMark
+                        glyph: GlyphItem.Analytics
                         color: Theme.accent
                     }
                     AppText {

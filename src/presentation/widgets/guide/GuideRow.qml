@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic as Basic
 import Nimbral
 
 // One channel of the guide: its cell on the left (number, name, badge, mapping link, group and the watch
@@ -221,17 +222,24 @@ Item {
 
                 GlyphItem {
                     anchors.verticalCenter: parent.verticalCenter
+                    visible: !row.isLoading
                     width: 14
                     height: 14
-                    glyph: row.isLoading ? GlyphItem.Renew : GlyphItem.EventBusy
-                    color: row.isLoading ? Theme.accent : Theme.muted
-
-                    RotationAnimation on rotation {
-                        running: row.isLoading && placeholderButton.visible
-                        from: 0
-                        to: 360
-                        duration: 1000
-                        loops: Animation.Infinite
+                    glyph: GlyphItem.EventBusy
+                    color: Theme.muted
+                }
+                // Only a loading row pays for a spinner; most rows of a long guide never need one.
+                Loader {
+                    anchors.verticalCenter: parent.verticalCenter
+                    active: row.isLoading && placeholderButton.visible
+                    visible: active
+                    sourceComponent: Basic.BusyIndicator {
+                        objectName: "tv_guide_row_spinner_" + row.channelId
+                        implicitWidth: 14
+                        implicitHeight: 14
+                        padding: 0
+                        running: true
+                        palette.dark: Theme.accent
                     }
                 }
                 AppText {

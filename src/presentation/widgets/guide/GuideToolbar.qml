@@ -4,7 +4,8 @@ import QtQuick.Controls.Basic as Basic
 import Nimbral
 
 // The guide's toolbar: title and time zone, the channel count, the search field, the day navigation with
-// its date menu and Now, and the mapping, XMLTV, diagnostics and refresh buttons, wrapping as needed.
+// its date menu and Now, and the mapping, XMLTV, diagnostics and refresh buttons: four groups spread across
+// the width, wrapping as needed.
 Rectangle {
     id: toolbar
 
@@ -22,12 +23,15 @@ Rectangle {
         color: Theme.hairline
     }
 
-    Flow {
+    SpreadFlow {
         id: flow
+        objectName: "tv_guide_toolbar_groups"
         x: toolbar.state.compact ? 14 : 20
         y: 10
         width: toolbar.width - 2 * x
         spacing: 12
+        lineSpacing: 10
+        mirrored: LayoutMirroring.enabled
 
         Row {
             spacing: 10
@@ -209,6 +213,7 @@ Rectangle {
 
                             MenuItem {
                                 id: dateItem
+                                objectName: "tv_guide_date_menu_item_" + index
                                 required property var modelData
                                 required property int index
                                 height: 48
@@ -222,7 +227,8 @@ Rectangle {
                                         anchors.verticalCenter: parent.verticalCenter
                                         width: 16
                                         height: 16
-                                        glyph: dateItem.modelData.selected ? GlyphItem.Check : GlyphItem.Calendar
+                                        glyph: dateItem.modelData.selected ? GlyphItem.RadioChecked
+                                                                           : GlyphItem.Calendar
                                         color: dateItem.modelData.selected ? Theme.accent : Theme.secondaryText
                                     }
                                     AppText {
@@ -259,7 +265,7 @@ Rectangle {
                 objectName: "tv_guide_now_button"
                 anchors.verticalCenter: parent.verticalCenter
                 text: toolbar.state.nowLabel
-                glyph: GlyphItem.Explore
+                glyph: GlyphItem.MyLocation
                 glyphSize: 16
                 onClicked: toolbar.viewModel.jumpToNow()
             }
@@ -283,7 +289,7 @@ Rectangle {
                 objectName: "tv_guide_xmltv_config_button"
                 anchors.verticalCenter: parent.verticalCenter
                 text: toolbar.state.xmltvLabel
-                glyph: GlyphItem.Renew
+                glyph: GlyphItem.Feed
                 glyphSize: 16
                 glyphColor: toolbar.state.xmltvActive ? Theme.accent : Theme.secondaryText
                 onClicked: toolbar.viewModel.openXmltvConfig()
@@ -296,7 +302,7 @@ Rectangle {
                 visible: toolbar.state.showDiagnosticsToggle
                 implicitHeight: Math.max(36, implicitContentHeight + topPadding + bottomPadding)
                 text: toolbar.state.diagnosticsLabel
-                glyph: GlyphItem.InfoMark
+                glyph: GlyphItem.Analytics
                 glyphSize: 16
                 glyphColor: expanded ? Theme.accent : Theme.secondaryText
                 onClicked: toolbar.viewModel.toggleDiagnostics()

@@ -1,15 +1,18 @@
 #include "core/async/run_detached.h"
 #include "domain/models/epg_test_support.h"
+#include "infrastructure/epg/xmltv_load_exception.h"
 #include "presentation/nimbral_qml_fixture.h"
 #include "presentation/theme/l10n_bridge.h"
 #include "presentation/theme/theme.h"
 #include "presentation/widgets/controls/glyph_item.h"
+#include "presentation/widgets/guide/guide_details_view_model.h"
 #include "presentation/widgets/guide/guide_diagnostics_view_model.h"
 #include "presentation/widgets/guide/guide_test_rows.h"
 #include "presentation/widgets/guide/guide_toolbar_view_model.h"
 #include "presentation/widgets/guide/guide_view_model.h"
 #include "support/controller/controller_rig.h"
 #include "support/controller/guide_fixtures.h"
+#include "support/controller/playback_fixtures.h"
 #include "support/controller/source_fixtures.h"
 #include "support/manual_timer_source.h"
 #include "support/qml/item_keys.h"
@@ -49,7 +52,7 @@ Item {
 }
 )";
 
-// The pane with its toolbar and diagnostics panel.
+// The pane with its toolbar, details and diagnostics panels, mirrored as the window mirrors it.
 const QByteArray kPaneWithToolbarSnippet = R"(
 import QtQuick
 import Nimbral
@@ -57,8 +60,12 @@ import Nimbral
 TvGuidePane {
     required property GuideToolbarViewModel toolbar
     required property GuideDiagnosticsViewModel diagnostics
+    required property GuideDetailsViewModel details
+    LayoutMirroring.enabled: L10n.isRtl
+    LayoutMirroring.childrenInherit: true
     toolbarModel: toolbar
     diagnosticsModel: diagnostics
+    detailsModel: details
 }
 )";
 
@@ -78,10 +85,12 @@ protected:
                                                        testing::recordReports(reports));
         m_toolbar = std::make_unique<GuideToolbarViewModel>(controller, *m_viewModel, services().l10n(), hooks);
         m_diagnostics = std::make_unique<GuideDiagnosticsViewModel>(controller, *m_viewModel);
+        m_details = std::make_unique<GuideDetailsViewModel>(controller, *m_viewModel, services().l10n());
         QVariantMap properties{{"viewModel", QVariant::fromValue(m_viewModel.get())}};
         if (withToolbar) {
             properties.insert("toolbar", QVariant::fromValue(m_toolbar.get()));
             properties.insert("diagnostics", QVariant::fromValue(m_diagnostics.get()));
+            properties.insert("details", QVariant::fromValue(m_details.get()));
         }
         ASSERT_TRUE(load(withToolbar ? kPaneWithToolbarSnippet : kGuidePaneSnippet, size, properties));
         ASSERT_TRUE(waitForFrame());
@@ -91,6 +100,7 @@ protected:
     void TearDown() override {
         testing::spinUntil([] { return async::runningDetachedTasks() == 0; });
         NimbralQmlFixture::TearDown();
+        m_details.reset();
         m_diagnostics.reset();
         m_toolbar.reset();
         m_viewModel.reset();
@@ -121,6 +131,79 @@ protected:
         QCoreApplication::sendEvent(&view(), &event);
     }
     double headerX() { return visual(QStringLiteral("tv_guide_time_header_scroll"))->property("contentX").toDouble(); }
+    // The first visible glyph drawn inside an item, or null.
+    static GlyphItem *glyphIn(QQuickItem *from) {
+        for (QQuickItem *child : from->childItems()) {
+            auto *glyph = qobject_cast<GlyphItem *>(child);
+            if (glyph && glyph->isVisible() && glyph->glyph() != GlyphItem::Glyph::None) return glyph;
+            if (GlyphItem *inner = glyphIn(child)) return inner;
+        }
+        return nullptr;
+    }
+    // The toolbar's four groups sit in lines across the width: each line starts at one padding edge and, with
+    // more than one group, ends at the other, its spare width shared out between the groups. Checked in the
+    // pane's width in a 1280 window (beside the sidebar), at 1280 and at 1600.
+    void expectToolbarGroupsSpread(bool mirrored) {
+        for (const int width : {1035, 1280, 1600}) {
+            SCOPED_TRACE(width);
+            view().resize(width, 800);
+            ASSERT_TRUE(testing::spinUntil([&] {
+                QQuickItem *pane = visual(QStringLiteral("dedicated_tv_guide_pane"));
+                return pane && pane->width() == width;
+            }));
+            ASSERT_TRUE(waitForFrame());
+            QQuickItem *toolbar = visual(QStringLiteral("tv_guide_toolbar_groups"))->parentItem();
+            QQuickItem *groups = visual(QStringLiteral("tv_guide_toolbar_groups"));
+            const double padding = isCompactGuidePane(width, 800) ? 14 : 20;
+            ASSERT_EQ(groups->width(), width - 2 * padding);
+            // Each group's box in the toolbar, in the order they are declared.
+            QList<QRectF> boxes;
+            for (QQuickItem *group : groups->childItems())
+                if (group->isVisible())
+                    boxes.append(group->mapRectToItem(toolbar, QRectF(0, 0, group->width(), group->height())));
+            ASSERT_EQ(boxes.size(), 4);
+            // Lines: boxes sharing their vertical centre.
+            QList<QList<QRectF>> lines;
+            for (const QRectF &box : boxes)
+                if (!lines.isEmpty() && std::abs(lines.back().front().center().y() - box.center().y()) < 0.5)
+                    lines.back().append(box);
+                else
+                    lines.append({box});
+            double previousBottom = -1;
+            for (const QList<QRectF> &line : lines) {
+                const auto leading = [&](const QRectF &box) { return mirrored ? width - box.right() : box.left(); };
+                const auto trailing = [&](const QRectF &box) { return mirrored ? width - box.left() : box.right(); };
+                EXPECT_NEAR(leading(line.front()), padding, 0.5) << "a line starts at the leading padding";
+                if (line.size() > 1) {
+                    EXPECT_NEAR(trailing(line.back()), width - padding, 0.5) << "and ends at the trailing one";
+                    const double gap = leading(line[1]) - trailing(line[0]);
+                    EXPECT_GE(gap, 12 - 0.5);
+                    for (qsizetype i = 1; i < line.size(); ++i)
+                        EXPECT_NEAR(leading(line[i]) - trailing(line[i - 1]), gap, 0.5) << "gaps are even";
+                }
+                double top = line.front().top();
+                double bottom = line.front().bottom();
+                for (const QRectF &box : line) {
+                    top = std::min(top, box.top());
+                    bottom = std::max(bottom, box.bottom());
+                }
+                if (previousBottom >= 0) {
+                    EXPECT_NEAR(top - previousBottom, 10, 0.5) << "lines are 10 apart";
+                }
+                previousBottom = bottom;
+            }
+            if (width == 1600) {
+                EXPECT_EQ(lines.size(), 1) << "all four groups fit on one line";
+            }
+        }
+    }
+    void setXmltvAddress() {
+        rig.controller().m_secretsBySource.insertOrAssign(
+            PlayerController::defaultSessionSourceId(),
+            testing::savedSecret(
+                testing::storedRecord(PlayerController::defaultSessionSourceId(), SavedSourceKind::m3uUrl),
+                QStringLiteral("http://guide.test/epg.xml")));
+    }
     QQuickItem *list() { return visual(QStringLiteral("tv_guide_channel_grid_list")); }
 
     ControllerRig rig;
@@ -129,6 +212,7 @@ protected:
     std::unique_ptr<GuideViewModel> m_viewModel;
     std::unique_ptr<GuideToolbarViewModel> m_toolbar;
     std::unique_ptr<GuideDiagnosticsViewModel> m_diagnostics;
+    std::unique_ptr<GuideDetailsViewModel> m_details;
     GuideToolbarViewModel::Hooks hooks;
 };
 
@@ -352,6 +436,233 @@ TEST_F(TvGuidePaneTest, TheToolbarButtonsShowTheirStateAndTheToggleOpensAndClose
     EXPECT_FALSE(refresh->isEnabled());
     EXPECT_TRUE(visual(QStringLiteral("tv_guide_refresh_spinner"))->isVisible());
     EXPECT_EQ(glyphOf(QStringLiteral("tv_guide_refresh_button")), nullptr) << "no glyph beside the spinner";
+}
+
+TEST_F(TvGuidePaneTest, TheToolbarGroupsSpreadAcrossTheWidth) {
+    loadPane(QSize(1280, 800), true);
+    expectToolbarGroupsSpread(false);
+}
+
+TEST_F(TvGuidePaneTest, TheToolbarGroupsSpreadAcrossTheWidthMirroredInArabic) {
+    services().l10n().setLocale(QLocale(QLocale::Arabic));
+    loadPane(QSize(1280, 800), true);
+    expectToolbarGroupsSpread(true);
+}
+
+// Each control draws its own glyph, in its state's colour where it has one.
+TEST_F(TvGuidePaneTest, TheToolbarAndDetailsDrawTheirOwnGlyphs) {
+    loadPane(QSize(1600, 800), true);
+    PlayerControllerPeer &controller = rig.controller();
+    controller.setDiagnosticsEnabled(true);
+    const ChannelPtr c0 = controller.playlist()->channels().front();
+    controller.m_currentSnapshot = testing::snapshotOf(c0, PlaybackStatus::playing);
+    controller.selectTvGuideChannel(c0);
+    // A later programme than the airing one, so the details offer to show the airing one.
+    controller.selectGuideProgram((*controller.cachedSchedules["c0"]->programs())[5]);
+    ASSERT_TRUE(testing::spinUntil([&] {
+        return m_details->state().showAiringNow.size() > 0 && m_details->state().playingBadge.size() > 0 &&
+               m_toolbar->state().showDiagnosticsToggle;
+    }));
+    ASSERT_TRUE(waitForFrame());
+
+    const QString none;
+    const QString green = Theme::success().name(QColor::HexArgb);
+    const QString secondary = Theme::secondaryText().name(QColor::HexArgb);
+    struct Case {
+        const char *control;
+        GlyphItem::Glyph glyph;
+        QString colour; // empty: not checked
+    };
+    const Case cases[] = {
+        {"tv_guide_xmltv_config_button", GlyphItem::Glyph::Feed, secondary},
+        {"tv_guide_diagnostics_toggle_button", GlyphItem::Glyph::Analytics, secondary},
+        {"tv_guide_now_button", GlyphItem::Glyph::MyLocation, none},
+        {"tv_guide_playing_channel_badge", GlyphItem::Glyph::Equalizer, green},
+        {"tv_guide_show_airing_now_button", GlyphItem::Glyph::Bolt, green},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.control);
+        QQuickItem *control = visual(QString::fromLatin1(c.control));
+        ASSERT_TRUE(control && control->isVisible());
+        GlyphItem *glyph = glyphIn(control);
+        ASSERT_TRUE(glyph);
+        EXPECT_EQ(glyph->glyph(), c.glyph);
+        if (!c.colour.isEmpty()) {
+            EXPECT_EQ(glyph->color().name(QColor::HexArgb), c.colour);
+        }
+    }
+    // "Show Airing Now" is green as a whole, its label too.
+    EXPECT_EQ(visual(QStringLiteral("tv_guide_show_airing_now_button"))
+                  ->property("labelColor")
+                  .value<QColor>()
+                  .name(QColor::HexArgb),
+              green);
+}
+
+// A row without programmes shows a cyan spinner while its schedule loads, and the no-programme icon otherwise.
+TEST_F(TvGuidePaneTest, ALoadingRowShowsASpinnerInItsPlaceholder) {
+    loadPane();
+    PlayerControllerPeer &controller = rig.controller();
+    const QString spinnerName = QStringLiteral("tv_guide_row_spinner_c4");
+    QQuickItem *placeholder = visual(QStringLiteral("tv_guide_row_placeholder_c4"));
+    ASSERT_TRUE(placeholder && placeholder->isVisible());
+    EXPECT_EQ(visual(spinnerName), nullptr);
+    GlyphItem *idle = glyphIn(placeholder);
+    ASSERT_TRUE(idle);
+    EXPECT_EQ(idle->glyph(), GlyphItem::Glyph::EventBusy);
+
+    controller.m_visibleEpgInFlight.insertOrAssign(QStringLiteral("c4"), std::make_shared<OperationToken>(1));
+    emit controller.changed();
+    ASSERT_TRUE(testing::spinUntil([&] {
+        QQuickItem *spinner = visual(spinnerName);
+        return spinner && spinner->isVisible();
+    }));
+    ASSERT_TRUE(waitForFrame());
+    QQuickItem *spinner = visual(spinnerName);
+    EXPECT_TRUE(spinner->property("running").toBool());
+    EXPECT_EQ(spinner->width(), 14);
+    EXPECT_EQ(spinner->property("palette").value<QObject *>()->property("dark").value<QColor>(), Theme::accent());
+    EXPECT_EQ(glyphIn(placeholder), nullptr) << "the spinner stands where the icon was";
+    EXPECT_EQ(placeholder->property("visible").toBool(), true);
+
+    controller.m_visibleEpgInFlight.erase(QStringLiteral("c4"));
+    emit controller.changed();
+    ASSERT_TRUE(testing::spinUntil([&] { return !visual(spinnerName) || !visual(spinnerName)->isVisible(); }));
+    ASSERT_TRUE(waitForFrame());
+    ASSERT_TRUE(glyphIn(placeholder));
+    EXPECT_EQ(glyphIn(placeholder)->glyph(), GlyphItem::Glyph::EventBusy);
+}
+
+// The day buttons, the date menu and Now change the guide's date; Now also brings back the airing programme
+// and scrolls the time header to the current time.
+TEST_F(TvGuidePaneTest, TheDayButtonsTheDateMenuAndNowMoveTheGuide) {
+    loadPane(QSize(1280, 800), true);
+    PlayerControllerPeer &controller = rig.controller();
+    // Programmes from 13:00 today to 15:00 the day after tomorrow: three dates.
+    const EpgProgramListPtr programs = testing::programsFrom(local(2025, 6, 10, 13, 0), 100);
+    controller.cachedSchedules["c0"] =
+        testing::storedSchedule(QStringLiteral("k"), QStringLiteral("c0"), rig.clock->now(), programs);
+    controller.selectTvGuideChannel(controller.playlist()->channels().front());
+    ASSERT_TRUE(testing::spinUntil([&] { return m_toolbar->state().dates.size() == 3; }));
+    ASSERT_TRUE(waitForFrame());
+    const auto selectedDay = [&] { return controller.selectedTvGuideDate().fields().day; };
+    const auto enabled = [&](const char *name) { return visual(QString::fromLatin1(name))->isEnabled(); };
+    ASSERT_EQ(selectedDay(), 10);
+    EXPECT_FALSE(enabled("tv_guide_prev_day_button"));
+
+    click(QStringLiteral("tv_guide_next_day_button"));
+    EXPECT_EQ(selectedDay(), 11);
+    ASSERT_TRUE(testing::spinUntil([&] { return enabled("tv_guide_prev_day_button"); }));
+    EXPECT_TRUE(m_toolbar->state().dateLabel.startsWith(QStringLiteral("Tomorrow")));
+    ASSERT_TRUE(waitForFrame());
+    click(QStringLiteral("tv_guide_next_day_button"));
+    EXPECT_EQ(selectedDay(), 12);
+    ASSERT_TRUE(testing::spinUntil([&] { return !enabled("tv_guide_next_day_button"); }));
+    ASSERT_TRUE(waitForFrame());
+    click(QStringLiteral("tv_guide_prev_day_button"));
+    EXPECT_EQ(selectedDay(), 11);
+    ASSERT_TRUE(testing::spinUntil([&] { return enabled("tv_guide_next_day_button"); }));
+
+    // The menu lists the three dates, the selected one marked; a choice selects its date and closes it.
+    ASSERT_TRUE(waitForFrame());
+    click(QStringLiteral("tv_guide_date_selector_button"));
+    ASSERT_TRUE(testing::spinUntil([&] {
+        QQuickItem *last = visualItem(QStringLiteral("tv_guide_date_menu_item_2"));
+        return last && last->isVisible() && last->height() > 0;
+    }));
+    ASSERT_TRUE(waitForFrame());
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        QQuickItem *item = visualItem(QStringLiteral("tv_guide_date_menu_item_%1").arg(i));
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->height(), 48);
+        GlyphItem *glyph = glyphIn(item);
+        ASSERT_TRUE(glyph);
+        EXPECT_EQ(glyph->glyph(), i == 1 ? GlyphItem::Glyph::RadioChecked : GlyphItem::Glyph::Calendar);
+    }
+    QQuickItem *last = visualItem(QStringLiteral("tv_guide_date_menu_item_2"));
+    QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, centreOf(last));
+    EXPECT_EQ(selectedDay(), 12);
+    ASSERT_TRUE(testing::spinUntil([&] {
+        QQuickItem *item = visualItem(QStringLiteral("tv_guide_date_menu_item_2"));
+        return !item || !item->isVisible();
+    })) << "the menu closes";
+
+    // Now: today again, the airing programme (14:30, the fourth) chosen and the header back at now.
+    controller.selectGuideProgram((*programs)[0]);
+    visual(QStringLiteral("tv_guide_time_header_scroll"))->setProperty("contentX", 0);
+    ASSERT_TRUE(waitForFrame());
+    click(QStringLiteral("tv_guide_now_button"));
+    EXPECT_EQ(selectedDay(), 10);
+    ASSERT_TRUE(controller.selectedProgram());
+    EXPECT_EQ(controller.selectedProgram()->id(), (*programs)[3].id());
+    // 3480 − 0.28 × (1280 − 264).
+    EXPECT_TRUE(testing::spinUntil([&] { return std::abs(headerX() - 3195.52) < 0.01; })) << headerX();
+}
+
+// Refresh and the error banner's Retry reload the guide channel's schedule: a failed reload shows the
+// banner, a good one clears it.
+TEST_F(TvGuidePaneTest, RefreshAndRetryReloadTheSchedule) {
+    loadPane(QSize(1280, 800), true);
+    PlayerControllerPeer &controller = rig.controller();
+    setXmltvAddress();
+    controller.selectTvGuideChannel(controller.playlist()->channels().front());
+    ASSERT_TRUE(testing::spinUntil([&] { return m_toolbar->state().xmltvActive; }));
+    ASSERT_TRUE(waitForFrame());
+    testing::CallScript &loader = rig.xmltv->script;
+    loader.clearCalls();
+    const QString load = QStringLiteral("loadFromUrlOrPath");
+
+    loader.hold(load);
+    loader.failNext(load, std::make_exception_ptr(XmltvLoadException(QStringLiteral("XMLTV Load Failed"),
+                                                                     QStringLiteral("The guide is unreachable."))));
+    click(QStringLiteral("tv_guide_refresh_button"));
+    EXPECT_EQ(loader.calls(), QStringList{"loadFromUrlOrPath(http://guide.test/epg.xml)"});
+    ASSERT_TRUE(testing::spinUntil([&] { return m_toolbar->state().refreshing; }));
+    ASSERT_TRUE(waitForFrame());
+    EXPECT_FALSE(visual(QStringLiteral("tv_guide_refresh_button"))->isEnabled());
+    loader.release(load);
+    ASSERT_TRUE(testing::spinUntil([&] {
+        QQuickItem *retry = visual(QStringLiteral("tv_guide_retry_button"));
+        return retry && retry->isVisible() && !m_toolbar->state().refreshing;
+    }));
+    EXPECT_EQ(controller.epgErrorMessage(), "The guide is unreachable.");
+    EXPECT_TRUE(visual(QStringLiteral("tv_guide_refresh_button"))->isEnabled());
+
+    rig.xmltv->feeds.push(testing::xmltvFeed(rig.clock->now(), local(2025, 6, 10, 13, 0), {{"c0", 6}}));
+    ASSERT_TRUE(waitForFrame());
+    click(QStringLiteral("tv_guide_retry_button"));
+    EXPECT_EQ(loader.count(load), 2);
+    ASSERT_TRUE(testing::spinUntil([&] { return m_toolbar->state().errorText.isEmpty(); }));
+    EXPECT_FALSE(controller.epgErrorMessage());
+    ASSERT_TRUE(waitForFrame());
+    EXPECT_FALSE(visual(QStringLiteral("tv_guide_error_banner"))->isVisible());
+}
+
+// The details panel's buttons: Show Airing Now brings the airing programme back and goes away; Watch plays
+// the guide channel in the live TV section.
+TEST_F(TvGuidePaneTest, ShowAiringNowAndWatchActOnTheGuideChannel) {
+    loadPane(QSize(1280, 800), true);
+    PlayerControllerPeer &controller = rig.controller();
+    controller.selectTvGuideChannel(controller.playlist()->channels()[1]);
+    const EpgProgramListPtr programs = controller.cachedSchedules["c1"]->programs();
+    controller.selectGuideProgram((*programs)[5]);
+    ASSERT_TRUE(testing::spinUntil([&] {
+        QQuickItem *button = visual(QStringLiteral("tv_guide_show_airing_now_button"));
+        return button && button->isVisible();
+    }));
+    ASSERT_TRUE(waitForFrame());
+    click(QStringLiteral("tv_guide_show_airing_now_button"));
+    ASSERT_TRUE(controller.selectedProgram());
+    EXPECT_EQ(controller.selectedProgram()->id(), (*programs)[3].id()) << "14:30, airing";
+    ASSERT_TRUE(
+        testing::spinUntil([&] { return !visual(QStringLiteral("tv_guide_show_airing_now_button"))->isVisible(); }));
+
+    ASSERT_TRUE(waitForFrame());
+    click(QStringLiteral("tv_guide_watch_channel_button"));
+    ASSERT_TRUE(testing::spinUntil([&] { return controller.selectedSection() == ContentSection::liveTv; }));
+    ASSERT_TRUE(controller.currentSnapshot().activeChannel());
+    EXPECT_EQ(controller.currentSnapshot().activeChannel()->id(), "c1");
 }
 
 } // namespace
