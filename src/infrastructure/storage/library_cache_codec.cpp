@@ -2,8 +2,10 @@
 
 #include "core/async/parallel_for.h"
 #include "core/io/gzip.h"
-#include "core/json/json_text_writer.h"
+#include "core/json/flat_json.h"
 #include "core/json/json_streamed_members.h"
+#include "core/json/json_text_writer.h"
+#include "core/json/streamed_element_cutter.h"
 #include "core/text/text.h"
 #include "core/uri/uri.h"
 #include "domain/models/content_section.h"
@@ -13,10 +15,18 @@
 #include "domain/models/xtream_stream_format.h"
 #include "infrastructure/xtream/xtream_library_builder.h"
 
+#include <QUtf8StringView>
 #include <algorithm>
 #include <array>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <sched.h>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -305,37 +315,87 @@ std::string quoted(std::string_view key) {
     return '"' + std::string(key) + '"';
 }
 
+// The items are read from their own flat values, the rest of the cache from its tree; the rules below hold for
+// both.
+using Element = json::FlatJson::Value;
+
+std::optional<Element> memberOf(const Element &object, std::string_view key) {
+    return object.member(key);
+}
+const Json *memberOf(const Json &object, std::string_view key) {
+    return json::member(object, key);
+}
+bool isNull(const Element &value) {
+    return value.kind() == json::FlatJson::Kind::null;
+}
+bool isNull(const Json &value) {
+    return value.is_null();
+}
+bool isNumber(const Element &value) {
+    using Kind = json::FlatJson::Kind;
+    return value.kind() == Kind::integer || value.kind() == Kind::unsignedInteger || value.kind() == Kind::floating;
+}
+bool isNumber(const Json &value) {
+    return value.is_number();
+}
+std::optional<int64_t> truncated(const Element &value) {
+    return value.readInt64Truncated();
+}
+std::optional<int64_t> truncated(const Json &value) {
+    return json::readInt64Truncated(value);
+}
+std::optional<QString> textForm(const Element &object, std::string_view key) {
+    const std::optional<Element> value = object.member(key);
+    return value ? value->textForm() : std::nullopt;
+}
+std::optional<QString> textForm(const Json &object, std::string_view key) {
+    return json::textForm(object, key);
+}
+
+// Where a member sits, for the message of a failure; written out only then.
+struct Place {
+    const char *kind;
+    qsizetype index = -1;
+    const Place *within = nullptr;
+
+    std::string text() const {
+        std::string out = kind;
+        if (index >= 0) out += ' ' + std::to_string(index);
+        if (within != nullptr) out += " of " + within->text();
+        return out;
+    }
+};
+
 // A member where the writer puts a number: none when missing or null, the number truncated toward zero,
 // and a failure of the whole load for anything else.
-std::optional<int64_t> numberMember(const Json &object, std::string_view key, const std::string &where) {
-    const Json *value = json::member(object, key);
-    if (value == nullptr || value->is_null()) return std::nullopt;
-    if (value->is_number()) {
-        if (std::optional<int64_t> number = json::readInt64Truncated(*value)) return number;
-        throw VaultContentError(quoted(key) + " of " + where + " is out of range");
+template <typename Object>
+std::optional<int64_t> numberMember(const Object &object, std::string_view key, const Place &where) {
+    const auto value = memberOf(object, key);
+    if (!value || isNull(*value)) return std::nullopt;
+    if (isNumber(*value)) {
+        if (std::optional<int64_t> number = truncated(*value)) return number;
+        throw VaultContentError(quoted(key) + " of " + where.text() + " is out of range");
     }
-    throw VaultContentError(quoted(key) + " of " + where + " is not a number");
+    throw VaultContentError(quoted(key) + " of " + where.text() + " is not a number");
 }
 
-std::string itemPlace(const char *kind, qsizetype index) {
-    return std::string(kind) + ' ' + std::to_string(index);
+template <typename Object> QString textOr(const Object &object, std::string_view key, const QString &fallback) {
+    return textForm(object, key).value_or(fallback);
 }
 
-QString textOr(const Json &object, std::string_view key, const QString &fallback) {
-    return json::textForm(object, key).value_or(fallback);
+bool isTrue(const Element &object, std::string_view key) {
+    const std::optional<Element> value = object.member(key);
+    return value && value->readBool().value_or(false);
 }
 
-bool isTrue(const Json &object, std::string_view key) {
-    return json::readBool(object, key).value_or(false);
-}
-
-HttpHeaders headersFrom(const Json &object) {
+HttpHeaders headersFrom(const Element &object) {
     HttpHeaders headers;
-    const Json *members = json::member(object, "httpHeaders");
-    if (members == nullptr || !members->is_object()) return headers;
-    for (const auto &[name, value] : members->items()) {
-        if (std::optional<QString> text = json::textForm(value)) headers.insertOrAssign(json::keyText(name), *text);
-    }
+    const std::optional<Element> members = object.member("httpHeaders");
+    if (!members) return headers;
+    members->forEachMember([&headers](std::string_view name, const Element &value) {
+        if (std::optional<QString> text = value.textForm())
+            headers.insertOrAssign(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())), *text);
+    });
     return headers;
 }
 
@@ -406,8 +466,8 @@ StreamAddressParts streamAddressParts(const std::optional<XtreamCredentials> &cr
     return parts;
 }
 
-ChannelPtr channelFrom(const Json &object, qsizetype n, const StreamAddressParts &parts) {
-    const std::string where = itemPlace("channel", n);
+ChannelPtr channelFrom(const Element &object, qsizetype n, const StreamAddressParts &parts) {
+    const Place where{"channel", n};
     QString streamUrl = textOr(object, "streamUrl", QString());
     const QString streamId = textOr(object, "xtreamStreamId", QString());
     if (streamUrl.isEmpty() && !streamId.isEmpty() && parts.canRebuild()) {
@@ -420,18 +480,18 @@ ChannelPtr channelFrom(const Json &object, qsizetype n, const StreamAddressParts
         .name = textOr(object, "name", u"Channel"_s),
         .streamUrl = std::move(streamUrl),
         .group = textOr(object, "group", u"Live TV"_s),
-        .logoUrl = json::textForm(object, "logoUrl"),
-        .tvgId = json::textForm(object, "tvgId"),
-        .tvgName = json::textForm(object, "tvgName"),
-        .language = json::textForm(object, "language"),
-        .country = json::textForm(object, "country"),
+        .logoUrl = textForm(object, "logoUrl"),
+        .tvgId = textForm(object, "tvgId"),
+        .tvgName = textForm(object, "tvgName"),
+        .language = textForm(object, "language"),
+        .country = textForm(object, "country"),
         .httpHeaders = headersFrom(object),
     });
 }
 
-VodItemPtr movieFrom(const Json &object, qsizetype n, const StreamAddressParts &parts) {
-    const std::string where = itemPlace("movie", n);
-    std::optional<QString> streamId = json::textForm(object, "vodStreamId");
+VodItemPtr movieFrom(const Element &object, qsizetype n, const StreamAddressParts &parts) {
+    const Place where{"movie", n};
+    std::optional<QString> streamId = textForm(object, "vodStreamId");
     QString extension = textOr(object, "containerExtension", u"mp4"_s);
     QString streamUrl = textOr(object, "streamUrl", QString());
     if (streamUrl.isEmpty() && streamId && !streamId->isEmpty() && parts.canRebuild())
@@ -443,44 +503,44 @@ VodItemPtr movieFrom(const Json &object, qsizetype n, const StreamAddressParts &
         .name = textOr(object, "name", u"Movie"_s),
         .streamUrl = std::move(streamUrl),
         .category = textOr(object, "category", u"Movies"_s),
-        .posterUrl = json::textForm(object, "posterUrl"),
-        .backdropUrl = json::textForm(object, "backdropUrl"),
+        .posterUrl = textForm(object, "posterUrl"),
+        .backdropUrl = textForm(object, "backdropUrl"),
         .containerExtension = std::move(extension),
-        .rating = json::textForm(object, "rating"),
-        .releaseYear = json::textForm(object, "releaseYear"),
-        .plot = json::textForm(object, "plot"),
-        .durationLabel = json::textForm(object, "durationLabel"),
-        .genre = json::textForm(object, "genre"),
+        .rating = textForm(object, "rating"),
+        .releaseYear = textForm(object, "releaseYear"),
+        .plot = textForm(object, "plot"),
+        .durationLabel = textForm(object, "durationLabel"),
+        .genre = textForm(object, "genre"),
         .isXtream = isTrue(object, "isXtream"),
         .httpHeaders = headersFrom(object),
     });
 }
 
-SeriesEpisode episodeFrom(const Json &object, qsizetype k, const std::string &seriesPlace) {
-    const std::string where = itemPlace("episode", k) + " of " + seriesPlace;
+SeriesEpisode episodeFrom(const Element &object, qsizetype k, const Place &series) {
+    const Place where{"episode", k, &series};
     return SeriesEpisode(SeriesEpisode::Fields{
         .id = textOr(object, "id", u"ep_"_s + QString::number(k)),
         .seasonNumber = numberMember(object, "seasonNumber", where),
         .episodeNumber = numberMember(object, "episodeNumber", where),
         .title = textOr(object, "title", u"Episode"_s),
         .streamUrl = textOr(object, "streamUrl", QString()),
-        .posterUrl = json::textForm(object, "posterUrl"),
-        .plot = json::textForm(object, "plot"),
-        .durationLabel = json::textForm(object, "durationLabel"),
-        .containerExtension = json::textForm(object, "containerExtension"),
+        .posterUrl = textForm(object, "posterUrl"),
+        .plot = textForm(object, "plot"),
+        .durationLabel = textForm(object, "durationLabel"),
+        .containerExtension = textForm(object, "containerExtension"),
         .hasExplicitThumbnail = isTrue(object, "hasExplicitThumbnail"),
         .httpHeaders = headersFrom(object),
     });
 }
 
-SeriesItemPtr seriesFrom(const Json &object, qsizetype n) {
-    const std::string where = itemPlace("series", n);
+SeriesItemPtr seriesFrom(const Element &object, qsizetype n) {
+    const Place where{"series", n};
     auto episodes = std::make_shared<SeriesEpisodeList>();
-    if (const Json *list = json::member(object, "m3uEpisodes"); list != nullptr && list->is_array()) {
-        for (const Json &element : *list) {
-            if (element.is_object())
+    if (const std::optional<Element> list = object.member("m3uEpisodes")) {
+        list->forEachElement([&](const Element &element) {
+            if (element.isObject())
                 episodes->push_back(episodeFrom(element, static_cast<qsizetype>(episodes->size()), where));
-        }
+        });
     }
     return std::make_shared<const SeriesItem>(SeriesItem::Fields{
         .id = textOr(object, "id", u"series_"_s + QString::number(n)),
@@ -488,12 +548,12 @@ SeriesItemPtr seriesFrom(const Json &object, qsizetype n) {
         .number = numberMember(object, "number", where).value_or(n + 1),
         .name = textOr(object, "name", u"Series"_s),
         .category = textOr(object, "category", u"Series"_s),
-        .posterUrl = json::textForm(object, "posterUrl"),
-        .backdropUrl = json::textForm(object, "backdropUrl"),
-        .plot = json::textForm(object, "plot"),
-        .genre = json::textForm(object, "genre"),
-        .releaseDate = json::textForm(object, "releaseDate"),
-        .rating = json::textForm(object, "rating"),
+        .posterUrl = textForm(object, "posterUrl"),
+        .backdropUrl = textForm(object, "backdropUrl"),
+        .plot = textForm(object, "plot"),
+        .genre = textForm(object, "genre"),
+        .releaseDate = textForm(object, "releaseDate"),
+        .rating = textForm(object, "rating"),
         .isXtream = isTrue(object, "isXtream"),
         .m3uEpisodes = std::move(episodes),
     });
@@ -536,39 +596,208 @@ SectionErrors sectionErrorsFrom(const Json &object, PlaylistSourceType sourceTyp
 // The cache's three item lists, in the order the writer puts them.
 constexpr std::array<std::string_view, 3> kItemLists = {"channels", "movies", "series"};
 
-// Builds the document from the objects of the item lists, given one at a time, and the cache's other members.
-class DocumentAssembler {
-public:
-    explicit DocumentAssembler(const std::optional<XtreamCredentials> &credentials)
-        : m_parts(streamAddressParts(credentials)) {}
+const char *const kNotJson = "the content is not valid JSON";
 
-    // A list read again replaces what was read of it, as the last of repeated members counts.
-    void restart(std::size_t list) {
-        if (list == 0) m_channels = {};
-        if (list == 1) m_movies = {};
-        if (list == 2) m_series = {};
+// A run of the objects of one occurrence of an item list, as texts, and the records made of them.
+struct ItemBatch {
+    std::size_t occurrence = 0;
+    std::size_t list = 0;
+    std::size_t firstIndex = 0; // of the first object in its occurrence
+    std::size_t count = 0;
+    std::string texts;
+    std::vector<std::size_t> ends; // of each object in `texts`
+
+    bool validUtf8 = true;
+    std::vector<ChannelPtr> channels;
+    std::vector<VodItemPtr> movies;
+    std::vector<SeriesItemPtr> series;
+    std::size_t failedAt = 0; // the objects before the first that failed
+    std::exception_ptr failure;
+
+    void add(std::string_view text) {
+        texts.append(text);
+        ends.push_back(texts.size());
+        ++count;
     }
 
-    void add(std::size_t list, const Json &element) {
-        if (list == 0) {
-            ChannelPtr channel = channelFrom(element, m_channels.count(), m_parts);
-            const QString group = channel->group();
-            m_channels.add(group, std::move(channel));
-        } else if (list == 1) {
-            VodItemPtr movie = movieFrom(element, m_movies.count(), m_parts);
-            const QString category = movie->category();
-            m_movies.add(category, std::move(movie));
-        } else {
-            SeriesItemPtr item = seriesFrom(element, m_series.count());
-            const QString category = item->category();
-            m_series.add(category, std::move(item));
+    // Reads each object and makes its record, then drops the texts; stops at the first object that fails.
+    void build(const StreamAddressParts &parts) {
+        failedAt = count;
+        // Every object starts and ends with a bracket, so no character spans two of them.
+        validUtf8 = QUtf8StringView(texts).isValidUtf8();
+        if (validUtf8) {
+            json::FlatJson element;
+            std::size_t begin = 0;
+            for (std::size_t i = 0; i < count; begin = ends[i++]) {
+                try {
+                    // The items sit inside the top-level object and a list.
+                    if (!element.read(std::string_view(texts).substr(begin, ends[i] - begin), 2))
+                        throw VaultContentError(kNotJson);
+                    const Element object = element.root();
+                    const auto n = static_cast<qsizetype>(firstIndex + i);
+                    if (list == 0) channels.push_back(channelFrom(object, n, parts));
+                    if (list == 1) movies.push_back(movieFrom(object, n, parts));
+                    if (list == 2) series.push_back(seriesFrom(object, n));
+                } catch (...) {
+                    failedAt = i;
+                    failure = std::current_exception();
+                    break;
+                }
+            }
+        }
+        texts = std::string();
+        ends = std::vector<std::size_t>();
+    }
+};
+
+// Builds the batches handed to it on threads of its own while the caller goes on reading, holding only a few
+// at a time: when they queue up, the caller builds one itself.
+class ItemBatchBuilders {
+public:
+    explicit ItemBatchBuilders(const StreamAddressParts &parts) : m_parts(parts) {
+        cpu_set_t cores;
+        CPU_ZERO(&cores);
+        const int available = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 1;
+        for (int t = 1; t < available; ++t)
+            m_threads.emplace_back([this] { work(); });
+        m_maxQueued = 2 * m_threads.size();
+    }
+
+    ~ItemBatchBuilders() { finish(); }
+    ItemBatchBuilders(const ItemBatchBuilders &) = delete;
+    ItemBatchBuilders &operator=(const ItemBatchBuilders &) = delete;
+
+    void submit(ItemBatch *batch) {
+        ItemBatch *own = nullptr;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_queue.push_back(batch);
+            if (m_queue.size() > m_maxQueued) {
+                own = m_queue.front();
+                m_queue.pop_front();
+            }
+        }
+        m_ready.notify_one();
+        if (own != nullptr) own->build(m_parts);
+    }
+
+    // Returns when every batch handed over is built.
+    void finish() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_finishing = true;
+        }
+        m_ready.notify_all();
+        m_threads.clear();
+    }
+
+private:
+    void work() {
+        while (true) {
+            ItemBatch *batch = nullptr;
+            {
+                std::unique_lock lock(m_mutex);
+                m_ready.wait(lock, [this] { return m_finishing || !m_queue.empty(); });
+                if (m_queue.empty()) return;
+                batch = m_queue.front();
+                m_queue.pop_front();
+            }
+            batch->build(m_parts);
+        }
+    }
+
+    const StreamAddressParts &m_parts;
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::deque<ItemBatch *> m_queue;
+    std::size_t m_maxQueued = 0;
+    bool m_finishing = false;
+    std::vector<std::jthread> m_threads; // last, so the threads stop before what they use goes
+};
+
+// The objects of the item lists in text order, gathered into batches that are built as they fill.
+class ItemReading {
+public:
+    // Enough objects to outweigh handing a batch to a thread, few enough to keep every core busy and little
+    // text held.
+    static constexpr std::size_t kObjectsPerBatch = 1024;
+
+    explicit ItemReading(const std::optional<XtreamCredentials> &credentials)
+        : m_parts(streamAddressParts(credentials)) {}
+
+    // Starts the next occurrence of a list.
+    void startList(std::size_t list) {
+        submitOpenBatch();
+        m_occurrenceLists.push_back(list);
+        m_occurrenceSizes.push_back(0);
+    }
+
+    void addObject(std::string_view text) {
+        if (!m_open) {
+            m_open = std::make_unique<ItemBatch>();
+            m_open->occurrence = m_occurrenceLists.size() - 1;
+            m_open->list = m_occurrenceLists.back();
+            m_open->firstIndex = m_occurrenceSizes.back();
+        }
+        m_open->add(text);
+        ++m_occurrenceSizes.back();
+        if (m_open->count == kObjectsPerBatch) submitOpenBatch();
+    }
+
+    // Returns when every batch is built.
+    void finish() {
+        submitOpenBatch();
+        m_builders.finish();
+    }
+
+    const std::vector<std::unique_ptr<ItemBatch>> &batches() const { return m_batches; }
+    std::size_t occurrenceCount() const { return m_occurrenceLists.size(); }
+    std::size_t occurrenceList(std::size_t occurrence) const { return m_occurrenceLists[occurrence]; }
+    std::size_t occurrenceSize(std::size_t occurrence) const { return m_occurrenceSizes[occurrence]; }
+
+private:
+    void submitOpenBatch() {
+        if (!m_open) return;
+        m_batches.push_back(std::move(m_open));
+        m_builders.submit(m_batches.back().get());
+    }
+
+    StreamAddressParts m_parts;
+    std::vector<std::size_t> m_occurrenceLists;
+    std::vector<std::size_t> m_occurrenceSizes;
+    std::unique_ptr<ItemBatch> m_open;
+    std::vector<std::unique_ptr<ItemBatch>> m_batches;
+    ItemBatchBuilders m_builders{m_parts}; // last, so its threads stop before the batches go
+};
+
+// For each item list, the occurrence read that it ends up with, as the last of repeated members counts; -1
+// when it has none with objects.
+using FinalOccurrences = std::array<std::ptrdiff_t, 3>;
+
+// Builds the document from the records of the item lists and the cache's other members.
+class DocumentAssembler {
+public:
+    // Fails as reading the text in order would: with the first object, in text order and among the first
+    // `objectsRead`, that is no valid JSON or that the reader refuses.
+    void take(const ItemReading &reading, std::size_t objectsRead, const FinalOccurrences &finals) {
+        std::size_t seen = 0;
+        for (const auto &batch : reading.batches()) {
+            if (seen >= objectsRead) break;
+            if (batch->failure && seen + batch->failedAt < objectsRead) std::rethrow_exception(batch->failure);
+            seen += batch->count;
+        }
+        for (const auto &batch : reading.batches()) {
+            if (static_cast<std::ptrdiff_t>(batch->occurrence) != finals[batch->list]) continue;
+            if (batch->list == 0) group(m_channels, batch->channels);
+            if (batch->list == 1) group(m_movies, batch->movies);
+            if (batch->list == 2) group(m_series, batch->series);
         }
     }
 
     // `object` holds the cache's other members.
     PlaylistDocumentPtr finish(const Json &object, const QString &playlistName,
                                const std::optional<QString> &detectedXmltvUrl, const Clock &clock) const {
-        const std::string document = "the document";
+        const Place document{"the document"};
         const PlaylistSourceType sourceType =
             enumFromName(textOr(object, "sourceType", QString()), PlaylistSourceType::xtreamCodes);
         QString title = text::trim(playlistName);
@@ -609,11 +838,107 @@ public:
     }
 
 private:
-    StreamAddressParts m_parts;
+    template <typename Item>
+    static void group(CategoryGrouping<Item> &grouping, const std::vector<std::shared_ptr<const Item>> &items) {
+        for (const std::shared_ptr<const Item> &item : items) {
+            const QString category = groupOf(*item);
+            grouping.add(category, item);
+        }
+    }
+    static const QString &groupOf(const Channel &channel) { return channel.group(); }
+    static const QString &groupOf(const VodItem &movie) { return movie.category(); }
+    static const QString &groupOf(const SeriesItem &series) { return series.category(); }
+
     CategoryGrouping<Channel> m_channels;
     CategoryGrouping<VodItem> m_movies;
     CategoryGrouping<SeriesItem> m_series;
 };
+
+// Where the objects cut from a text as it was inflated sit, checked against a reading of what remained.
+struct SkeletonReading {
+    json::ParseOutcome outcome = json::ParseOutcome::Broken;
+    Json rest;
+    std::size_t objectsRead = 0; // the objects in text order up to where the reading stopped
+    FinalOccurrences finals = {-1, -1, -1};
+};
+
+// None when the cuts do not match where the reading of the skeleton finds the objects.
+std::optional<SkeletonReading> readSkeleton(const json::StreamedElementCutter &cutter, const ItemReading &reading) {
+    const std::string &skeleton = cutter.skeleton();
+    const std::vector<std::size_t> &cuts = cutter.cutPlaces();
+    SkeletonReading out;
+    bool matches = true;
+    std::size_t occurrence = 0;      // of the cutter's, holding the next cut
+    std::size_t occurrenceStart = 0; // its first cut
+    std::ptrdiff_t matched = -1;     // the cutter's occurrence that the member being read holds
+    std::size_t matchedCount = 0;
+    const auto onMemberStart = [&](std::size_t list) {
+        out.finals[list] = -1;
+        matched = -1;
+        matchedCount = 0;
+    };
+    const auto onObject = [&](std::size_t list, std::string_view text) {
+        const std::size_t cut = out.objectsRead;
+        if (!matches || cut >= cuts.size() || cuts[cut] != static_cast<std::size_t>(text.data() - skeleton.data()) ||
+            text != "{}") {
+            matches = false;
+            return;
+        }
+        while (cut >= occurrenceStart + reading.occurrenceSize(occurrence))
+            occurrenceStart += reading.occurrenceSize(occurrence++);
+        const std::size_t index = cut - occurrenceStart;
+        if (reading.occurrenceList(occurrence) != list || (matched < 0 && index != 0) ||
+            (matched >= 0 && (static_cast<std::size_t>(matched) != occurrence || index != matchedCount))) {
+            matches = false;
+            return;
+        }
+        matched = static_cast<std::ptrdiff_t>(occurrence);
+        out.finals[list] = matched;
+        ++matchedCount;
+        ++out.objectsRead;
+    };
+    out.outcome = json::readWithStreamedElementTexts(skeleton, kItemLists, out.rest, onMemberStart, onObject);
+    if (!matches || (out.outcome == json::ParseOutcome::Ok && out.objectsRead != cuts.size())) return std::nullopt;
+    return out;
+}
+
+// The document once the item lists are built: the failures of reading in order, then the cache's other members.
+PlaylistDocumentPtr assemble(const ItemReading &reading, bool validUtf8, const SkeletonReading &read,
+                             const QString &playlistName, const std::optional<QString> &detectedXmltvUrl,
+                             const Clock *clock) {
+    for (const auto &batch : reading.batches())
+        validUtf8 = validUtf8 && batch->validUtf8;
+    if (!validUtf8) throw VaultContentError("the content is not valid UTF-8");
+    DocumentAssembler assembler;
+    assembler.take(reading, read.objectsRead, read.finals);
+    if (read.outcome != json::ParseOutcome::Ok) throw VaultContentError(kNotJson);
+    if (!read.rest.is_object()) throw VaultContentError("the content is not a JSON object");
+    const SystemClock systemClock;
+    return assembler.finish(read.rest, playlistName, detectedXmltvUrl, clock ? *clock : systemClock);
+}
+
+// The text inflated whole and read in one go, with the objects of the item lists still built on several threads.
+PlaylistDocumentPtr readWhole(QByteArrayView bytes, const QString &playlistName,
+                              const std::optional<QString> &detectedXmltvUrl,
+                              const std::optional<XtreamCredentials> &credentials, const Clock *clock) {
+    const QByteArray utf8 = io::gzipDecompressWhole(bytes);
+    if (!utf8.isValidUtf8()) throw VaultContentError("the content is not valid UTF-8");
+    ItemReading reading(credentials);
+    SkeletonReading read;
+    read.outcome = json::readWithStreamedElementTexts(
+        std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), kItemLists, read.rest,
+        [&](std::size_t list) {
+            reading.startList(list);
+            read.finals[list] = -1;
+        },
+        [&](std::size_t list, std::string_view text) {
+            reading.addObject(text);
+            read.finals[list] = static_cast<std::ptrdiff_t>(reading.occurrenceCount() - 1);
+            ++read.objectsRead;
+        });
+    reading.finish();
+    return assemble(reading, true, read, playlistName, detectedXmltvUrl, clock);
+}
 
 } // namespace
 
@@ -652,19 +977,22 @@ QByteArray LibraryCacheCodec::_serializeAndCompressDocumentSync(const PlaylistDo
 PlaylistDocumentPtr LibraryCacheCodec::_decompressAndDeserializeDocumentSync(
     QByteArrayView bytes, const QString &playlistName, const std::optional<QString> &detectedXmltvUrl,
     const std::optional<XtreamCredentials> &credentials, const Clock *clock) {
-    const QByteArray utf8 = io::gzipDecompressWhole(bytes);
-    if (!utf8.isValidUtf8()) throw VaultContentError("the content is not valid UTF-8");
-    // The item lists are turned into records as they are read: the whole cache never exists as one value.
-    DocumentAssembler assembler(credentials);
-    Json rest;
-    const json::ParseOutcome outcome = json::readWithStreamedMembers(
-        std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), kItemLists, rest,
-        [&assembler](std::size_t list) { assembler.restart(list); },
-        [&assembler](std::size_t list, Json &element) { assembler.add(list, element); });
-    if (outcome != json::ParseOutcome::Ok) throw VaultContentError("the content is not valid JSON");
-    if (!rest.is_object()) throw VaultContentError("the content is not a JSON object");
-    const SystemClock systemClock;
-    return assembler.finish(rest, playlistName, detectedXmltvUrl, clock ? *clock : systemClock);
+    // The objects of the item lists are cut from the text as it is inflated and built on other threads
+    // meanwhile; the whole text never exists.
+    ItemReading reading(credentials);
+    json::StreamedElementCutter cutter(
+        kItemLists, [&reading](std::size_t list) { reading.startList(list); },
+        [&reading](std::string_view text) { reading.addObject(text); });
+    io::gzipDecompressInPieces(bytes, [&cutter](QByteArrayView piece) {
+        cutter.feed(std::string_view(piece.data(), static_cast<std::size_t>(piece.size())));
+    });
+    reading.finish();
+    const bool validUtf8 = QUtf8StringView(cutter.skeleton()).isValidUtf8();
+    const std::optional<SkeletonReading> read = readSkeleton(cutter, reading);
+    // Only a text that is no valid JSON can be cut where its reading finds no object; read whole, it fails
+    // where reading it in order does.
+    if (!read) return readWhole(bytes, playlistName, detectedXmltvUrl, credentials, clock);
+    return assemble(reading, validUtf8, *read, playlistName, detectedXmltvUrl, clock);
 }
 
 } // namespace nimbral
