@@ -598,6 +598,29 @@ constexpr std::array<std::string_view, 3> kItemLists = {"channels", "movies", "s
 
 const char *const kNotJson = "the content is not valid JSON";
 
+// Buffers for the texts of batches, handed back once built: the same few are filled again and again, so the
+// text of a large cache neither scatters the heap between the records nor touches fresh memory.
+class TextBuffers {
+public:
+    std::string take() {
+        const std::lock_guard lock(m_mutex);
+        if (m_spare.empty()) return {};
+        std::string text = std::move(m_spare.back());
+        m_spare.pop_back();
+        return text;
+    }
+
+    void give(std::string text) {
+        text.clear();
+        const std::lock_guard lock(m_mutex);
+        m_spare.push_back(std::move(text));
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_spare;
+};
+
 // A run of the objects of one occurrence of an item list, as texts, and the records made of them.
 struct ItemBatch {
     std::size_t occurrence = 0;
@@ -620,13 +643,13 @@ struct ItemBatch {
         ++count;
     }
 
-    // Reads each object and makes its record, then drops the texts; stops at the first object that fails.
-    void build(const StreamAddressParts &parts) {
+    // Reads each object and makes its record, then hands the texts back; stops at the first object that fails.
+    void build(const StreamAddressParts &parts, TextBuffers &buffers) {
         failedAt = count;
         // Every object starts and ends with a bracket, so no character spans two of them.
         validUtf8 = QUtf8StringView(texts).isValidUtf8();
         if (validUtf8) {
-            json::FlatJson element;
+            thread_local json::FlatJson element;
             std::size_t begin = 0;
             for (std::size_t i = 0; i < count; begin = ends[i++]) {
                 try {
@@ -645,7 +668,7 @@ struct ItemBatch {
                 }
             }
         }
-        texts = std::string();
+        buffers.give(std::move(texts));
         ends = std::vector<std::size_t>();
     }
 };
@@ -654,7 +677,7 @@ struct ItemBatch {
 // at a time: when they queue up, the caller builds one itself.
 class ItemBatchBuilders {
 public:
-    explicit ItemBatchBuilders(const StreamAddressParts &parts) : m_parts(parts) {
+    ItemBatchBuilders(const StreamAddressParts &parts, TextBuffers &buffers) : m_parts(parts), m_buffers(buffers) {
         cpu_set_t cores;
         CPU_ZERO(&cores);
         const int available = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 1;
@@ -678,7 +701,7 @@ public:
             }
         }
         m_ready.notify_one();
-        if (own != nullptr) own->build(m_parts);
+        if (own != nullptr) own->build(m_parts, m_buffers);
     }
 
     // Returns when every batch handed over is built.
@@ -702,11 +725,12 @@ private:
                 batch = m_queue.front();
                 m_queue.pop_front();
             }
-            batch->build(m_parts);
+            batch->build(m_parts, m_buffers);
         }
     }
 
     const StreamAddressParts &m_parts;
+    TextBuffers &m_buffers;
     std::mutex m_mutex;
     std::condition_variable m_ready;
     std::deque<ItemBatch *> m_queue;
@@ -735,6 +759,8 @@ public:
     void addObject(std::string_view text) {
         if (!m_open) {
             m_open = std::make_unique<ItemBatch>();
+            m_open->texts = m_buffers.take();
+            m_open->ends.reserve(kObjectsPerBatch);
             m_open->occurrence = m_occurrenceLists.size() - 1;
             m_open->list = m_occurrenceLists.back();
             m_open->firstIndex = m_occurrenceSizes.back();
@@ -763,11 +789,12 @@ private:
     }
 
     StreamAddressParts m_parts;
+    TextBuffers m_buffers;
     std::vector<std::size_t> m_occurrenceLists;
     std::vector<std::size_t> m_occurrenceSizes;
     std::unique_ptr<ItemBatch> m_open;
     std::vector<std::unique_ptr<ItemBatch>> m_batches;
-    ItemBatchBuilders m_builders{m_parts}; // last, so its threads stop before the batches go
+    ItemBatchBuilders m_builders{m_parts, m_buffers}; // last, so its threads stop before the batches go
 };
 
 // For each item list, the occurrence read that it ends up with, as the last of repeated members counts; -1
