@@ -65,11 +65,12 @@ public:
     z_stream stream{};
 };
 
-QByteArray inflateMembers(QByteArrayView compressed, qint64 maxOutputBytes) {
+// Every member of the stream inflated in turn, the output handed to `sink` as it comes.
+template <typename Sink> void inflateMembers(QByteArrayView compressed, qint64 maxOutputBytes, Sink sink) {
     InflateStream inflater;
     z_stream &s = inflater.stream;
     std::array<Bytef, kOutputChunkBytes> chunk{};
-    QByteArray out;
+    qint64 total = 0;
     bool memberEnded = false;
 
     for (qsizetype offset = 0; offset < compressed.size(); offset += kGzipInputSliceBytes) {
@@ -91,9 +92,9 @@ QByteArray inflateMembers(QByteArrayView compressed, qint64 maxOutputBytes) {
                 throw GzipFormatException(std::string("gzip stream is corrupt: ") + (s.msg ? s.msg : "inflate failed"));
             const qsizetype produced = static_cast<qsizetype>(chunk.size() - s.avail_out);
             if (produced > 0) {
-                if (static_cast<qint64>(out.size()) + produced > maxOutputBytes)
-                    throw GzipSizeLimitExceeded(maxOutputBytes);
-                out.append(reinterpret_cast<const char *>(chunk.data()), produced);
+                if (total + produced > maxOutputBytes) throw GzipSizeLimitExceeded(maxOutputBytes);
+                total += produced;
+                sink(QByteArrayView(reinterpret_cast<const char *>(chunk.data()), produced));
             }
             if (rc == Z_STREAM_END) {
                 memberEnded = true;
@@ -105,6 +106,11 @@ QByteArray inflateMembers(QByteArrayView compressed, qint64 maxOutputBytes) {
         }
     }
     if (!memberEnded) throw GzipFormatException("gzip stream ends before its end marker");
+}
+
+QByteArray inflateMembers(QByteArrayView compressed, qint64 maxOutputBytes) {
+    QByteArray out;
+    inflateMembers(compressed, maxOutputBytes, [&out](QByteArrayView piece) { out.append(piece); });
     return out;
 }
 
@@ -234,6 +240,10 @@ QByteArray gzipDecompress(QByteArrayView compressed) {
 
 QByteArray gzipDecompressWithLimit(QByteArrayView compressed, qint64 maxOutputBytes) {
     return inflateMembers(compressed, maxOutputBytes);
+}
+
+void gzipDecompressInPieces(QByteArrayView compressed, const std::function<void(QByteArrayView)> &onPiece) {
+    inflateMembers(compressed, std::numeric_limits<qint64>::max(), onPiece);
 }
 
 } // namespace nimbral::io

@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QtGlobal>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -56,5 +57,9 @@ QByteArray gzipDecompressWithLimit(QByteArrayView compressed, qint64 maxOutputBy
 // As gzipDecompress, for a whole file at once: inflated into one buffer sized from the gzip trailer, several
 // times faster than zlib.
 QByteArray gzipDecompressWhole(QByteArrayView compressed);
+
+// As gzipDecompress, handing the inflated bytes over in pieces as they come instead of keeping them, so a large
+// text never exists whole. Throws as gzipDecompress, possibly after some pieces.
+void gzipDecompressInPieces(QByteArrayView compressed, const std::function<void(QByteArrayView)> &onPiece);
 
 } // namespace nimbral::io

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "core/json/json.h"
+#include "core/json/json_scan.h"
 
 #include <QUtf8StringView>
 #include <charconv>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -21,10 +19,14 @@ namespace nimbral::json {
 // the same values, and parse_error is called where a parse fails (its arguments do not matter to our readers
 // and are not the same). Several times faster, because runs of plain characters are copied whole instead of
 // one byte at a time.
+//
+// A reader that wants an object's text instead of its events says so through `defersObject()`; the object is
+// then passed over by matching brackets outside strings, unchecked, and handed to `deferredObject(text)`.
 template <typename Sax> class JsonEventReader {
 public:
-    JsonEventReader(std::string_view text, Sax &sax)
-        : m_at(text.data()), m_end(text.data() + text.size()), m_sax(sax) {}
+    // `depth` is the nesting the text sits in, for a text cut from a larger one.
+    JsonEventReader(std::string_view text, Sax &sax, int depth = 0)
+        : m_at(text.data()), m_end(text.data() + text.size()), m_sax(sax), m_depth(depth) {}
 
     bool read() {
         // The parser skips a byte-order mark at the very start; a first byte of one alone is an error.
@@ -63,7 +65,11 @@ private:
     bool value() {
         if (m_at == m_end) return false;
         switch (*m_at) {
-        case '{': return object();
+        case '{':
+            if constexpr (requires { m_sax.defersObject(); }) {
+                if (m_sax.defersObject()) return deferredObject();
+            }
+            return object();
         case '[': return array();
         case '"': {
             ++m_at;
@@ -108,6 +114,14 @@ private:
             ++m_at;
             skipSpace();
         }
+    }
+
+    bool deferredObject() {
+        const char *begin = m_at;
+        const char *end = scan::endOfContainer(m_at, m_end);
+        if (end == nullptr) return false;
+        m_at = end;
+        return m_sax.deferredObject(std::string_view(begin, static_cast<std::size_t>(end - begin)));
     }
 
     bool array() {
@@ -178,7 +192,7 @@ private:
         while (true) {
             // A run of characters that stand for themselves.
             const char *run = m_at;
-            m_at = endOfPlainRun(m_at, m_end);
+            m_at = scan::endOfPlainRun(m_at, m_end);
             if constexpr (Keep) out.append(run, static_cast<std::size_t>(m_at - run));
             if (m_at == m_end) return false;
             const char c = *m_at++;
@@ -213,30 +227,6 @@ private:
             default: return false;
             }
         }
-    }
-
-    // The first quote, backslash or control character at or after `at`, sixteen bytes at a time.
-    static const char *endOfPlainRun(const char *at, const char *end) {
-#ifdef __SSE2__
-        const __m128i quote = _mm_set1_epi8('"');
-        const __m128i backslash = _mm_set1_epi8('\\');
-        const __m128i lastControl = _mm_set1_epi8(0x1F);
-        while (end - at >= 16) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
-            const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(bytes, lastControl), bytes);
-            const __m128i stops =
-                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)), control);
-            const int found = _mm_movemask_epi8(stops);
-            if (found != 0) return at + __builtin_ctz(static_cast<unsigned>(found));
-            at += 16;
-        }
-#endif
-        while (at < end) {
-            const auto c = static_cast<unsigned char>(*at);
-            if (c == '"' || c == '\\' || c < 0x20) return at;
-            ++at;
-        }
-        return at;
     }
 
     static bool isDigit(char c) {

@@ -16,9 +16,16 @@ class StreamedMemberEvents {
 public:
     StreamedMemberEvents(std::span<const std::string_view> keys, Json &rest,
                          const std::function<void(std::size_t)> &onMemberStart,
-                         const std::function<void(std::size_t, Json &)> &onElement)
+                         const std::function<void(std::size_t, Json &)> &onElement,
+                         const std::function<void(std::size_t, std::string_view)> *onElementText = nullptr)
         : m_keys(keys), m_rest(rest, /*allow_exceptions=*/false), m_onMemberStart(onMemberStart),
-          m_onElement(onElement) {}
+          m_onElement(onElement), m_onElementText(onElementText) {}
+
+    bool defersObject() const { return m_onElementText != nullptr && m_member >= 0 && m_depth == 2 && m_skipBase < 0; }
+    bool deferredObject(std::string_view text) {
+        (*m_onElementText)(static_cast<std::size_t>(m_member), text);
+        return true;
+    }
 
     bool failed() const { return m_rest.is_errored() || (m_element && m_element->is_errored()); }
 
@@ -127,6 +134,7 @@ private:
     DomBuilder m_rest;
     const std::function<void(std::size_t)> &m_onMemberStart;
     const std::function<void(std::size_t, Json &)> &m_onElement;
+    const std::function<void(std::size_t, std::string_view)> *m_onElementText;
     int m_depth = 0;
     bool m_topIsObject = false;
     std::ptrdiff_t m_member = -1; // the streamed member whose value is being read
@@ -136,6 +144,16 @@ private:
 };
 
 } // namespace
+
+ParseOutcome readWithStreamedElementTexts(std::string_view utf8, std::span<const std::string_view> streamedKeys,
+                                          Json &rest, const std::function<void(std::size_t)> &onMemberStart,
+                                          const std::function<void(std::size_t, std::string_view)> &onElementText) {
+    rest = Json();
+    const std::function<void(std::size_t, Json &)> noElement;
+    StreamedMemberEvents events(streamedKeys, rest, onMemberStart, noElement, &onElementText);
+    const bool read = readJsonEvents(utf8, events);
+    return read && !events.failed() ? ParseOutcome::Ok : ParseOutcome::Broken;
+}
 
 ParseOutcome readWithStreamedMembers(std::string_view utf8, std::span<const std::string_view> streamedKeys, Json &rest,
                                      const std::function<void(std::size_t)> &onMemberStart,

@@ -22,4 +22,12 @@ ParseOutcome readWithStreamedMembers(std::string_view utf8, std::span<const std:
                                      const std::function<void(std::size_t)> &onMemberStart,
                                      const std::function<void(std::size_t, Json &)> &onElement);
 
+// As readWithStreamedMembers, but each object of a streamed list is handed over unread, as its text from "{" to
+// "}" (`onElementText(k, text)`), found by matching brackets outside strings, to be read apart (FlatJson, two
+// levels deep), on any thread. Ok here says the text outside those objects is valid; the whole text is what
+// readWithStreamedMembers accepts only when every handed-over text reads as well.
+ParseOutcome readWithStreamedElementTexts(std::string_view utf8, std::span<const std::string_view> streamedKeys,
+                                          Json &rest, const std::function<void(std::size_t)> &onMemberStart,
+                                          const std::function<void(std::size_t, std::string_view)> &onElementText);
+
 } // namespace nimbral::json

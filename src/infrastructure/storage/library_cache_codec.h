@@ -16,7 +16,8 @@
 namespace nimbral {
 
 // The library cache's form of a playlist document: compact JSON, gzip level 6, written straight from the
-// records in slices that are written and deflated on several threads. It holds no provider
+// records in slices that are written and deflated on several threads, and read as it inflates, its items
+// built on several threads while the rest still inflates. It holds no provider
 // credential: the addresses of Xtream live channels and movies are stored empty, with their stream ids,
 // and rebuilt on reading from the saved secret. Pure and stateless, so both directions run on workers.
 class LibraryCacheCodec {

@@ -177,6 +177,78 @@ TEST(LibraryCacheEqualityTest, EdgeCasesWriteTheSameTextAndReadTheSame) {
     }
 }
 
+// What a reader makes of a cache: the document, or the message it fails with.
+template <typename Read> QByteArray outcomeOf(Read read) {
+    try {
+        return fingerprint(*read());
+    } catch (const VaultContentError &error) {
+        return QByteArray("fails: ") + error.what();
+    }
+}
+
+// Hand-written caches where finding each item's end before reading it could go wrong: both readers give the
+// same document or fail with the same message.
+TEST(LibraryCacheEqualityTest, CachesThatAreHardToSplitReadTheSameOrFailTheSame) {
+    const char *const texts[] = {
+        // Quotes, backslashes and brackets inside strings; nested header objects; repeated keys.
+        R"({"channels":[{"id":"a\"}],[{","name":"]}\\","group":"{[\"","httpHeaders":{"X":"}","Y":{"n":[1,{"z":"]"}]},)"
+        R"("X":"last","Z":"z","Z":null}},{"id":"b","id":"c","number":2,"number":null,"xtreamStreamId":"9"}],)"
+        R"("movies":[{"name":12,"category":1.5,"posterUrl":true,"rating":18446744073709551615,"number":-7.9,)"
+        R"("vodStreamId":"7","isXtream":true,"streamUrl":""}],)"
+        R"("series":[{"m3uEpisodes":[5,{"title":"{\u007d","seasonNumber":2.5},[{"id":"x"}],{}],"m3uEpisodes":[{"id":"e"}]}]})",
+        // Elements that are no objects, and lists that are no lists or come again.
+        R"({"channels":[5,"s",[{"id":"x"}],null,{},true],"movies":{"x":[{"id":"m"}]},"series":[{"id":"a"}],"series":[]})",
+        R"({"channels":[{"id":"kept"}],"title":"t","channels":[{"id":"again"}]} )",
+        // Refused content, in text order with broken text.
+        R"({"channels":[{"number":"x"}],"title":})",
+        R"({"channels":[{"number":1 "id":"a"},{"number":"x"}]})",
+        R"({"movies":[{"number":"movie"}],"channels":[{"number":"channel"}]})",
+        R"({"channels":[{"number":"first"}],"channels":[]})",
+        R"({"series":[{"m3uEpisodes":[{"episodeNumber":1e300}]}],"channels":[{"number":"later"}]})",
+        R"({"channels":[{"number":1},{"number":2.0},{"number":"three"},{"number":4}]})",
+        // Broken and cut text.
+        R"({"channels":[{"id":"a"},{"id":"b")",
+        R"({"channels":[{"id":"a\"}]})",
+        R"({"channels":[{"id":"a"}{"id":"b"}]})",
+        R"({"channels":[{"id":"a"},]})",
+        R"({"channels":[{"id":"a\x"}]})",
+        R"({"channels":[{"id":"\ud800"}]})",
+        R"({"channels":[{"id":"a"}],"movies":[{"id":[}]})",
+        R"({"channels":[{"id":"a"}]}]})",
+        "{\"channels\":[{\"id\":\"tab\there\"}]}",
+    };
+    const FakeClock clock(kReadAt);
+    const std::optional<XtreamCredentials> secret = credentials();
+    for (const char *text : texts) {
+        SCOPED_TRACE(text);
+        const QByteArray file = io::gzipCompress(QByteArray(text));
+        EXPECT_EQ(outcomeOf([&] {
+                      return LibraryCacheCodec::_decompressAndDeserializeDocumentSync(file, "", kGuide, secret, &clock);
+                  }),
+                  outcomeOf([&] {
+                      return previous_library_cache::decompressAndDeserialize(file, "", kGuide, secret, &clock);
+                  }));
+    }
+}
+
+TEST(LibraryCacheEqualityTest, AnItemNestedToTheLimitReadsAndOneLevelDeeperFails) {
+    const FakeClock clock(kReadAt);
+    // The top-level object, the list and the item take three levels.
+    for (const int levels : {json::kMaxNestingDepth - 3, json::kMaxNestingDepth - 2}) {
+        SCOPED_TRACE(levels);
+        const QByteArray text = R"({"channels":[{"id":"a","x":)" + QByteArray(levels, '[') + QByteArray(levels, ']') +
+                                R"(}],"movies":[{"id":"m"}]})";
+        const QByteArray file = io::gzipCompress(text);
+        const QByteArray streamed = outcomeOf([&] {
+            return LibraryCacheCodec::_decompressAndDeserializeDocumentSync(file, "", kGuide, std::nullopt, &clock);
+        });
+        EXPECT_EQ(streamed, outcomeOf([&] {
+                      return previous_library_cache::decompressAndDeserialize(file, "", kGuide, std::nullopt, &clock);
+                  }));
+        EXPECT_EQ(streamed.startsWith("fails: "), levels > json::kMaxNestingDepth - 3);
+    }
+}
+
 // Libraries of a hundred thousand entries, in which every list spans several of the slices the writer deflates
 // apart. One case per library, so the two can run in different test processes.
 enum class GeneratedLibrary { providerPlaylist, xtreamLibrary };

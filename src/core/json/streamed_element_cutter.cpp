@@ -1,0 +1,125 @@
+#include "core/json/streamed_element_cutter.h"
+
+#include "core/json/json.h"
+#include "core/json/json_scan.h"
+
+#include <utility>
+
+namespace nimbral::json {
+
+StreamedElementCutter::StreamedElementCutter(std::span<const std::string_view> keys,
+                                             std::function<void(std::size_t)> onListStart,
+                                             std::function<void(std::string_view)> onObject)
+    : m_keys(keys), m_onListStart(std::move(onListStart)), m_onObject(std::move(onObject)) {}
+
+void StreamedElementCutter::feed(std::string_view piece) {
+    const char *at = piece.data();
+    const char *const end = at + piece.size();
+    while (at < end) {
+        if (m_cutting) {
+            feedObject(at, end);
+        } else {
+            feedSkeleton(at, end);
+        }
+    }
+}
+
+std::ptrdiff_t StreamedElementCutter::listKeyOf(const std::string &rawKey) const {
+    std::string key = rawKey;
+    if (rawKey.find('\\') != std::string::npos) {
+        const Json unescaped = Json::parse('"' + rawKey + '"', nullptr, /*allow_exceptions=*/false);
+        if (!unescaped.is_string()) return -1;
+        key = unescaped.get<std::string>();
+    }
+    for (std::size_t k = 0; k < m_keys.size(); ++k) {
+        if (m_keys[k] == key) return static_cast<std::ptrdiff_t>(k);
+    }
+    return -1;
+}
+
+// Byte by byte: outside the objects cut there are only the few other members and the separators.
+void StreamedElementCutter::feedSkeleton(const char *&at, const char *end) {
+    while (at < end && !m_cutting) {
+        const char c = *at++;
+        if (m_inString) {
+            m_skeleton += c;
+            if (m_escaped) {
+                m_escaped = false;
+            } else if (c == '\\') {
+                m_escaped = true;
+            } else if (c == '"') {
+                m_inString = false;
+                m_capturing = false;
+                continue;
+            }
+            if (m_capturing) m_lastString += c;
+            continue;
+        }
+        if (c == '{' && m_depth == 2 && m_listKey >= 0 && !m_topClosed) {
+            m_object.assign(1, c);
+            m_objectDepth = 1;
+            m_cutting = true;
+            return;
+        }
+        m_skeleton += c;
+        switch (c) {
+        case '"':
+            m_inString = true;
+            m_capturing = m_depth == 1;
+            if (m_capturing) m_lastString.clear();
+            break;
+        case '{':
+        case '[':
+            if (m_depth >= 0 && m_depth < 2) m_outer[m_depth] = c;
+            if (m_depth == 1) {
+                m_listKey = c == '[' && m_outer[0] == '{' && !m_topClosed ? listKeyOf(m_lastString) : -1;
+                if (m_listKey >= 0) m_onListStart(static_cast<std::size_t>(m_listKey));
+            }
+            ++m_depth;
+            break;
+        case '}':
+        case ']':
+            --m_depth;
+            if (m_depth == 1) m_listKey = -1;
+            if (m_depth <= 0) m_topClosed = true;
+            break;
+        default: break;
+        }
+    }
+}
+
+void StreamedElementCutter::feedObject(const char *&at, const char *end) {
+    while (at < end) {
+        const char *run = at;
+        if (m_escaped) {
+            ++at;
+            m_escaped = false;
+        } else if (m_inString) {
+            at = scan::endOfPlainRun(at, end);
+            if (at < end) {
+                const char c = *at++;
+                if (c == '"') m_inString = false;
+                if (c == '\\') m_escaped = true;
+            }
+        } else {
+            at = scan::nextBracketOrQuote(at, end);
+            if (at < end) {
+                const char c = *at++;
+                if (c == '"') m_inString = true;
+                if (c == '{' || c == '[') ++m_objectDepth;
+                if (c == '}' || c == ']') --m_objectDepth;
+            }
+        }
+        m_object.append(run, static_cast<std::size_t>(at - run));
+        if (m_objectDepth == 0) {
+            // Only a whole object leaves its mark: a text that ends inside one leaves its skeleton cut short too.
+            m_cutPlaces.push_back(m_skeleton.size());
+            m_skeleton += "{}";
+            m_cutting = false;
+            m_onObject(m_object);
+            return;
+        }
+    }
+}
+
+} // namespace nimbral::json
