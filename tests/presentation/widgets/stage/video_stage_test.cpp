@@ -220,10 +220,12 @@ TEST_F(VideoStageTest, PictureInPictureCardsTakeTheStackPlacementBetweenTheWindo
         QQuickItem *topBar = visualItem(QStringLiteral("desktop_pip_top_bar"));
         QQuickItem *controlBar = visualItem(QStringLiteral("desktop_pip_control_bar"));
         ASSERT_TRUE(topBar && controlBar);
-        const auto sceneRect = [](QQuickItem *of) { return of->mapRectToScene(QRectF(0, 0, of->width(), of->height())); };
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return sceneRect(card).bottom() == sceneRect(controlBar).top() - c.gapAboveBar; },
-            nimbral::testing::kPatientWaitMs))
+        const auto sceneRect = [](QQuickItem *of) {
+            return of->mapRectToScene(QRectF(0, 0, of->width(), of->height()));
+        };
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return sceneRect(card).bottom() == sceneRect(controlBar).top() - c.gapAboveBar; },
+                            nimbral::testing::kPatientWaitMs))
             << sceneRect(card).bottom() << " above a bar at " << sceneRect(controlBar).top();
         EXPECT_GE(sceneRect(card).top(), sceneRect(topBar).bottom());
         EXPECT_EQ(sceneRect(card).left(), 8);
