@@ -4,6 +4,7 @@
 #include "core/text/text_block.h"
 #include "domain/models/no_text.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace nimbral {
@@ -21,9 +22,29 @@ qsizetype skipSeparators(QStringView text, qsizetype at, bool separators) {
     return at;
 }
 
+// The first letter or digit in [at, end), a surrogate pair whole; empty when there is none. Symbols,
+// brackets and emoji read as nothing on a tile, so they are passed over.
+QStringView firstLetterOrDigit(QStringView text, qsizetype at, qsizetype end) {
+    while (at < end) {
+        const char16_t unit = text[at].unicode();
+        if (unit < 0x80) {
+            if ((unit >= '0' && unit <= '9') || ((unit | 0x20) >= 'a' && (unit | 0x20) <= 'z'))
+                return text.sliced(at, 1);
+            ++at;
+            continue;
+        }
+        const bool pair = QChar::isHighSurrogate(unit) && at + 1 < end && text[at + 1].isLowSurrogate();
+        const char32_t point = pair ? QChar::surrogateToUcs4(unit, text[at + 1].unicode()) : unit;
+        const qsizetype length = pair ? 2 : 1;
+        if (QChar::isLetter(point) || QChar::isDigit(point)) return text.sliced(at, length);
+        at += length;
+    }
+    return {};
+}
+
 // Upper-cased without a temporary for ASCII; initials repeat across a catalogue, so they are shared.
 QString upperCaseInitials(QStringView initials) {
-    char16_t upper[2] = {};
+    char16_t upper[4] = {};
     for (qsizetype i = 0; i < initials.size(); ++i) {
         const char16_t unit = initials[i].unicode();
         if (unit >= 0x80) return text::sharedShortText(text::toUpper(initials));
@@ -120,15 +141,22 @@ QString Channel::buildMonogram(QStringView text) {
     const QStringView trimmed = text::trimmedView(text);
     if (trimmed.isEmpty()) return QStringLiteral("TV");
 
-    // The first units of the first two words, words being what remains between runs of separators.
-    // Code units, not characters: half of a surrogate pair may be taken, as elsewhere in text handling.
+    // The first letter or digit of each of the first two words, words being what remains between runs of
+    // separators; a single word gives its first two.
     const qsizetype first = skipSeparators(trimmed, 0, true);
-    const qsizetype second = skipSeparators(trimmed, skipSeparators(trimmed, first, false), true);
-    if (second < trimmed.size()) {
-        const QChar initials[] = {trimmed[first], trimmed[second]};
-        return upperCaseInitials(QStringView(initials, 2));
-    }
-    return upperCaseInitials(trimmed.first(std::min<qsizetype>(trimmed.size(), 2)));
+    const qsizetype firstEnd = skipSeparators(trimmed, first, false);
+    const qsizetype second = skipSeparators(trimmed, firstEnd, true);
+    const QStringView lead = firstLetterOrDigit(trimmed, first, firstEnd);
+    QStringView next;
+    if (second < trimmed.size())
+        next = firstLetterOrDigit(trimmed, second, skipSeparators(trimmed, second, false));
+    else if (!lead.isEmpty())
+        next = firstLetterOrDigit(trimmed, lead.data() - trimmed.data() + lead.size(), firstEnd);
+    if (lead.isEmpty() && next.isEmpty()) return QStringLiteral("TV");
+    char16_t initials[4] = {};
+    std::copy(lead.utf16(), lead.utf16() + lead.size(), initials);
+    std::copy(next.utf16(), next.utf16() + next.size(), initials + lead.size());
+    return upperCaseInitials(QStringView(initials, lead.size() + next.size()));
 }
 
 } // namespace nimbral

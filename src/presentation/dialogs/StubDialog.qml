@@ -1,7 +1,8 @@
 import QtQuick
 import Nimbral
 
-// Stand-in for a dialog that is not built yet: its component's name and three result buttons.
+// DialogHost's fallback for a route with no QML file of its own: the component's name and three result
+// buttons, so such a route still opens, completes with a result and closes.
 RoutedPopup {
     id: stub
 

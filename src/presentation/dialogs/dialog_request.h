@@ -18,7 +18,7 @@ struct DialogRequest {
     // The dialog's type name ("ParentalPinDialog"); the popup's objectName is `key`, or this when empty.
     QString component;
     QString key;
-    // The QML file of the dialog; empty shows the stand-in popup, which offers result buttons.
+    // The QML file of the dialog; a route without one gets StubDialog.qml, which still completes it.
     QUrl source;
     // Owned by the router until the popup is gone.
     std::unique_ptr<QObject> viewModel;

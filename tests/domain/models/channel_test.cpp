@@ -48,12 +48,31 @@ TEST(ChannelTest, BuildMonogram) {
         const char16_t *expected;
     };
     const Case cases[] = {
-        {u"City News", u"CN"},          {u"news", u"NE"},       {u"x", u"X"}, {u"   ", u"TV"}, {u"", u"TV"},
-        {u"\uFEFF\u00A0", u"TV"},                       // every trim-set unit counts as white space
-        {u"Sky_Sports|HD", u"SS"},      {u"-x", u"-X"}, // one piece remains: the first two units of the trimmed text
-        {u"  bbc: one ", u"BO"},        {u"a\u3000b", u"AB"},   // ideographic space splits words
-        {u"stra\u00DFe", u"ST"},        {u"\u00DFx y", u"SSY"}, // upper-casing may lengthen the text
-        {u"\U0001F600 tv", u"\xD83DT"},                         // code units: half of a surrogate pair is kept
+        {u"City News", u"CN"},
+        {u"news", u"NE"},
+        {u"x", u"X"},
+        {u"   ", u"TV"},
+        {u"", u"TV"},
+        {u"\uFEFF\u00A0", u"TV"}, // every trim-set unit counts as white space
+        {u"Sky_Sports|HD", u"SS"},
+        {u"-x", u"X"}, // one piece remains: its first two letters or digits
+        {u"  bbc: one ", u"BO"},
+        {u"a\u3000b", u"AB"}, // ideographic space splits words
+        {u"stra\u00DFe", u"ST"},
+        {u"\u00DFx y", u"SSY"}, // upper-casing may lengthen the text
+        // Symbols, brackets and emoji give nothing; each of the first two words gives its first letter or digit.
+        {u"M1 \u24BC", u"M"},
+        {u"\u24BC M1", u"M"},
+        {u"FEM3 (TV2 Klub)", u"FT"},
+        {u"(TV)", u"TV"},
+        {u"3sat", u"3S"},
+        {u"1+1 Plus", u"1P"},
+        {u"\u00ABArte\u00BB HD", u"AH"},
+        {u"a.b c", u"AC"},
+        {u"\U0001F600 tv", u"T"},
+        {u"\u2605\u2605 \u2605", u"TV"},                       // nothing to take: the default
+        {u"\u0642\u0646\u0627\u0629 \u0661", u"\u0642\u0661"}, // Arabic letters and digits count
+        {u"\U0001D400b c", u"\U0001D400C"},                    // a letter beyond the first plane stays whole
     };
     for (const Case &c : cases) {
         const QString text = QString::fromUtf16(c.text);
@@ -62,15 +81,22 @@ TEST(ChannelTest, BuildMonogram) {
     }
 }
 
-// The monogram rule as a pattern split, which the scan in buildMonogram stands in for.
+// The monogram rule as a pattern split over whole characters, which the scan in buildMonogram replaces.
 QString monogramByPattern(QStringView text) {
     const QString trimmed = text::trim(text);
     if (trimmed.isEmpty()) return QStringLiteral("TV");
     static const Regex wordSplit(u"[\\s\\-_:|]+");
     QStringList pieces = wordSplit.split(trimmed);
     pieces.removeIf([](const QString &piece) { return piece.isEmpty(); });
-    if (pieces.size() < 2) return text::toUpper(QStringView(trimmed).left(trimmed.size() == 1 ? 1 : 2));
-    return text::toUpper(QString(pieces[0].at(0)) + pieces[1].at(0));
+    const auto lettersAndDigits = [](const QString &piece, qsizetype most) {
+        QString taken;
+        for (const char32_t point : piece.toUcs4())
+            if ((QChar::isLetter(point) || QChar::isDigit(point)) && most-- > 0) taken += QString::fromUcs4(&point, 1);
+        return taken;
+    };
+    const QString initials = pieces.size() < 2 ? lettersAndDigits(trimmed, 2)
+                                               : lettersAndDigits(pieces[0], 1) + lettersAndDigits(pieces[1], 1);
+    return initials.isEmpty() ? QStringLiteral("TV") : text::toUpper(initials);
 }
 
 TEST(ChannelTest, MonogramScanSplitsLikeThePattern) {
@@ -96,6 +122,10 @@ TEST(ChannelTest, MonogramScanSplitsLikeThePattern) {
         u"x\ty\nz",
         u"1 2",
         u"\u2029a\u2028b",
+        u"(a) [b]",
+        u"#1 +",
+        u"x\u0301y z",    // a combining mark is no letter
+        u"\u2460 \u00B2", // circled and superscript numbers are no decimal digits
     };
     for (const char16_t *raw : texts) {
         const QString text = QString::fromUtf16(raw);

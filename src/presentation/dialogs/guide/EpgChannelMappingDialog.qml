@@ -21,7 +21,16 @@ SourceDialogFrame {
     onCloseRequested: viewModel.close()
     onOpened: idField.input.forceActiveFocus()
 
+    // The list is 220 high where the window has room; in a shorter one it gives up what the dialog lacks,
+    // down to one row, so the buttons stay in view without scrolling.
+    readonly property real listHeight: {
+        const room = Math.min(640, parent ? parent.height - 32 : 640) - chromeHeight
+        const others = infoBox.height + idField.height + searchField.height + buttonRow.height + 4 * bodySpacing
+        return Math.max(50, Math.min(220, room - others))
+    }
+
     Rectangle {
+        id: infoBox
         width: parent.width
         implicitHeight: infoText.implicitHeight + 20
         radius: 8
@@ -76,7 +85,7 @@ SourceDialogFrame {
     Rectangle {
         visible: dialog.viewModel.hasOfferedChannels
         width: parent.width
-        height: 220
+        height: dialog.listHeight
         radius: 8
         color: "transparent"
         border.width: 1
@@ -111,6 +120,7 @@ SourceDialogFrame {
     }
 
     Item {
+        id: buttonRow
         width: parent.width
         implicitHeight: saveButton.height
         height: implicitHeight

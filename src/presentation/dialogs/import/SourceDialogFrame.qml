@@ -17,6 +17,10 @@ T.Popup {
     property string closeKey
     property bool closeEnabled: true
     default property alias content: body.data
+    // What the frame takes around the content, and the gap between content items: for a dialog that fits
+    // a part of its content to the room left.
+    readonly property real chromeHeight: header.height + 48
+    readonly property real bodySpacing: body.spacing
 
     signal closeRequested()
 

@@ -85,7 +85,44 @@ Rectangle {
         clip: true
         cacheBuffer: 0
         boundsBehavior: Flickable.StopAtBounds
+        // No current card: the list would move back to it once laid out, over a restored offset.
+        currentIndex: -1
         model: shelf.entries
+
+        // Offsets count from the list's start, which lies on the right in a right-to-left UI. Read at the
+        // moment: a binding on the content width may not have caught up yet inside its change handler.
+        function extent() {
+            return Math.max(0, contentWidth - width)
+        }
+        function offsetFromStart() {
+            const fromLeft = contentX - originX
+            return effectiveLayoutDirection === Qt.RightToLeft ? extent() - fromLeft : fromLeft
+        }
+        function moveTo(offset) {
+            contentX = originX + (effectiveLayoutDirection === Qt.RightToLeft ? extent() - offset : offset)
+        }
+
+        // A pane drops the strip while a search hides the shelf; the new one opens where the old one was left.
+        // The content width grows as cards are laid out, so the offset is put back until it fits or the user
+        // moves the strip. Only the user's moves are kept: the entries empty card by card before the strip
+        // goes, and each removal moves it too.
+        property bool offsetSettled: false
+        function restoreOffset() {
+            if (offsetSettled || width <= 0 || count === 0)
+                return
+            moveTo(Math.min(shelf.entries.stripOffset, extent()))
+            offsetSettled = extent() >= shelf.entries.stripOffset
+        }
+        function rememberOffset() {
+            offsetSettled = true
+            if (count > 0)
+                shelf.entries.stripOffset = offsetFromStart()
+        }
+        onWidthChanged: restoreOffset()
+        onContentWidthChanged: restoreOffset()
+        onCountChanged: restoreOffset()
+        onMovementStarted: offsetSettled = true
+        onMovementEnded: rememberOffset()
 
         delegate: ContinueWatchingCard {
             width: shelf.entries.cardWidth(strip.width)
@@ -102,6 +139,12 @@ Rectangle {
             width: strip.width
             policy: shelf.entries.count > 2 ? T.ScrollBar.AlwaysOn : T.ScrollBar.AsNeeded
             opacity: policy === T.ScrollBar.AlwaysOn || active ? 1 : 0
+            onPressedChanged: {
+                if (pressed)
+                    strip.offsetSettled = true
+                else
+                    strip.rememberOffset()
+            }
         }
     }
 
@@ -111,13 +154,12 @@ Rectangle {
         acceptedButtons: Qt.NoButton
         onWheel: wheel => {
             const delta = wheel.pixelDelta.x !== 0 || wheel.pixelDelta.y !== 0 ? wheel.pixelDelta : wheel.angleDelta
-            // Offsets count from the list's start, which lies on the right in a right-to-left UI.
-            const extent = Math.max(0, strip.contentWidth - strip.width)
-            const fromLeft = strip.contentX - strip.originX
-            const rtl = strip.effectiveLayoutDirection === Qt.RightToLeft
-            const target = shelf.entries.wheelTarget(rtl ? extent - fromLeft : fromLeft, -delta.x, -delta.y, 0, extent)
-            if (target >= 0)
-                strip.contentX = strip.originX + (rtl ? extent - target : target)
+            strip.offsetSettled = true
+            const target = shelf.entries.wheelTarget(strip.offsetFromStart(), -delta.x, -delta.y, 0, strip.extent())
+            if (target >= 0) {
+                strip.moveTo(target)
+                strip.rememberOffset()
+            }
             wheel.accepted = false
         }
     }

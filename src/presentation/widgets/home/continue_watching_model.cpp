@@ -103,6 +103,12 @@ void ContinueWatchingModel::setEntries(const ContinueWatchingList &entries, cons
     if (count() != countBefore) emit countChanged();
 }
 
+void ContinueWatchingModel::setStripOffset(double offset) {
+    if (offset == m_stripOffset) return;
+    m_stripOffset = offset;
+    emit stripOffsetChanged();
+}
+
 int ContinueWatchingModel::stripHeight(double textScale) const {
     return ShelfGeometry::stripHeight(textScale);
 }

@@ -48,6 +48,9 @@ class ContinueWatchingModel : public QAbstractListModel {
     QML_UNCREATABLE("A pane's view model owns its continue-watching shelf.")
     Q_PROPERTY(nimbral::ContinueWatchingTexts texts READ texts NOTIFY textsChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
+    // The strip's offset from its start. It lives here because a pane drops its strip while a search hides
+    // the shelf, and each shelf (dashboard, movies, series) keeps its own.
+    Q_PROPERTY(double stripOffset READ stripOffset WRITE setStripOffset NOTIFY stripOffsetChanged)
 
 public:
     enum Role {
@@ -75,6 +78,9 @@ public:
     const ContinueWatchingTexts &texts() const { return m_texts; }
     const ContinueWatchingCard *cardAt(int row) const;
 
+    double stripOffset() const { return m_stripOffset; }
+    void setStripOffset(double offset);
+
     // Layout of the shelf for QML: the strip's height at a text scale, a card's width inside the frame,
     // and where a wheel event moves the strip (a negative value: it stays).
     Q_INVOKABLE int stripHeight(double textScale) const;
@@ -88,6 +94,7 @@ public:
 signals:
     void textsChanged();
     void countChanged();
+    void stripOffsetChanged();
 
 private:
     int _rowOf(const QString &key, int from = 0) const;
@@ -98,6 +105,7 @@ private:
     std::vector<ContinueWatchingCard> m_cards;
     ContinueWatchingList m_entries;
     ContinueWatchingTexts m_texts;
+    double m_stripOffset = 0;
 };
 
 } // namespace nimbral

@@ -10,10 +10,10 @@ Item {
     id: chrome
 
     required property PipChromeViewModel model
+    // Places the cards; without it the chrome shows none.
+    property StageViewModel stageModel: null
     property bool upNextShown: false
     property bool countdownShown: false
-    // From the stage's bottom edge to the cards' bottom.
-    property real bottomOffset: 44
     property Component upNextCard: null
     property Component countdownCard: null
 
@@ -83,6 +83,7 @@ Item {
     }
 
     Rectangle {
+        id: topBar
         objectName: "desktop_pip_top_bar"
         readonly property string overlayRole: "topBanner"
         anchors.top: parent.top
@@ -159,6 +160,7 @@ Item {
     }
 
     Rectangle {
+        id: controlBar
         objectName: "desktop_pip_control_bar"
         readonly property string overlayRole: "transportBar"
         anchors.bottom: parent.bottom
@@ -217,27 +219,31 @@ Item {
         }
     }
 
-    Loader {
+    // The two bars are the stack's banner and bar: a card keeps the stage's gap above the control bar and stays
+    // below the top bar where the window has room. Subtitles never count in this window.
+    StageCardSlot {
         objectName: "up_next_positioned_container"
         readonly property string overlayRole: "upNextPrompt"
-        active: chrome.upNextShown && chrome.upNextCard !== null
-        visible: active
-        x: 8
-        width: chrome.width - 16
-        y: chrome.height - chrome.bottomOffset - height
-        height: item ? item.implicitHeight : 0
+        stage: chrome
+        stageModel: chrome.stageModel
+        shown: chrome.upNextShown && chrome.stageModel !== null
         sourceComponent: chrome.upNextCard
+        barHeight: controlBar.height
+        bannerHeight: topBar.height
+        sideInset: 8
+        fillsBand: true
     }
-    Loader {
+    StageCardSlot {
         objectName: "next_episode_countdown_positioned_container"
         readonly property string overlayRole: "countdownCard"
-        active: chrome.countdownShown && chrome.countdownCard !== null
-        visible: active
-        x: 8
-        width: chrome.width - 16
-        y: chrome.height - chrome.bottomOffset - height
-        height: item ? item.implicitHeight : 0
+        stage: chrome
+        stageModel: chrome.stageModel
+        shown: chrome.countdownShown && chrome.stageModel !== null
         sourceComponent: chrome.countdownCard
+        barHeight: controlBar.height
+        bannerHeight: topBar.height
+        sideInset: 8
+        fillsBand: true
     }
 
     // Physical window edges: placed by x and y, so a mirrored layout leaves them where they are.

@@ -1,4 +1,5 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects
 import Nimbral
 
 // The next episode's still in a framed box with a plain fill until its first frame. A still that fails
@@ -30,7 +31,6 @@ Item {
         color: Theme.raised
         border.width: 1
         border.color: Theme.outline
-        clip: true
 
         Image {
             id: image
@@ -44,6 +44,15 @@ Item {
             cache: false
             smooth: true
             visible: status === Image.Ready
+            // A plain clip is square: the still's corners would cover the frame's rounded ones.
+            layer.enabled: visible
+            layer.effect: OpacityMask {
+                maskSource: Rectangle {
+                    width: image.width
+                    height: image.height
+                    radius: Math.max(0, box.radius - 1)
+                }
+            }
         }
     }
 }

@@ -170,6 +170,9 @@ Item {
             StageCardSlot {
                 objectName: "up_next_positioned_container"
                 stage: layers
+                stageModel: layers.model
+                controlsShown: layers.flags.controlsShown
+                subtitlesActive: layers.flags.subtitlesActive
                 shown: layers.flags.upNextShown && layers.overlaysShown
                 sourceComponent: layers.upNextCard
                 barHeight: barSlot.height
@@ -178,6 +181,9 @@ Item {
             StageCardSlot {
                 objectName: "next_episode_countdown_positioned_container"
                 stage: layers
+                stageModel: layers.model
+                controlsShown: layers.flags.controlsShown
+                subtitlesActive: layers.flags.subtitlesActive
                 shown: layers.flags.countdownShown && layers.overlaysShown
                 sourceComponent: layers.countdownCard
                 barHeight: barSlot.height
@@ -190,9 +196,9 @@ Item {
                 active: !layers.overlaysShown
                 sourceComponent: PipChrome {
                     model: layers.model.pipChromeModel
+                    stageModel: layers.model
                     upNextShown: layers.flags.upNextShown
                     countdownShown: layers.flags.countdownShown
-                    bottomOffset: layers.model.layout.bottomOffset
                     upNextCard: layers.upNextCard
                     countdownCard: layers.countdownCard
                 }

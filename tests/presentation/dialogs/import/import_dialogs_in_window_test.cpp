@@ -152,6 +152,52 @@ TEST_F(ImportDialogsInWindowTest, LettersSpaceAndFTypedIntoTheGuideDialogsStayIn
     EXPECT_FALSE(controller->isFullscreen());
 }
 
+// The list takes its full height where the window has room for it; in a shorter window it gives up what the
+// dialog lacks, so the dialog still fits and its buttons show without scrolling.
+TEST_F(ImportDialogsInWindowTest, TheMappingListShrinksOnlyWhereTheDialogLacksRoom) {
+    controller->_applyLoadedPlaylist(testing::guideDocument({.channels = {testing::guideChannel(
+                                                                 QStringLiteral("ch_1"), QStringLiteral("news.uk"))}}),
+                                     false, false, false);
+    const struct {
+        int windowHeight;
+        bool fullList;
+    } cases[] = {{900, true}, {560, false}, {480, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.windowHeight);
+        window->resize(1280, c.windowHeight);
+        ASSERT_TRUE(spinUntil([&] { return window->contentItem()->height() == c.windowHeight; }));
+        shell->dialogs()->openEpgChannelMappingDialog(controller->playlist()->channels().front());
+        QQuickItem *list = nullptr;
+        QQuickItem *save = nullptr;
+        QQuickItem *scroller = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            list = visual(QStringLiteral("epg_mapping_list"));
+            save = visual(QStringLiteral("epg_mapping_save_button"));
+            scroller = visual(QStringLiteral("source_dialog_scroller"));
+            return list && save && scroller && save->height() > 0;
+        }));
+        // The popup's own item holds its content item, which holds the scroller.
+        QQuickItem *dialog = scroller->parentItem()->parentItem();
+        // Several frames: the frame and the list settle on each other's sizes.
+        for (int i = 0; i < 3; ++i)
+            QTest::qWait(20);
+        const double listHeight = list->parentItem()->height();
+        if (c.fullList)
+            EXPECT_EQ(listHeight, 220);
+        else
+            EXPECT_LT(listHeight, 220);
+        EXPECT_GE(listHeight, 48) << "at least one row stays in view";
+        const QRectF shown = save->mapRectToItem(scroller, QRectF(0, 0, save->width(), save->height()));
+        EXPECT_GE(shown.top(), 0);
+        EXPECT_LE(shown.bottom(), scroller->height()) << "the buttons show without scrolling";
+        const QRectF frame = dialog->mapRectToScene(QRectF(0, 0, dialog->width(), dialog->height()));
+        EXPECT_GE(frame.top(), 0);
+        EXPECT_LE(frame.bottom(), c.windowHeight);
+        shell->dialogRouter()->closeTop();
+        ASSERT_TRUE(spinUntil([&] { return visual(QStringLiteral("epg_mapping_list")) == nullptr; }));
+    }
+}
+
 TEST_F(ImportDialogsInWindowTest, TheManageDialogRenamesOverItselfAndRemovesAfterTheConfirmation) {
     controller->m_savedSourceRecords = {testing::savedRecord(QStringLiteral("src_a")),
                                         testing::savedRecord(QStringLiteral("src_b"), SavedSourceKind::m3uFile)};
@@ -162,6 +208,13 @@ TEST_F(ImportDialogsInWindowTest, TheManageDialogRenamesOverItselfAndRemovesAfte
         ASSERT_TRUE(spinUntil([&] { return (button = visual(QString::fromLatin1(key))) != nullptr; })) << key;
         QMetaObject::invokeMethod(button, "clicked");
     };
+    // Every row's remove button reads the same, a playlist's as an account's.
+    for (const char *key : {"remove_source_src_a", "remove_source_src_b"}) {
+        QQuickItem *remove = nullptr;
+        ASSERT_TRUE(spinUntil([&] { return (remove = visual(QString::fromLatin1(key))) != nullptr; })) << key;
+        EXPECT_EQ(remove->property("tooltip").toString(), QStringLiteral("Remove account")) << key;
+    }
+
     press("rename_source_src_b");
     QQuickItem *name = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (name = visual(QStringLiteral("rename_playlist_text_field"))) != nullptr; }));

@@ -17,7 +17,8 @@
 namespace nimbral::testing {
 
 // The movies pane in a window beside a focusable stand-in for the stage, which the home screen state knows
-// as its stage; mirrored in a right-to-left language.
+// as its stage; mirrored in a right-to-left language. With `withShelf` it holds its continue-watching shelf
+// as the main window gives it one.
 inline const QByteArray kMoviesPaneSnippet = R"(
 import QtQuick
 import Nimbral
@@ -27,8 +28,17 @@ Item {
     required property CatalogPaneViewModel viewModel
     required property MovieDetailsViewModel detailsViewModel
     required property HomeScreenState homeState
+    required property bool withShelf
     LayoutMirroring.enabled: L10n.isRtl
     LayoutMirroring.childrenInherit: true
+
+    Component {
+        id: shelf
+        ContinueWatchingShelf {
+            entries: root.viewModel.shelf
+            title: root.viewModel.texts.shelfTitle
+        }
+    }
 
     FocusScope {
         id: stage
@@ -44,6 +54,7 @@ Item {
         height: parent.height - 10
         viewModel: root.viewModel
         detailsViewModel: root.detailsViewModel
+        continueWatchingShelf: root.withShelf ? shelf : null
     }
 }
 )";
@@ -112,8 +123,11 @@ protected:
         return load(kMoviesPaneSnippet, size,
                     {{"viewModel", QVariant::fromValue(m_viewModel.get())},
                      {"detailsViewModel", QVariant::fromValue(m_details.get())},
-                     {"homeState", QVariant::fromValue(&homeState)}});
+                     {"homeState", QVariant::fromValue(&homeState)},
+                     {"withShelf", withShelf}});
     }
+
+    bool withShelf = false;
 
     QQuickItem *grid() { return visualItem("movies_catalog_grid_view"); }
     // The grid's offset with its top padding: 0 at the top.

@@ -170,6 +170,72 @@ TEST_F(CatalogPaneQmlTest, DetailsOverTheCatalogueKeepItsOffsetAndSearchAndTakeI
 namespace nimbral {
 namespace {
 
+// A search hides the shelf and its strip goes with it; the strip that comes back opens where it was left,
+// counted from its start in either direction.
+TEST_F(CatalogPaneQmlTest, TheShelfStripKeepsItsOffsetAcrossASearchThatHidesIt) {
+    withShelf = true;
+    QQuickItem *root = loadPane(6, QSize(948, 900), [](testing::PlayerControllerPeer &controller) {
+        for (int i = 0; i < 6; ++i) {
+            ContinueWatchingEntry::Fields fields;
+            fields.contentKey = ContinueWatchingEntry::movieKey(QStringLiteral("m%1").arg(i));
+            fields.itemId = QStringLiteral("m%1").arg(i);
+            fields.title = QStringLiteral("Film %1").arg(i);
+            fields.positionSeconds = 300;
+            fields.durationSeconds = 3600;
+            controller.m_continueWatchingByKey.insertOrAssign(fields.contentKey, ContinueWatchingEntry(fields));
+        }
+    });
+    ASSERT_TRUE(root);
+    QQuickItem *input = visualItem("movies_search_field")->property("input").value<QQuickItem *>();
+    const QString timer = CatalogPaneViewModel::searchTimerName(CatalogPaneViewModel::Kind::Movies);
+    const auto strip = [&] { return shownItem(root, QStringLiteral("continue_watching_strip")); };
+    const auto offsetFromStart = [&] {
+        QQuickItem *list = strip();
+        const double extent = list->property("contentWidth").toDouble() - list->width();
+        const double fromLeft = list->property("contentX").toDouble() - list->property("originX").toDouble();
+        return list->property("effectiveLayoutDirection").toInt() == Qt::RightToLeft ? extent - fromLeft : fromLeft;
+    };
+    const auto wheel = [&](int angle) {
+        const QPointF centre = strip()->mapToScene(QPointF(strip()->width() / 2, strip()->height() / 2));
+        QWheelEvent event(centre, view().mapToGlobal(centre.toPoint()), QPoint(), QPoint(0, -angle), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&view(), &event);
+    };
+    const auto search = [&](const char *typed) {
+        input->forceActiveFocus();
+        QTest::keyClick(&view(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&view(), Qt::Key_Backspace);
+        for (const char *key = typed; *key; ++key)
+            QTest::keyClick(&view(), *key);
+        if (rig.timers->isActive(timer)) rig.timers->fire(timer);
+        ASSERT_EQ(rig.controller().movieSearchQuery(), typed);
+        settle();
+    };
+
+    for (const QLocale::Language language : {QLocale::English, QLocale::Arabic}) {
+        SCOPED_TRACE(QLocale::languageToString(language).toStdString());
+        services().l10n().setLocale(QLocale(language));
+        ASSERT_TRUE(testing::spinUntil([&] {
+            return strip() && strip()->property("contentWidth").toDouble() - strip()->width() > 400 &&
+                   (strip()->property("effectiveLayoutDirection").toInt() == Qt::RightToLeft) ==
+                       (language == QLocale::Arabic);
+        }));
+        wheel(120);
+        wheel(120);
+        const double left = offsetFromStart();
+        ASSERT_GT(left, 200);
+
+        search("film");
+        ASSERT_TRUE(testing::spinUntil([&] { return strip() == nullptr; })) << "a search hides the shelf";
+        search("");
+        ASSERT_TRUE(testing::spinUntil([&] { return strip() != nullptr; }));
+        EXPECT_TRUE(testing::spinUntil([&] { return std::abs(offsetFromStart() - left) < 0.5; })) << offsetFromStart();
+    }
+    // The next test's view must not inherit a right-to-left scene.
+    services().l10n().setLocale(QLocale(QLocale::English));
+    ASSERT_TRUE(waitForFrame());
+}
+
 TEST_F(CatalogPaneQmlTest, ResetSearchEmptiesTheFieldAndReportsAtOnce) {
     QQuickItem *root = loadPane(3, QSize(948, 700));
     ASSERT_TRUE(root);

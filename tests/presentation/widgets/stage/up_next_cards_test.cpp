@@ -3,6 +3,8 @@
 #include "l10n/app_localizations_delegate.h"
 #include "presentation/nimbral_qml_fixture.h"
 #include "support/controller/playback_fixtures.h"
+#include "support/loopback_http_server.h"
+#include "support/png_bytes.h"
 #include "support/run_task.h"
 
 #include <QQuickWindow>
@@ -99,6 +101,40 @@ TEST_F(UpNextCardsTest, UnderReducedMotionTheCardsShowAtOnce) {
     show(QStringLiteral("S1 E3"), 7);
     EXPECT_EQ(item(QStringLiteral("up_next_prompt_overlay"))->opacity(), 1);
     EXPECT_EQ(item(QStringLiteral("next_episode_countdown_overlay"))->opacity(), 1);
+}
+
+// A still fills its box edge to edge; at the rounded corners it gives way to the frame's curve.
+TEST_F(UpNextCardsTest, AThumbnailIsClippedToItsRoundedFrame) {
+    testing::LoopbackHttpServer server;
+    testing::ScriptedResponse still;
+    still.headers = {{"Content-Type", "image/png"}};
+    still.body = testing::pngBytes(QSize(320, 180), Qt::red);
+    server.route(QStringLiteral("/e2.png"), still);
+    show(QStringLiteral("S1 E2"), 7, server.url(QStringLiteral("/e2.png")));
+    ASSERT_TRUE(loadCards());
+    QQuickItem *image = item(QStringLiteral("up_next_episode_thumbnail"));
+    ASSERT_TRUE(image);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return image->property("status").toInt() == 1; },
+                                nimbral::testing::kPatientWaitMs)); // Image.Ready
+    QQuickItem *card = item(QStringLiteral("up_next_prompt_overlay"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->opacity() == 1; }, nimbral::testing::kPatientWaitMs));
+    waitForFrame();
+    QQuickItem *frame = image->parentItem();
+    const QImage shot = view().grabWindow();
+    const double scale = shot.width() / double(view().width());
+    const auto colourAt = [&](double x, double y) {
+        const QPointF at = frame->mapToScene(QPointF(x, y)) * scale;
+        return QColor(shot.pixel(at.toPoint()));
+    };
+    const auto isRed = [](QColor colour) { return colour.red() > 200 && colour.green() < 60 && colour.blue() < 60; };
+    EXPECT_TRUE(isRed(colourAt(frame->width() / 2, frame->height() / 2))) << "the still shows";
+    const double w = frame->width();
+    const double h = frame->height();
+    for (const QPointF corner :
+         {QPointF(1.5, 1.5), QPointF(w - 1.5, 1.5), QPointF(1.5, h - 1.5), QPointF(w - 1.5, h - 1.5)}) {
+        SCOPED_TRACE(QStringLiteral("%1,%2").arg(corner.x()).arg(corner.y()).toStdString());
+        EXPECT_FALSE(isRed(colourAt(corner.x(), corner.y()))) << "the still stays inside the rounded corner";
+    }
 }
 
 QtMessageHandler g_collector = nullptr;

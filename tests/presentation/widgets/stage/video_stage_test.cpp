@@ -52,6 +52,15 @@ Item {
 }
 )";
 
+// The stage keeps its own card slots, hidden, while the window chrome shows its cards.
+QQuickItem *shownItem(QQuickItem *from, const QString &objectName) {
+    if (!from->isVisible()) return nullptr;
+    if (from->objectName() == objectName) return from;
+    for (QQuickItem *child : from->childItems())
+        if (QQuickItem *found = shownItem(child, objectName)) return found;
+    return nullptr;
+}
+
 class VideoStageTest : public testing::NimbralQmlFixture {
 protected:
     // The window goes first, then the stage and the engine, then the language bridge the stage reads.
@@ -173,6 +182,55 @@ TEST_F(VideoStageTest, APanOnTheVideoDragsOnlyThePictureInPictureWindow) {
     pan();
     EXPECT_TRUE(QTest::qWaitFor([&] { return stage.host.calls.contains(QStringLiteral("startWindowDrag")); },
                                 nimbral::testing::kPatientWaitMs));
+}
+
+// The window chrome's bars are the stack's banner and bar: a card sits the stage's gap above the control bar
+// and never over the top bar, 8 in from either side.
+TEST_F(VideoStageTest, PictureInPictureCardsTakeTheStackPlacementBetweenTheWindowBars) {
+    StageRig &stage = makeStage();
+    testing::PlayerControllerPeer &controller = stage.rig.build();
+    const SeriesItemPtr series =
+        testing::showSeries(QStringLiteral("s1"), {testing::seriesEpisode(QStringLiteral("e1"), 1, 1),
+                                                   testing::seriesEpisode(QStringLiteral("e2"), 1, 2)});
+    runTask(controller.selectEpisode(series, series->m3uEpisodes().front()));
+    ASSERT_TRUE(testing::settleDetachedWork());
+    stage.rig.engine.publish(
+        snapshotOf(controller.currentSnapshot().activeChannel(), PlaybackStatus::playing, {.isLiveStream = false}));
+    controller.upNextPromptVisible = true;
+    controller.m_isDesktopPipMode = true;
+    ASSERT_TRUE(loadStage(stage, QSize(560, 315)));
+    ASSERT_TRUE(stage.vm->flags().upNextShown);
+    ASSERT_TRUE(stage.vm->flags().isDesktopPipMode);
+
+    const struct {
+        QSize window;
+        double gapAboveBar;
+    } cases[] = {{QSize(560, 315), 12}, {QSize(480, 270), 6}}; // roomy, then tight
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.window.height());
+        view().resize(c.window);
+        QQuickItem *card = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                card = shownItem(view().contentItem(), QStringLiteral("up_next_positioned_container"));
+                return card && card->isVisible() && card->height() == 150 &&
+                       view().rootObject()->height() == c.window.height();
+            },
+            nimbral::testing::kPatientWaitMs));
+        QQuickItem *topBar = visualItem(QStringLiteral("desktop_pip_top_bar"));
+        QQuickItem *controlBar = visualItem(QStringLiteral("desktop_pip_control_bar"));
+        ASSERT_TRUE(topBar && controlBar);
+        const auto sceneRect = [](QQuickItem *of) {
+            return of->mapRectToScene(QRectF(0, 0, of->width(), of->height()));
+        };
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return sceneRect(card).bottom() == sceneRect(controlBar).top() - c.gapAboveBar; },
+                            nimbral::testing::kPatientWaitMs))
+            << sceneRect(card).bottom() << " above a bar at " << sceneRect(controlBar).top();
+        EXPECT_GE(sceneRect(card).top(), sceneRect(topBar).bottom());
+        EXPECT_EQ(sceneRect(card).left(), 8);
+        EXPECT_EQ(sceneRect(card).right(), c.window.width() - 8);
+    }
 }
 
 TEST_F(VideoStageTest, PictureInPictureSwapsTheOverlaysForTheWindowChrome) {
