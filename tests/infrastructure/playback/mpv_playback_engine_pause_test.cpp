@@ -26,7 +26,7 @@ using testing::ThrottledMediaServer;
 // The fault these guard against showed in about one round of three; fifty leave it no place to hide.
 constexpr int kRoundsPerMoment = 50;
 constexpr int kThrottledRounds = 3;
-// After libmpv holds the pause: time for its reports of that pause to reach the engine.
+// Once the engine has reported the pause: time for any later report that would undo it.
 constexpr auto kReportWindow = 20ms;
 // About a second of the clip: enough to start, then the player waits for its cache.
 constexpr qsizetype kStartBytes = 20000;
@@ -51,11 +51,14 @@ QString brokenPause(const SnapshotRecorder &recorder, std::size_t from, int64_t 
 
 class MpvEnginePauseTest : public testing::MpvEngineFixture {
 protected:
-    // Until libmpv holds the player paused, then the window in which its reports of the pause arrive.
+    // Until libmpv holds the player paused and the engine has said so, then a window for reports that
+    // would undo it. The engine hears of the pause through libmpv's event queue, which a loaded machine
+    // delays by more than any fixed window.
     bool settlePause() {
         const bool held = spinUntil(
             [&] { return readMpvFlag(*engine, "pause") == true && readMpvFlag(*engine, "core-idle") == true; },
             kPlaybackLimit);
+        spinUntil([&] { return recorder.last().status() == PlaybackStatus::paused; }, kPlaybackLimit);
         spinUntil([] { return false; }, kReportWindow);
         return held;
     }
