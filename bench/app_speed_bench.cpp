@@ -12,6 +12,14 @@
 //             longest gap with nothing but the playing channel); search_stall_ms; switch_source_stall_ms
 //             and source_rss_*_mb before the source switches, after the first round trip and after ten; the channel
 //             list and movie grid wheeled from top to end: *_p50_ms, *_p95_ms, *_max_ms of their frames
+//   import <playlist file>
+//             on an empty profile, the local playlist imported and remembered as soon as the window has drawn
+//             (a user's first action): import_library_frame_ms from process start to the first frame with the
+//             library, which comes only once its library cache is saved; import_peak_rss_mb
+//   restart   the profile an import left, started again: restart_library_frame_ms from process start to the
+//             first frame with the library read from its cache; restart_peak_rss_mb
+//
+// The peaks are the process's high-water mark of resident memory a second after the library frame.
 //
 // Goals: first frame under 1.0 s, library under 1.5 s; a switch within 100 ms of the command-line player;
 // 300 MB at rest and no growth beyond 10 % after the source switches; scroll p95 under 16.7 ms, no frame over
@@ -32,6 +40,7 @@
 #include <clocale>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -47,12 +56,22 @@ double msSince(int64_t startNs, int64_t endNs) {
     return double(endNs - startNs) / 1e6;
 }
 
-double residentMb() {
+// A memory line of /proc/self/status ("VmRSS", "VmHWM") in MB.
+double statusMb(const QByteArray &field) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray key = field + ':';
     for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith(key)) return line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return 0;
+}
+
+double residentMb() {
+    return statusMb("VmRSS");
+}
+
+double peakResidentMb() {
+    return statusMb("VmHWM");
 }
 
 // The first frame drawn once `ready` holds; -1 when it never does within the limit.
@@ -112,15 +131,21 @@ struct Run {
 
     explicit Run(int64_t start) : processStart(start) {}
 
-    bool startUp() {
+    bool startUp(int libraryLimitMs = 60000) { return showWindow() && awaitLibrary(libraryLimitMs); }
+
+    bool showWindow() {
         if (!player.start()) return fail("the window did not load");
         frames.emplace(player.window);
         if (!waitFor([&] { return frames->count() > 0; }, 30000)) return fail("no first frame");
         firstFrame = frames->timeOf(0);
         stalls.reset();
+        return true;
+    }
+
+    bool awaitLibrary(int limitMs) {
         libraryFrame = player.libraryLoaded() ? firstFrame
                                               : firstFrameAfter(
-                                                    *frames, [&] { return player.libraryLoaded(); }, 60000);
+                                                    *frames, [&] { return player.libraryLoaded(); }, limitMs);
         return libraryFrame >= 0 || fail("the library did not load");
     }
 
@@ -139,6 +164,46 @@ int startupMode(Run &run) {
     figure("first_video_ms", switchTo(run.player, *run.frames, channels->front()));
     waitFor([] { return false; }, 1000);
     figure("startup_stall_ms", run.stalls.longestMs());
+    return 0;
+}
+
+// A 1,000,000-entry library took over a minute to import before its cache was made fast.
+constexpr int kLargeLibraryLimitMs = 600000;
+
+int importMode(Run &run, const QString &playlistPath) {
+    if (!run.showWindow()) return 1;
+    if (run.player.libraryLoaded()) {
+        Run::fail("the profile is not empty");
+        return 1;
+    }
+    FileImportOptions options;
+    options.rememberOnDevice = true;
+    // Shared: the import may outlive this function when it never finishes.
+    const auto failed = std::make_shared<bool>(false);
+    async::runDetached(
+        [](PlayerController &c, QString path, FileImportOptions o, std::shared_ptr<bool> failed) -> QCoro::Task<> {
+            *failed = !co_await c.loadPlaylistFromFile(std::move(path), std::move(o));
+        }(run.player.controller, playlistPath, std::move(options), failed),
+        [failed](QString) { *failed = true; });
+    const int64_t frame = firstFrameAfter(
+        *run.frames, [&] { return *failed || run.player.libraryLoaded(); }, kLargeLibraryLimitMs);
+    if (*failed || frame < 0) {
+        Run::fail("the import did not show the library");
+        return 1;
+    }
+    figure("import_library_frame_ms", msSince(run.processStart, frame));
+    waitFor([] { return false; }, 1000);
+    figure("import_peak_rss_mb", peakResidentMb());
+    figure("import_channels", double(run.player.controller.totalChannelCount()));
+    return 0;
+}
+
+int restartMode(Run &run) {
+    if (!run.startUp(kLargeLibraryLimitMs)) return 1;
+    figure("restart_library_frame_ms", msSince(run.processStart, run.libraryFrame));
+    waitFor([] { return false; }, 1000);
+    figure("restart_peak_rss_mb", peakResidentMb());
+    figure("restart_channels", double(run.player.controller.totalChannelCount()));
     return 0;
 }
 
@@ -215,8 +280,13 @@ int main(int argc, char **argv) {
                                 ? qEnvironmentVariable("NIMBRAL_BENCH_SPAWN_NS").toLongLong()
                                 : monotonicNs();
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    if (mode != QStringLiteral("startup") && mode != QStringLiteral("session")) {
-        std::fputs("usage: app_speed_bench startup|session (run through bench/app_speed/run_app_speed.py)\n", stderr);
+    const QString playlistPath = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    const bool known = mode == QStringLiteral("startup") || mode == QStringLiteral("session") ||
+                       mode == QStringLiteral("restart") || (mode == QStringLiteral("import") && !playlistPath.isEmpty());
+    if (!known) {
+        std::fputs("usage: app_speed_bench startup|session|import <playlist>|restart "
+                   "(run through bench/app_speed/run_app_speed.py)\n",
+                   stderr);
         return 2;
     }
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
@@ -227,7 +297,14 @@ int main(int argc, char **argv) {
     Run run(spawned);
     int exitCode = 1;
     QTimer::singleShot(0, [&] {
-        exitCode = mode == QStringLiteral("startup") ? startupMode(run) : sessionMode(run);
+        if (mode == QStringLiteral("startup"))
+            exitCode = startupMode(run);
+        else if (mode == QStringLiteral("session"))
+            exitCode = sessionMode(run);
+        else if (mode == QStringLiteral("import"))
+            exitCode = importMode(run, playlistPath);
+        else
+            exitCode = restartMode(run);
         QGuiApplication::quit();
     });
     QGuiApplication::exec();

@@ -2,9 +2,11 @@
 """Measures the whole player over a full-size library: seeds a vault with two remembered sources of
 100,000 channels in 500 groups, 50,000 movies and 10,000 series each, serves an ffmpeg-made HLS stream and the
 artwork from 127.0.0.1, runs app_speed_bench (a fresh process per start-up, then whole sessions), the
-command-line mpv on the same addresses and the guide grid's scroll benchmark, and prints the median of each
-figure with the machine's core count and load average. Needs a display (run it under xvfb-run); needs no
-network.
+command-line mpv on the same addresses and the guide grid's scroll benchmark. Then, for each size of a
+generated provider-shaped local playlist, the first import on an empty profile and the restart on the profile
+it left, each to the first frame with the library and with the process's peak resident memory. Prints the
+median of each figure with the machine's core count and load average. Needs a display (run it under
+xvfb-run); needs no network.
 """
 
 import argparse
@@ -14,6 +16,7 @@ import shutil
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 from pathlib import Path
 
@@ -36,7 +39,16 @@ GOALS = {
     "poster_grid_max_ms": (lambda v: v <= 50, "no frame over 50 ms"),
     "guide_down_p95_ms": (lambda v: v < 16.7, "under 16.7 ms"),
     "guide_down_max_ms": (lambda v: v <= 50, "no frame over 50 ms"),
+    "import_100k_library_ms": (lambda v: v <= 2000, "at most 2000 ms"),
+    "restart_100k_library_ms": (lambda v: v <= 1000, "at most 1000 ms"),
+    "import_1m_library_ms": (lambda v: v <= 6000, "at most 6000 ms"),
+    "restart_1m_library_ms": (lambda v: v <= 4000, "at most 4000 ms"),
+    "import_1m_peak_rss_mb": (lambda v: v < 1500, "under 1500 MB"),
+    "restart_1m_peak_rss_mb": (lambda v: v < 1200, "under 1200 MB"),
 }
+
+# Entries of the generated local playlists, by the label their figures carry.
+IMPORT_SIZES = {"100k": 100_000, "1m": 1_000_000}
 
 
 def load_average() -> float:
@@ -93,12 +105,48 @@ class Results:
                 print(f"{name:28} {growth:10.1f}  goal no growth beyond 10 %: {'met' if growth <= 10 else 'MISSED'}")
 
 
-def run_bench(binary: Path, mode: str, env: dict, log: Path) -> dict:
+def run_bench(binary: Path, mode: str, env: dict, log: Path, *arguments: str) -> dict:
     env = dict(env, NIMBRAL_BENCH_LOG=str(log), NIMBRAL_BENCH_SPAWN_NS=str(time.monotonic_ns()))
-    done = subprocess.run([str(binary), mode], env=env, capture_output=True, text=True, timeout=600)
+    done = subprocess.run([str(binary), mode, *arguments], env=env, capture_output=True, text=True, timeout=900)
     if done.returncode != 0:
         print(f"app_speed_bench {mode} failed ({done.returncode}):\n{done.stdout}\n{done.stderr[-3000:]}")
     return parse_figures(done.stdout)
+
+
+def fresh_profile(home: Path, base_env: dict) -> dict:
+    """An empty home of its own, so that nothing of the user's is read or written."""
+    if home.exists():
+        shutil.rmtree(home)
+    for folder in ["data", "config", "cache", "runtime"]:
+        (home / folder).mkdir(parents=True)
+    (home / "runtime").chmod(0o700)
+    return dict(base_env, HOME=str(home), XDG_DATA_HOME=str(home / "data"), XDG_CONFIG_HOME=str(home / "config"),
+                XDG_CACHE_HOME=str(home / "cache"), XDG_RUNTIME_DIR=str(home / "runtime"))
+
+
+def labelled(figures: dict, mode: str, label: str) -> dict:
+    """import_library_frame_ms of the 100k playlist becomes import_100k_library_ms, and so on."""
+    return {name.replace(f"{mode}_", f"{mode}_{label}_", 1).replace("_library_frame_ms", "_library_ms"): values
+            for name, values in figures.items()}
+
+
+def import_and_restart(build: Path, work: Path, base_env: dict, sizes: list, runs: int, results: "Results"):
+    bench = build / "bench" / "app_speed_bench"
+    with tempfile.TemporaryDirectory(prefix="app-speed-playlists-") as folder:
+        for label in sizes:
+            playlist = Path(folder) / f"provider_{label}.m3u"
+            subprocess.run([str(build / "bench" / "m3u_parse_bench"), "--write-playlist", "provider",
+                            str(IMPORT_SIZES[label]), str(playlist)], check=True, capture_output=True)
+            print(f"{label} playlist: {playlist.stat().st_size / 1e6:.0f} MB")
+            for run in range(runs):
+                env = fresh_profile(work / f"import_{label}_home", base_env)
+                load = load_average()
+                results.add(labelled(run_bench(bench, "import", env, work / f"import_{label}_{run}.log",
+                                               str(playlist)), "import", label), load)
+                load = load_average()
+                results.add(labelled(run_bench(bench, "restart", env, work / f"restart_{label}_{run}.log"),
+                                     "restart", label), load)
+            playlist.unlink()
 
 
 def mpv_cli_ms(address: str) -> float:
@@ -128,24 +176,25 @@ def main():
     parser.add_argument("--startups", type=int, default=5)
     parser.add_argument("--sessions", type=int, default=3)
     parser.add_argument("--skip-guide", action="store_true")
+    parser.add_argument("--imports", type=int, default=3, help="first imports (each with a restart) per playlist")
+    parser.add_argument("--import-sizes", default=",".join(IMPORT_SIZES),
+                        help=f"comma-separated playlist sizes of {', '.join(IMPORT_SIZES)}")
     arguments = parser.parse_args()
+    sizes = [size for size in arguments.import_sizes.split(",") if size]
+    unknown = [size for size in sizes if size not in IMPORT_SIZES]
+    if unknown:
+        parser.error(f"unknown playlist sizes: {', '.join(unknown)}")
     build = Path(arguments.build).resolve()
     bench = build / "bench" / "app_speed_bench"
     seeder = build / "tests" / "harness_vault_seeder"
     work = build / "app-speed"
-    home = work / "home"
-    if home.exists():
-        shutil.rmtree(home)
-    for folder in ["data", "config", "cache", "runtime"]:
-        (home / folder).mkdir(parents=True)
-    (home / "runtime").chmod(0o700)
-    env = dict(os.environ, HOME=str(home), XDG_DATA_HOME=str(home / "data"), XDG_CONFIG_HOME=str(home / "config"),
-               XDG_CACHE_HOME=str(home / "cache"), XDG_RUNTIME_DIR=str(home / "runtime"),
-               LIBGL_ALWAYS_SOFTWARE="1", QT_QPA_PLATFORM="xcb")
-    media = make_media(work / "media")
-    artwork = make_artwork(work / "artwork")
+    work.mkdir(parents=True, exist_ok=True)
+    env = fresh_profile(work / "home", dict(os.environ, LIBGL_ALWAYS_SOFTWARE="1", QT_QPA_PLATFORM="xcb"))
+    seeded = arguments.startups > 0 or arguments.sessions > 0
+    media = make_media(work / "media") if seeded else None
+    artwork = make_artwork(work / "artwork") if seeded else None
     results = Results()
-    with LoopbackFileServer({**media_routes(media), **artwork_routes(artwork)}) as server:
+    with LoopbackFileServer({**media_routes(media), **artwork_routes(artwork)} if seeded else {}) as server:
         # The companion portal is the loopback server too: its calls fail there and reach nothing else.
         env["NIMBRAL_PORTAL_URL"] = server.origin
         # A sound device that takes everything, as in the harness runs: without one every open reports an
@@ -153,18 +202,22 @@ def main():
         alsa_config = work / "asound.conf"
         alsa_config.write_text("pcm.!default { type null }\nctl.!default { type hw card 0 }\n", encoding="utf-8")
         env["ALSA_CONFIG_PATH"] = str(alsa_config)
-        started = time.monotonic()
-        subprocess.run([str(seeder), "--generated", server.origin, "2"], env=env, check=True)
-        print(f"vault seeded in {time.monotonic() - started:.1f} s")
+        if seeded:
+            started = time.monotonic()
+            subprocess.run([str(seeder), "--generated", server.origin, "2"], env=env, check=True)
+            print(f"vault seeded in {time.monotonic() - started:.1f} s")
         for run in range(arguments.startups):
             load = load_average()
             results.add(run_bench(bench, "startup", env, work / f"startup_{run}.log"), load)
         for run in range(arguments.sessions):
             load = load_average()
             results.add(run_bench(bench, "session", env, work / f"session_{run}.log"), load)
-        load = load_average()
-        results.add({"mpv_cli_ms": [mpv_cli_ms(f"{server.origin}/hls/index.m3u8?channel={n * 997}")
-                                    for n in range(1, 9)]}, load)
+        if seeded:
+            load = load_average()
+            results.add({"mpv_cli_ms": [mpv_cli_ms(f"{server.origin}/hls/index.m3u8?channel={n * 997}")
+                                        for n in range(1, 9)]}, load)
+        if arguments.imports > 0:
+            import_and_restart(build, work, env, sizes, arguments.imports, results)
     if not arguments.skip_guide:
         load = load_average()
         results.add(guide_scroll(build / "bench" / "guide_grid_scroll_bench", env), load)
