@@ -85,6 +85,19 @@ protected:
         return root;
     }
 
+    // The first of two episodes playing, its up-next prompt shown: the cards the placement tests measure.
+    [[nodiscard]] bool playEpisodeWithUpNext(StageRig &stage, testing::PlayerControllerPeer &controller) {
+        const SeriesItemPtr series =
+            testing::showSeries(QStringLiteral("s1"), {testing::seriesEpisode(QStringLiteral("e1"), 1, 1),
+                                                       testing::seriesEpisode(QStringLiteral("e2"), 1, 2)});
+        runTask(controller.selectEpisode(series, series->m3uEpisodes().front()));
+        if (!testing::settleDetachedWork()) return false;
+        stage.rig.engine.publish(
+            snapshotOf(controller.currentSnapshot().activeChannel(), PlaybackStatus::playing, {.isLiveStream = false}));
+        controller.upNextPromptVisible = true;
+        return true;
+    }
+
     void click(const QString &objectName) {
         QQuickItem *target = item(objectName);
         ASSERT_TRUE(target) << objectName.toStdString();
@@ -101,14 +114,7 @@ protected:
 TEST_F(VideoStageTest, CardsSitAboveTheBarOrTheBottomEdgeAsTheGeometrySays) {
     StageRig &stage = makeStage();
     testing::PlayerControllerPeer &controller = stage.rig.build();
-    const SeriesItemPtr series =
-        testing::showSeries(QStringLiteral("s1"), {testing::seriesEpisode(QStringLiteral("e1"), 1, 1),
-                                                   testing::seriesEpisode(QStringLiteral("e2"), 1, 2)});
-    runTask(controller.selectEpisode(series, series->m3uEpisodes().front()));
-    ASSERT_TRUE(testing::settleDetachedWork());
-    stage.rig.engine.publish(
-        snapshotOf(controller.currentSnapshot().activeChannel(), PlaybackStatus::playing, {.isLiveStream = false}));
-    controller.upNextPromptVisible = true;
+    ASSERT_TRUE(playEpisodeWithUpNext(stage, controller));
     ASSERT_TRUE(loadStage(stage));
     ASSERT_TRUE(stage.vm->flags().upNextShown);
 
@@ -189,14 +195,7 @@ TEST_F(VideoStageTest, APanOnTheVideoDragsOnlyThePictureInPictureWindow) {
 TEST_F(VideoStageTest, PictureInPictureCardsTakeTheStackPlacementBetweenTheWindowBars) {
     StageRig &stage = makeStage();
     testing::PlayerControllerPeer &controller = stage.rig.build();
-    const SeriesItemPtr series =
-        testing::showSeries(QStringLiteral("s1"), {testing::seriesEpisode(QStringLiteral("e1"), 1, 1),
-                                                   testing::seriesEpisode(QStringLiteral("e2"), 1, 2)});
-    runTask(controller.selectEpisode(series, series->m3uEpisodes().front()));
-    ASSERT_TRUE(testing::settleDetachedWork());
-    stage.rig.engine.publish(
-        snapshotOf(controller.currentSnapshot().activeChannel(), PlaybackStatus::playing, {.isLiveStream = false}));
-    controller.upNextPromptVisible = true;
+    ASSERT_TRUE(playEpisodeWithUpNext(stage, controller));
     controller.m_isDesktopPipMode = true;
     ASSERT_TRUE(loadStage(stage, QSize(560, 315)));
     ASSERT_TRUE(stage.vm->flags().upNextShown);
