@@ -105,7 +105,11 @@ public:
         cpu_set_t cores;
         CPU_ZERO(&cores);
         const int available = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 1;
-        const std::size_t threads = std::clamp<std::size_t>(static_cast<std::size_t>(available) - 1, 1, parts.size());
+        // Two inflate about as fast as one thread cuts the text they hand over; more would only compete with
+        // the threads that build from it.
+        constexpr std::size_t kMostThreads = 2;
+        const std::size_t threads =
+            std::clamp<std::size_t>(static_cast<std::size_t>(available) - 1, 1, std::min(kMostThreads, parts.size()));
         m_ahead = 2 * threads;
         m_slots.resize(parts.size());
         for (std::size_t t = 0; t < threads; ++t)

@@ -93,7 +93,18 @@ void StreamedElementCutter::feedSkeleton(const char *&at, const char *end) {
 // pieces is gathered.
 void StreamedElementCutter::feedObject(const char *&at, const char *end) {
     const char *const start = at;
+    const char *bytewiseUntil = at; // past a block the blocks could not take
     while (at < end) {
+        if (!m_escaped && at >= bytewiseUntil) {
+            bool closed = false;
+            at = scan::blocksOfContainer(at, end, m_objectDepth, m_inString, closed);
+            if (closed) {
+                finishObject(start, at);
+                return;
+            }
+            if (at == end) break;
+            bytewiseUntil = at + 64;
+        }
         if (m_escaped) {
             ++at;
             m_escaped = false;
@@ -114,22 +125,26 @@ void StreamedElementCutter::feedObject(const char *&at, const char *end) {
         if (c == '"') m_inString = true;
         if (c == '{' || c == '[') ++m_objectDepth;
         if ((c == '}' || c == ']') && --m_objectDepth == 0) {
-            // Only a whole object leaves its mark: a text that ends inside one leaves its skeleton cut short too.
-            m_cutPlaces.push_back(m_skeleton.size());
-            m_skeleton += "{}";
-            m_cutting = false;
-            const std::string_view text(start, static_cast<std::size_t>(at - start));
-            if (m_object.empty()) {
-                m_onObject(text);
-            } else {
-                m_object.append(text);
-                m_onObject(m_object);
-                m_object.clear();
-            }
+            finishObject(start, at);
             return;
         }
     }
     m_object.append(start, static_cast<std::size_t>(at - start));
+}
+
+void StreamedElementCutter::finishObject(const char *start, const char *end) {
+    // Only a whole object leaves its mark: a text that ends inside one leaves its skeleton cut short too.
+    m_cutPlaces.push_back(m_skeleton.size());
+    m_skeleton += "{}";
+    m_cutting = false;
+    const std::string_view text(start, static_cast<std::size_t>(end - start));
+    if (m_object.empty()) {
+        m_onObject(text);
+    } else {
+        m_object.append(text);
+        m_onObject(m_object);
+        m_object.clear();
+    }
 }
 
 } // namespace nimbral::json

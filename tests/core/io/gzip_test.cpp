@@ -340,8 +340,12 @@ TEST(GzipTest, PartsReadOnThreadsGiveWhatReadingInOrderGives) {
             const std::optional<qint64> stopped =
                 gzip_parts::inflateInOrder(c.member, *parts, [&handed](QByteArrayView text) { handed.append(text); });
             EXPECT_EQ(stopped.has_value(), c.member != honest);
-            if (stopped) EXPECT_EQ(*stopped, handed.size());
-            if (c.whole) EXPECT_TRUE(whole.startsWith(handed));
+            if (stopped) {
+                EXPECT_EQ(*stopped, handed.size());
+            }
+            if (c.whole) {
+                EXPECT_TRUE(whole.startsWith(handed));
+            }
         }
         if (c.whole) {
             EXPECT_EQ(gzipDecompress(c.member), whole);
