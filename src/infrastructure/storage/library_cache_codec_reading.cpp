@@ -148,7 +148,34 @@ StreamAddressParts streamAddressParts(const std::optional<XtreamCredentials> &cr
     return parts;
 }
 
-ChannelPtr channelFrom(const Element &object, qsizetype n, const StreamAddressParts &parts) {
+// What records in a row often repeat (a category, request headers, a poster of episodes), kept once and shared
+// by them as a playlist's reading shares them: at a million records, copies would take a third more memory.
+class Repeats {
+public:
+    QString text(QString value, QString &last) {
+        if (value != last) last = std::move(value);
+        return last;
+    }
+    QString group(QString value) { return text(std::move(value), m_group); }
+
+    // Null for none.
+    HttpHeadersPtr headers(HttpHeaders value) {
+        if (value.empty()) return nullptr;
+        if (!m_headers || !(*m_headers == value)) m_headers = std::make_shared<const HttpHeaders>(std::move(value));
+        return m_headers;
+    }
+
+private:
+    QString m_group;
+    HttpHeadersPtr m_headers;
+};
+
+std::optional<QString> sharedShortText(std::optional<QString> value) {
+    if (value) value = text::sharedShortText(*value);
+    return value;
+}
+
+ChannelPtr channelFrom(const Element &object, qsizetype n, const StreamAddressParts &parts, Repeats &repeats) {
     const Place where{"channel", n};
     QString streamUrl = textOr(object, "streamUrl", QString());
     const QString streamId = textOr(object, "xtreamStreamId", QString());
@@ -156,35 +183,43 @@ ChannelPtr channelFrom(const Element &object, qsizetype n, const StreamAddressPa
         const QString extension = textOr(object, "xtreamExt", QString());
         streamUrl = parts.livePrefix + streamId + u'.' + (extension.isEmpty() ? parts.liveExtension : extension);
     }
-    return std::make_shared<const Channel>(Channel::Fields{
-        .id = textOr(object, "id", u"ch_"_s + QString::number(n)),
-        .number = numberMember(object, "number", where).value_or(n + 1),
-        .name = textOr(object, "name", u"Channel"_s),
-        .streamUrl = std::move(streamUrl),
-        .group = textOr(object, "group", u"Live TV"_s),
-        .logoUrl = textForm(object, "logoUrl"),
-        .tvgId = textForm(object, "tvgId"),
-        .tvgName = textForm(object, "tvgName"),
-        .language = textForm(object, "language"),
-        .country = textForm(object, "country"),
-        .httpHeaders = headersFrom(object),
+    const QString id = textOr(object, "id", u"ch_"_s + QString::number(n));
+    const int64_t number = numberMember(object, "number", where).value_or(n + 1);
+    const QString name = textOr(object, "name", u"Channel"_s);
+    const std::optional<QString> logoUrl = textForm(object, "logoUrl");
+    const std::optional<QString> tvgId = textForm(object, "tvgId");
+    const std::optional<QString> tvgName = textForm(object, "tvgName");
+    const std::optional<QString> language = textForm(object, "language");
+    const std::optional<QString> country = textForm(object, "country");
+    return std::make_shared<const Channel>(Channel::Parts{
+        .id = id,
+        .number = number,
+        .name = name,
+        .streamUrl = streamUrl,
+        .group = repeats.group(textOr(object, "group", u"Live TV"_s)),
+        .logoUrl = text::optionalView(logoUrl),
+        .tvgId = text::optionalView(tvgId),
+        .tvgName = text::optionalView(tvgName),
+        .language = text::optionalView(language),
+        .country = text::optionalView(country),
+        .httpHeaders = repeats.headers(headersFrom(object)),
     });
 }
 
-VodItemPtr movieFrom(const Element &object, qsizetype n, const StreamAddressParts &parts) {
+VodItemPtr movieFrom(const Element &object, qsizetype n, const StreamAddressParts &parts, Repeats &repeats) {
     const Place where{"movie", n};
     std::optional<QString> streamId = textForm(object, "vodStreamId");
-    QString extension = textOr(object, "containerExtension", u"mp4"_s);
+    QString extension = text::sharedShortText(textOr(object, "containerExtension", u"mp4"_s));
     QString streamUrl = textOr(object, "streamUrl", QString());
     if (streamUrl.isEmpty() && streamId && !streamId->isEmpty() && parts.canRebuild())
         streamUrl = parts.moviePrefix + *streamId + u'.' + extension;
-    return std::make_shared<const VodItem>(VodItem::Fields{
+    VodItem::Fields fields{
         .id = textOr(object, "id", u"vod_"_s + QString::number(n)),
         .vodStreamId = std::move(streamId),
         .number = numberMember(object, "number", where).value_or(n + 1),
         .name = textOr(object, "name", u"Movie"_s),
         .streamUrl = std::move(streamUrl),
-        .category = textOr(object, "category", u"Movies"_s),
+        .category = repeats.group(textOr(object, "category", u"Movies"_s)),
         .posterUrl = textForm(object, "posterUrl"),
         .backdropUrl = textForm(object, "backdropUrl"),
         .containerExtension = std::move(extension),
@@ -195,33 +230,69 @@ VodItemPtr movieFrom(const Element &object, qsizetype n, const StreamAddressPart
         .genre = textForm(object, "genre"),
         .isXtream = isTrue(object, "isXtream"),
         .httpHeaders = headersFrom(object),
+    };
+    // Headers are shared only through the parts, which have no room for the fields a playlist never gives.
+    if (fields.httpHeaders.empty() || fields.vodStreamId || fields.backdropUrl || fields.rating ||
+        fields.releaseYear || fields.plot || fields.durationLabel || fields.genre)
+        return std::make_shared<const VodItem>(std::move(fields));
+    return std::make_shared<const VodItem>(VodItem::Parts{
+        .id = fields.id,
+        .number = fields.number,
+        .name = fields.name,
+        .streamUrl = fields.streamUrl,
+        .category = fields.category,
+        .posterUrl = text::optionalView(fields.posterUrl),
+        .containerExtension = fields.containerExtension,
+        .isXtream = fields.isXtream,
+        .httpHeaders = repeats.headers(std::move(fields.httpHeaders)),
     });
 }
 
-SeriesEpisode episodeFrom(const Element &object, qsizetype k, const Place &series) {
+// `poster` is the previous episode's, which most episodes of a series repeat.
+SeriesEpisode episodeFrom(const Element &object, qsizetype k, const Place &series, Repeats &repeats,
+                          QString &poster) {
     const Place where{"episode", k, &series};
-    return SeriesEpisode(SeriesEpisode::Fields{
+    std::optional<QString> posterUrl = textForm(object, "posterUrl");
+    if (posterUrl) posterUrl = repeats.text(std::move(*posterUrl), poster);
+    SeriesEpisode::Fields fields{
         .id = textOr(object, "id", u"ep_"_s + QString::number(k)),
         .seasonNumber = numberMember(object, "seasonNumber", where),
         .episodeNumber = numberMember(object, "episodeNumber", where),
         .title = textOr(object, "title", u"Episode"_s),
         .streamUrl = textOr(object, "streamUrl", QString()),
-        .posterUrl = textForm(object, "posterUrl"),
+        .posterUrl = std::move(posterUrl),
         .plot = textForm(object, "plot"),
         .durationLabel = textForm(object, "durationLabel"),
-        .containerExtension = textForm(object, "containerExtension"),
+        .containerExtension = sharedShortText(textForm(object, "containerExtension")),
         .hasExplicitThumbnail = isTrue(object, "hasExplicitThumbnail"),
         .httpHeaders = headersFrom(object),
+    };
+    // As for movies.
+    if (fields.httpHeaders.empty() || fields.plot || fields.durationLabel || fields.hasExplicitThumbnail)
+        return SeriesEpisode(std::move(fields));
+    return SeriesEpisode(SeriesEpisode::Parts{
+        .id = fields.id,
+        .seasonNumber = fields.seasonNumber,
+        .episodeNumber = fields.episodeNumber,
+        .title = fields.title,
+        .streamUrl = fields.streamUrl,
+        .posterUrl = fields.posterUrl,
+        .containerExtension = fields.containerExtension,
+        .httpHeaders = repeats.headers(std::move(fields.httpHeaders)),
     });
 }
 
-SeriesItemPtr seriesFrom(const Element &object, qsizetype n) {
+SeriesItemPtr seriesFrom(const Element &object, qsizetype n, Repeats &repeats) {
     const Place where{"series", n};
+    std::optional<QString> posterUrl = textForm(object, "posterUrl");
     auto episodes = std::make_shared<SeriesEpisodeList>();
     if (const std::optional<Element> list = object.member("m3uEpisodes")) {
+        // A playlist's series takes its poster from its episodes.
+        QString poster = posterUrl.value_or(QString());
         list->forEachElement([&](const Element &element) {
             if (element.isObject())
-                episodes->push_back(episodeFrom(element, static_cast<qsizetype>(episodes->size()), where));
+                episodes->push_back(
+                    episodeFrom(element, static_cast<qsizetype>(episodes->size()), where, repeats, poster));
         });
     }
     return std::make_shared<const SeriesItem>(SeriesItem::Fields{
@@ -229,8 +300,8 @@ SeriesItemPtr seriesFrom(const Element &object, qsizetype n) {
         .seriesId = textOr(object, "seriesId", QString::number(n)),
         .number = numberMember(object, "number", where).value_or(n + 1),
         .name = textOr(object, "name", u"Series"_s),
-        .category = textOr(object, "category", u"Series"_s),
-        .posterUrl = textForm(object, "posterUrl"),
+        .category = repeats.group(textOr(object, "category", u"Series"_s)),
+        .posterUrl = std::move(posterUrl),
         .backdropUrl = textForm(object, "backdropUrl"),
         .plot = textForm(object, "plot"),
         .genre = textForm(object, "genre"),
@@ -542,6 +613,7 @@ struct ItemBatch {
         validUtf8 = QUtf8StringView(texts).isValidUtf8();
         if (validUtf8) {
             thread_local json::FlatJson element;
+            Repeats repeats;
             std::size_t begin = 0;
             for (std::size_t i = 0; i < count; begin = ends[i++]) {
                 try {
@@ -550,9 +622,9 @@ struct ItemBatch {
                         throw VaultContentError(kNotJson);
                     const Element object = element.root();
                     const auto n = static_cast<qsizetype>(firstIndex + i);
-                    if (list == 0) channels.items.push_back(channelFrom(object, n, parts));
-                    if (list == 1) movies.items.push_back(movieFrom(object, n, parts));
-                    if (list == 2) series.items.push_back(seriesFrom(object, n));
+                    if (list == 0) channels.items.push_back(channelFrom(object, n, parts, repeats));
+                    if (list == 1) movies.items.push_back(movieFrom(object, n, parts, repeats));
+                    if (list == 2) series.items.push_back(seriesFrom(object, n, repeats));
                 } catch (...) {
                     failedAt = i;
                     failure = std::current_exception();

@@ -654,6 +654,68 @@ TEST(LibraryCacheCodecTest, LongListsGroupAndIndexAsTheirReadOrderDoes) {
     EXPECT_EQ(read->seriesIdSet().keys(), indexedByDocument.seriesIdSet().keys());
 }
 
+// A playlist repeats categories, request headers and the poster of a series' episodes from record to record;
+// read back, the records share one copy of each, as the playlist's own reading leaves them.
+TEST(LibraryCacheCodecTest, TextsAndHeadersThatNeighbouringRecordsRepeatAreKeptOnce) {
+    HttpHeaders agent;
+    agent.insertOrAssign("User-Agent", "Agent/1");
+    agent.insertOrAssign("Referer", "http://ref.example/");
+    HttpHeaders other;
+    other.insertOrAssign("User-Agent", "Agent/2");
+    const auto channelIn = [&](QString id, QString group, const HttpHeaders &headers) {
+        return std::make_shared<const Channel>(Channel::Fields{
+            .id = id, .name = id, .streamUrl = "http://cdn.example/" + id, .group = group, .httpHeaders = headers});
+    };
+    const auto movieIn = [&](QString id, std::optional<QString> rating) {
+        return std::make_shared<const VodItem>(VodItem::Fields{.id = id, .name = id,
+                                                               .streamUrl = "http://cdn.example/" + id + ".mkv",
+                                                               .category = "Action", .containerExtension = "mkv",
+                                                               .rating = rating, .httpHeaders = agent});
+    };
+    auto episodes = std::make_shared<SeriesEpisodeList>();
+    for (const QString id : {"e1", "e2"}) {
+        episodes->push_back(SeriesEpisode(SeriesEpisode::Fields{.id = id, .title = id,
+                                                                .streamUrl = "http://cdn.example/" + id + ".mkv",
+                                                                .posterUrl = "http://img.example/show.jpg",
+                                                                .containerExtension = "mkv", .httpHeaders = agent}));
+    }
+    const PlaylistDocument original(PlaylistDocument::Fields{
+        .sourceType = PlaylistSourceType::localFile,
+        .channels = std::make_shared<const ChannelList>(ChannelList{
+            channelIn("c1", "News", agent), channelIn("c2", "News", agent), channelIn("c3", "Sport", other)}),
+        .movies = std::make_shared<const VodItemList>(
+            VodItemList{movieIn("m1", std::nullopt), movieIn("m2", std::nullopt), movieIn("m3", "7.5")}),
+        .series = std::make_shared<const SeriesItemList>(SeriesItemList{std::make_shared<const SeriesItem>(
+            SeriesItem::Fields{.id = "s1", .name = "Show", .category = "Drama",
+                               .posterUrl = "http://img.example/show.jpg", .m3uEpisodes = episodes})}),
+    });
+
+    const PlaylistDocumentPtr read = LibraryCacheCodec::_decompressAndDeserializeDocumentSync(
+        LibraryCacheCodec::_serializeAndCompressDocumentSync(original), "", std::nullopt, std::nullopt);
+    const ChannelList &channels = read->channels();
+    const VodItemList &movies = read->movies();
+    const SeriesItem &series = *read->series().at(0);
+    const SeriesEpisodeList &readEpisodes = series.m3uEpisodes();
+    ASSERT_EQ(channels.size(), 3u);
+    ASSERT_EQ(movies.size(), 3u);
+    ASSERT_EQ(readEpisodes.size(), 2u);
+    EXPECT_EQ(LibraryCacheCodec::cacheJsonText(*read), LibraryCacheCodec::cacheJsonText(original));
+
+    EXPECT_EQ(channels[0]->group().constData(), channels[1]->group().constData());
+    EXPECT_EQ(&channels[0]->httpHeaders(), &channels[1]->httpHeaders());
+    EXPECT_NE(&channels[1]->httpHeaders(), &channels[2]->httpHeaders());
+    EXPECT_EQ(channels[2]->httpHeaders(), other);
+    EXPECT_EQ(movies[0]->category().constData(), movies[1]->category().constData());
+    EXPECT_EQ(movies[0]->containerExtension().constData(), movies[1]->containerExtension().constData());
+    EXPECT_EQ(&movies[0]->httpHeaders(), &movies[1]->httpHeaders());
+    EXPECT_EQ(movies[2]->httpHeaders(), agent);
+    EXPECT_EQ(movies[2]->rating(), QString("7.5"));
+    EXPECT_EQ(readEpisodes[0].posterUrl()->constData(), series.posterUrl()->constData());
+    EXPECT_EQ(readEpisodes[1].posterUrl()->constData(), series.posterUrl()->constData());
+    EXPECT_EQ(&readEpisodes[0].httpHeaders(), &readEpisodes[1].httpHeaders());
+    EXPECT_EQ(readEpisodes[1].httpHeaders(), agent);
+}
+
 TEST(LibraryCacheCodecTest, ADamagedGzipStreamFailsTheRead) {
     QByteArray cut = LibraryCacheCodec::_serializeAndCompressDocumentSync(
         document(PlaylistSourceType::xtreamCodes, {channel("xtream_live_1", kLive + "1.ts")}));
