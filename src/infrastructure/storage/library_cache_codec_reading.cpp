@@ -232,8 +232,8 @@ VodItemPtr movieFrom(const Element &object, qsizetype n, const StreamAddressPart
         .httpHeaders = headersFrom(object),
     };
     // Headers are shared only through the parts, which have no room for the fields a playlist never gives.
-    if (fields.httpHeaders.empty() || fields.vodStreamId || fields.backdropUrl || fields.rating ||
-        fields.releaseYear || fields.plot || fields.durationLabel || fields.genre)
+    if (fields.httpHeaders.empty() || fields.vodStreamId || fields.backdropUrl || fields.rating || fields.releaseYear ||
+        fields.plot || fields.durationLabel || fields.genre)
         return std::make_shared<const VodItem>(std::move(fields));
     return std::make_shared<const VodItem>(VodItem::Parts{
         .id = fields.id,
@@ -249,8 +249,7 @@ VodItemPtr movieFrom(const Element &object, qsizetype n, const StreamAddressPart
 }
 
 // `poster` is the previous episode's, which most episodes of a series repeat.
-SeriesEpisode episodeFrom(const Element &object, qsizetype k, const Place &series, Repeats &repeats,
-                          QString &poster) {
+SeriesEpisode episodeFrom(const Element &object, qsizetype k, const Place &series, Repeats &repeats, QString &poster) {
     const Place where{"episode", k, &series};
     std::optional<QString> posterUrl = textForm(object, "posterUrl");
     if (posterUrl) posterUrl = repeats.text(std::move(*posterUrl), poster);

@@ -566,20 +566,29 @@ TEST(LibraryCacheCodecTest, LongListsGroupAndIndexAsTheirReadOrderDoes) {
     auto series = std::make_shared<SeriesItemList>();
     for (int i = 0; i < 5000; ++i) {
         // Every id below 700 comes twice, the second time some thousands of items later.
-        channels->push_back(std::make_shared<const Channel>(Channel::Fields{
-            .id = QString("c%1").arg(i % 4300), .number = i, .name = QString::number(i),
-            .streamUrl = QString("http://cdn.example/%1.ts").arg(i), .group = categoryOf(i, 5000)}));
+        channels->push_back(
+            std::make_shared<const Channel>(Channel::Fields{.id = QString("c%1").arg(i % 4300),
+                                                            .number = i,
+                                                            .name = QString::number(i),
+                                                            .streamUrl = QString("http://cdn.example/%1.ts").arg(i),
+                                                            .group = categoryOf(i, 5000)}));
     }
     for (int i = 0; i < 3000; ++i) {
-        movies->push_back(std::make_shared<const VodItem>(VodItem::Fields{
-            .id = QString("m%1").arg(i % 2500), .number = i, .name = QString::number(i),
-            .streamUrl = QString("http://cdn.example/%1.mp4").arg(i), .category = categoryOf(i, 3000)}));
+        movies->push_back(
+            std::make_shared<const VodItem>(VodItem::Fields{.id = QString("m%1").arg(i % 2500),
+                                                            .number = i,
+                                                            .name = QString::number(i),
+                                                            .streamUrl = QString("http://cdn.example/%1.mp4").arg(i),
+                                                            .category = categoryOf(i, 3000)}));
     }
     for (int i = 0; i < 2200; ++i) {
-        series->push_back(std::make_shared<const SeriesItem>(SeriesItem::Fields{
-            .id = QString("s%1").arg(i % 2000), .seriesId = QString::number(i), .number = i,
-            .name = QString::number(i), .category = categoryOf(i, 2200),
-            .m3uEpisodes = std::make_shared<SeriesEpisodeList>()}));
+        series->push_back(std::make_shared<const SeriesItem>(
+            SeriesItem::Fields{.id = QString("s%1").arg(i % 2000),
+                               .seriesId = QString::number(i),
+                               .number = i,
+                               .name = QString::number(i),
+                               .category = categoryOf(i, 2200),
+                               .m3uEpisodes = std::make_shared<SeriesEpisodeList>()}));
     }
     const PlaylistDocument original(PlaylistDocument::Fields{
         .sourceType = PlaylistSourceType::localFile, .channels = channels, .movies = movies, .series = series});
@@ -667,17 +676,22 @@ TEST(LibraryCacheCodecTest, TextsAndHeadersThatNeighbouringRecordsRepeatAreKeptO
             .id = id, .name = id, .streamUrl = "http://cdn.example/" + id, .group = group, .httpHeaders = headers});
     };
     const auto movieIn = [&](QString id, std::optional<QString> rating) {
-        return std::make_shared<const VodItem>(VodItem::Fields{.id = id, .name = id,
+        return std::make_shared<const VodItem>(VodItem::Fields{.id = id,
+                                                               .name = id,
                                                                .streamUrl = "http://cdn.example/" + id + ".mkv",
-                                                               .category = "Action", .containerExtension = "mkv",
-                                                               .rating = rating, .httpHeaders = agent});
+                                                               .category = "Action",
+                                                               .containerExtension = "mkv",
+                                                               .rating = rating,
+                                                               .httpHeaders = agent});
     };
     auto episodes = std::make_shared<SeriesEpisodeList>();
     for (const QString id : {"e1", "e2"}) {
-        episodes->push_back(SeriesEpisode(SeriesEpisode::Fields{.id = id, .title = id,
+        episodes->push_back(SeriesEpisode(SeriesEpisode::Fields{.id = id,
+                                                                .title = id,
                                                                 .streamUrl = "http://cdn.example/" + id + ".mkv",
                                                                 .posterUrl = "http://img.example/show.jpg",
-                                                                .containerExtension = "mkv", .httpHeaders = agent}));
+                                                                .containerExtension = "mkv",
+                                                                .httpHeaders = agent}));
     }
     const PlaylistDocument original(PlaylistDocument::Fields{
         .sourceType = PlaylistSourceType::localFile,
@@ -685,9 +699,12 @@ TEST(LibraryCacheCodecTest, TextsAndHeadersThatNeighbouringRecordsRepeatAreKeptO
             channelIn("c1", "News", agent), channelIn("c2", "News", agent), channelIn("c3", "Sport", other)}),
         .movies = std::make_shared<const VodItemList>(
             VodItemList{movieIn("m1", std::nullopt), movieIn("m2", std::nullopt), movieIn("m3", "7.5")}),
-        .series = std::make_shared<const SeriesItemList>(SeriesItemList{std::make_shared<const SeriesItem>(
-            SeriesItem::Fields{.id = "s1", .name = "Show", .category = "Drama",
-                               .posterUrl = "http://img.example/show.jpg", .m3uEpisodes = episodes})}),
+        .series = std::make_shared<const SeriesItemList>(SeriesItemList{
+            std::make_shared<const SeriesItem>(SeriesItem::Fields{.id = "s1",
+                                                                  .name = "Show",
+                                                                  .category = "Drama",
+                                                                  .posterUrl = "http://img.example/show.jpg",
+                                                                  .m3uEpisodes = episodes})}),
     });
 
     const PlaylistDocumentPtr read = LibraryCacheCodec::_decompressAndDeserializeDocumentSync(
