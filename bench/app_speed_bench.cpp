@@ -15,7 +15,8 @@
 //   import <playlist file>
 //             on an empty profile, the local playlist imported and remembered as soon as the window has drawn
 //             (a user's first action): import_library_frame_ms from process start to the first frame with the
-//             library, which comes only once its library cache is saved; import_peak_rss_mb
+//             library, which comes only once its library cache is saved; import_peak_rss_mb;
+//             import_frames_per_s the frames the window drew meanwhile
 //   restart   the profile an import left, started again: restart_library_frame_ms from process start to the
 //             first frame with the library read from its cache; restart_peak_rss_mb
 //
@@ -178,6 +179,8 @@ int importMode(Run &run, const QString &playlistPath) {
     }
     FileImportOptions options;
     options.rememberOnDevice = true;
+    const int framesBefore = run.frames->count();
+    const int64_t importStart = monotonicNs();
     // Shared: the import may outlive this function when it never finishes.
     const auto failed = std::make_shared<bool>(false);
     async::runDetached(
@@ -192,6 +195,8 @@ int importMode(Run &run, const QString &playlistPath) {
         return 1;
     }
     figure("import_library_frame_ms", msSince(run.processStart, frame));
+    // Under a software renderer every frame drawn while the import runs takes cores from it.
+    figure("import_frames_per_s", (run.frames->count() - framesBefore) / (msSince(importStart, frame) / 1000.0));
     waitFor([] { return false; }, 1000);
     figure("import_peak_rss_mb", peakResidentMb());
     figure("import_channels", double(run.player.controller.totalChannelCount()));

@@ -190,6 +190,10 @@ def main():
     work = build / "app-speed"
     work.mkdir(parents=True, exist_ok=True)
     env = fresh_profile(work / "home", dict(os.environ, LIBGL_ALWAYS_SOFTWARE="1", QT_QPA_PLATFORM="xcb"))
+    # The heap setting run.sh starts the player with.
+    tunables = env.get("GLIBC_TUNABLES", "")
+    if "glibc.malloc.hugetlb" not in tunables:
+        env["GLIBC_TUNABLES"] = f"{tunables}:glibc.malloc.hugetlb=1" if tunables else "glibc.malloc.hugetlb=1"
     seeded = arguments.startups > 0 or arguments.sessions > 0
     media = make_media(work / "media") if seeded else None
     artwork = make_artwork(work / "artwork") if seeded else None

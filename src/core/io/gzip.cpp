@@ -1,13 +1,17 @@
 #include "core/io/gzip.h"
 
+#include "core/io/gzip_parts.h"
+
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <libdeflate.h>
-#include <memory>
-#include <array>
 #include <limits>
+#include <memory>
 #include <new>
+#include <optional>
 #include <string>
+#include <vector>
 #include <zlib.h>
 
 namespace nimbral::io {
@@ -184,14 +188,15 @@ GzipSlice gzipDeflateSlice(std::string_view bytes, bool last) {
 }
 
 QByteArray gzipJoinSlices(std::span<const GzipSlice> slices) {
-    // What deflateInit2 writes for window bits 15 + 16 without deflateSetHeader: no name, no time, Unix.
-    static constexpr char kHeader[] = {'\x1f', '\x8b', 8, 0, 0, 0, 0, 0, 0, 3};
-    qsizetype total = sizeof kHeader + 8;
-    for (const GzipSlice &slice : slices)
+    std::vector<qint64> lengths;
+    lengths.reserve(slices.size());
+    qsizetype total = 8;
+    for (const GzipSlice &slice : slices) {
+        lengths.push_back(static_cast<qint64>(slice.deflated.size()));
         total += static_cast<qsizetype>(slice.deflated.size());
-    QByteArray out;
-    out.reserve(total);
-    out.append(kHeader, sizeof kHeader);
+    }
+    QByteArray out = gzip_parts::headerWithIndex(lengths);
+    out.reserve(out.size() + total);
     uLong crc = crc32(0L, Z_NULL, 0);
     qint64 size = 0;
     for (const GzipSlice &slice : slices) {
@@ -223,9 +228,9 @@ QByteArray gzipDecompressWhole(QByteArrayView compressed) {
     QByteArray out(static_cast<qsizetype>(expected), Qt::Uninitialized);
     std::size_t inflated = 0;
     std::size_t consumed = 0;
-    const libdeflate_result result =
-        libdeflate_gzip_decompress_ex(decompressor.get(), compressed.data(), static_cast<std::size_t>(compressed.size()),
-                                      out.data(), static_cast<std::size_t>(out.size()), &consumed, &inflated);
+    const libdeflate_result result = libdeflate_gzip_decompress_ex(
+        decompressor.get(), compressed.data(), static_cast<std::size_t>(compressed.size()), out.data(),
+        static_cast<std::size_t>(out.size()), &consumed, &inflated);
     if (result == LIBDEFLATE_SUCCESS && consumed == static_cast<std::size_t>(compressed.size()) &&
         inflated == static_cast<std::size_t>(out.size()))
         return out;
@@ -243,7 +248,22 @@ QByteArray gzipDecompressWithLimit(QByteArrayView compressed, qint64 maxOutputBy
 }
 
 void gzipDecompressInPieces(QByteArrayView compressed, const std::function<void(QByteArrayView)> &onPiece) {
-    inflateMembers(compressed, std::numeric_limits<qint64>::max(), onPiece);
+    qint64 handedOver = 0;
+    if (const auto parts = gzip_parts::partsOf(compressed)) {
+        const std::optional<qint64> stopped = gzip_parts::inflateInOrder(compressed, *parts, onPiece);
+        if (!stopped) return;
+        handedOver = *stopped;
+    }
+    // Read in order; what the parts already handed over is the same text, so it is not handed over again.
+    qint64 skip = handedOver;
+    inflateMembers(compressed, std::numeric_limits<qint64>::max(), [&](QByteArrayView piece) {
+        if (skip >= piece.size()) {
+            skip -= piece.size();
+            return;
+        }
+        onPiece(piece.sliced(skip));
+        skip = 0;
+    });
 }
 
 } // namespace nimbral::io

@@ -56,8 +56,9 @@ void StreamedElementCutter::feedSkeleton(const char *&at, const char *end) {
             continue;
         }
         if (c == '{' && m_depth == 2 && m_listKey >= 0 && !m_topClosed) {
-            m_object.assign(1, c);
-            m_objectDepth = 1;
+            --at; // the object's text starts with its bracket
+            m_object.clear();
+            m_objectDepth = 0;
             m_cutting = true;
             return;
         }
@@ -88,37 +89,61 @@ void StreamedElementCutter::feedSkeleton(const char *&at, const char *end) {
     }
 }
 
+// An object that ends in the piece where it starts is handed over from the piece itself; only one that spans
+// pieces is gathered.
 void StreamedElementCutter::feedObject(const char *&at, const char *end) {
+    const char *const start = at;
+    const char *bytewiseUntil = at; // past a block the blocks could not take
     while (at < end) {
-        const char *run = at;
+        if (!m_escaped && at >= bytewiseUntil) {
+            bool closed = false;
+            at = scan::blocksOfContainer(at, end, m_objectDepth, m_inString, closed);
+            if (closed) {
+                finishObject(start, at);
+                return;
+            }
+            if (at == end) break;
+            bytewiseUntil = at + 64;
+        }
         if (m_escaped) {
             ++at;
             m_escaped = false;
-        } else if (m_inString) {
+            continue;
+        }
+        if (m_inString) {
             at = scan::endOfPlainRun(at, end);
             if (at < end) {
                 const char c = *at++;
                 if (c == '"') m_inString = false;
                 if (c == '\\') m_escaped = true;
             }
-        } else {
-            at = scan::nextBracketOrQuote(at, end);
-            if (at < end) {
-                const char c = *at++;
-                if (c == '"') m_inString = true;
-                if (c == '{' || c == '[') ++m_objectDepth;
-                if (c == '}' || c == ']') --m_objectDepth;
-            }
+            continue;
         }
-        m_object.append(run, static_cast<std::size_t>(at - run));
-        if (m_objectDepth == 0) {
-            // Only a whole object leaves its mark: a text that ends inside one leaves its skeleton cut short too.
-            m_cutPlaces.push_back(m_skeleton.size());
-            m_skeleton += "{}";
-            m_cutting = false;
-            m_onObject(m_object);
+        at = scan::nextBracketOrQuote(at, end);
+        if (at == end) break;
+        const char c = *at++;
+        if (c == '"') m_inString = true;
+        if (c == '{' || c == '[') ++m_objectDepth;
+        if ((c == '}' || c == ']') && --m_objectDepth == 0) {
+            finishObject(start, at);
             return;
         }
+    }
+    m_object.append(start, static_cast<std::size_t>(at - start));
+}
+
+void StreamedElementCutter::finishObject(const char *start, const char *end) {
+    // Only a whole object leaves its mark: a text that ends inside one leaves its skeleton cut short too.
+    m_cutPlaces.push_back(m_skeleton.size());
+    m_skeleton += "{}";
+    m_cutting = false;
+    const std::string_view text(start, static_cast<std::size_t>(end - start));
+    if (m_object.empty()) {
+        m_onObject(text);
+    } else {
+        m_object.append(text);
+        m_onObject(m_object);
+        m_object.clear();
     }
 }
 

@@ -29,6 +29,8 @@ public:
 private:
     void feedSkeleton(const char *&at, const char *end);
     void feedObject(const char *&at, const char *end);
+    // Hands over the object that ends at `end`, of which this piece holds the text from `start`.
+    void finishObject(const char *start, const char *end);
     std::ptrdiff_t listKeyOf(const std::string &rawKey) const;
 
     std::span<const std::string_view> m_keys;

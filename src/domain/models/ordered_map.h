@@ -135,6 +135,9 @@ public:
         return found < 0 ? nullptr : &m_entries[static_cast<std::size_t>(found)].second;
     }
     bool contains(const K &key) const { return position(key, Hash{}(key)) >= 0; }
+    // Where the key's entry stands in insertion order, or -1 when the key is absent.
+    std::ptrdiff_t positionOf(const K &key, std::size_t hash) const { return position(key, hash); }
+    V &valueAt(std::size_t position) { return m_entries[position].second; }
     // False when the key was absent; the other entries keep their order.
     bool erase(const K &key) {
         const std::ptrdiff_t found = position(key, Hash{}(key));

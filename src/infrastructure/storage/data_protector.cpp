@@ -90,4 +90,21 @@ QByteArray DataProtector::unprotect(QByteArrayView sealed) const {
     return plain;
 }
 
+QByteArray DataProtector::unprotectInPlace(QByteArray sealed) const {
+    if (sealed.size() < kNonceBytes + kTagBytes) throw io::FileSystemException(unprotectFailedMessage());
+    const std::shared_ptr<const VaultKey> key = _key(unprotectFailedMessage());
+
+    unsigned char *bytes = asBytes(sealed.data());
+    const qsizetype plainSize = sealed.size() - kNonceBytes - kTagBytes;
+    // The tag is checked before a byte is written; the cipher is a stream, so it may write over its input.
+    if (crypto_aead_xchacha20poly1305_ietf_decrypt_detached(
+            bytes + kNonceBytes, nullptr, bytes + kNonceBytes, static_cast<unsigned long long>(plainSize),
+            bytes + kNonceBytes + plainSize, asBytes(m_entropyLabel.constData()),
+            static_cast<unsigned long long>(m_entropyLabel.size()), bytes, key->data()) != 0)
+        throw io::FileSystemException(unprotectFailedMessage());
+    sealed.truncate(kNonceBytes + plainSize);
+    sealed.remove(0, kNonceBytes);
+    return sealed;
+}
+
 } // namespace nimbral

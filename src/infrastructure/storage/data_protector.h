@@ -40,6 +40,8 @@ public:
     QByteArray protect(QByteArrayView plain) const;
     // Fails for anything this protector did not seal: other key, other label, changed or cut bytes.
     QByteArray unprotect(QByteArrayView sealed) const;
+    // As unprotect, decrypting within the buffer itself, so a large file needs no second copy of its size.
+    QByteArray unprotectInPlace(QByteArray sealed) const;
 
 private:
     std::shared_ptr<const VaultKey> _key(const QString &failureMessage) const;

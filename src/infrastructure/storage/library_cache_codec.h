@@ -22,10 +22,10 @@ namespace nimbral {
 // and rebuilt on reading from the saved secret. Pure and stateless, so both directions run on workers.
 class LibraryCacheCodec {
 public:
-    // Items per slice of the text the writer deflates on its own (a few megabytes each, enough slices to keep
-    // every core busy); series hold their episodes, so they take fewer.
-    static constexpr std::size_t itemsPerSlice = 8192;
-    static constexpr std::size_t seriesPerSlice = 2048;
+    // Items per slice of the text the writer deflates on its own (about a megabyte each, enough slices to keep
+    // every core busy and few held while reading); series hold their episodes, so they take fewer.
+    static constexpr std::size_t itemsPerSlice = 2048;
+    static constexpr std::size_t seriesPerSlice = 512;
 
     // The compact JSON text the file holds, uncompressed.
     static QByteArray cacheJsonText(const PlaylistDocument &document);

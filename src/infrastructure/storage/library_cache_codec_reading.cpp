@@ -15,11 +15,16 @@
 #include <QUtf8StringView>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <exception>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sched.h>
 #include <string>
 #include <string_view>
@@ -122,52 +127,6 @@ HttpHeaders headersFrom(const Element &object) {
     return headers;
 }
 
-// Items in reading order and grouped by category text, groups in order of first appearance.
-template <typename Item> class CategoryGrouping {
-public:
-    using Ptr = std::shared_ptr<const Item>;
-    using List = std::vector<Ptr>;
-
-    void add(const QString &category, Ptr item) {
-        std::shared_ptr<List> *group = m_groups.find(category);
-        if (group == nullptr) {
-            m_groups.insertOrAssign(category, std::make_shared<List>());
-            group = m_groups.find(category);
-        }
-        (*group)->push_back(item);
-        m_items->push_back(std::move(item));
-    }
-
-    std::shared_ptr<const List> items() const { return m_items; }
-
-    // The virtual entries first, then one real category per group.
-    PlaylistCategoryListPtr categories(std::initializer_list<PlaylistCategory::Fields> virtualEntries) const {
-        auto categories = std::make_shared<PlaylistCategoryList>();
-        categories->reserve(virtualEntries.size() + m_groups.size());
-        for (const PlaylistCategory::Fields &entry : virtualEntries)
-            categories->push_back(std::make_shared<const PlaylistCategory>(entry));
-        for (const auto &[name, members] : m_groups) {
-            categories->push_back(std::make_shared<const PlaylistCategory>(
-                PlaylistCategory::Fields{name, name, static_cast<int64_t>(members->size()), false}));
-        }
-        return categories;
-    }
-
-    template <typename Map> std::shared_ptr<const Map> byCategory() const {
-        auto map = std::make_shared<Map>();
-        map->reserve(m_groups.size());
-        for (const auto &[name, members] : m_groups)
-            map->insertOrAssign(name, members);
-        return map;
-    }
-
-    int64_t count() const { return static_cast<int64_t>(m_items->size()); }
-
-private:
-    std::shared_ptr<List> m_items = std::make_shared<List>();
-    OrderedMap<QString, std::shared_ptr<List>> m_groups;
-};
-
 // Where rebuilt Xtream addresses start; empty prefixes when there are no credentials.
 struct StreamAddressParts {
     QString livePrefix;
@@ -189,7 +148,34 @@ StreamAddressParts streamAddressParts(const std::optional<XtreamCredentials> &cr
     return parts;
 }
 
-ChannelPtr channelFrom(const Element &object, qsizetype n, const StreamAddressParts &parts) {
+// What records in a row often repeat (a category, request headers, a poster of episodes), kept once and shared
+// by them as a playlist's reading shares them: at a million records, copies would take a third more memory.
+class Repeats {
+public:
+    QString text(QString value, QString &last) {
+        if (value != last) last = std::move(value);
+        return last;
+    }
+    QString group(QString value) { return text(std::move(value), m_group); }
+
+    // Null for none.
+    HttpHeadersPtr headers(HttpHeaders value) {
+        if (value.empty()) return nullptr;
+        if (!m_headers || !(*m_headers == value)) m_headers = std::make_shared<const HttpHeaders>(std::move(value));
+        return m_headers;
+    }
+
+private:
+    QString m_group;
+    HttpHeadersPtr m_headers;
+};
+
+std::optional<QString> sharedShortText(std::optional<QString> value) {
+    if (value) value = text::sharedShortText(*value);
+    return value;
+}
+
+ChannelPtr channelFrom(const Element &object, qsizetype n, const StreamAddressParts &parts, Repeats &repeats) {
     const Place where{"channel", n};
     QString streamUrl = textOr(object, "streamUrl", QString());
     const QString streamId = textOr(object, "xtreamStreamId", QString());
@@ -197,35 +183,43 @@ ChannelPtr channelFrom(const Element &object, qsizetype n, const StreamAddressPa
         const QString extension = textOr(object, "xtreamExt", QString());
         streamUrl = parts.livePrefix + streamId + u'.' + (extension.isEmpty() ? parts.liveExtension : extension);
     }
-    return std::make_shared<const Channel>(Channel::Fields{
-        .id = textOr(object, "id", u"ch_"_s + QString::number(n)),
-        .number = numberMember(object, "number", where).value_or(n + 1),
-        .name = textOr(object, "name", u"Channel"_s),
-        .streamUrl = std::move(streamUrl),
-        .group = textOr(object, "group", u"Live TV"_s),
-        .logoUrl = textForm(object, "logoUrl"),
-        .tvgId = textForm(object, "tvgId"),
-        .tvgName = textForm(object, "tvgName"),
-        .language = textForm(object, "language"),
-        .country = textForm(object, "country"),
-        .httpHeaders = headersFrom(object),
+    const QString id = textOr(object, "id", u"ch_"_s + QString::number(n));
+    const int64_t number = numberMember(object, "number", where).value_or(n + 1);
+    const QString name = textOr(object, "name", u"Channel"_s);
+    const std::optional<QString> logoUrl = textForm(object, "logoUrl");
+    const std::optional<QString> tvgId = textForm(object, "tvgId");
+    const std::optional<QString> tvgName = textForm(object, "tvgName");
+    const std::optional<QString> language = textForm(object, "language");
+    const std::optional<QString> country = textForm(object, "country");
+    return std::make_shared<const Channel>(Channel::Parts{
+        .id = id,
+        .number = number,
+        .name = name,
+        .streamUrl = streamUrl,
+        .group = repeats.group(textOr(object, "group", u"Live TV"_s)),
+        .logoUrl = text::optionalView(logoUrl),
+        .tvgId = text::optionalView(tvgId),
+        .tvgName = text::optionalView(tvgName),
+        .language = text::optionalView(language),
+        .country = text::optionalView(country),
+        .httpHeaders = repeats.headers(headersFrom(object)),
     });
 }
 
-VodItemPtr movieFrom(const Element &object, qsizetype n, const StreamAddressParts &parts) {
+VodItemPtr movieFrom(const Element &object, qsizetype n, const StreamAddressParts &parts, Repeats &repeats) {
     const Place where{"movie", n};
     std::optional<QString> streamId = textForm(object, "vodStreamId");
-    QString extension = textOr(object, "containerExtension", u"mp4"_s);
+    QString extension = text::sharedShortText(textOr(object, "containerExtension", u"mp4"_s));
     QString streamUrl = textOr(object, "streamUrl", QString());
     if (streamUrl.isEmpty() && streamId && !streamId->isEmpty() && parts.canRebuild())
         streamUrl = parts.moviePrefix + *streamId + u'.' + extension;
-    return std::make_shared<const VodItem>(VodItem::Fields{
+    VodItem::Fields fields{
         .id = textOr(object, "id", u"vod_"_s + QString::number(n)),
         .vodStreamId = std::move(streamId),
         .number = numberMember(object, "number", where).value_or(n + 1),
         .name = textOr(object, "name", u"Movie"_s),
         .streamUrl = std::move(streamUrl),
-        .category = textOr(object, "category", u"Movies"_s),
+        .category = repeats.group(textOr(object, "category", u"Movies"_s)),
         .posterUrl = textForm(object, "posterUrl"),
         .backdropUrl = textForm(object, "backdropUrl"),
         .containerExtension = std::move(extension),
@@ -236,33 +230,68 @@ VodItemPtr movieFrom(const Element &object, qsizetype n, const StreamAddressPart
         .genre = textForm(object, "genre"),
         .isXtream = isTrue(object, "isXtream"),
         .httpHeaders = headersFrom(object),
+    };
+    // Headers are shared only through the parts, which have no room for the fields a playlist never gives.
+    if (fields.httpHeaders.empty() || fields.vodStreamId || fields.backdropUrl || fields.rating || fields.releaseYear ||
+        fields.plot || fields.durationLabel || fields.genre)
+        return std::make_shared<const VodItem>(std::move(fields));
+    return std::make_shared<const VodItem>(VodItem::Parts{
+        .id = fields.id,
+        .number = fields.number,
+        .name = fields.name,
+        .streamUrl = fields.streamUrl,
+        .category = fields.category,
+        .posterUrl = text::optionalView(fields.posterUrl),
+        .containerExtension = fields.containerExtension,
+        .isXtream = fields.isXtream,
+        .httpHeaders = repeats.headers(std::move(fields.httpHeaders)),
     });
 }
 
-SeriesEpisode episodeFrom(const Element &object, qsizetype k, const Place &series) {
+// `poster` is the previous episode's, which most episodes of a series repeat.
+SeriesEpisode episodeFrom(const Element &object, qsizetype k, const Place &series, Repeats &repeats, QString &poster) {
     const Place where{"episode", k, &series};
-    return SeriesEpisode(SeriesEpisode::Fields{
+    std::optional<QString> posterUrl = textForm(object, "posterUrl");
+    if (posterUrl) posterUrl = repeats.text(std::move(*posterUrl), poster);
+    SeriesEpisode::Fields fields{
         .id = textOr(object, "id", u"ep_"_s + QString::number(k)),
         .seasonNumber = numberMember(object, "seasonNumber", where),
         .episodeNumber = numberMember(object, "episodeNumber", where),
         .title = textOr(object, "title", u"Episode"_s),
         .streamUrl = textOr(object, "streamUrl", QString()),
-        .posterUrl = textForm(object, "posterUrl"),
+        .posterUrl = std::move(posterUrl),
         .plot = textForm(object, "plot"),
         .durationLabel = textForm(object, "durationLabel"),
-        .containerExtension = textForm(object, "containerExtension"),
+        .containerExtension = sharedShortText(textForm(object, "containerExtension")),
         .hasExplicitThumbnail = isTrue(object, "hasExplicitThumbnail"),
         .httpHeaders = headersFrom(object),
+    };
+    // As for movies.
+    if (fields.httpHeaders.empty() || fields.plot || fields.durationLabel || fields.hasExplicitThumbnail)
+        return SeriesEpisode(std::move(fields));
+    return SeriesEpisode(SeriesEpisode::Parts{
+        .id = fields.id,
+        .seasonNumber = fields.seasonNumber,
+        .episodeNumber = fields.episodeNumber,
+        .title = fields.title,
+        .streamUrl = fields.streamUrl,
+        .posterUrl = fields.posterUrl,
+        .containerExtension = fields.containerExtension,
+        .httpHeaders = repeats.headers(std::move(fields.httpHeaders)),
     });
 }
 
-SeriesItemPtr seriesFrom(const Element &object, qsizetype n) {
+SeriesItemPtr seriesFrom(const Element &object, qsizetype n, Repeats &repeats) {
     const Place where{"series", n};
+    std::optional<QString> posterUrl = textForm(object, "posterUrl");
     auto episodes = std::make_shared<SeriesEpisodeList>();
     if (const std::optional<Element> list = object.member("m3uEpisodes")) {
+        // A playlist's series takes its poster from its episodes.
+        QString poster = posterUrl.value_or(QString());
         list->forEachElement([&](const Element &element) {
             if (element.isObject())
-                episodes->push_back(episodeFrom(element, static_cast<qsizetype>(episodes->size()), where));
+                episodes->push_back(
+                    episodeFrom(element, static_cast<qsizetype>(episodes->size()), where, repeats, poster));
         });
     }
     return std::make_shared<const SeriesItem>(SeriesItem::Fields{
@@ -270,8 +299,8 @@ SeriesItemPtr seriesFrom(const Element &object, qsizetype n) {
         .seriesId = textOr(object, "seriesId", QString::number(n)),
         .number = numberMember(object, "number", where).value_or(n + 1),
         .name = textOr(object, "name", u"Series"_s),
-        .category = textOr(object, "category", u"Series"_s),
-        .posterUrl = textForm(object, "posterUrl"),
+        .category = repeats.group(textOr(object, "category", u"Series"_s)),
+        .posterUrl = std::move(posterUrl),
         .backdropUrl = textForm(object, "backdropUrl"),
         .plot = textForm(object, "plot"),
         .genre = textForm(object, "genre"),
@@ -344,6 +373,216 @@ private:
     std::vector<std::string> m_spare;
 };
 
+const QString &groupOf(const Channel &channel) {
+    return channel.group();
+}
+const QString &groupOf(const VodItem &movie) {
+    return movie.category();
+}
+const QString &groupOf(const SeriesItem &series) {
+    return series.category();
+}
+
+// The records of one batch, with what indexing and grouping them needs of each, worked out on the thread that
+// built them while they are still at hand: a few bytes a record, as everything made here stays allocated
+// until the document is built.
+template <typename Item> struct BatchRecords {
+    using Ptr = std::shared_ptr<const Item>;
+    struct Group {
+        std::size_t hash = 0;
+        std::size_t size = 0;
+    };
+
+    std::vector<Ptr> items;
+    std::vector<std::size_t> idHashes;
+    OrderedMap<QString, Group> groups;  // by category text, in order of first appearance
+    std::vector<std::uint32_t> groupAt; // of each item, its position in `groups`
+
+    void share() {
+        idHashes.reserve(items.size());
+        groupAt.reserve(items.size());
+        // Items of one category mostly come together.
+        const QString *lastName = nullptr;
+        std::uint32_t last = 0;
+        for (const Ptr &item : items) {
+            idHashes.push_back(OrderedMap<QString, Ptr>::hashOf(item->id()));
+            const QString &name = groupOf(*item);
+            if (lastName == nullptr || name != *lastName) {
+                const std::size_t hash = OrderedMap<QString, Group>::hashOf(name);
+                std::ptrdiff_t at = groups.positionOf(name, hash);
+                if (at < 0) {
+                    groups.insertOrAssign(name, Group{hash, 0}, hash);
+                    at = static_cast<std::ptrdiff_t>(groups.size() - 1);
+                }
+                last = static_cast<std::uint32_t>(at);
+                lastName = &name;
+            }
+            ++groups.valueAt(last).size;
+            groupAt.push_back(last);
+        }
+    }
+};
+
+// Runs the jobs at once, as many at a time as this thread may use cores; the first failure is rethrown once
+// all have ended.
+void runTogether(const std::vector<std::function<void()>> &jobs) {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    const int available = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 1;
+    std::atomic<std::size_t> next = 0;
+    std::mutex failureMutex;
+    std::exception_ptr failure;
+    const auto work = [&] {
+        for (std::size_t job = next++; job < jobs.size(); job = next++) {
+            try {
+                jobs[job]();
+            } catch (...) {
+                const std::lock_guard lock(failureMutex);
+                if (!failure) failure = std::current_exception();
+            }
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        const std::size_t threads = std::min(jobs.size(), static_cast<std::size_t>(std::max(available, 1)));
+        for (std::size_t h = 1; h < threads; ++h)
+            helpers.emplace_back(work);
+        work();
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
+// Calls visit(batch, i) for each record of the batches in order. The records lie all over memory and each
+// visit mostly waits for its record and id to arrive; asking for them some records ahead hides that.
+template <typename Item, typename Visit>
+void forEachRecord(const std::vector<BatchRecords<Item> *> &batches, Visit &&visit) {
+    constexpr std::size_t kRecordAhead = 16;
+    constexpr std::size_t kIdAhead = 8;
+    for (std::size_t b = 0; b < batches.size(); ++b) {
+        const auto &items = batches[b]->items;
+        const std::size_t count = items.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i + kRecordAhead < count) __builtin_prefetch(items[i + kRecordAhead].get());
+            if (i + kIdAhead < count) __builtin_prefetch(items[i + kIdAhead]->id().constData());
+            visit(b, i);
+        }
+    }
+}
+
+// One item list of the document, taken from the batches of the occurrence it ends up with.
+template <typename Item, typename ById> class ListAssembly {
+public:
+    using Ptr = std::shared_ptr<const Item>;
+    using List = std::vector<Ptr>;
+
+    explicit ListAssembly(std::vector<BatchRecords<Item> *> batches) : m_batches(std::move(batches)) {
+        for (const BatchRecords<Item> *batch : m_batches)
+            m_count += batch->items.size();
+    }
+
+    // Jobs that only read the batches, so they may run together.
+    void addSharingJobs(std::vector<std::function<void()>> &jobs, bool withIdSet) {
+        if (m_count == 0) return; // the document shares one empty index
+        jobs.emplace_back([this] { makeGroups(); });
+        jobs.emplace_back([this] { makeIndex(); });
+        if (withIdSet) jobs.emplace_back([this] { makeIdSet(); });
+    }
+    // Once those have ended: moves the records themselves out of the batches.
+    void addTakingJob(std::vector<std::function<void()>> &jobs) {
+        jobs.emplace_back([this] {
+            m_items->reserve(m_count);
+            for (BatchRecords<Item> *batch : m_batches)
+                std::move(batch->items.begin(), batch->items.end(), std::back_inserter(*m_items));
+        });
+    }
+
+    std::shared_ptr<const List> items() const { return m_items; }
+    int64_t count() const { return static_cast<int64_t>(m_count); }
+
+    // The virtual entries first, then one real category per group.
+    PlaylistCategoryListPtr categories(std::initializer_list<PlaylistCategory::Fields> virtualEntries) const {
+        auto categories = std::make_shared<PlaylistCategoryList>();
+        categories->reserve(virtualEntries.size() + m_groups.size());
+        for (const PlaylistCategory::Fields &entry : virtualEntries)
+            categories->push_back(std::make_shared<const PlaylistCategory>(entry));
+        for (const auto &[name, members] : m_groups) {
+            categories->push_back(std::make_shared<const PlaylistCategory>(
+                PlaylistCategory::Fields{name, name, static_cast<int64_t>(members->size()), false}));
+        }
+        return categories;
+    }
+
+    template <typename Map> std::shared_ptr<const Map> byCategory() const {
+        auto map = std::make_shared<Map>();
+        map->reserve(m_groups.size());
+        for (const auto &[name, members] : m_groups)
+            map->insertOrAssign(name, members);
+        return map;
+    }
+
+    // None for an empty list.
+    std::shared_ptr<const ById> byId() const { return m_byId; }
+    // None for an empty list and one without an id set.
+    std::shared_ptr<const IdSet> idSet() const { return m_idSet; }
+
+private:
+    // Groups in order of first appearance, each list sized before it is filled.
+    void makeGroups() {
+        std::vector<std::vector<std::size_t>> globalAt(m_batches.size()); // of each batch group
+        std::vector<std::size_t> sizes;
+        for (std::size_t b = 0; b < m_batches.size(); ++b) {
+            for (const auto &[name, group] : m_batches[b]->groups) {
+                std::ptrdiff_t at = m_groups.positionOf(name, group.hash);
+                if (at < 0) {
+                    m_groups.insertOrAssign(name, std::make_shared<List>(), group.hash);
+                    sizes.push_back(0);
+                    at = static_cast<std::ptrdiff_t>(sizes.size() - 1);
+                }
+                sizes[static_cast<std::size_t>(at)] += group.size;
+                globalAt[b].push_back(static_cast<std::size_t>(at));
+            }
+        }
+        std::vector<List *> lists;
+        lists.reserve(sizes.size());
+        for (std::size_t g = 0; g < sizes.size(); ++g) {
+            lists.push_back(m_groups.entries()[g].second.get());
+            lists.back()->reserve(sizes[g]);
+        }
+        forEachRecord(m_batches, [&](std::size_t b, std::size_t i) {
+            const BatchRecords<Item> &batch = *m_batches[b];
+            lists[globalAt[b][batch.groupAt[i]]]->push_back(batch.items[i]);
+        });
+    }
+
+    // In reading order, so a repeated id keeps its first position with the later item.
+    void makeIndex() {
+        auto index = std::make_shared<ById>();
+        index->reserve(m_count);
+        forEachRecord(m_batches, [&](std::size_t b, std::size_t i) {
+            const BatchRecords<Item> &batch = *m_batches[b];
+            index->insertOrAssign(batch.items[i]->id(), batch.items[i], batch.idHashes[i]);
+        });
+        m_byId = std::move(index);
+    }
+
+    void makeIdSet() {
+        auto ids = std::make_shared<IdSet>();
+        ids->reserve(m_count);
+        forEachRecord(m_batches, [&](std::size_t b, std::size_t i) {
+            const BatchRecords<Item> &batch = *m_batches[b];
+            ids->insert(batch.items[i]->id(), batch.idHashes[i]);
+        });
+        m_idSet = std::move(ids);
+    }
+
+    std::vector<BatchRecords<Item> *> m_batches;
+    std::size_t m_count = 0;
+    std::shared_ptr<List> m_items = std::make_shared<List>();
+    OrderedMap<QString, std::shared_ptr<List>> m_groups;
+    std::shared_ptr<const ById> m_byId;
+    std::shared_ptr<const IdSet> m_idSet;
+};
+
 // A run of the objects of one occurrence of an item list, as texts, and the records made of them.
 struct ItemBatch {
     std::size_t occurrence = 0;
@@ -354,9 +593,9 @@ struct ItemBatch {
     std::vector<std::size_t> ends; // of each object in `texts`
 
     bool validUtf8 = true;
-    std::vector<ChannelPtr> channels;
-    std::vector<VodItemPtr> movies;
-    std::vector<SeriesItemPtr> series;
+    BatchRecords<Channel> channels;
+    BatchRecords<VodItem> movies;
+    BatchRecords<SeriesItem> series;
     std::size_t failedAt = 0; // the objects before the first that failed
     std::exception_ptr failure;
 
@@ -373,6 +612,7 @@ struct ItemBatch {
         validUtf8 = QUtf8StringView(texts).isValidUtf8();
         if (validUtf8) {
             thread_local json::FlatJson element;
+            Repeats repeats;
             std::size_t begin = 0;
             for (std::size_t i = 0; i < count; begin = ends[i++]) {
                 try {
@@ -381,15 +621,18 @@ struct ItemBatch {
                         throw VaultContentError(kNotJson);
                     const Element object = element.root();
                     const auto n = static_cast<qsizetype>(firstIndex + i);
-                    if (list == 0) channels.push_back(channelFrom(object, n, parts));
-                    if (list == 1) movies.push_back(movieFrom(object, n, parts));
-                    if (list == 2) series.push_back(seriesFrom(object, n));
+                    if (list == 0) channels.items.push_back(channelFrom(object, n, parts, repeats));
+                    if (list == 1) movies.items.push_back(movieFrom(object, n, parts, repeats));
+                    if (list == 2) series.items.push_back(seriesFrom(object, n, repeats));
                 } catch (...) {
                     failedAt = i;
                     failure = std::current_exception();
                     break;
                 }
             }
+            channels.share();
+            movies.share();
+            series.share();
         }
         buffers.give(std::move(texts));
         ends = std::vector<std::size_t>();
@@ -528,20 +771,36 @@ using FinalOccurrences = std::array<std::ptrdiff_t, 3>;
 class DocumentAssembler {
 public:
     // Fails as reading the text in order would: with the first object, in text order and among the first
-    // `objectsRead`, that is no valid JSON or that the reader refuses.
-    void take(const ItemReading &reading, std::size_t objectsRead, const FinalOccurrences &finals) {
+    // `objectsRead`, that is no valid JSON or that the reader refuses. Takes the records over from the batches.
+    void take(ItemReading &reading, std::size_t objectsRead, const FinalOccurrences &finals) {
         std::size_t seen = 0;
         for (const auto &batch : reading.batches()) {
             if (seen >= objectsRead) break;
             if (batch->failure && seen + batch->failedAt < objectsRead) std::rethrow_exception(batch->failure);
             seen += batch->count;
         }
+        std::vector<BatchRecords<Channel> *> channels;
+        std::vector<BatchRecords<VodItem> *> movies;
+        std::vector<BatchRecords<SeriesItem> *> series;
         for (const auto &batch : reading.batches()) {
             if (static_cast<std::ptrdiff_t>(batch->occurrence) != finals[batch->list]) continue;
-            if (batch->list == 0) group(m_channels, batch->channels);
-            if (batch->list == 1) group(m_movies, batch->movies);
-            if (batch->list == 2) group(m_series, batch->series);
+            if (batch->list == 0) channels.push_back(&batch->channels);
+            if (batch->list == 1) movies.push_back(&batch->movies);
+            if (batch->list == 2) series.push_back(&batch->series);
         }
+        m_channels.emplace(std::move(channels));
+        m_movies.emplace(std::move(movies));
+        m_series.emplace(std::move(series));
+        std::vector<std::function<void()>> sharing;
+        m_channels->addSharingJobs(sharing, false);
+        m_movies->addSharingJobs(sharing, true);
+        m_series->addSharingJobs(sharing, true);
+        runTogether(sharing);
+        std::vector<std::function<void()>> taking;
+        m_channels->addTakingJob(taking);
+        m_movies->addTakingJob(taking);
+        m_series->addTakingJob(taking);
+        runTogether(taking);
     }
 
     // `object` holds the cache's other members.
@@ -562,46 +821,40 @@ public:
             .title = std::move(title),
             .sourceType = sourceType,
             .sanitizedSourceLabel = textOr(object, "sanitizedSourceLabel", u"Saved Source"_s),
-            .channels = m_channels.items(),
-            .channelCategories = m_channels.categories({
-                {u"__all__"_s, u"All Channels"_s, m_channels.count(), true},
+            .channels = m_channels->items(),
+            .channelCategories = m_channels->categories({
+                {u"__all__"_s, u"All Channels"_s, m_channels->count(), true},
                 {u"__favorites__"_s, u"Favorites"_s, 0, true},
             }),
-            .channelsByCategory = m_channels.byCategory<ChannelsByCategory>(),
+            .channelsByCategory = m_channels->byCategory<ChannelsByCategory>(),
             .unclassifiedLiveCount = numberMember(object, "unclassifiedLiveCount", document).value_or(0),
-            .movies = m_movies.items(),
-            .movieCategories = m_movies.categories({{u"__all__"_s, u"All Movies"_s, m_movies.count(), true}}),
-            .moviesByCategory = m_movies.byCategory<MoviesByCategory>(),
-            .series = m_series.items(),
-            .seriesCategories = m_series.categories({{u"__all__"_s, u"All Series"_s, m_series.count(), true}}),
-            .seriesByCategory = m_series.byCategory<SeriesByCategory>(),
+            .movies = m_movies->items(),
+            .movieCategories = m_movies->categories({{u"__all__"_s, u"All Movies"_s, m_movies->count(), true}}),
+            .moviesByCategory = m_movies->byCategory<MoviesByCategory>(),
+            .series = m_series->items(),
+            .seriesCategories = m_series->categories({{u"__all__"_s, u"All Series"_s, m_series->count(), true}}),
+            .seriesByCategory = m_series->byCategory<SeriesByCategory>(),
             .parseDurationMs = numberMember(object, "parseDurationMs", document).value_or(0),
             .malformedLineCount = numberMember(object, "malformedLineCount", document).value_or(0),
             .duplicateRemovedCount = numberMember(object, "duplicateRemovedCount", document).value_or(0),
             .warnings = warningsFrom(object),
             .sectionErrors = std::make_shared<const SectionErrors>(
-                sectionErrorsFrom(object, sourceType, m_channels.count(), m_movies.count(), m_series.count())),
+                sectionErrorsFrom(object, sourceType, m_channels->count(), m_movies->count(), m_series->count())),
             .xtreamAccountInfo = std::move(accountInfo),
             .detectedXmltvUrl = detectedXmltvUrl,
             .loadedAt = loadedAt ? *loadedAt : clock.now().toLocal(),
+            .channelsById = m_channels->byId(),
+            .moviesById = m_movies->byId(),
+            .seriesById = m_series->byId(),
+            .movieIdSet = m_movies->idSet(),
+            .seriesIdSet = m_series->idSet(),
         });
     }
 
 private:
-    template <typename Item>
-    static void group(CategoryGrouping<Item> &grouping, const std::vector<std::shared_ptr<const Item>> &items) {
-        for (const std::shared_ptr<const Item> &item : items) {
-            const QString category = groupOf(*item);
-            grouping.add(category, item);
-        }
-    }
-    static const QString &groupOf(const Channel &channel) { return channel.group(); }
-    static const QString &groupOf(const VodItem &movie) { return movie.category(); }
-    static const QString &groupOf(const SeriesItem &series) { return series.category(); }
-
-    CategoryGrouping<Channel> m_channels;
-    CategoryGrouping<VodItem> m_movies;
-    CategoryGrouping<SeriesItem> m_series;
+    std::optional<ListAssembly<Channel, ChannelsById>> m_channels;
+    std::optional<ListAssembly<VodItem, MoviesById>> m_movies;
+    std::optional<ListAssembly<SeriesItem, SeriesById>> m_series;
 };
 
 // Where the objects cut from a text as it was inflated sit, checked against a reading of what remained.
@@ -653,7 +906,7 @@ std::optional<SkeletonReading> readSkeleton(const json::StreamedElementCutter &c
 }
 
 // The document once the item lists are built: the failures of reading in order, then the cache's other members.
-PlaylistDocumentPtr assemble(const ItemReading &reading, bool validUtf8, const SkeletonReading &read,
+PlaylistDocumentPtr assemble(ItemReading &reading, bool validUtf8, const SkeletonReading &read,
                              const QString &playlistName, const std::optional<QString> &detectedXmltvUrl,
                              const Clock *clock) {
     for (const auto &batch : reading.batches())

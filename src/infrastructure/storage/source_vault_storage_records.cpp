@@ -81,7 +81,7 @@ QCoro::Task<PlaylistDocumentPtr> SourceVaultStorage::loadLibraryCache(SavedSourc
         }
         auto read = [file, protector = m_protector, playlistName = record.playlistName(), detectedXmltvUrl,
                      credentials] {
-            const QByteArray plain = protector->unprotect(readExistingFile(file));
+            const QByteArray plain = protector->unprotectInPlace(readExistingFile(file));
             return LibraryCacheCodec::_decompressAndDeserializeDocumentSync(plain, playlistName, detectedXmltvUrl,
                                                                             credentials);
         };
@@ -128,7 +128,7 @@ QCoro::Task<SourceEpgCacheSnapshot> SourceVaultStorage::loadEpgCache(QString sou
     if (!QFileInfo(file).isFile()) co_return SourceEpgCacheSnapshot::empty(sourceId);
     try {
         auto read = [file, protector = m_protector, sourceId] {
-            const QByteArray plain = protector->unprotect(readExistingFile(file));
+            const QByteArray plain = protector->unprotectInPlace(readExistingFile(file));
             return EpgCacheCodec::_decompressAndDeserializeEpgCacheSync(plain, sourceId);
         };
         QCoro::Task<SourceEpgCacheSnapshot> reading = async::onWorker(std::move(read));

@@ -45,7 +45,7 @@ std::vector<std::string> streamedObjects(const std::string &text) {
 }
 
 TEST(StreamedElementCutterTest, CutsTheObjectsOfTheTopLevelListsWhereverThePiecesEnd) {
-    const std::vector<std::string> texts = {
+    std::vector<std::string> texts = {
         R"({"a":[{"x":1},{"y":[1,{"z":null}]}],"t":"k","b":[]})",
         R"({"t":1,"a":[1,"s",[{"x":1}],{"x":2},null,{}],"u":{"a":[{"deep":true}]},"w":[{"kept":1}]})",
         R"({"a":[{"q":"\"}","e":"\\","b":"]}[{"},{"u":"\u007d\""}],"b":[{"h":{"x":{"y":[]}}}]})",
@@ -54,6 +54,19 @@ TEST(StreamedElementCutterTest, CutsTheObjectsOfTheTopLevelListsWhereverThePiece
         R"( { "a" : [ { "spaced" : 1 } , { } ] } )",
         R"([{"a":[{"x":1}]}])",
     };
+    // Objects longer than the blocks the cutter reads at once: brackets and strings across block ends, escapes
+    // near them, and objects that end inside a block.
+    std::string manySmall = R"({"a":[)";
+    std::string manyEscaped = R"({"b":[)";
+    for (int i = 0; i < 30; ++i) {
+        manySmall += (i > 0 ? "," : "") + std::string(R"({"i":)") + std::to_string(i) + R"(,"q":"{[]}x"})";
+        manyEscaped += (i > 0 ? "," : "") + std::string(R"({"i":)") + std::to_string(i) + R"(,"q":"{[\"]}\\"})";
+    }
+    texts.push_back(manySmall + "]}");
+    texts.push_back(manyEscaped + "]}");
+    texts.push_back(R"({"a":[{"s":")" + std::string(150, '}') + R"(","n":[[[{"d":1}]]],"t":")" + std::string(61, 'x') +
+                    R"("},{"e":"\")" + std::string(70, ']') + R"(\\","z":{}}],"b":[{"w":")" + std::string(200, '[') +
+                    R"("}]})");
     for (const std::string &text : texts) {
         SCOPED_TRACE(text);
         const Cut whole = cutInPieces(text, text.size());
@@ -79,7 +92,7 @@ TEST(StreamedElementCutterTest, CutsTheObjectsOfTheTopLevelListsWhereverThePiece
                       }),
                   ParseOutcome::Ok);
         EXPECT_EQ(found, whole.places);
-        for (const std::size_t pieceSize : {1, 2, 7}) {
+        for (const std::size_t pieceSize : {1, 2, 7, 100}) {
             SCOPED_TRACE(pieceSize);
             const Cut pieces = cutInPieces(text, pieceSize);
             EXPECT_EQ(pieces.events, whole.events);

@@ -52,6 +52,8 @@ TEST_F(DataProtectorTest, RoundTripsOnTheUiThreadAndOnAWorker) {
         const QByteArray sealed = protector->protect(input);
         EXPECT_EQ(sealed.size(), input.size() + 40);
         EXPECT_EQ(protector->unprotect(sealed), input);
+        EXPECT_EQ(protector->unprotectInPlace(sealed), input);
+        EXPECT_EQ(protector->unprotect(sealed), input); // a shared buffer is copied, not written over
 
         auto sealOnWorker = [protector, input] { return protector->protect(input); };
         const QByteArray sealedOnWorker = runTask(async::onWorker(sealOnWorker));
@@ -101,6 +103,7 @@ TEST_F(DataProtectorTest, UnprotectRefusesAnythingItDidNotSeal) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         expectFailure([&] { c.reader->unprotect(c.bytes); }, DataProtector::unprotectFailedMessage());
+        expectFailure([&] { c.reader->unprotectInPlace(c.bytes); }, DataProtector::unprotectFailedMessage());
     }
     EXPECT_EQ(DataProtector::unprotectFailedMessage(),
               "Windows DPAPI CryptUnprotectData failed to decrypt secret payload.");

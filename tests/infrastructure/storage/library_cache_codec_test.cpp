@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -549,6 +550,187 @@ TEST(LibraryCacheCodecTest, EveryStoredMemberReadsBackInItsPlaceAndOrder) {
     EXPECT_EQ(read->channelsById().size(), 1u);
     EXPECT_EQ(read->seriesByCategory().find("Drama")->get()->size(), 1u);
     EXPECT_FALSE(read->series()[0]->m3uEpisodes()[0].durationSeconds().has_value());
+}
+
+// Items are read in runs on several threads and then joined: lists of a few thousand, with categories that
+// come in runs, alternate, or first appear late, and ids that come again far apart. The categories and groups
+// follow the order of the read lists, and the indexes are those the document builds from the lists itself.
+TEST(LibraryCacheCodecTest, LongListsGroupAndIndexAsTheirReadOrderDoes) {
+    const auto categoryOf = [](int i, int count) {
+        if (i > count * 3 / 4) return QString("Late %1").arg(i % 3);
+        if (i % 5 == 0) return QString("Every fifth");
+        return QString("Run %1").arg(i / 400);
+    };
+    auto channels = std::make_shared<ChannelList>();
+    auto movies = std::make_shared<VodItemList>();
+    auto series = std::make_shared<SeriesItemList>();
+    for (int i = 0; i < 5000; ++i) {
+        // Every id below 700 comes twice, the second time some thousands of items later.
+        channels->push_back(
+            std::make_shared<const Channel>(Channel::Fields{.id = QString("c%1").arg(i % 4300),
+                                                            .number = i,
+                                                            .name = QString::number(i),
+                                                            .streamUrl = QString("http://cdn.example/%1.ts").arg(i),
+                                                            .group = categoryOf(i, 5000)}));
+    }
+    for (int i = 0; i < 3000; ++i) {
+        movies->push_back(
+            std::make_shared<const VodItem>(VodItem::Fields{.id = QString("m%1").arg(i % 2500),
+                                                            .number = i,
+                                                            .name = QString::number(i),
+                                                            .streamUrl = QString("http://cdn.example/%1.mp4").arg(i),
+                                                            .category = categoryOf(i, 3000)}));
+    }
+    for (int i = 0; i < 2200; ++i) {
+        series->push_back(std::make_shared<const SeriesItem>(
+            SeriesItem::Fields{.id = QString("s%1").arg(i % 2000),
+                               .seriesId = QString::number(i),
+                               .number = i,
+                               .name = QString::number(i),
+                               .category = categoryOf(i, 2200),
+                               .m3uEpisodes = std::make_shared<SeriesEpisodeList>()}));
+    }
+    const PlaylistDocument original(PlaylistDocument::Fields{
+        .sourceType = PlaylistSourceType::localFile, .channels = channels, .movies = movies, .series = series});
+
+    const FakeClock clock(kReadAt);
+    const PlaylistDocumentPtr read = LibraryCacheCodec::_decompressAndDeserializeDocumentSync(
+        LibraryCacheCodec::_serializeAndCompressDocumentSync(original), "", std::nullopt, std::nullopt, &clock);
+    ASSERT_EQ(read->channels().size(), channels->size());
+    ASSERT_EQ(read->movies().size(), movies->size());
+    ASSERT_EQ(read->series().size(), series->size());
+    const PlaylistDocument indexedByDocument(PlaylistDocument::Fields{
+        .channels = read->shared().channels, .movies = read->shared().movies, .series = read->shared().series});
+
+    // Each category's items, in order of first appearance, as walking the list gives them.
+    using Groups = std::vector<std::pair<QString, std::vector<const void *>>>;
+    const auto walked = [](const auto &items, const auto &categoryOfItem) {
+        Groups groups;
+        for (const auto &item : items) {
+            const QString category = categoryOfItem(*item);
+            auto group = std::find_if(groups.begin(), groups.end(), [&](const auto &g) { return g.first == category; });
+            if (group == groups.end()) group = groups.insert(groups.end(), {category, {}});
+            group->second.push_back(item.get());
+        }
+        return groups;
+    };
+    const auto grouped = [](const auto &byCategory) {
+        Groups groups;
+        for (const auto &[name, members] : byCategory) {
+            groups.push_back({name, {}});
+            for (const auto &item : *members)
+                groups.back().second.push_back(item.get());
+        }
+        return groups;
+    };
+    const auto realCategories = [](const PlaylistCategoryList &categories) {
+        std::vector<std::pair<QString, int64_t>> out;
+        for (const PlaylistCategoryPtr &category : categories) {
+            if (!category->isVirtual()) out.emplace_back(category->name(), category->itemCount());
+        }
+        return out;
+    };
+    const auto sizes = [](const Groups &groups) {
+        std::vector<std::pair<QString, int64_t>> out;
+        for (const auto &[name, members] : groups)
+            out.emplace_back(name, static_cast<int64_t>(members.size()));
+        return out;
+    };
+    const auto entries = [](const auto &index) {
+        std::vector<std::pair<QString, const void *>> out;
+        for (const auto &[id, item] : index)
+            out.emplace_back(id, item.get());
+        return out;
+    };
+
+    const Groups channelGroups = walked(read->channels(), [](const Channel &c) { return c.group(); });
+    const Groups movieGroups = walked(read->movies(), [](const VodItem &m) { return m.category(); });
+    const Groups seriesGroups = walked(read->series(), [](const SeriesItem &s) { return s.category(); });
+    EXPECT_EQ(channelGroups.size(), 14u); // the fixture spreads the items as meant
+    EXPECT_EQ(grouped(read->channelsByCategory()), channelGroups);
+    EXPECT_EQ(grouped(read->moviesByCategory()), movieGroups);
+    EXPECT_EQ(grouped(read->seriesByCategory()), seriesGroups);
+    EXPECT_EQ(realCategories(read->channelCategories()), sizes(channelGroups));
+    EXPECT_EQ(realCategories(read->movieCategories()), sizes(movieGroups));
+    EXPECT_EQ(realCategories(read->seriesCategories()), sizes(seriesGroups));
+    EXPECT_EQ(read->totalCategories(), static_cast<int64_t>(channelGroups.size()));
+
+    EXPECT_EQ(read->channelsById().size(), 4300u);
+    EXPECT_EQ(entries(read->channelsById()), entries(indexedByDocument.channelsById()));
+    EXPECT_EQ(entries(read->moviesById()), entries(indexedByDocument.moviesById()));
+    EXPECT_EQ(entries(read->seriesById()), entries(indexedByDocument.seriesById()));
+    EXPECT_EQ(read->movieIdSet().keys(), indexedByDocument.movieIdSet().keys());
+    EXPECT_EQ(read->seriesIdSet().keys(), indexedByDocument.seriesIdSet().keys());
+}
+
+// A playlist repeats categories, request headers and the poster of a series' episodes from record to record;
+// read back, the records share one copy of each, as the playlist's own reading leaves them.
+TEST(LibraryCacheCodecTest, TextsAndHeadersThatNeighbouringRecordsRepeatAreKeptOnce) {
+    HttpHeaders agent;
+    agent.insertOrAssign("User-Agent", "Agent/1");
+    agent.insertOrAssign("Referer", "http://ref.example/");
+    HttpHeaders other;
+    other.insertOrAssign("User-Agent", "Agent/2");
+    const auto channelIn = [&](QString id, QString group, const HttpHeaders &headers) {
+        return std::make_shared<const Channel>(Channel::Fields{
+            .id = id, .name = id, .streamUrl = "http://cdn.example/" + id, .group = group, .httpHeaders = headers});
+    };
+    const auto movieIn = [&](QString id, std::optional<QString> rating) {
+        return std::make_shared<const VodItem>(VodItem::Fields{.id = id,
+                                                               .name = id,
+                                                               .streamUrl = "http://cdn.example/" + id + ".mkv",
+                                                               .category = "Action",
+                                                               .containerExtension = "mkv",
+                                                               .rating = rating,
+                                                               .httpHeaders = agent});
+    };
+    auto episodes = std::make_shared<SeriesEpisodeList>();
+    for (const QString id : {"e1", "e2"}) {
+        episodes->push_back(SeriesEpisode(SeriesEpisode::Fields{.id = id,
+                                                                .title = id,
+                                                                .streamUrl = "http://cdn.example/" + id + ".mkv",
+                                                                .posterUrl = "http://img.example/show.jpg",
+                                                                .containerExtension = "mkv",
+                                                                .httpHeaders = agent}));
+    }
+    const PlaylistDocument original(PlaylistDocument::Fields{
+        .sourceType = PlaylistSourceType::localFile,
+        .channels = std::make_shared<const ChannelList>(ChannelList{
+            channelIn("c1", "News", agent), channelIn("c2", "News", agent), channelIn("c3", "Sport", other)}),
+        .movies = std::make_shared<const VodItemList>(
+            VodItemList{movieIn("m1", std::nullopt), movieIn("m2", std::nullopt), movieIn("m3", "7.5")}),
+        .series = std::make_shared<const SeriesItemList>(SeriesItemList{
+            std::make_shared<const SeriesItem>(SeriesItem::Fields{.id = "s1",
+                                                                  .name = "Show",
+                                                                  .category = "Drama",
+                                                                  .posterUrl = "http://img.example/show.jpg",
+                                                                  .m3uEpisodes = episodes})}),
+    });
+
+    const PlaylistDocumentPtr read = LibraryCacheCodec::_decompressAndDeserializeDocumentSync(
+        LibraryCacheCodec::_serializeAndCompressDocumentSync(original), "", std::nullopt, std::nullopt);
+    const ChannelList &channels = read->channels();
+    const VodItemList &movies = read->movies();
+    const SeriesItem &series = *read->series().at(0);
+    const SeriesEpisodeList &readEpisodes = series.m3uEpisodes();
+    ASSERT_EQ(channels.size(), 3u);
+    ASSERT_EQ(movies.size(), 3u);
+    ASSERT_EQ(readEpisodes.size(), 2u);
+    EXPECT_EQ(LibraryCacheCodec::cacheJsonText(*read), LibraryCacheCodec::cacheJsonText(original));
+
+    EXPECT_EQ(channels[0]->group().constData(), channels[1]->group().constData());
+    EXPECT_EQ(&channels[0]->httpHeaders(), &channels[1]->httpHeaders());
+    EXPECT_NE(&channels[1]->httpHeaders(), &channels[2]->httpHeaders());
+    EXPECT_EQ(channels[2]->httpHeaders(), other);
+    EXPECT_EQ(movies[0]->category().constData(), movies[1]->category().constData());
+    EXPECT_EQ(movies[0]->containerExtension().constData(), movies[1]->containerExtension().constData());
+    EXPECT_EQ(&movies[0]->httpHeaders(), &movies[1]->httpHeaders());
+    EXPECT_EQ(movies[2]->httpHeaders(), agent);
+    EXPECT_EQ(movies[2]->rating(), QString("7.5"));
+    EXPECT_EQ(readEpisodes[0].posterUrl()->constData(), series.posterUrl()->constData());
+    EXPECT_EQ(readEpisodes[1].posterUrl()->constData(), series.posterUrl()->constData());
+    EXPECT_EQ(&readEpisodes[0].httpHeaders(), &readEpisodes[1].httpHeaders());
+    EXPECT_EQ(readEpisodes[1].httpHeaders(), agent);
 }
 
 TEST(LibraryCacheCodecTest, ADamagedGzipStreamFailsTheRead) {

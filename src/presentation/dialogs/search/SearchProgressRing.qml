@@ -22,11 +22,8 @@ Canvas {
     onWidthChanged: requestPaint()
     onHeightChanged: requestPaint()
 
-    RotationAnimator on rotation {
-        from: 0
-        to: 360
-        duration: 900
-        loops: Animation.Infinite
+    SteppedTurn {
+        target: ring
         running: ring.visible && !Display.reduceMotion
     }
 }

@@ -26,6 +26,8 @@ ThemeButton {
         }
         // The glyph itself turns while busy: a canvas ring can miss its first frame in a popup.
         GlyphItem {
+            id: turning
+
             anchors.centerIn: parent
             visible: control.busy
             width: 16
@@ -33,12 +35,9 @@ ThemeButton {
             glyph: control.glyph
             color: Theme.accent
 
-            RotationAnimator on rotation {
-                from: 0
-                to: 360
-                duration: 900
-                loops: Animation.Infinite
-                running: control.busy && !Display.reduceMotion
+            SteppedTurn {
+                target: turning
+                running: turning.visible && !Display.reduceMotion
             }
         }
     }

@@ -2,8 +2,10 @@
 #include "presentation/nimbral_qml_fixture.h"
 #include "presentation/widgets/import/import_phase_stepper.h"
 #include "support/qstring_print.h"
+#include "support/run_task.h"
 
 #include <QQmlProperty>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace nimbral {
@@ -100,6 +102,25 @@ TEST_F(ImportPhaseStepperViewTest, SpinnerOnlyOnTheActiveStepAndDetailOnlyWhenGi
     // Without a detail the stepper is the pills alone: one line of them at this width.
     EXPECT_LT(ready->implicitHeight(), withDetail);
     EXPECT_DOUBLE_EQ(ready->implicitHeight(), step("ready")->height());
+}
+
+// Each turn of a spinner redraws the whole window, so only a shown one turns, and in whole steps.
+TEST_F(ImportPhaseStepperViewTest, OnlyTheShownSpinnerTurnsAndInWholeSteps) {
+    QQuickItem *root = show(ImportPhase::processing, "Reading local M3U file...", false);
+    ASSERT_TRUE(root);
+    const auto turnOf = [](QQuickItem *spinner) { return spinner->findChild<QObject *>("stepped_turn"); };
+    for (const char *name : {"connecting", "fetching", "processing", "saving", "ready"}) {
+        SCOPED_TRACE(name);
+        QQuickItem *spinner = named(step(name), "import_phase_spinner");
+        ASSERT_TRUE(spinner && turnOf(spinner));
+        EXPECT_EQ(turnOf(spinner)->property("running").toBool(), QString(name) == "processing");
+    }
+    QQuickItem *active = named(step("processing"), "import_phase_spinner");
+    ASSERT_TRUE(testing::spinUntil([&] { return active->rotation() != 0; }));
+    EXPECT_EQ(std::fmod(active->rotation(), 45.0), 0.0);
+
+    root->setVisible(false);
+    EXPECT_FALSE(turnOf(active)->property("running").toBool());
 }
 
 } // namespace
