@@ -26,6 +26,7 @@
 #include "core/io/gzip.h"
 #include "core/json/json.h"
 #include "core/logging/safe_logger.h"
+#include "domain/models/background_release.h"
 #include "core/text/text.h"
 #include "infrastructure/storage/library_cache_codec.h"
 #include "infrastructure/playlist/m3u_parser.h"
@@ -238,6 +239,8 @@ void loadLibraryCache(benchmark::State &state, Shape shape) {
         state.PauseTiming();
         items = itemCount(*loaded);
         loaded.reset();
+        // The document is freed on a background thread; each load is measured on its own, not beside that.
+        nimbral::waitForBackgroundReleases();
         state.ResumeTiming();
     }
     state.counters["items"] = static_cast<double>(items);
