@@ -3,6 +3,7 @@
 #include "core/json/json.h"
 #include "core/json/json_scan.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace nimbral::json {
@@ -103,7 +104,7 @@ void StreamedElementCutter::feedObject(const char *&at, const char *end) {
                 return;
             }
             if (at == end) break;
-            bytewiseUntil = at + 64;
+            bytewiseUntil = at + std::min<std::ptrdiff_t>(64, end - at);
         }
         if (m_escaped) {
             ++at;

@@ -74,20 +74,7 @@ QByteArray DataProtector::protect(QByteArrayView plain) const {
 }
 
 QByteArray DataProtector::unprotect(QByteArrayView sealed) const {
-    if (sealed.size() < kNonceBytes + kTagBytes) throw io::FileSystemException(unprotectFailedMessage());
-    const std::shared_ptr<const VaultKey> key = _key(unprotectFailedMessage());
-
-    const unsigned char *nonce = asBytes(sealed.data());
-    const qsizetype cipherSize = sealed.size() - kNonceBytes;
-    QByteArray plain(cipherSize - kTagBytes, Qt::Uninitialized);
-    unsigned long long plainLength = 0;
-    if (crypto_aead_xchacha20poly1305_ietf_decrypt(
-            asBytes(plain.data()), &plainLength, nullptr, nonce + kNonceBytes,
-            static_cast<unsigned long long>(cipherSize), asBytes(m_entropyLabel.constData()),
-            static_cast<unsigned long long>(m_entropyLabel.size()), nonce, key->data()) != 0 ||
-        plainLength != static_cast<unsigned long long>(plain.size()))
-        throw io::FileSystemException(unprotectFailedMessage());
-    return plain;
+    return unprotectInPlace(sealed.toByteArray());
 }
 
 QByteArray DataProtector::unprotectInPlace(QByteArray sealed) const {
