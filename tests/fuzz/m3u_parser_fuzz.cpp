@@ -72,7 +72,7 @@ template <typename Parse> QString outcomeOf(Parse parse) {
     }
 }
 
-// The bytes parsed as bytes, in windows of a few lines, give what they give decoded first.
+// The bytes parsed as bytes, in windows of a few lines and in pieces, give what they give decoded first.
 void checkBytesParse(const QByteArray &bytes) {
     static const M3uParser parser;
     const QString fromText = outcomeOf([&] {
@@ -85,6 +85,13 @@ void checkBytesParse(const QByteArray &bytes) {
     });
     NIMBRAL_FUZZ_CHECK(fromText == fromBytes,
                        QStringLiteral("bytes:\n") + fromBytes + QStringLiteral("\ntext:\n") + fromText);
+    // Read in pieces of a few lines on several threads, the same.
+    const QString inPieces = outcomeOf([&] {
+        return parser.parseBytesSync(bytes, QStringLiteral("fuzz"), PlaylistSourceType::remoteUrl, QStringLiteral("t"),
+                                     kBaseUrl, 64, 48);
+    });
+    NIMBRAL_FUZZ_CHECK(fromText == inPieces,
+                       QStringLiteral("pieces:\n") + inPieces + QStringLiteral("\ntext:\n") + fromText);
 }
 
 } // namespace

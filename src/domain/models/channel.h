@@ -58,6 +58,9 @@ public:
 
     const QString &id() const { return m_id; }
     int64_t number() const { return m_number; }
+    // For a builder that makes the record before it knows the record's place in the list; only while the
+    // builder holds the only reference.
+    void setNumber(int64_t number) { m_number = number; }
     const QString &name() const { return m_name; }
     const QString &streamUrl() const { return m_streamUrl; }
     const QString &group() const { return m_group; }

@@ -56,6 +56,9 @@ public:
     const QString &id() const { return m_id; }
     const std::optional<QString> &vodStreamId() const;
     int64_t number() const { return m_number; }
+    // For a builder that makes the record before it knows the record's place in the list; only while the
+    // builder holds the only reference.
+    void setNumber(int64_t number) { m_number = number; }
     const QString &name() const { return m_name; }
     const QString &streamUrl() const { return m_streamUrl; }
     const QString &category() const { return m_category; }

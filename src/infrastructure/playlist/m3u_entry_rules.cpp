@@ -167,14 +167,14 @@ QString placeholderName(QStringView prefix, int64_t number) {
     return prefix.toString() + QString::number(number);
 }
 
-// An address line without an #EXTINF line is named after the last segment of its path.
-QString nameFromAddress(QStringView address, int64_t placeholderNumber) {
+// An address line without an #EXTINF line is named after the last segment of its path, if it has one.
+std::optional<QString> nameFromAddress(QStringView address) {
     const std::optional<Uri> uri = Uri::parse(address);
     if (uri) {
         const QStringList segments = uri->pathSegments();
         if (!segments.isEmpty() && !segments.last().isEmpty()) return segments.last();
     }
-    return placeholderName(u"Stream ", placeholderNumber);
+    return std::nullopt;
 }
 
 bool mayResolveAgainstBase(QStringView address) {
@@ -286,7 +286,9 @@ M3uEntryRules::MetadataView M3uEntryRules::readMetadata(std::optional<QStringVie
     MetadataView metadata;
     const QStringView pending = pendingGroup ? trimmedView(*pendingGroup) : QStringView();
     if (!line) {
-        metadata.ownedName = nameFromAddress(address, placeholderNumber);
+        std::optional<QString> segment = nameFromAddress(address);
+        metadata.namedByPosition = !segment;
+        metadata.ownedName = segment ? std::move(*segment) : placeholderName(u"Stream ", placeholderNumber);
         metadata.name = metadata.ownedName;
         metadata.group = pending;
         return metadata;
@@ -300,6 +302,7 @@ M3uEntryRules::MetadataView M3uEntryRules::readMetadata(std::optional<QStringVie
     } else {
         metadata.ownedName = placeholderName(u"Channel ", placeholderNumber);
         metadata.name = metadata.ownedName;
+        metadata.namedByPosition = true;
     }
     metadata.logo = fields.first(Attribute::tvgLogo, Attribute::logo);
     const QStringView groupValue = fields.first(Attribute::groupTitle, Attribute::group);

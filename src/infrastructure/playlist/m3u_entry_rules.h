@@ -45,6 +45,7 @@ public:
         QStringView type;
         QStringView language;
         QStringView country;
+        bool namedByPosition = false; // the name is made of the entry's position in the playlist
     };
 
     // The verdict on one entry. Views point into the metadata, the lower-cased path or fixed texts.

@@ -104,6 +104,14 @@ public:
                        [this](std::size_t index) { return hashOf(m_keys[index].first, m_keys[index].second); });
         return true;
     }
+    // Whether the pair is remembered; `hash` is hashOf(address, name).
+    bool contains(QStringView address, QStringView name, uint64_t hash) const {
+        return m_slots.find(hash, [&](std::size_t index) {
+            return sameUnits(m_keys[index].first, address) && sameUnits(m_keys[index].second, name);
+        }) >= 0;
+    }
+    // The pairs in the order they were first inserted.
+    const std::vector<std::pair<QStringView, QStringView>> &pairs() const { return m_keys; }
     // The pair inserted last, now seen through other views of the same texts.
     void rebindLast(QStringView address, QStringView name) {
         Q_ASSERT(m_keys.back().first == address && m_keys.back().second == name);

@@ -14,7 +14,7 @@
 
 namespace nimbral {
 
-// Turns the text of an M3U or M3U8 playlist into a PlaylistDocument in one pass: rejects bodies that are
+// Turns the text of an M3U or M3U8 playlist into a PlaylistDocument: rejects bodies that are
 // plainly no playlist, pairs each #EXTINF line with the address after it, drops duplicates, sorts entries
 // into live TV, movies and series, and reports what it skipped as warnings. Stateless; any number of
 // parses may run at once on any threads.
@@ -52,9 +52,11 @@ public:
 
     // Throws M3uParseException; nothing else, whatever the text holds. The label is stored unchanged, so
     // it must already be redacted. Runs on the calling thread, which may be any thread.
+    // A large text is read in pieces on several threads, about `pieceSize` units each (0: one piece per core,
+    // none under a few megabytes); the result is the same for any size.
     PlaylistDocumentPtr parseSync(QStringView text, const QString &sanitizedSourceLabel, PlaylistSourceType sourceType,
                                   const QString &title, const std::optional<QString> &baseUrl = std::nullopt,
-                                  bool markSynthetic = false) const;
+                                  bool markSynthetic = false, qsizetype pieceSize = 0) const;
 
     // Redacts the label on the calling (UI) thread, then parses on a background worker; fails with the
     // same exceptions as parseSync, raised in the caller.
@@ -70,7 +72,7 @@ public:
     PlaylistDocumentPtr parseBytesSync(QByteArray bytes, const QString &sanitizedSourceLabel,
                                        PlaylistSourceType sourceType, const QString &title,
                                        const std::optional<QString> &baseUrl = std::nullopt,
-                                       qsizetype windowBytes = kWindowBytes) const;
+                                       qsizetype windowBytes = kWindowBytes, qsizetype pieceSize = 0) const;
 
     // parseAsync of the bytes: decoding happens on the worker too.
     QCoro::Task<PlaylistDocumentPtr> parseBytesAsync(QByteArray bytes, QString sourceLabel,

@@ -146,6 +146,69 @@ void checkCases(ExpectedDigests &expected, const std::vector<Case> &cases,
     }
 }
 
+// Texts whose pieces, read apart, meet where joining them could go wrong: entries that repeat entries of an
+// earlier piece (with pending headers and groups around them), a series first kept in a later piece and
+// spelled two ways there, entries named after their position, and lines led by spaces beyond ASCII.
+std::vector<Case> pieceCases() {
+    QByteArray repeats = "#EXTM3U url-tvg=\"http://g.test/a.xml\"\n";
+    QByteArray block;
+    for (int i = 1; i <= 4; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        block += "#EXTINF:-1 group-title=\"News\",Chan " + n + "\nhttp://h.test/live/" + n + ".ts\n";
+        block += "#EXTVLCOPT:http-user-agent=Agent " + n + "\n";
+        block += "#EXTINF:-1 group-title=\"Movies\",Film " + n + "\nhttp://h.test/movie/" + n + ".mp4\n";
+        block += "#EXTGRP:Shows\n#EXTINF:-1,Show S01E0" + n + "\nhttp://h.test/series/" + n + ".mkv\n";
+        block += "#EXTINF:-1,Loose " + n + "\nhttp://h.test/loose/" + n + "\n";
+    }
+    repeats += block + "#EXT-X-TARGETDURATION:4\n" + block +
+               "#EXTINF:-1 group-title=\"News\",Chan 9\nhttp://h.test/9\n" + block;
+
+    // Each series is first a channel of the same name and address; later, its first episode repeats that
+    // channel, and the next episode spells the series in capitals.
+    QByteArray spelled = "#EXTM3U\n";
+    for (int i = 1; i <= 3; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        spelled += "#EXTINF:-1 group-title=\"News\",Tale " + n + "\nhttp://h.test/tale/" + n + "/1\n";
+    }
+    for (int i = 1; i <= 20; ++i)
+        spelled += "#EXTINF:-1 group-title=\"Filler\",Filler " + QByteArray::number(i) + "\nhttp://h.test/f\n";
+    for (int i = 1; i <= 3; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        spelled += "#EXTINF:-1 tvg-type=\"series\" group-title=\"Shows\",Tale " + n + "\nhttp://h.test/tale/" + n +
+                   "/1\n#EXTINF:-1 tvg-type=\"series\" group-title=\"shows\",TALE " + n + "\nhttp://h.test/tale/" + n +
+                   "/2\n#EXTINF:-1 tvg-type=\"series\" group-title=\"Shows\",Tale " + n + "\nhttp://h.test/tale/" + n +
+                   "/3\n";
+    }
+
+    const QByteArray positions = "#EXTM3U\n#EXTINF:-1,One\nhttp://h.test/1\n#EXTINF:-1,Two\nhttp://h.test/2\n"
+                                 "#EXTINF:-1,\nhttp://h.test/3\nhttp://h.test/\n#EXTINF:-1,\nhttp://h.test/1\n"
+                                 "#EXTINF:-1 tvg-name=\"Named\",\nhttp://h.test/5\n";
+
+    QByteArray spaces = "#EXTM3U\n";
+    for (int i = 1; i <= 12; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        spaces += "#EXTINF:-1,A" + n + "\nhttp://h.test/a/" + n + "\n\xC2\xA0#EXTINF:-1,B" + n +
+                  "\n\xE3\x80\x80http://h.test/b/" + n + "\n\xEF\xBB\xBF#EXTINF:-1,C" + n + "\n \thttp://h.test/c/" +
+                  n + "\r\n#EXTINF:-1,D" + n + "\n\x01bad\nhttp://h.test/d/" + n + "\n#EXTINF:-1,E" + n +
+                  "\n\n\n   \nhttp://h.test/e/" + n + "\n";
+    }
+    return {
+        {u"repeats across pieces"_s, repeats},
+        {u"series spelled two ways"_s, spelled},
+        {u"names by position"_s, positions},
+        {u"lines led by wide spaces"_s, spaces},
+    };
+}
+
+std::vector<Case> randomCases(std::initializer_list<uint64_t> seeds, int entries) {
+    std::vector<Case> cases;
+    for (const uint64_t seed : seeds) {
+        cases.push_back({u"random "_s + QString::number(entries) + u" seed "_s + QString::number(seed),
+                         nimbral::testing::RandomPlaylist(seed).generate(entries)});
+    }
+    return cases;
+}
+
 } // namespace
 
 TEST(M3uParserEquality, CorpusAndEdgeCases) {
@@ -159,13 +222,49 @@ TEST(M3uParserEquality, CorpusAndEdgeCases) {
 TEST(M3uParserEquality, RandomPlaylists) {
     ExpectedDigests expected(u"m3u_random_documents.sha256"_s);
     std::vector<Case> cases;
-    for (const uint64_t seed : {1, 2, 3})
-        cases.push_back(
-            {u"random 3000 seed "_s + QString::number(seed), nimbral::testing::RandomPlaylist(seed).generate(3000)});
-    for (uint64_t seed = 10; seed < 30; ++seed)
-        cases.push_back(
-            {u"random 40 seed "_s + QString::number(seed), nimbral::testing::RandomPlaylist(seed).generate(40)});
+    for (std::vector<Case> run :
+         {randomCases({1, 2, 3}, 3000),
+          randomCases({10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29}, 40)})
+        cases.insert(cases.end(), run.begin(), run.end());
     checkCases(expected, cases);
+}
+
+// A text read in pieces on several threads gives, from text and from bytes, exactly what reading it as one
+// piece gives (itself held to the recorded outcomes above), however the pieces fall.
+TEST(M3uParserEquality, PiecesReadApartGiveWhatOnePieceGives) {
+    std::vector<Case> cases = corpusCases();
+    for (std::vector<Case> more : {edgeCases(), pieceCases(), randomCases({1, 2}, 3000), randomCases({10, 11, 12}, 40)})
+        cases.insert(cases.end(), more.begin(), more.end());
+    for (const Case &c : cases) {
+        for (const std::optional<QString> &base : {std::optional<QString>(), std::optional<QString>(kBaseUrl)}) {
+            SCOPED_TRACE((c.name + (base ? u" base"_s : u""_s)).toStdString());
+            const QString text = PlaylistTextDecoder::decodeWhole(c.bytes);
+            const auto whole = outcomeOf(
+                [&] {
+                    return M3uParser().parseSync(text, u"label"_s, PlaylistSourceType::remoteUrl, u"Title"_s, base,
+                                                 false, text.size() + 1);
+                },
+                true);
+            for (const qsizetype pieceSize : {1, 40, 300}) {
+                SCOPED_TRACE(pieceSize);
+                const auto fromText = outcomeOf(
+                    [&] {
+                        return M3uParser().parseSync(text, u"label"_s, PlaylistSourceType::remoteUrl, u"Title"_s, base,
+                                                     false, pieceSize);
+                    },
+                    true);
+                EXPECT_EQ(fromText.digest, whole.digest) << fromText.dump().toStdString() << "\n--- one piece:\n"
+                                                         << whole.dump().toStdString();
+                const auto fromBytes = outcomeOf(
+                    [&] {
+                        return M3uParser().parseBytesSync(c.bytes, u"label"_s, PlaylistSourceType::remoteUrl,
+                                                          u"Title"_s, base, 97, pieceSize);
+                    },
+                    true);
+                EXPECT_EQ(fromBytes.digest, whole.digest) << fromBytes.dump().toStdString();
+            }
+        }
+    }
 }
 
 TEST(M3uParserEquality, GeneratedProviderPlaylist) {
