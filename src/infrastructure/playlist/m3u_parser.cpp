@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <sched.h>
 #include <utility>
 #include <vector>
@@ -92,14 +93,15 @@ std::vector<qsizetype> pieceBounds(const Unit *units, qsizetype from, qsizetype 
 template <typename Read>
 PlaylistDocumentPtr readPieces(std::size_t count, const std::optional<QString> &baseUrl, bool markSynthetic,
                                qsizetype pieceSize, const QString &sanitizedSourceLabel, PlaylistSourceType sourceType,
-                               const QString &title, const QElapsedTimer &stopwatch, Read &&read) {
+                               const QString &title, const QElapsedTimer &stopwatch, Read &&read,
+                               const std::function<void()> &whenJoining = {}) {
     std::vector<M3uPiece> pieces(count);
     parallelFor(count, [&](std::size_t k) {
         M3uPieceReader reader(baseUrl, markSynthetic, pieceSize);
         read(k, reader);
         pieces[k] = reader.finish();
     });
-    return M3uPieceJoin::join(std::move(pieces), sanitizedSourceLabel, sourceType, title, stopwatch);
+    return M3uPieceJoin::join(std::move(pieces), sanitizedSourceLabel, sourceType, title, stopwatch, whenJoining);
 }
 
 } // namespace
@@ -163,7 +165,8 @@ PlaylistDocumentPtr M3uParser::parseBytesSync(QByteArray bytes, const QString &s
         const bool releaseRead = count == 1 && bytes.isDetached();
         PlaylistDocumentPtr document = readPieces(
             count, baseUrl, false, (size - start) / static_cast<qsizetype>(count), sanitizedSourceLabel, sourceType,
-            title, stopwatch, [&](std::size_t k, M3uPieceReader &reader) {
+            title, stopwatch,
+            [&](std::size_t k, M3uPieceReader &reader) {
                 PlaylistTextDecoder decoder(QByteArrayView(bytes).sliced(bounds[k], bounds[k + 1] - bounds[k]), 0,
                                             windowBytes, releaseRead);
                 QStringView window;
@@ -172,7 +175,10 @@ PlaylistDocumentPtr M3uParser::parseBytesSync(QByteArray bytes, const QString &s
                     reader.readLines(window);
                     reader.carryPendingLines();
                 }
-            });
+            },
+            // Every record holds its own texts now; the document's indexes are built without the input
+            // beside them (its memory is freed when the caller handed over its only copy).
+            [&bytes] { bytes = QByteArray(); });
         if (document) return document;
         bounds = {start, size};
     }

@@ -281,7 +281,7 @@ QStringList warningsOf(bool sawHlsTag, bool sawHeader, int64_t malformed, int64_
 
 PlaylistDocumentPtr M3uPieceJoin::join(std::vector<M3uPiece> pieces, const QString &sanitizedSourceLabel,
                                        PlaylistSourceType sourceType, const QString &title,
-                                       const QElapsedTimer &stopwatch) {
+                                       const QElapsedTimer &stopwatch, const std::function<void()> &whenJoining) {
     for (std::size_t k = 1; k < pieces.size(); ++k) {
         if (pieces[k].namedByPosition) return nullptr;
     }
@@ -290,6 +290,7 @@ PlaylistDocumentPtr M3uPieceJoin::join(std::vector<M3uPiece> pieces, const QStri
                 [&](std::size_t k) { repeats[k + 1] = repeatsOfEarlierPieces(pieces, k + 1); });
     std::optional<SeriesPlan> seriesPlan = planSeries(pieces, repeats);
     if (!seriesPlan) return nullptr;
+    if (whenJoining) whenJoining();
 
     bool sawHeader = false;
     bool sawHlsTag = false;

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace nimbral {
@@ -17,10 +18,11 @@ class M3uPieceJoin {
 public:
     // Null when the pieces alone cannot tell that result: an entry after the first piece was named after its
     // position, or a series whose first episode was dropped as a repeat was spelled differently later in
-    // its piece. The caller then reads the text as one piece, which always joins.
+    // its piece. The caller then reads the text as one piece, which always joins. Otherwise whenJoining is
+    // called once that is known, before the document is built: the text may go then.
     static PlaylistDocumentPtr join(std::vector<M3uPiece> pieces, const QString &sanitizedSourceLabel,
-                                    PlaylistSourceType sourceType, const QString &title,
-                                    const QElapsedTimer &stopwatch);
+                                    PlaylistSourceType sourceType, const QString &title, const QElapsedTimer &stopwatch,
+                                    const std::function<void()> &whenJoining = {});
 };
 
 } // namespace nimbral
