@@ -2,6 +2,7 @@
 
 #include "core/async/parallel_for.h"
 #include "core/async/worker.h"
+#include "core/memory/large_heap_growth.h"
 #include "core/security/url_sanitizer.h"
 #include "core/text/text.h"
 #include "infrastructure/playlist/m3u_piece_join.h"
@@ -121,6 +122,8 @@ PlaylistDocumentPtr M3uParser::parseSync(QStringView text, const QString &saniti
 
     std::vector<qsizetype> bounds =
         pieceBounds(text.utf16(), start, text.size(), sizePerPiece(text.size() - start, pieceSize));
+    std::optional<LargeHeapGrowth> largeHeapGrowth;
+    if (bounds.size() > 2) largeHeapGrowth.emplace();
     for (;;) {
         const std::size_t count = bounds.size() - 1;
         PlaylistDocumentPtr document =
@@ -158,6 +161,8 @@ PlaylistDocumentPtr M3uParser::parseBytesSync(QByteArray bytes, const QString &s
 
     std::vector<qsizetype> bounds = pieceBounds(reinterpret_cast<const uchar *>(bytes.constData()), start, size,
                                                 sizePerPiece(size - start, pieceSize));
+    std::optional<LargeHeapGrowth> largeHeapGrowth;
+    if (bounds.size() > 2) largeHeapGrowth.emplace();
     for (;;) {
         const std::size_t count = bounds.size() - 1;
         // Pieces that may not join are read again as one, so their bytes must stay; a single piece that holds

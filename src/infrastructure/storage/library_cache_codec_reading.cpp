@@ -4,6 +4,7 @@
 #include "core/json/flat_json.h"
 #include "core/json/json_streamed_members.h"
 #include "core/json/streamed_element_cutter.h"
+#include "core/memory/large_heap_growth.h"
 #include "core/text/text.h"
 #include "domain/models/content_section.h"
 #include "domain/models/playlist_category.h"
@@ -739,6 +740,10 @@ PlaylistDocumentPtr readWhole(QByteArrayView bytes, const QString &playlistName,
 PlaylistDocumentPtr LibraryCacheCodec::_decompressAndDeserializeDocumentSync(
     QByteArrayView bytes, const QString &playlistName, const std::optional<QString> &detectedXmltvUrl,
     const std::optional<XtreamCredentials> &credentials, const Clock *clock) {
+    // A cache of this size holds a library of about 100,000 entries or more.
+    constexpr qsizetype kLargeCacheBytes = 4 * 1024 * 1024;
+    std::optional<LargeHeapGrowth> largeHeapGrowth;
+    if (bytes.size() >= kLargeCacheBytes) largeHeapGrowth.emplace();
     // The objects of the item lists are cut from the text as it is inflated and built on other threads
     // meanwhile; the whole text never exists.
     ItemReading reading(credentials);
