@@ -29,9 +29,10 @@ struct LoadState {
     QString failure;
 };
 
+// Never destroyed: the loading thread may still write it while the process exits.
 LoadState &loadState() {
-    static LoadState state;
-    return state;
+    static LoadState *state = new LoadState;
+    return *state;
 }
 
 // Under the state's lock.
