@@ -29,6 +29,8 @@
 #include "app_speed/frame_log.h"
 #include "app_speed/player_under_test.h"
 #include "app_speed/wheel_scroll.h"
+#include "infrastructure/playback/mpv_library.h"
+#include "presentation/dialogs/trailer/web_engine_view_backend.h"
 #include "presentation/screens/app_identity.h"
 #include "window_bench_support.h"
 
@@ -129,6 +131,8 @@ struct Run {
     std::optional<FrameLog> frames;
     int64_t firstFrame = -1;
     int64_t libraryFrame = -1;
+    bool libraryNoted = false;
+    int64_t libraryAt = -1;
 
     explicit Run(int64_t start) : processStart(start) {}
 
@@ -136,6 +140,7 @@ struct Run {
 
     bool showWindow() {
         if (!player.start()) return fail("the window did not load");
+        noteWhenLibraryShows();
         frames.emplace(player.window);
         if (!waitFor([&] { return frames->count() > 0; }, 30000)) return fail("no first frame");
         firstFrame = frames->timeOf(0);
@@ -143,11 +148,23 @@ struct Run {
         return true;
     }
 
+    bool libraryFrameDrawn() const { return libraryAt >= 0 && frames->firstSyncedAfter(libraryAt) >= 0; }
+
     bool awaitLibrary(int limitMs) {
-        libraryFrame = player.libraryLoaded() ? firstFrame
-                                              : firstFrameAfter(
-                                                    *frames, [&] { return player.libraryLoaded(); }, limitMs);
+        waitFor([&] { return libraryFrameDrawn(); }, limitMs);
+        libraryFrame = libraryAt >= 0 ? frames->firstSyncedAfter(libraryAt) : -1;
         return libraryFrame >= 0 || fail("the library did not load");
+    }
+
+    // libraryAt: when the views have taken the restored library in. Their recomputes are queued when the
+    // controller announces it (they connected first, with the shell), so this note is queued behind them.
+    void noteWhenLibraryShows() {
+        QObject::connect(&player.controller, &PlayerController::changed, player.window, [this] {
+            if (libraryNoted || !player.libraryLoaded()) return;
+            libraryNoted = true;
+            QMetaObject::invokeMethod(
+                player.window, [this] { libraryAt = monotonicNs(); }, Qt::QueuedConnection);
+        });
     }
 
     static bool fail(const char *what) {
@@ -188,8 +205,8 @@ int importMode(Run &run, const QString &playlistPath) {
             *failed = !co_await c.loadPlaylistFromFile(std::move(path), std::move(o));
         }(run.player.controller, playlistPath, std::move(options), failed),
         [failed](QString) { *failed = true; });
-    const int64_t frame = firstFrameAfter(
-        *run.frames, [&] { return *failed || run.player.libraryLoaded(); }, kLargeLibraryLimitMs);
+    waitFor([&] { return *failed || run.libraryFrameDrawn(); }, kLargeLibraryLimitMs);
+    const int64_t frame = run.libraryAt >= 0 ? run.frames->firstSyncedAfter(run.libraryAt) : -1;
     if (*failed || frame < 0) {
         Run::fail("the import did not show the library");
         return 1;
@@ -294,8 +311,9 @@ int main(int argc, char **argv) {
                    stderr);
         return 2;
     }
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    WebEngineViewBackend::prepareApplication();
     QGuiApplication app(argc, argv);
+    MpvLibrary::deferLoading();
     std::setlocale(LC_NUMERIC, "C");
     QGuiApplication::setApplicationName(app_identity::displayName());
     QQuickStyle::setStyle(QStringLiteral("Basic"));

@@ -120,12 +120,17 @@ function(_nimbral_owning_package file out_package)
   set(${out_package} "${package}" PARENT_SCOPE)
 endfunction()
 
-# Writes the manifest and texts for the packages behind `target`'s libraries, plus EXTRA_PACKAGES (shipped,
-# not linked), and "versions.json" with the installed version of each of VERSIONS_OF (packages whose licence
-# text the program carries itself); adds them all to `resource_target` as resources.
+# Writes the manifest and texts for the packages behind `target`'s libraries and those of the targets in
+# LOADED_AT_RUN_TIME (loaded by the program, not linked), plus EXTRA_PACKAGES (shipped, not linked), and
+# "versions.json" with the installed version of each of VERSIONS_OF (packages whose licence text the program
+# carries itself); adds them all to `resource_target` as resources.
 function(nimbral_component_licenses target resource_target)
-  cmake_parse_arguments(arg "" "" "EXTRA_PACKAGES;VERSIONS_OF" ${ARGN})
+  cmake_parse_arguments(arg "" "" "EXTRA_PACKAGES;VERSIONS_OF;LOADED_AT_RUN_TIME" ${ARGN})
   _nimbral_link_files(${target} files)
+  foreach(loaded IN LISTS arg_LOADED_AT_RUN_TIME)
+    _nimbral_link_files(${loaded} loaded_files)
+    list(APPEND files ${loaded_files})
+  endforeach()
   set(packages ${arg_EXTRA_PACKAGES})
   foreach(file IN LISTS files)
     _nimbral_owning_package("${file}" package)

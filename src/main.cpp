@@ -5,10 +5,12 @@
 #include "harness/harness_settings.h"
 #include "infrastructure/desktop/desktop_pip_window_controller.h"
 #include "infrastructure/desktop/gl_driver_pin.h"
+#include "infrastructure/playback/mpv_library.h"
 #include "infrastructure/playback/mpv_playback_engine.h"
 #include "infrastructure/playlist/m3u_parser.h"
 #include "infrastructure/playlist/playlist_loader.h"
 #include "infrastructure/storage/source_vault_storage.h"
+#include "presentation/dialogs/trailer/web_engine_view_backend.h"
 #include "presentation/qml_services.h"
 #include "presentation/screens/app_identity.h"
 #include "presentation/screens/shell.h"
@@ -24,7 +26,6 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTemporaryDir>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <clocale>
 #include <memory>
 #include <optional>
@@ -68,10 +69,12 @@ int main(int argc, char **argv) {
     // libmpv renders through OpenGL only, so the scene graph must use it too.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     // The trailer's web view shares the OpenGL contexts, which must be settled before the application exists.
-    QtWebEngineQuick::initialize();
+    WebEngineViewBackend::prepareApplication();
     // Verification screenshots are taken at a pixel ratio of 1.25 on any screen.
     if (config.diagnosticMode) qputenv("QT_SCALE_FACTOR", "1.25");
     QGuiApplication app(argc, argv);
+    // The media backend loads once the window has drawn; the engine's initialisation waits for it.
+    MpvLibrary::deferLoading();
     // libmpv refuses to start under a numeric locale other than "C".
     std::setlocale(LC_NUMERIC, "C");
     QGuiApplication::setApplicationName(app_identity::displayName());
@@ -120,6 +123,7 @@ int main(int argc, char **argv) {
     Shell shell(controller, qmlServices.l10n(), std::move(uiServices));
     QQuickWindow *window = shell.createMainWindow(qmlEngine);
     if (!window) return 1;
+    MpvLibrary::startLoadingOnceDrawn(*window, std::chrono::seconds(1));
     harness.setScreenshotWindow(window);
     harness.setDialogRouter(shell.dialogRouter());
     harness.setHomeScreenDialogs(shell.dialogs());

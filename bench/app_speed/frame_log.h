@@ -19,15 +19,21 @@ inline int64_t monotonicNs() {
         .count();
 }
 
-// afterRendering arrives on the render thread.
+// beforeSynchronizing and afterRendering arrive on the render thread.
 class FrameLog {
 public:
     explicit FrameLog(QQuickWindow *window) {
+        // The UI thread waits while a frame synchronises, so a frame whose synchronising began after a change
+        // of the UI's state draws that state.
+        QObject::connect(
+            window, &QQuickWindow::beforeSynchronizing, window, [this] { m_syncStart = monotonicNs(); },
+            Qt::DirectConnection);
         QObject::connect(
             window, &QQuickWindow::afterRendering, window,
             [this] {
                 const std::lock_guard lock(m_lock);
                 m_times.push_back(monotonicNs());
+                m_syncStarts.push_back(m_syncStart);
                 ++m_count;
             },
             Qt::DirectConnection);
@@ -37,6 +43,13 @@ public:
     int64_t timeOf(int index) const {
         const std::lock_guard lock(m_lock);
         return index < int(m_times.size()) ? m_times[std::size_t(index)] : -1;
+    }
+    // The time of the first frame that began synchronising after `ns`, or -1 before there is one.
+    int64_t firstSyncedAfter(int64_t ns) const {
+        const std::lock_guard lock(m_lock);
+        for (std::size_t i = 0; i < m_times.size(); ++i)
+            if (m_syncStarts[i] > ns) return m_times[i];
+        return -1;
     }
     // The intervals between the frames from `first` on, in milliseconds.
     std::vector<double> intervalsFrom(int first) const {
@@ -50,6 +63,8 @@ public:
 private:
     mutable std::mutex m_lock;
     std::vector<int64_t> m_times;
+    std::vector<int64_t> m_syncStarts;
+    int64_t m_syncStart = 0; // render thread only
     std::atomic<int> m_count{0};
 };
 

@@ -4,6 +4,7 @@
 #include "core/async/run_detached.h"
 #include "core/logging/safe_logger.h"
 #include "infrastructure/desktop/desktop_pip_window_controller.h"
+#include "infrastructure/playback/mpv_library.h"
 #include "infrastructure/playback/mpv_playback_engine.h"
 #include "infrastructure/playlist/m3u_parser.h"
 #include "infrastructure/playlist/playlist_loader.h"
@@ -50,6 +51,7 @@ struct PlayerUnderTest {
         QmlServices::prepareEngine(qmlEngine);
         shell.emplace(controller, qml->l10n(), UiServices::production());
         window = shell->createMainWindow(qmlEngine);
+        if (window) MpvLibrary::startLoadingOnceDrawn(*window, std::chrono::seconds(1));
         return window != nullptr;
     }
 

@@ -1,3 +1,4 @@
+#include "presentation/dialogs/trailer/web_engine_view_backend.h"
 #include "support/case_end_deletions.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +7,6 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <clocale>
 #include <memory>
 
@@ -21,8 +21,7 @@ extern "C" const char *__asan_default_options() {
 int main(int argc, char **argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QtWebEngineQuick::initialize();
+    nimbral::WebEngineViewBackend::prepareApplication();
     QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     // Registering the engine's QML types warns about three of Qt's own value types; let that happen once

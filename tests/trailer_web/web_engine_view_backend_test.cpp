@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
 #include <gtest/gtest.h>
 
 namespace nimbral {
@@ -99,6 +100,11 @@ protected:
     QQuickItem *stage = nullptr;
     std::unique_ptr<TrailerEmbedController> controller;
 };
+
+// The program does not link the engine: the version is read from the library its QML plugin brought.
+TEST_F(WebEngineViewBackendTest, RuntimeVersionIsTheLoadedEnginesChromiumVersion) {
+    EXPECT_EQ(testing::runTask(backend.installedRuntimeVersion()), QString::fromLatin1(qWebEngineChromiumVersion()));
+}
 
 TEST_F(WebEngineViewBackendTest, TheHostPageRunsWithTheVirtualHostsOriginAndReadsTheVideoId) {
     server.route(QStringLiteral("/iframe_api"),

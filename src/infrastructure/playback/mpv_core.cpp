@@ -1,6 +1,7 @@
 #include "infrastructure/playback/mpv_core.h"
 
 #include "core/text/text.h"
+#include "infrastructure/playback/mpv_library.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -121,11 +122,11 @@ MpvFileEnd::Reason toReason(int reason) {
 }
 
 void destroyPlayer(mpv_handle *handle) {
-    mpv_terminate_destroy(handle);
+    MpvLibrary::api().terminate_destroy(handle);
 }
 
 QString describe(const QString &what, int code) {
-    return what + QStringLiteral(": ") + QString::fromUtf8(mpv_error_string(code));
+    return what + QStringLiteral(": ") + QString::fromUtf8(MpvLibrary::api().error_string(code));
 }
 
 } // namespace
@@ -134,28 +135,29 @@ MpvException::MpvException(const QString &what, int code)
     : std::runtime_error(text::toUtf8(what).toStdString()), m_code(code) {}
 
 MpvCore::MpvCore(const Options &options, const QString &logLevel) {
-    mpv_handle *raw = mpv_create();
+    mpv_handle *raw = MpvLibrary::api().create();
     if (!raw) throw MpvException(QStringLiteral("libmpv could not create a player"), MPV_ERROR_NOMEM);
     m_handle = std::shared_ptr<mpv_handle>(raw, destroyPlayer);
 
     for (const auto &[name, value] : options) {
-        const int result = mpv_set_option_string(raw, text::toUtf8(name).constData(), text::toUtf8(value).constData());
+        const int result =
+            MpvLibrary::api().set_option_string(raw, text::toUtf8(name).constData(), text::toUtf8(value).constData());
         if (result < 0) throw MpvException(describe(QStringLiteral("libmpv rejected option ") + name, result), result);
     }
-    const int requested = mpv_request_log_messages(raw, text::toUtf8(logLevel).constData());
+    const int requested = MpvLibrary::api().request_log_messages(raw, text::toUtf8(logLevel).constData());
     if (requested < 0) throw MpvException(describe(QStringLiteral("libmpv log level"), requested), requested);
-    const int started = mpv_initialize(raw);
+    const int started = MpvLibrary::api().initialize(raw);
     if (started < 0) throw MpvException(describe(QStringLiteral("libmpv could not start"), started), started);
-    mpv_set_wakeup_callback(raw, &MpvCore::onWakeup, this);
+    MpvLibrary::api().set_wakeup_callback(raw, &MpvCore::onWakeup, this);
 }
 
 MpvCore::~MpvCore() {
     mpv_handle *raw = m_handle.get();
     // Once this returns the callback never runs again; a drain already queued dies with this object.
-    mpv_set_wakeup_callback(raw, nullptr, nullptr);
+    MpvLibrary::api().set_wakeup_callback(raw, nullptr, nullptr);
     // The render item may keep the player alive a little longer; it must not go on playing meanwhile.
     const char *stop[] = {"stop", nullptr};
-    mpv_command(raw, stop);
+    MpvLibrary::api().command(raw, stop);
     // Awaiters learn that no reply will come; they must not touch this object any more.
     std::unordered_map<uint64_t, std::shared_ptr<Reply>> orphaned;
     orphaned.swap(m_replies);
@@ -177,7 +179,7 @@ void MpvCore::drainEvents() {
     m_drainQueued = false; // first, so a wakeup during the loop queues another drain
     QPointer<MpvCore> alive(this);
     while (alive) {
-        mpv_event *event = mpv_wait_event(m_handle.get(), 0);
+        mpv_event *event = MpvLibrary::api().wait_event(m_handle.get(), 0);
         if (event->event_id == MPV_EVENT_NONE) break;
         dispatch(*event); // a handler may destroy this object
     }
@@ -248,7 +250,7 @@ void MpvCore::resolve(uint64_t id, int error, QVariant data) {
 }
 
 void MpvCore::observeProperty(const QString &name) {
-    mpv_observe_property(m_handle.get(), 0, text::toUtf8(name).constData(), MPV_FORMAT_NODE);
+    MpvLibrary::api().observe_property(m_handle.get(), 0, text::toUtf8(name).constData(), MPV_FORMAT_NODE);
 }
 
 QCoro::Task<QVariant> MpvCore::command(QVariantList arguments) {
@@ -257,7 +259,7 @@ QCoro::Task<QVariant> MpvCore::command(QVariantList arguments) {
     const uint64_t id = reply->id;
     NodeBuilder builder;
     mpv_node node = builder.build(arguments);
-    const int submitted = mpv_command_node_async(m_handle.get(), id, &node);
+    const int submitted = MpvLibrary::api().command_node_async(m_handle.get(), id, &node);
     if (submitted < 0) {
         m_replies.erase(id);
         throw MpvException(describe(QStringLiteral("libmpv command ") + what, submitted), submitted);
@@ -278,9 +280,10 @@ QCoro::Task<> MpvCore::setProperty(QString name, QVariant value) {
     const QByteArray key = text::toUtf8(name);
     int submitted = 0;
     if (node.format == MPV_FORMAT_STRING) {
-        submitted = mpv_set_property_async(m_handle.get(), id, key.constData(), MPV_FORMAT_STRING, &node.u.string);
+        submitted = MpvLibrary::api().set_property_async(m_handle.get(), id, key.constData(), MPV_FORMAT_STRING,
+                                                         &node.u.string);
     } else {
-        submitted = mpv_set_property_async(m_handle.get(), id, key.constData(), MPV_FORMAT_NODE, &node);
+        submitted = MpvLibrary::api().set_property_async(m_handle.get(), id, key.constData(), MPV_FORMAT_NODE, &node);
     }
     if (submitted < 0) {
         m_replies.erase(id);
@@ -295,7 +298,8 @@ QCoro::Task<> MpvCore::setProperty(QString name, QVariant value) {
 QCoro::Task<QString> MpvCore::propertyText(QString name) {
     const std::shared_ptr<Reply> reply = newReply();
     const uint64_t id = reply->id;
-    const int submitted = mpv_get_property_async(m_handle.get(), id, text::toUtf8(name).constData(), MPV_FORMAT_STRING);
+    const int submitted =
+        MpvLibrary::api().get_property_async(m_handle.get(), id, text::toUtf8(name).constData(), MPV_FORMAT_STRING);
     if (submitted < 0) {
         m_replies.erase(id);
         throw MpvException(describe(QStringLiteral("libmpv property ") + name, submitted), submitted);

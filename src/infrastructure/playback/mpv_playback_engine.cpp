@@ -7,10 +7,12 @@
 #include "core/text/text.h"
 #include "core/time/whole_seconds.h"
 #include "infrastructure/playback/mpv_core.h"
+#include "infrastructure/playback/mpv_library.h"
 #include "infrastructure/playback/mpv_player_config.h"
 #include "infrastructure/playback/mpv_video_output.h"
 #include "infrastructure/playback/playback_error_classifier.h"
 
+#include <QCoro/QCoroFuture>
 #include <QSysInfo>
 #include <cmath>
 #include <utility>
@@ -95,6 +97,18 @@ void MpvPlaybackEngine::_cancelTelemetryTimer() {
 QCoro::Task<> MpvPlaybackEngine::initialize() {
     if (m_player) co_return;
     const std::shared_ptr<bool> alive = m_alive;
+    // Normally loaded long before; a first call that finds it still loading lets the UI thread go on.
+    QFuture<void> libraryLoaded = m_settings.libraryLoaded ? m_settings.libraryLoaded() : MpvLibrary::loaded();
+    co_await libraryLoaded;
+    if (!*alive) co_return;
+    if (m_player) {
+        // Another call created the player meanwhile: its set-up is this call's too.
+        if (m_initializing) {
+            WaitList::Awaiter setUp = m_initialization.wait();
+            co_await setUp;
+        }
+        co_return;
+    }
 
     m_player = std::make_unique<MpvCore>(
         MpvPlayerConfig::creationOptions(m_settings.videoOutput, m_settings.audioOutput, m_settings.audioDevice),

@@ -6,6 +6,7 @@
 #include "infrastructure/playback/player_track_list.h"
 #include "infrastructure/playback/wait_list.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -33,6 +34,8 @@ struct MpvPlaybackEngineSettings {
     QString audioDevice;
     // Null: timers on the Qt event loop.
     std::shared_ptr<PlaybackTimerSource> timers;
+    // When libmpv is loaded; null: MpvLibrary::loaded.
+    std::function<QFuture<void>()> libraryLoaded;
 };
 
 // The player on libmpv. Every state change is published synchronously on snapshots(); operations never

@@ -1,5 +1,6 @@
 #include "infrastructure/playback/video_renderer.h"
 
+#include "infrastructure/playback/mpv_library.h"
 #include "infrastructure/playback/mpv_video_output.h"
 #include "infrastructure/playback/video_item.h"
 
@@ -58,7 +59,7 @@ void VideoRenderer::render() {
     int flipY = 0; // this framebuffer object is already the right way up
     mpv_render_param params[] = {
         {MPV_RENDER_PARAM_OPENGL_FBO, &fbo}, {MPV_RENDER_PARAM_FLIP_Y, &flipY}, {MPV_RENDER_PARAM_INVALID, nullptr}};
-    mpv_render_context_render(m_context, params);
+    MpvLibrary::api().render_context_render(m_context, params);
     QQuickOpenGLUtils::resetOpenGLState(); // libmpv leaves GL state changed
 }
 
@@ -68,17 +69,17 @@ void VideoRenderer::createContext() {
     mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, apiType},
                                  {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
                                  {MPV_RENDER_PARAM_INVALID, nullptr}};
-    if (mpv_render_context_create(&m_context, m_link->core().get(), params) < 0) {
+    if (MpvLibrary::api().render_context_create(&m_context, m_link->core().get(), params) < 0) {
         m_context = nullptr;
         return;
     }
-    mpv_render_context_set_update_callback(m_context, &FrameRelay::onMpvUpdate, m_relay.get());
+    MpvLibrary::api().render_context_set_update_callback(m_context, &FrameRelay::onMpvUpdate, m_relay.get());
     m_link->renderContextCreated();
 }
 
 void VideoRenderer::freeContext() {
     if (!m_context) return;
-    mpv_render_context_free(m_context); // the link still holds the player
+    MpvLibrary::api().render_context_free(m_context); // the link still holds the player
     m_context = nullptr;
     m_link->renderContextFreed();
 }

@@ -1,4 +1,5 @@
 #include "infrastructure/playback/mpv_core.h"
+#include "infrastructure/playback/mpv_library.h"
 #include "infrastructure/playback/mpv_playback_engine.h"
 
 #include "infrastructure/playback/mpv_engine_fixture.h"
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPromise>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
@@ -110,7 +112,7 @@ TEST_F(MpvPlaybackEngineTest, StreamPlaysOnWhenNoAudioOutputOpens) {
                          });
         if (!c.silentFallback) {
             const auto output = std::dynamic_pointer_cast<MpvVideoOutput>(silent.videoController());
-            ASSERT_GE(mpv_set_property_string(output->core().get(), "audio-fallback-to-null", "no"), 0);
+            ASSERT_GE(MpvLibrary::api().set_property_string(output->core().get(), "audio-fallback-to-null", "no"), 0);
         }
 
         const std::size_t requestsBefore = server.requests().size();
@@ -190,6 +192,41 @@ TEST_F(MpvPlaybackEngineTest, OfTwoQuickOpensOnlyTheSecondLoads) {
     while (recorder.all()[secondOpening].activeChannel() != second)
         ++secondOpening;
     EXPECT_FALSE(recorder.any([&](const PlaybackSnapshot &s) { return s.activeChannel() == first; }, secondOpening));
+}
+
+// libmpv loads on a thread of its own; whatever the engine is asked meanwhile waits for it, and the calls
+// share one player, set up once, with the volume asked for before it existed.
+TEST_F(MpvPlaybackEngineTest, CallsWhileLibmpvLoadsShareOnePlayerThatTheOpenWaitsFor) {
+    QPromise<void> library;
+    library.start();
+    MpvPlaybackEngineSettings settings = headless(std::make_shared<ManualTimerSource>());
+    settings.libraryLoaded = [loaded = library.future()] { return loaded; };
+    MpvPlaybackEngine loading(logger, settings);
+    SnapshotRecorder snapshots(loading);
+    const ChannelPtr channel = makeChannel(server.url(QStringLiteral("/bars.ts")), {}, QStringLiteral("Bars"));
+
+    QCoro::Task<> initialization = loading.initialize();
+    QCoro::Task<> opening = loading.open(liveRequest(channel));
+    QCoro::Task<> secondInitialization = loading.initialize();
+    runTask(loading.setVolume(40));
+    EXPECT_EQ(loading.videoController(), nullptr);
+    EXPECT_FALSE(initialization.isReady());
+    EXPECT_FALSE(opening.isReady());
+
+    library.finish();
+    runTask(std::move(initialization), kPlaybackLimit);
+    runTask(std::move(secondInitialization), kPlaybackLimit);
+    runTask(std::move(opening), kPlaybackLimit);
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            return snapshots.any([&](const PlaybackSnapshot &s) {
+                return s.activeChannel() == channel && s.status() == PlaybackStatus::playing;
+            });
+        },
+        kPlaybackLimit));
+    EXPECT_EQ(testing::countLogLines(logger, QStringLiteral("libmpv playback engine ready")), 1u);
+    EXPECT_EQ(testing::readMpvDouble(loading, "volume"), 40.0);
+    runTask(loading.stop());
 }
 
 TEST_F(MpvPlaybackEngineTest, OnlyNonLiveRequestsResumeAtTheirPosition) {

@@ -2,13 +2,14 @@
 
 #include "core/async/run_detached.h"
 #include "core/logging/safe_logger.h"
-#include "support/beside_program.h"
 #include "domain/models/channel.h"
 #include "domain/playback/playback_snapshot.h"
 #include "domain/playback/playback_snapshot_stream.h"
+#include "infrastructure/playback/mpv_library.h"
 #include "infrastructure/playback/mpv_playback_engine.h"
 #include "infrastructure/playback/mpv_video_output.h"
 #include "infrastructure/playback/playback_timer.h"
+#include "support/beside_program.h"
 #include "support/manual_timer_source.h"
 #include "support/qstring_print.h"
 #include "support/run_task.h"
@@ -105,7 +106,7 @@ inline std::optional<double> readMpvDouble(const MpvPlaybackEngine &engine, cons
     const auto output = std::dynamic_pointer_cast<MpvVideoOutput>(engine.videoController());
     if (!output) return std::nullopt;
     double value = 0;
-    if (mpv_get_property(output->core().get(), name, MPV_FORMAT_DOUBLE, &value) < 0) return std::nullopt;
+    if (MpvLibrary::api().get_property(output->core().get(), name, MPV_FORMAT_DOUBLE, &value) < 0) return std::nullopt;
     return value;
 }
 
@@ -113,17 +114,17 @@ inline std::optional<bool> readMpvFlag(const MpvPlaybackEngine &engine, const ch
     const auto output = std::dynamic_pointer_cast<MpvVideoOutput>(engine.videoController());
     if (!output) return std::nullopt;
     int value = 0;
-    if (mpv_get_property(output->core().get(), name, MPV_FORMAT_FLAG, &value) < 0) return std::nullopt;
+    if (MpvLibrary::api().get_property(output->core().get(), name, MPV_FORMAT_FLAG, &value) < 0) return std::nullopt;
     return value != 0;
 }
 
 inline std::optional<QString> readMpvString(const MpvPlaybackEngine &engine, const char *name) {
     const auto output = std::dynamic_pointer_cast<MpvVideoOutput>(engine.videoController());
     if (!output) return std::nullopt;
-    char *value = mpv_get_property_string(output->core().get(), name);
+    char *value = MpvLibrary::api().get_property_string(output->core().get(), name);
     if (!value) return std::nullopt;
     const QString text = QString::fromUtf8(value);
-    mpv_free(value);
+    MpvLibrary::api().free(value);
     return text;
 }
 

@@ -1,11 +1,13 @@
 #include "presentation/dialogs/trailer/web_engine_view_backend.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibrary>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QtWebEngineCore/qtwebenginecoreglobal.h>
+#include <QQuickWindow>
 
 namespace nimbral {
 
@@ -17,6 +19,16 @@ constexpr int kOperationCanceledCode = -3;
 
 QQmlEngine *engineOf(const QPointer<QQuickItem> &surface) {
     return surface ? qmlEngine(surface) : nullptr;
+}
+
+// The engine's library came with its QML plugin; the program does not link it (see prepareApplication).
+std::optional<QString> loadedChromiumVersion() {
+    QLibrary core(QStringLiteral("Qt6WebEngineCore"), 6);
+    // qWebEngineChromiumVersion(), by its C++ name.
+    using VersionFunction = const char *(*)() noexcept;
+    const auto version = reinterpret_cast<VersionFunction>(core.resolve("_Z25qWebEngineChromiumVersionv"));
+    if (!version) return std::nullopt;
+    return QString::fromLatin1(version());
 }
 
 } // namespace
@@ -138,7 +150,14 @@ QCoro::Task<std::optional<QString>> WebEngineViewBackend::installedRuntimeVersio
     if (!engine) throw WebViewMissingPluginError("no stage to show a web view in");
     QQmlComponent component(engine, m_wrapperQml, QQmlComponent::PreferSynchronous);
     if (!component.isReady()) throw WebViewMissingPluginError(component.errorString().toStdString());
-    co_return QString::fromLatin1(qWebEngineChromiumVersion());
+    co_return loadedChromiumVersion();
+}
+
+void WebEngineViewBackend::prepareApplication() {
+    // What the engine's own set-up call does, without linking its library to the program: that library
+    // and Chromium's would be relocated at every start, and only the trailer uses them.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
 std::unique_ptr<WebView> WebEngineViewBackend::createWebView() {

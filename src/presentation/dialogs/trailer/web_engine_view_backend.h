@@ -66,6 +66,9 @@ public:
 
     explicit WebEngineViewBackend(QUrl wrapperQml = defaultWrapperQml()) : m_wrapperQml(std::move(wrapperQml)) {}
 
+    // Before the application object: the views draw through OpenGL and share the application's contexts.
+    static void prepareApplication();
+
     QCoro::Task<std::optional<QString>> installedRuntimeVersion() override;
     std::unique_ptr<WebView> createWebView() override;
     void attachSurface(QQuickItem *surface) override { m_surface = surface; }
