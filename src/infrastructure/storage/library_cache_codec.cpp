@@ -3,6 +3,7 @@
 #include "core/async/parallel_for.h"
 #include "core/io/gzip.h"
 #include "core/json/json_text_writer.h"
+#include "core/memory/large_heap_growth.h"
 #include "core/text/text.h"
 #include "core/uri/uri.h"
 #include "domain/models/content_section.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,11 +23,13 @@ namespace nimbral {
 
 namespace {
 
+// A library of this many items or more makes a save of tens of megabytes.
+constexpr std::size_t kLargeLibraryItems = 100000;
+
 using namespace Qt::StringLiterals;
 using json::Json;
 
 const QString kXtreamLivePrefix = u"xtream_live_"_s;
-
 
 void writeHeaders(json::JsonTextWriter &out, const HttpHeaders &headers) {
     // Two names that differ only in lone surrogates are one key in UTF-8; the tree kept the first place and
@@ -249,9 +253,9 @@ public:
         json::JsonTextWriter out(text);
         switch (slice.list) {
         case List::head: writeHead(out, m_document); break;
-        case List::channels: writeItems(out, slice, m_document.channels(), [this](auto &o, const auto &c) {
-                writeChannel(o, c, m_isXtream);
-            });
+        case List::channels:
+            writeItems(out, slice, m_document.channels(),
+                       [this](auto &o, const auto &c) { writeChannel(o, c, m_isXtream); });
             break;
         case List::movies:
             if (slice.begin == 0) out.raw(R"(],"movies":[)");
@@ -321,6 +325,9 @@ QByteArray LibraryCacheCodec::cacheJsonText(const PlaylistDocument &document) {
 
 QByteArray LibraryCacheCodec::_serializeAndCompressDocumentSync(const PlaylistDocument &document) {
     // Each slice of text is deflated as soon as it is written and dropped, so the whole text never exists.
+    std::optional<LargeHeapGrowth> largeHeapGrowth;
+    if (document.channels().size() + document.movies().size() + document.series().size() >= kLargeLibraryItems)
+        largeHeapGrowth.emplace();
     const CacheTextSlices slices(document);
     std::vector<io::GzipSlice> deflated(slices.count());
     parallelFor(slices.count(), [&](std::size_t index) {
