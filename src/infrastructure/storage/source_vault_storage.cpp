@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <exception>
+#include <fcntl.h>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -241,9 +242,15 @@ QCoro::Task<> SourceVaultStorage::_writeGuarded(QString sourceId, QString target
     const std::shared_ptr<async::FifoSemaphore> turn = slot;
     co_await turn->acquire();
     std::exception_ptr failure;
+    // Serialising, protecting, writing and flushing are slow; only the rename stays here. The file it replaces
+    // is held open across it, so that freeing a large file's blocks (tens of milliseconds) happens when that is
+    // closed, on a worker, and not inside the rename.
+    auto previous = std::make_shared<int>(-1);
     try {
-        // Serialising, protecting, writing and flushing are slow; only the rename stays here.
-        auto write = [produce = std::move(produce), targetFile] { io::writeTemporarySibling(targetFile, produce()); };
+        auto write = [produce = std::move(produce), targetFile, previous] {
+            io::writeTemporarySibling(targetFile, produce());
+            *previous = ::open(QFile::encodeName(targetFile).constData(), O_RDONLY | O_CLOEXEC);
+        };
         QCoro::Task<> writing = async::onWorker(std::move(write));
         co_await writing;
         // No await between this check and the rename: a deletion either came before it or comes after the write.
@@ -254,6 +261,10 @@ QCoro::Task<> SourceVaultStorage::_writeGuarded(QString sourceId, QString target
         }
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (*previous >= 0) {
+        QCoro::Task<> closing = async::onWorker([previous] { ::close(*previous); });
+        co_await closing;
     }
     turn->release();
     if (failure) std::rethrow_exception(failure);

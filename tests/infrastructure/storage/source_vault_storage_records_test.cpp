@@ -408,6 +408,18 @@ TEST_F(SourceVaultStorageRecordsTest, ALibraryCacheComesBackWithAddressesFromThe
     EXPECT_TRUE(warnings().empty());
 }
 
+// Each save over an older cache holds the older file open across the rename and closes it afterwards.
+TEST_F(SourceVaultStorageRecordsTest, SavingOverALibraryCacheLeavesNoFileOpen) {
+    const auto openFiles = [] { return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files).size(); };
+    runTask(m_storage.saveLibraryCache(xtreamDocument("u", "p"), "src_a"));
+    const qsizetype before = openFiles();
+    for (int save = 0; save < 3; ++save)
+        runTask(m_storage.saveLibraryCache(xtreamDocument("u", "p"), "src_a"));
+    EXPECT_EQ(openFiles(), before);
+    EXPECT_NE(runTask(m_storage.loadLibraryCache(record("src_a"), secret("src_a", "u", "p"))), nullptr);
+    EXPECT_TRUE(warnings().empty());
+}
+
 TEST_F(SourceVaultStorageRecordsTest, ALibraryCacheThatCannotBeReadLoadsAsNullWithAWarning) {
     struct Case {
         const char *name;
