@@ -189,8 +189,10 @@ std::vector<Case> pieceCases() {
         const QByteArray n = QByteArray::number(i);
         spaces += "#EXTINF:-1,A" + n + "\nhttp://h.test/a/" + n + "\n\xC2\xA0#EXTINF:-1,B" + n +
                   "\n\xE3\x80\x80http://h.test/b/" + n + "\n\xEF\xBB\xBF#EXTINF:-1,C" + n + "\n \thttp://h.test/c/" +
-                  n + "\r\n#EXTINF:-1,D" + n + "\n\x01bad\nhttp://h.test/d/" + n + "\n#EXTINF:-1,E" + n +
-                  "\n\n\n   \nhttp://h.test/e/" + n + "\n";
+                  n + "\r\n#EXTINF:-1,D" + n +
+                  "\n\x01"
+                  "bad\nhttp://h.test/d/" +
+                  n + "\n#EXTINF:-1,E" + n + "\n\n\n   \nhttp://h.test/e/" + n + "\n";
     }
     return {
         {u"repeats across pieces"_s, repeats},
