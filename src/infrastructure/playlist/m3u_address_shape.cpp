@@ -221,6 +221,13 @@ bool M3uAddressShape::isStreamScheme() const {
            equalsAsciiIgnoringCase(m_scheme, u"udp") || equalsAsciiIgnoringCase(m_scheme, u"rtp");
 }
 
+QStringView M3uAddressShape::beforeQuery() const {
+    qsizetype end = 0;
+    while (end < m_rest.size() && m_rest[end] != u'?' && m_rest[end] != u'#')
+        ++end;
+    return m_text.first(m_text.size() - m_rest.size() + end);
+}
+
 void M3uAddressShape::lowerEncodedPath(QString &out) const {
     // A path that parsing keeps as written (the usual case) is lower-cased in the same pass that checks it
     // and finds its end, the query or the fragment.

@@ -22,6 +22,8 @@ public:
     bool isWebScheme() const;
     bool isStreamScheme() const;
     bool hasSchemeAndHost() const { return m_hasScheme && !m_host.isEmpty(); }
+    // The text up to its query or fragment: the scheme, authority and path, which name the resource.
+    QStringView beforeQuery() const;
 
     // The parsed (percent-encoded) path in lower case, written into `out` so one buffer serves a whole
     // parse.

@@ -330,13 +330,18 @@ std::optional<M3uEntryRules::Address> M3uEntryRules::readAddress(QStringView lin
                                                                  QString &lowerPath) {
     const qsizetype bar = m3u_scan::indexOfAscii(line, u'|');
     const QStringView address = trimmedView(bar < 0 ? line : line.first(bar));
-    // Bytes that were no UTF-8 decode to U+FFFD, and an address that lost its bytes leads nowhere: such lines
-    // are what a body of random bytes leaves once its lines with control characters are gone.
-    if (address.isEmpty() || address.contains(QChar::ReplacementCharacter)) return std::nullopt;
+    if (address.isEmpty()) return std::nullopt;
 
     Address result;
     result.url = address;
     std::optional<M3uAddressShape> shape = M3uAddressShape::scan(address);
+    // Bytes that were no UTF-8 decode to U+FFFD. Lost from the scheme, host or path, they leave an address that
+    // cannot reach its resource, and relative lines that lost bytes are what a body of random bytes leaves once
+    // its lines with control characters are gone. A full address that lost them only in its query or fragment
+    // may still play: the fragment is never sent, and the server may ignore the query.
+    if (address.contains(QChar::ReplacementCharacter) &&
+        (!shape || !shape->hasScheme() || shape->beforeQuery().contains(QChar::ReplacementCharacter)))
+        return std::nullopt;
     if (shape && !shape->hasScheme() && base.isGiven() && mayResolveAgainstBase(address)) {
         if (const Uri *baseUri = base.usable()) {
             if (const std::optional<Uri> target = baseUri->resolved(address)) {

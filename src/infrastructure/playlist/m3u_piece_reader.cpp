@@ -179,10 +179,8 @@ public:
             const QStringView line = trimmedView(text.sliced(pos, end - pos));
             pos = end + 1;
             if (line.isEmpty()) continue;
-            // Bytes that are no text would otherwise give entries, names and groups from their lines.
             if (m3u_scan::holdsControlUnit(line)) {
-                ++m_piece.malformedCount;
-                clearPending();
+                readLineWithControlUnits(line);
                 continue;
             }
             if (line[0] == u'#') {
@@ -213,6 +211,21 @@ private:
         QString copy = view->toString();
         storage = std::move(copy);
         view = QStringView(storage);
+    }
+
+    // Bytes that are no text hold control units on nearly every line: as an address such a line leads nowhere,
+    // so they give no entries. A directive is read without them, so a stray escape in a name costs the entry
+    // neither its name nor its group.
+    void readLineWithControlUnits(QStringView line) {
+        if (line[0] != u'#') {
+            ++m_piece.malformedCount;
+            clearPending();
+            return;
+        }
+        const QString readable = m3u_scan::withoutControlUnits(line);
+        readDirective(trimmedView(readable));
+        // The pending lines must not point into `readable`.
+        carryPendingLines();
     }
 
     void readDirective(QStringView line) {

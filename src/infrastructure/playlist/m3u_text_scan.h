@@ -4,6 +4,7 @@
 #include "core/text/text.h"
 
 #include <QChar>
+#include <QString>
 #include <QStringView>
 #include <QSysInfo>
 #include <cstddef>
@@ -89,8 +90,13 @@ inline qsizetype indexOfAscii(QStringView text, char16_t unit, qsizetype from = 
     return -1;
 }
 
-// Whether the line holds a C0 control unit other than tab and carriage return: a line of bytes that are no
-// text, which no playlist writes.
+// A C0 control unit other than tab and carriage return: a unit of bytes that are no text, which no playlist
+// writes.
+constexpr bool isControlUnit(char16_t unit) {
+    return unit < 0x20 && unit != u'\t' && unit != u'\r';
+}
+
+// Whether the line holds a control unit (isControlUnit).
 inline bool holdsControlUnit(QStringView line) {
     const char16_t *units = line.utf16();
     const qsizetype size = line.size();
@@ -108,10 +114,19 @@ inline bool holdsControlUnit(QStringView line) {
     }
 #endif
     for (; at < size; ++at) {
-        const char16_t unit = units[at];
-        if (unit < 0x20 && unit != u'\t' && unit != u'\r') return true;
+        if (isControlUnit(units[at])) return true;
     }
     return false;
+}
+
+// The line without its control units (isControlUnit).
+inline QString withoutControlUnits(QStringView line) {
+    QString out;
+    out.reserve(line.size());
+    for (const QChar unit : line) {
+        if (!isControlUnit(unit.unicode())) out.append(unit);
+    }
+    return out;
 }
 
 } // namespace nimbral::m3u_scan

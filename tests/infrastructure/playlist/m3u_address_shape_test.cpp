@@ -41,6 +41,10 @@ TEST(M3uAddressShape, AgreesWithUriParsing) {
         u"http://h/a?b#c/d",
         u"http://h/a#b?c",
         u"http://h\u012F\u2F00:8/x\u2F00/y", // units whose low or high byte is "/" are not "/"
+        u"http://h/a/b.ts?x=\ufffd#\ufffd",
+        u"http://h/a#?b",
+        u"http://h?",
+        u"rtsp://h#",
         u"",
     };
     for (const char16_t *raw : addresses) {
@@ -56,6 +60,17 @@ TEST(M3uAddressShape, AgreesWithUriParsing) {
         QString lowerPath = QStringLiteral("left over from an earlier address");
         shape->lowerEncodedPath(lowerPath);
         EXPECT_EQ(lowerPath, nimbral::text::toLower(uri->path()));
+        // What comes before the query names the same resource, without query or fragment.
+        const QStringView beforeQuery = shape->beforeQuery();
+        EXPECT_TRUE(address.startsWith(beforeQuery));
+        const std::optional<Uri> resource = Uri::parse(beforeQuery);
+        ASSERT_TRUE(resource.has_value());
+        EXPECT_EQ(resource->scheme(), uri->scheme());
+        EXPECT_EQ(resource->host(), uri->host());
+        EXPECT_EQ(resource->path(), uri->path());
+        EXPECT_EQ(resource->query(), std::nullopt);
+        EXPECT_EQ(resource->fragment(), std::nullopt);
+        EXPECT_EQ(beforeQuery.size() == address.size(), !uri->query() && !uri->fragment());
     }
 }
 

@@ -158,6 +158,36 @@ TEST(M3uStreamUrl, AcceptsPlayableAddressesAndResolvesRelativeOnes) {
     }
 }
 
+// Bytes lost in decoding (U+FFFD) cost a full address nothing in its query or fragment, which the server may
+// ignore or never sees; in its scheme, user, host or path, or anywhere in a relative address, they do.
+TEST(M3uStreamUrl, KeepsAddressesThatLostBytesOnlyInTheirQueryOrFragment) {
+    struct Case {
+        const char16_t *line;
+        bool kept;
+    };
+    const Case cases[] = {
+        {u"http://h/live/1.ts?token=a\ufffdb", true},
+        {u"http://h/live/1.ts#\ufffd", true},
+        {u"rtsp://h:554/s?x=1#f\ufffd", true},
+        {u"http://h?\ufffd/live/1.ts", true}, // the query starts right after the host
+        {u"http://h/a.ts#x?\ufffd", true},
+        {u"http://h/li\ufffdve/1.ts?token=1", false},
+        {u"http://h/live/1.ts\ufffd?token=1", false},
+        {u"http://h\ufffd.test/1.ts#f", false},
+        {u"http://u\ufffd@h/1.ts?x", false},
+        {u"ht\ufffdtp://h/1.ts?x", false},
+        {u"live/1.ts?token=\ufffd", false},
+        {u"//cdn/live/1.ts#\ufffd", false},
+        {u"?\ufffd/live/1.ts", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.line).toStdString());
+        const auto parsed = M3uParser::_extractUrlAndPipeHeaders(c.line, {}, u"http://h/lists/a.m3u");
+        EXPECT_EQ(parsed ? std::optional<QString>(parsed->url) : std::nullopt,
+                  c.kept ? std::optional<QString>(QString::fromUtf16(c.line)) : std::nullopt);
+    }
+}
+
 TEST(M3uStreamUrl, ReadsPipeHeadersOnTopOfPendingOnes) {
     struct Case {
         const char16_t *line;

@@ -98,6 +98,14 @@ std::vector<Case> edgeCases() {
         {u"only malformed lines"_s, "#EXTM3U\n#EXTINF:-1,A\nftp://h.test/1.ts\nnot an address\n"},
         {u"long line"_s, "#EXTINF:-1 tvg-name=\"" + QByteArray(300000, 'x') + "\",\nhttp://h.test/1.ts\n"},
         {u"pending extinf at the end"_s, entry + "#EXTINF:-1,Orphan"},
+        {u"control characters in directives"_s,
+         "#EXTM3U url-tvg=\"http://g.test/e.xml\"\x1B\n#EXTGRP:Gr\x03oup\n#EXTVLCOPT:http-user-agent=Ag\x07"
+         "ent\n#EXTINF:-1 tvg-id=\"a\",BBC\x1B One\nhttp://h.test/live/1.ts\n\x01#EXTINF:-1,Led\n"
+         "http://h.test/live/2.ts\n#EXTINF:-1,Bad address\nhttp://h.test/live/\x02"
+         "3.ts\n"},
+        {u"lost bytes in query and fragment"_s,
+         "#EXTINF:-1,Query\nhttp://h.test/live/1.ts?t=\xFF\n#EXTINF:-1,Fragment\nhttp://h.test/live/2.ts#\xC0\xAF\n"
+         "#EXTINF:-1,Path\nhttp://h.test/li\xFFve/3.ts?t=1\n#EXTINF:-1,Relative\nlive/4.ts?t=\xFF\n"},
     };
 }
 
@@ -189,14 +197,27 @@ std::vector<Case> pieceCases() {
         const QByteArray n = QByteArray::number(i);
         spaces += "#EXTINF:-1,A" + n + "\nhttp://h.test/a/" + n + "\n\xC2\xA0#EXTINF:-1,B" + n +
                   "\n\xE3\x80\x80http://h.test/b/" + n + "\n\xEF\xBB\xBF#EXTINF:-1,C" + n + "\n \thttp://h.test/c/" +
-                  n + "\r\n#EXTINF:-1,D" + n + "\n\x01bad\nhttp://h.test/d/" + n + "\n#EXTINF:-1,E" + n +
-                  "\n\n\n   \nhttp://h.test/e/" + n + "\n";
+                  n + "\r\n#EXTINF:-1,D" + n +
+                  "\n\x01"
+                  "bad\nhttp://h.test/d/" +
+                  n + "\n#EXTINF:-1,E" + n + "\n\n\n   \nhttp://h.test/e/" + n + "\n";
+    }
+    // Directive lines read without their control characters, pending across cuts and windows; address lines
+    // that hold one, or lost bytes, beside them.
+    QByteArray controls = "#EXTM3U\n";
+    for (int i = 1; i <= 12; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        controls += "#EXTGRP:Gr\x1Boup " + n + "\n#EXTINF:-1 tvg-id=\"t" + n + "\",Name\x1B " + n +
+                    "\n#EXTVLCOPT:http-user-agent=A\x07" + n + "\nhttp://h.test/a/" + n + "?t=\xFF\n#EXTINF:-1,Lost " +
+                    n + "\n\x02http://h.test/b/" + n + "\n#EXTINF:-1,Fragment " + n + "\nhttp://h.test/c/" + n +
+                    "#\xFE\n";
     }
     return {
         {u"repeats across pieces"_s, repeats},
         {u"series spelled two ways"_s, spelled},
         {u"names by position"_s, positions},
         {u"lines led by wide spaces"_s, spaces},
+        {u"control characters and lost bytes"_s, controls},
     };
 }
 

@@ -210,10 +210,10 @@ TEST(M3uParser, ReportsMalformedAndDuplicateCounts) {
                            u"\"Unclassified (Fallback)\"."_s}));
 }
 
-// Bytes that are no text hold control characters on nearly every line; no such line may become an entry, name
-// one, give it a group or a request header, or count as the header. Tab and a name's replacement characters
-// are text.
-TEST(M3uParser, LinesHoldingControlCharactersAreMalformed) {
+// Bytes that are no text hold control characters on nearly every line; no address line holding one may become
+// an entry. A directive is read without its control characters, so a stray one in a name costs the entry
+// neither its name nor its group. Tab and a name's replacement characters are text.
+TEST(M3uParser, AddressLinesHoldingControlCharactersAreMalformedAndDirectivesDropThem) {
     struct Case {
         const char *label;
         QString text;
@@ -223,6 +223,7 @@ TEST(M3uParser, LinesHoldingControlCharactersAreMalformed) {
         HttpHeaders lastHeaders;
         int64_t malformed;
         bool headerSeen;
+        std::optional<QString> guide;
     };
     const QString head = u"#EXTM3U\n"_s;
     const QString next = u"http://h/b.ts\n"_s;
@@ -235,7 +236,8 @@ TEST(M3uParser, LinesHoldingControlCharactersAreMalformed) {
          unclassified,
          {},
          1,
-         true},
+         true,
+         std::nullopt},
         {"relative address with a control character",
          head + u"live/\x01x.ts\n"_s + next,
          u"http://lists.test/sub/list.m3u"_s,
@@ -243,39 +245,73 @@ TEST(M3uParser, LinesHoldingControlCharactersAreMalformed) {
          unclassified,
          {},
          1,
-         true},
-        {"entry line",
-         head + u"#EXTINF:-1 group-title=\"G\",Bad\x02\n"_s + next,
+         true,
+         std::nullopt},
+        // The cut between pieces of a large playlist may fall after it, as after any address line.
+        {"directive led by a control character",
+         head + u"\x01#EXTINF:-1 group-title=\"G\",A\n"_s + next,
          std::nullopt,
          {u"b.ts"_s},
          unclassified,
          {},
          1,
-         true},
+         true,
+         std::nullopt},
+        {"escape in an entry name",
+         head + u"#EXTINF:-1 tvg-id=\"one.uk\" group-title=\"News\",BBC\x1B One\n"_s + next,
+         std::nullopt,
+         {u"BBC One"_s},
+         u"News"_s,
+         {},
+         0,
+         true,
+         std::nullopt},
+        {"entry line",
+         head + u"#EXTINF:-1 group-title=\"G\x01\",Bad\x02\n"_s + next,
+         std::nullopt,
+         {u"Bad"_s},
+         u"G"_s,
+         {},
+         0,
+         true,
+         std::nullopt},
         {"group line",
          head + u"#EXTGRP:Bad\x03\n#EXTINF:-1,B\n"_s + next,
          std::nullopt,
          {u"B"_s},
-         unclassified,
+         u"Bad"_s,
          {},
-         1,
-         true},
+         0,
+         true,
+         std::nullopt},
         {"option line",
          head + u"#EXTVLCOPT:http-user-agent=Agent\x07\n#EXTINF:-1 group-title=\"G\",B\n"_s + next,
          std::nullopt,
          {u"B"_s},
          u"G"_s,
-         {},
-         1,
-         true},
+         {{u"User-Agent"_s, u"Agent"_s}},
+         0,
+         true,
+         std::nullopt},
         {"header line",
          u"#EXTM3U url-tvg=\"http://g.test/e.xml\"\x1B\n#EXTINF:-1 group-title=\"G\",B\n"_s + next,
          std::nullopt,
          {u"B"_s},
          u"G"_s,
          {},
-         1,
-         false},
+         0,
+         true,
+         u"http://g.test/e.xml"_s},
+        // Dropped, they leave the line it would have been without them.
+        {"control characters inside a tag",
+         head + u"#EXT\x1BINF:-1 group-title=\"G\",B\n"_s + next,
+         std::nullopt,
+         {u"B"_s},
+         u"G"_s,
+         {},
+         0,
+         true,
+         std::nullopt},
         {"tab and replacement characters are text",
          head + u"#EXTVLCOPT:http-user-agent=A\tB\n#EXTINF:-1 group-title=\"G\",Caf\uFFFD\tTV\n"_s + next,
          std::nullopt,
@@ -283,7 +319,8 @@ TEST(M3uParser, LinesHoldingControlCharactersAreMalformed) {
          u"G"_s,
          {{u"User-Agent"_s, u"A\tB"_s}},
          0,
-         true},
+         true,
+         std::nullopt},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -294,7 +331,7 @@ TEST(M3uParser, LinesHoldingControlCharactersAreMalformed) {
         EXPECT_EQ(document->channels().back()->httpHeaders(), c.lastHeaders);
         EXPECT_EQ(document->malformedLineCount(), c.malformed);
         EXPECT_EQ(document->warnings().contains(kNoHeaderWarning), !c.headerSeen);
-        EXPECT_EQ(document->detectedXmltvUrl(), std::nullopt);
+        EXPECT_EQ(document->detectedXmltvUrl(), c.guide);
     }
 }
 

@@ -6,6 +6,7 @@
 
 using nimbral::m3u_scan::holdsControlUnit;
 using nimbral::m3u_scan::indexOfAscii;
+using nimbral::m3u_scan::withoutControlUnits;
 
 TEST(M3uTextScan, IndexOfAsciiAgreesWithIndexOf) {
     // Units that hold the searched byte in their low or high half must not count as hits.
@@ -39,7 +40,7 @@ TEST(M3uTextScan, IndexOfAsciiAgreesWithIndexOf) {
     EXPECT_EQ(indexOfAscii(QStringView(), u','), -1);
 }
 
-TEST(M3uTextScan, HoldsControlUnitFindsC0ControlsButTabAndCarriageReturn) {
+TEST(M3uTextScan, FindsAndDropsC0ControlsButTabAndCarriageReturn) {
     struct Case {
         char16_t unit;
         bool control;
@@ -58,6 +59,9 @@ TEST(M3uTextScan, HoldsControlUnitFindsC0ControlsButTabAndCarriageReturn) {
                 SCOPED_TRACE(::testing::Message()
                              << std::hex << int(c.unit) << std::dec << " at " << at << " of " << length);
                 EXPECT_EQ(holdsControlUnit(line), c.control);
+                QString readable = line;
+                if (c.control) readable.remove(at, 1);
+                EXPECT_EQ(withoutControlUnits(line), readable);
             }
         }
     }
@@ -65,4 +69,7 @@ TEST(M3uTextScan, HoldsControlUnitFindsC0ControlsButTabAndCarriageReturn) {
     // A view counts only its own units.
     const QString whole = QChar(0x01) + QStringLiteral("abcdefghijk") + QChar(0x02);
     EXPECT_FALSE(holdsControlUnit(QStringView(whole).sliced(1, 11)));
+    EXPECT_EQ(withoutControlUnits(QStringView(whole).sliced(1, 11)), u"abcdefghijk");
+    EXPECT_EQ(withoutControlUnits(QStringLiteral("\x1B[1mNews\x07 HD\t") + QChar(0) + QChar(0xFFFD)),
+              QStringLiteral("[1mNews HD\t") + QChar(0xFFFD));
 }
