@@ -29,6 +29,29 @@ Rectangle {
         if (heldAtTop) list.contentY = list.originY
     }
 
+    // Another season (or new details) resets the rows, and a reset list starts again at its top: the user's
+    // offset is carried across, up to the new end. The list handles the reset before or after this page does,
+    // so both its reset and its count restore the offset; it is forgotten once the reset is over.
+    property real offsetAcrossReset: -1
+
+    function restoreOffset() {
+        if (offsetAcrossReset < 0)
+            return
+        const end = Math.max(0, list.contentHeight - list.height)
+        list.contentY = list.originY + Math.min(offsetAcrossReset, end)
+    }
+
+    Connections {
+        target: root.viewModel.episodes
+        function onModelAboutToBeReset() {
+            if (root.heldAtTop)
+                return
+            root.offsetAcrossReset = list.contentY - list.originY
+            Qt.callLater(() => root.offsetAcrossReset = -1)
+        }
+        function onModelReset() { root.restoreOffset() }
+    }
+
     Connections {
         target: root.viewModel
         function onPageChanged() {
@@ -69,7 +92,10 @@ Rectangle {
         onMovementStarted: root.heldAtTop = false
         onOriginYChanged: root.holdAtTop()
         onContentHeightChanged: root.holdAtTop()
-        onCountChanged: root.holdAtTop()
+        onCountChanged: {
+            root.restoreOffset()
+            root.holdAtTop()
+        }
 
         header: Column {
             width: list.width
