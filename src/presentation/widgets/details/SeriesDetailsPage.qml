@@ -21,8 +21,9 @@ Rectangle {
     }
 
     property string shownItemId
-    // Until the user scrolls, the page stays at its top while the details, cast and season bar arrive: the
-    // list would otherwise keep its first row where it was and push the header up.
+    // While the user has not scrolled, or has scrolled back to the top, the page stays at its top as the
+    // details, cast and season bar arrive or the header rewraps: the list would otherwise keep its first row
+    // where it was and push the header up.
     property bool heldAtTop: true
 
     function holdAtTop() {
@@ -90,6 +91,7 @@ Rectangle {
         readonly property episodeRowLayout rowLayout: root.viewModel.episodeRowLayout(width - 56 - 24)
 
         onMovementStarted: root.heldAtTop = false
+        onMovementEnded: root.heldAtTop = contentY - originY < 1
         onOriginYChanged: root.holdAtTop()
         onContentHeightChanged: root.holdAtTop()
         onCountChanged: {

@@ -273,6 +273,15 @@ TEST_F(DetailsPagesQmlTest, ASeriesPageOpensAtItsTopAlsoWhenItsDetailsArriveLate
     ASSERT_TRUE(testing::spinUntil([&] { return headerHeight() != headerBefore; }));
     ASSERT_TRUE(waitForFrame());
     EXPECT_GT(offset(), 0) << "the user's scroll is kept when the header changes";
+
+    // Scrolled back to the top, the user stays there while the header grows again.
+    this->wheel(list, -20);
+    ASSERT_LT(std::abs(offset()), 1);
+    const double headerAtTop = headerHeight();
+    view().resize(QSize(420, 600));
+    ASSERT_TRUE(testing::spinUntil([&] { return headerHeight() > headerAtTop; }));
+    ASSERT_TRUE(waitForFrame());
+    EXPECT_LT(std::abs(offset()), 1) << "the page stays at its top";
 }
 
 // Another season replaces the rows under the user's offset: the page stays where the user left it, or at the
