@@ -4,7 +4,7 @@ import Nimbral
 // One pane of the workspace stack, built the first time it is shown and kept afterwards. Shown, it fills
 // the stack; hidden, it stays alive at the size it last had while shown, out of sight, disabled (so it
 // takes no focus) and told that it is inactive, so its animations stop and its view model rests. The stage
-// is the exception: it is never hidden, only moved under the active pane and disabled.
+// is the exception: it is never hidden, only moved under the active pane, disabled and sized by the layout.
 Item {
     id: pane
 
@@ -26,8 +26,10 @@ Item {
         if (paneActive || keptHeight <= 0) keptHeight = paneHeight
     }
 
-    width: paneActive ? (parent ? parent.width : paneWidth) : keptWidth
-    height: paneActive ? (parent ? parent.height : paneHeight) : keptHeight
+    // The stage, drawn while inactive, takes the size the layout gives it now: one kept from full screen or
+    // playback would reach past the stack, over the side panes wherever the row puts them after the stack.
+    width: paneActive ? (parent ? parent.width : paneWidth) : buildWhenInactive ? paneWidth : keptWidth
+    height: paneActive ? (parent ? parent.height : paneHeight) : buildWhenInactive ? paneHeight : keptHeight
     z: paneActive ? 1 : 0
     visible: paneActive || buildWhenInactive
     enabled: paneActive

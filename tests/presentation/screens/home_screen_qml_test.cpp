@@ -9,6 +9,7 @@
 #include "support/qstring_print.h"
 #include "support/run_task.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QTest>
@@ -132,7 +133,8 @@ Item {
             }
         }
         tvGuidePane: Component { Text { objectName: "standin_guide_text"; text: L10n.languageCode } }
-        stagePane: Component { Item { objectName: "standin_video" } }
+        categorySidebarPane: Component { Rectangle { objectName: "standin_sidebar"; color: "#2040a0" } }
+        stagePane: Component { Rectangle { objectName: "standin_video"; color: "#c000c0" } }
     }
 })",
                     size,
@@ -272,6 +274,78 @@ TEST_F(HomeScreenQmlTest, TheRowMirrorsInArabicAndItsHandlesWidenInLayoutDirecti
         EXPECT_EQ(home.sidebarWidth(), 280);
         ASSERT_TRUE(waitForFrame());
         EXPECT_EQ(sceneRect("category_sidebar_pane_slot").width(), 280);
+    }
+}
+
+// A language change in any section, after the user chose a category, dragged the sidebar and went full
+// screen and back, leaves every column of the row shown at its width, with nothing of the pane stack drawn
+// over it: the stage lies under the active pane at the size the layout gives it.
+TEST_F(HomeScreenQmlTest, ALanguageChangeKeepsEveryColumnInEverySection) {
+    controller->_applyLoadedPlaylist(DocumentBuilder()
+                                         .channel(QStringLiteral("ch_1"), QStringLiteral("News"))
+                                         .channel(QStringLiteral("ch_2"), QStringLiteral("Sport"))
+                                         .movie(QStringLiteral("m1"), QStringLiteral("Drama"))
+                                         .movie(QStringLiteral("m2"), QStringLiteral("Horror"))
+                                         .series(QStringLiteral("s1"), QStringLiteral("Crime"))
+                                         .series(QStringLiteral("s2"), QStringLiteral("Comedy"))
+                                         .build(),
+                                     false, false, false);
+    ASSERT_NE(loadScreen(), nullptr);
+    ASSERT_TRUE(spinUntil([&] { return item("standin_sidebar") != nullptr; }));
+
+    struct Section {
+        const char *name;
+        ContentSection section;
+        const char *category;
+        bool listShown;
+    };
+    const Section sections[] = {{"live", ContentSection::liveTv, "Sport", true},
+                                {"movies", ContentSection::movies, "Horror", false},
+                                {"series", ContentSection::series, "Comedy", false},
+                                {"guide", ContentSection::tvGuide, "Sport", false}};
+    bool rtl = false;
+    for (const Section &c : sections) {
+        SCOPED_TRACE(c.name);
+        controller->selectSection(c.section);
+        controller->selectCategory(QString::fromLatin1(c.category));
+        ASSERT_TRUE(spinUntil([&] { return item("category_sidebar_side_pane")->isVisible(); }));
+        ASSERT_TRUE(waitForFrame());
+        const double widthBefore = home.sidebarWidth();
+        drag("category_sidebar_resize_handle", rtl ? -20 : 20);
+        ASSERT_EQ(home.sidebarWidth(), widthBefore + 20);
+        controller->setFullscreen(true);
+        ASSERT_TRUE(spinUntil([&] { return !item("category_sidebar_side_pane")->isVisible(); }));
+        ASSERT_TRUE(waitForFrame());
+        controller->setFullscreen(false);
+
+        for (const QLocale::Language language : {QLocale::Arabic, QLocale::English, QLocale::Arabic}) {
+            rtl = language == QLocale::Arabic;
+            SCOPED_TRACE(rtl ? "Arabic" : "English");
+            services().l10n().setLocale(QLocale(language));
+            ASSERT_TRUE(spinUntil([&] { return item("category_sidebar_side_pane")->isVisible(); }));
+            ASSERT_TRUE(waitForFrame());
+            ASSERT_TRUE(waitForFrame());
+            EXPECT_EQ(controller->selectedSection(), c.section);
+            const QRectF sidebar = sceneRect("category_sidebar_pane_slot");
+            EXPECT_EQ(sidebar.width(), home.sidebarWidth());
+            EXPECT_EQ(sidebar.left() > sceneRect("nimbral_main_workspace_expanded").left(), rtl);
+            EXPECT_EQ(item("channel_list_side_pane")->isVisible(), c.listShown);
+            if (c.listShown) {
+                EXPECT_EQ(sceneRect("channel_list_pane_slot").width(), home.channelListWidth());
+            }
+            const QRectF stack = sceneRect("nimbral_main_workspace_expanded");
+            for (const char *pane : {"movies_pane_slot", "series_pane_slot", "home_dashboard_pane_slot",
+                                     "tv_guide_pane_slot", "stage_pane_slot"}) {
+                if (item(QString::fromLatin1(pane))->isVisible()) {
+                    EXPECT_TRUE(stack.contains(sceneRect(pane))) << pane << " reaches beyond the pane stack";
+                }
+            }
+            // What the window shows there: the sidebar, not a pane drawn over it.
+            const QImage frame = view().grabWindow();
+            const QPoint middle = sidebar.center().toPoint();
+            EXPECT_EQ(frame.pixelColor(middle * frame.devicePixelRatio()).name(), "#2040a0")
+                << "at " << middle.x() << "," << middle.y();
+        }
     }
 }
 

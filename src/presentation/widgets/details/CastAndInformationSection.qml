@@ -14,7 +14,9 @@ Item {
 
     objectName: "details_cast_section"
     visible: state.hasAnyContent
-    implicitHeight: visible ? 8 + content.implicitHeight + 20 : 0
+    // From the state, not from `visible`: that turns false while the pane is hidden, and the page's list
+    // would lose the user's place to a header that shrank and grew back.
+    implicitHeight: state.hasAnyContent ? 8 + content.implicitHeight + 20 : 0
 
     onWidthChanged: {
         if (viewModel)

@@ -28,6 +28,9 @@ T.ComboBox {
         control.currentIndex = Qt.binding(() => control.shownIndex)
     }
     currentIndex: shownIndex
+    // A new model (the labels of another language, new details) puts the box back on its first entry without
+    // touching the binding, so the same season would not be shown again until another one is chosen.
+    onModelChanged: currentIndex = Qt.binding(() => control.shownIndex)
 
     contentItem: Row {
         spacing: 8

@@ -102,9 +102,12 @@ Column {
     }
 
     Item {
+        // Not `visible ? …`: that is false while the pane is hidden, and the header must keep its height.
+        readonly property bool shown: root.body.kind === SeriesDetailsViewModel.Season && root.body.overview.length > 0
+
         width: root.width
-        visible: root.body.kind === SeriesDetailsViewModel.Season && root.body.overview.length > 0
-        height: visible ? overview.implicitHeight + 14 : 0
+        visible: shown
+        height: shown ? overview.implicitHeight + 14 : 0
 
         AppText {
             id: overview

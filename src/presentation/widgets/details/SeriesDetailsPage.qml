@@ -21,12 +21,36 @@ Rectangle {
     }
 
     property string shownItemId
-    // Until the user scrolls, the page stays at its top while the details, cast and season bar arrive: the
-    // list would otherwise keep its first row where it was and push the header up.
+    // While the user has not scrolled, or has scrolled back to the top, the page stays at its top as the
+    // details, cast and season bar arrive or the header rewraps: the list would otherwise keep its first row
+    // where it was and push the header up.
     property bool heldAtTop: true
 
     function holdAtTop() {
         if (heldAtTop) list.contentY = list.originY
+    }
+
+    // Another season (or new details) resets the rows, and a reset list starts again at its top: the user's
+    // offset is carried across, up to the new end. The list handles the reset before or after this page does,
+    // so both its reset and its count restore the offset; it is forgotten once the reset is over.
+    property real offsetAcrossReset: -1
+
+    function restoreOffset() {
+        if (offsetAcrossReset < 0)
+            return
+        const end = Math.max(0, list.contentHeight - list.height)
+        list.contentY = list.originY + Math.min(offsetAcrossReset, end)
+    }
+
+    Connections {
+        target: root.viewModel.episodes
+        function onModelAboutToBeReset() {
+            if (root.heldAtTop)
+                return
+            root.offsetAcrossReset = list.contentY - list.originY
+            Qt.callLater(() => root.offsetAcrossReset = -1)
+        }
+        function onModelReset() { root.restoreOffset() }
     }
 
     Connections {
@@ -67,9 +91,13 @@ Rectangle {
         readonly property episodeRowLayout rowLayout: root.viewModel.episodeRowLayout(width - 56 - 24)
 
         onMovementStarted: root.heldAtTop = false
+        onMovementEnded: root.heldAtTop = contentY - originY < 1
         onOriginYChanged: root.holdAtTop()
         onContentHeightChanged: root.holdAtTop()
-        onCountChanged: root.holdAtTop()
+        onCountChanged: {
+            root.restoreOffset()
+            root.holdAtTop()
+        }
 
         header: Column {
             width: list.width

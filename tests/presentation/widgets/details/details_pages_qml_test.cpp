@@ -9,6 +9,7 @@
 #include "support/run_task.h"
 
 #include <QTest>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace nimbral {
@@ -99,10 +100,43 @@ protected:
                           item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
     }
 
+    // Opens the season drop-down and clicks the season's entry in its menu.
+    void chooseSeason(int index) {
+        click(visualItem("series_season_dropdown"));
+        const QString name = u"series_season_option_"_qs + QString::number(index);
+        const auto option = [&] { return testing::QmlFixture::visualItem(name); };
+        ASSERT_TRUE(testing::spinUntil([&] { return option() != nullptr && option()->isVisible(); }));
+        waitForFrame();
+        click(option());
+        settle(*m_series);
+        ASSERT_TRUE(waitForFrame());
+    }
+
+    // Turns the wheel over the middle of the view, 120 per notch, down for positive notches.
+    void wheel(QQuickItem *list, int notches) {
+        const QPointF middle = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
+        QWheelEvent wheel(middle, view().mapToGlobal(middle.toPoint()), QPoint(), QPoint(0, -120 * notches),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        // Turns far apart in time, so the view takes each as a new flick rather than a faster one.
+        m_wheelTime += 10000;
+        wheel.setTimestamp(m_wheelTime);
+        QGuiApplication::sendEvent(&view(), &wheel);
+        ASSERT_TRUE(testing::spinUntil([&] { return !list->property("moving").toBool(); }));
+        ASSERT_TRUE(waitForFrame());
+    }
+
+    static double offsetOf(const QQuickItem *list) {
+        return list->property("contentY").toDouble() - list->property("originY").toDouble();
+    }
+    static double endOffsetOf(const QQuickItem *list) {
+        return list->property("contentHeight").toDouble() - list->height();
+    }
+
     testing::ControllerRig rig;
     HomeScreenState homeState;
     std::unique_ptr<SeriesDetailsViewModel> m_series;
     std::unique_ptr<MovieDetailsViewModel> m_movie;
+    quint64 m_wheelTime = 0;
 };
 
 TEST_F(DetailsPagesQmlTest, ChoosingASeasonReportsItsIndex) {
@@ -239,6 +273,129 @@ TEST_F(DetailsPagesQmlTest, ASeriesPageOpensAtItsTopAlsoWhenItsDetailsArriveLate
     ASSERT_TRUE(testing::spinUntil([&] { return headerHeight() != headerBefore; }));
     ASSERT_TRUE(waitForFrame());
     EXPECT_GT(offset(), 0) << "the user's scroll is kept when the header changes";
+
+    // Scrolled back to the top, the user stays there while the header grows again.
+    this->wheel(list, -20);
+    ASSERT_LT(std::abs(offset()), 1);
+    const double headerAtTop = headerHeight();
+    view().resize(QSize(420, 600));
+    ASSERT_TRUE(testing::spinUntil([&] { return headerHeight() > headerAtTop; }));
+    ASSERT_TRUE(waitForFrame());
+    EXPECT_LT(std::abs(offset()), 1) << "the page stays at its top";
+}
+
+// Another season replaces the rows under the user's offset: the page stays where the user left it, or at the
+// page's new end when the season is too short to reach that far.
+TEST_F(DetailsPagesQmlTest, ChoosingASeasonKeepsTheUsersPlace) {
+    ASSERT_TRUE(loadSeries({{1, numberedEpisodes(u"a"_qs, 1, 12)},
+                            {2, numberedEpisodes(u"b"_qs, 2, 12)},
+                            {3, numberedEpisodes(u"c"_qs, 3, 3)}},
+                           QSize(900, 700)));
+    ASSERT_TRUE(waitForFrame());
+    QQuickItem *list = visualItem("series_details_scroll_view");
+    ASSERT_TRUE(list);
+
+    wheel(list, 1);
+    const double scrolled = offsetOf(list);
+    ASSERT_GT(scrolled, 0);
+    chooseSeason(1);
+    ASSERT_EQ(rig.controller().selectedSeasonIndex(), 1);
+    ASSERT_TRUE(visualItem("b1"));
+    EXPECT_EQ(offsetOf(list), scrolled) << "a season chosen from the drop-down";
+
+    // Far down the season, then a season of three episodes.
+    wheel(list, 6);
+    ASSERT_GT(offsetOf(list), scrolled);
+    rig.controller().selectSeasonIndex(2);
+    settle(*m_series);
+    ASSERT_TRUE(waitForFrame());
+    ASSERT_EQ(list->property("count").toInt(), 3);
+    ASSERT_GT(endOffsetOf(list), 0);
+    EXPECT_NEAR(offsetOf(list), endOffsetOf(list), 0.5) << "a shorter season ends the page";
+    QQuickItem *last = visualItem("c3");
+    ASSERT_TRUE(last);
+    EXPECT_TRUE(last->isVisible());
+}
+
+// The closed drop-down names the selected season after every language change, while its labels change with
+// the language.
+TEST_F(DetailsPagesQmlTest, TheSeasonDropDownShowsTheSelectedSeasonAfterALanguageChange) {
+    ASSERT_TRUE(loadSeries({{1, numberedEpisodes(u"a"_qs, 1, 2)},
+                            {2, numberedEpisodes(u"b"_qs, 2, 3)},
+                            {3, numberedEpisodes(u"c"_qs, 3, 4)}},
+                           QSize(900, 900)));
+    ASSERT_TRUE(waitForFrame());
+    chooseSeason(2);
+    QQuickItem *dropdown = visualItem("series_season_dropdown");
+    ASSERT_EQ(dropdown->property("displayText").toString(), "Season 3 (4)");
+
+    for (const QLocale::Language language : {QLocale::Arabic, QLocale::French, QLocale::English}) {
+        SCOPED_TRACE(QLocale::languageToString(language).toStdString());
+        const QString before = m_series->body().seasonLabels.join(u'|');
+        services().l10n().setLocale(QLocale(language));
+        settle(*m_series);
+        ASSERT_TRUE(waitForFrame());
+        ASSERT_NE(m_series->body().seasonLabels.join(u'|'), before) << "the labels are the language's own";
+        ASSERT_EQ(m_series->body().seasonIndex, 2);
+        EXPECT_EQ(dropdown->property("currentIndex").toInt(), 2);
+        EXPECT_EQ(dropdown->property("displayText").toString(), m_series->body().seasonLabels.at(2));
+        EXPECT_TRUE(visualItem("c4"));
+    }
+}
+
+// The pane hides the page while another section shows, and shows it again: the page is where the user left
+// it, also back at its top after a scroll, since its header keeps its height while hidden.
+TEST_F(DetailsPagesQmlTest, ASeriesPageShownAgainIsWhereTheUserLeftIt) {
+    PlayerControllerPeer &controller = rig.build();
+    const SeriesItemPtr series = testing::showSeries(u"s1"_qs, {}, true);
+    SeriesDetails::Fields fields;
+    fields.series = series;
+    fields.director = u"Dee Rector"_qs;
+    fields.country = u"Iceland"_qs;
+    fields.castMembers = CastMemberList{CastMember({u"Ann"_qs, u"Lead"_qs, std::nullopt}),
+                                        CastMember({u"Bo"_qs, std::nullopt, std::nullopt})};
+    SeriesSeason::Fields season;
+    season.seasonNumber = 1;
+    season.name = u"Season 1"_qs;
+    season.overview = u"Winter comes early to the fjord."_qs;
+    season.episodes = std::make_shared<const SeriesEpisodeList>(numberedEpisodes(u"e"_qs, 1, 12));
+    fields.seasons.emplace_back(std::move(season));
+    controller.m_selectedSeries = series;
+    controller.m_selectedSeriesDetails = SeriesDetails(std::move(fields));
+    m_series = std::make_unique<SeriesDetailsViewModel>(controller, homeState, services().l10n(),
+                                                        DetailsPageServices{{}, artworkCache});
+    ASSERT_TRUE(load(kSeriesPage, QSize(900, 700), {{"viewModel", QVariant::fromValue(m_series.get())}}));
+    ASSERT_TRUE(waitForFrame());
+    QQuickItem *list = visualItem("series_details_scroll_view");
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(visualItem("details_cast_section")->isVisible());
+    ASSERT_TRUE(visualItem("series_season_overview")->isVisible());
+    const auto headerHeight = [&] { return list->property("headerItem").value<QQuickItem *>()->height(); };
+
+    struct Case {
+        const char *place;
+        int notchesDown;
+        int notchesUp;
+    };
+    const Case cases[] = {{"back at the top after a scroll", 2, 4}, {"among the episodes", 6, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.place);
+        wheel(list, c.notchesDown);
+        if (c.notchesUp > 0) wheel(list, -c.notchesUp);
+        const double place = offsetOf(list);
+        const double header = headerHeight();
+        EXPECT_EQ(std::abs(place) < 1, c.notchesUp > 0);
+
+        view().rootObject()->setVisible(false);
+        ASSERT_TRUE(waitForFrame());
+        EXPECT_EQ(headerHeight(), header) << "hidden, the header keeps its height";
+        view().rootObject()->setVisible(true);
+        ASSERT_TRUE(waitForFrame());
+        ASSERT_TRUE(waitForFrame());
+        EXPECT_EQ(headerHeight(), header);
+        EXPECT_EQ(offsetOf(list), place);
+        EXPECT_TRUE(visualItem("details_display_title")->isVisible());
+    }
 }
 
 } // namespace
