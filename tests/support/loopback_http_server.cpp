@@ -97,6 +97,7 @@ bool LoopbackHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSo
     recorded.body = request.body();
     m_requests.append(recorded);
     m_mostInFlight = std::max(m_mostInFlight, ++m_inFlight);
+    if (onRequest) onRequest(recorded);
 
     const auto found = m_routes.constFind(request.url().path());
     if (found == m_routes.constEnd()) return false;

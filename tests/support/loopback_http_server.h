@@ -66,6 +66,9 @@ public:
     int tlsHandshakes() const { return m_tlsHandshakes; }
     // The most requests received and not yet answered with a head at any one time.
     int mostRequestsInFlight() const { return m_mostInFlight; }
+    // Runs once per request as it arrives, before its route answers: a step timed by the clock instead may
+    // come before a busy machine's client has sent anything.
+    std::function<void(const RecordedRequest &)> onRequest;
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;

@@ -8,7 +8,6 @@
 #include "support/cut_replies.h"
 #include "support/run_task.h"
 
-#include <QTimer>
 #include <memory>
 #include <stdexcept>
 
@@ -258,7 +257,7 @@ TEST_F(XtreamDetailsClientTest, CanceledTokenStopsTheFetch) {
     // A cancellation while the server is silent closes the request at once.
     token = std::make_shared<OperationToken>(2);
     api.script(u"get_series_info"_s, {MockPlayerApi::silent()});
-    QTimer::singleShot(50ms, [token = token] { token->cancel(); });
+    api.server.onRequest = [token = token](const testing::RecordedRequest &) { token->cancel(); };
     failureOf<OperationCanceledException>([&] { fetchSeries(); });
     EXPECT_EQ(api.server.requests().size(), 1);
 }

@@ -9,7 +9,6 @@
 #include "support/run_task.h"
 
 #include <QStringList>
-#include <QTimer>
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
@@ -401,7 +400,7 @@ TEST_F(XtreamShortGuideFetchTest, CancellationEndsTheFetchWithoutTheFallback) {
     token = std::make_shared<OperationToken>(2);
     settings.requestTimeout = 10s;
     api.script(u"get_simple_data_table"_s, {MockPlayerApi::silent()});
-    QTimer::singleShot(50ms, [token = token] { token->cancel(); });
+    api.server.onRequest = [token = token](const testing::RecordedRequest &) { token->cancel(); };
     fetchFailure<OperationCanceledException>();
     EXPECT_EQ(api.actions(), QStringList{u"get_simple_data_table"_s});
 }
