@@ -373,6 +373,7 @@ TEST_F(TopBarStripQmlTest, AControlThatIsNotDrawnTakesNoClick) {
             clickEveryUndrawnControlInTheStrip();
             wheel(QPoint(0, -120));
         }
+        EXPECT_EQ(reacted(), QStringList()) << "in the strip";
 
         // The cloud reload button lies just past the end edge, then Live TV just before the start edge.
         scrollTowardsEnd(-3 - shownFromEnd("top_bar_companion_reload_button"));
@@ -383,7 +384,7 @@ TEST_F(TopBarStripQmlTest, AControlThatIsNotDrawnTakesNoClick) {
         ASSERT_NEAR(shownFromEnd("top_bar_tab_liveTv"), strip->width() + liveWidth + 3, 1);
         clickInStrip(rtl ? strip->width() + 6 : -6);
 
-        EXPECT_EQ(reacted(), QStringList());
+        EXPECT_EQ(reacted(), QStringList()) << "beside the strip";
         EXPECT_EQ(controller->selectedSection(), ContentSection::movies);
     }
 }
