@@ -228,6 +228,7 @@ const std::vector<GalleryPage> &galleryPages() {
         {QStringLiteral("upper_band_banners"), QSize(1440, 720), upperBandBannersPage},
         {QStringLiteral("upper_band_loaded"), QSize(1280, 800), upperBandLoadedPage},
         {QStringLiteral("upper_band_loaded_wide"), QSize(1600, 800), upperBandLoadedPage},
+        {QStringLiteral("upper_band_playing"), QSize(1280, 800), upperBandPlayingPage},
         {QStringLiteral("pip_chrome"), QSize(480, 270), pipChromePage},
         {QStringLiteral("import_dialogs"), QSize(2080, 1000), importDialogsPage},
         {QStringLiteral("catalog_grid"), QSize(1700, 900), catalogGridPage},

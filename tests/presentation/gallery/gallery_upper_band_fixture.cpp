@@ -66,6 +66,20 @@ void rememberSource(testing::PlayerControllerPeer &controller) {
     controller.m_activeSourceId = record.sourceId();
 }
 
+void loadFamilyTv(testing::PlayerControllerPeer &controller) {
+    rememberSource(controller);
+    testing::DocumentBuilder document;
+    document.title(QStringLiteral("Family TV"));
+    for (int i = 0; i < 2059; ++i)
+        document.channel(QStringLiteral("c%1").arg(i), QStringLiteral("News"));
+    for (int i = 0; i < 348; ++i)
+        document.movie(QStringLiteral("m%1").arg(i), QStringLiteral("Drama"));
+    for (int i = 0; i < 57; ++i)
+        document.series(QStringLiteral("s%1").arg(i), QStringLiteral("Drama"));
+    controller._applyLoadedPlaylist(document.build(), false, false, false);
+    controller.m_isHomeOpen = false;
+}
+
 } // namespace
 
 QVariantMap upperBandFreshPage(const AppLocalizations &, QObject &owner) {
@@ -110,18 +124,17 @@ QVariantMap upperBandBannersPage(const AppLocalizations &, QObject &owner) {
 
 QVariantMap upperBandLoadedPage(const AppLocalizations &, QObject &owner) {
     return page(owner, [](testing::PlayerControllerPeer &controller) {
-        rememberSource(controller);
-        testing::DocumentBuilder document;
-        document.title(QStringLiteral("Family TV"));
-        for (int i = 0; i < 2059; ++i)
-            document.channel(QStringLiteral("c%1").arg(i), QStringLiteral("News"));
-        for (int i = 0; i < 348; ++i)
-            document.movie(QStringLiteral("m%1").arg(i), QStringLiteral("Drama"));
-        for (int i = 0; i < 57; ++i)
-            document.series(QStringLiteral("s%1").arg(i), QStringLiteral("Drama"));
-        controller._applyLoadedPlaylist(document.build(), false, false, false);
-        controller.m_isHomeOpen = false;
+        loadFamilyTv(controller);
         controller.m_selectedSection = ContentSection::liveTv;
+    });
+}
+
+QVariantMap upperBandPlayingPage(const AppLocalizations &, QObject &owner) {
+    return page(owner, [](testing::PlayerControllerPeer &controller) {
+        loadFamilyTv(controller);
+        controller.m_selectedSection = ContentSection::movies;
+        controller.m_currentSnapshot = testing::snapshotOf(
+            testing::liveChannel(QStringLiteral("c7"), QStringLiteral("Nile News HD")), PlaybackStatus::playing);
     });
 }
 

@@ -15,5 +15,7 @@ QVariantMap upperBandImportingPage(const AppLocalizations &l10n, QObject &owner)
 QVariantMap upperBandBannersPage(const AppLocalizations &l10n, QObject &owner);
 // A loaded saved source on Live TV, nothing playing: the strip as wide as the window lets it be.
 QVariantMap upperBandLoadedPage(const AppLocalizations &l10n, QObject &owner);
+// The same source on Movies while a channel plays: the now-playing chip narrows the strip further.
+QVariantMap upperBandPlayingPage(const AppLocalizations &l10n, QObject &owner);
 
 } // namespace nimbral

@@ -62,58 +62,75 @@ Rectangle {
                     if (tabs[i].selected) return tabs[i].section
                 return ""
             }
-            // Viewport x of the first and past the last control shown whole, and whether the strip continues
-            // past either edge. Set after each move or layout, not bound: they read every control's place.
-            property real wholeStart: 0
-            property real wholeEnd: 0
-            property bool continuesLeft: false
-            property bool continuesRight: false
+            // Offsets count from the strip's start, its right end in a right-to-left UI.
+            readonly property bool mirrored: LayoutMirroring.enabled
+            readonly property real extent: Math.max(0, contentWidth - width)
+            readonly property real offset: mirrored ? extent - (contentX - originX) : contentX - originX
+            // Where the user or the selection last put the strip; a layout change returns it there.
+            property real keptOffset: 0
 
-            // Controls cut by the edges are not drawn, so the strip ends on a whole control.
-            function shownWhole(item) {
-                const left = strip.x + item.x - contentX
-                return left >= -0.5 && left + item.width <= width + 0.5
+            // The functions read the geometry at the moment: inside a change handler the bindings may lag.
+            function extentNow() {
+                return Math.max(0, contentWidth - width)
             }
-            function measureEdges() {
-                let first = width, last = 0
-                for (let i = 0; i < strip.children.length; ++i) {
-                    const c = strip.children[i]
-                    if (!c.visible || c.width <= 0 || !shownWhole(c)) continue
-                    const left = strip.x + c.x - contentX
-                    first = Math.min(first, left)
-                    last = Math.max(last, left + c.width)
-                }
-                wholeStart = Math.min(first, last)
-                wholeEnd = last
-                continuesLeft = contentX > originX + 0.5
-                continuesRight = contentX + width < originX + contentWidth - 0.5
+            function offsetNow() {
+                return mirrored ? extentNow() - (contentX - originX) : contentX - originX
             }
-            // The strip opens at its start in either direction: Home beside the brand.
-            function showStart() {
-                contentX = L10n.isRtl ? Math.max(0, contentWidth - width) : 0
-                revealSelected()
-                measureEdges()
+            function moveTo(target) {
+                keptOffset = target
+                contentX = originX + (mirrored ? extentNow() - target : target)
             }
             function revealSelected() {
                 for (let i = 0; i < strip.children.length; ++i) {
                     const c = strip.children[i]
                     if (!c.visible || c.objectName !== "top_bar_tab_" + selectedSection) continue
                     const left = strip.x + c.x
-                    if (left < contentX)
-                        contentX = left
-                    else if (left + c.width > contentX + width)
-                        contentX = Math.min(left, left + c.width - width)
+                    const start = mirrored ? contentWidth - left - c.width : left
+                    moveTo(bar.viewModel.stripRevealOffset(offsetNow(), extentNow(), width, start, start + c.width))
                 }
             }
-            onWidthChanged: Qt.callLater(showStart)
-            onContentWidthChanged: Qt.callLater(showStart)
-            onContentXChanged: Qt.callLater(measureEdges)
-            onSelectedSectionChanged: Qt.callLater(revealSelected)
+            function settle() {
+                moveTo(Math.min(keptOffset, extentNow()))
+                revealSelected()
+            }
+            // The strip opens at its start in either direction: Home beside the brand.
+            function showStart() {
+                keptOffset = 0
+                settle()
+            }
+            onWidthChanged: Qt.callLater(settle)
+            onContentWidthChanged: Qt.callLater(settle)
+            onSelectedSectionChanged: Qt.callLater(settle)
+            onContentXChanged: {
+                if (moving)
+                    keptOffset = offsetNow()
+            }
+            onMovementEnded: keptOffset = offsetNow()
             Connections {
                 target: L10n
                 function onLanguageChanged() { Qt.callLater(middle.showStart) }
             }
             Component.onCompleted: Qt.callLater(showStart)
+
+            // A vertical wheel moves the strip sideways; over the viewport, not the moving content.
+            MouseArea {
+                objectName: "top_bar_strip_wheel_area"
+                parent: middle
+                anchors.fill: parent
+                z: 1
+                acceptedButtons: Qt.NoButton
+                onWheel: wheel => {
+                    const delta = wheel.pixelDelta.x !== 0 || wheel.pixelDelta.y !== 0 ? wheel.pixelDelta
+                                                                                       : wheel.angleDelta
+                    const target = bar.viewModel.stripWheelTarget(middle.offsetNow(), middle.extentNow(), -delta.x,
+                                                                   -delta.y, middle.mirrored)
+                    if (target < 0) {
+                        wheel.accepted = false
+                        return
+                    }
+                    middle.moveTo(target)
+                }
+            }
 
             Item {
                 width: middle.contentWidth
@@ -127,12 +144,11 @@ Rectangle {
                     anchors.left: bar.barState.hasPlaylist ? parent.left : undefined
                     anchors.right: bar.barState.hasPlaylist ? undefined : parent.right
                     spacing: 8
-                    onPositioningComplete: Qt.callLater(middle.measureEdges)
+                    onPositioningComplete: Qt.callLater(middle.settle)
 
                     TopBarTab {
                         id: homeTab
                         objectName: "top_bar_home_button"
-                        opacity: middle.shownWhole(homeTab) ? 1 : 0
                         visible: bar.barState.hasPlaylist
                         text: bar.barState.homeLabel
                         glyph: GlyphItem.Home
@@ -145,7 +161,6 @@ Rectangle {
                             id: sectionTab
                             required property var modelData
                             objectName: "top_bar_tab_" + modelData.section
-                            opacity: middle.shownWhole(sectionTab) ? 1 : 0
                             text: modelData.label
                             glyph: modelData.glyph
                             count: modelData.count
@@ -155,7 +170,6 @@ Rectangle {
                     }
                     SourceStatusChip {
                         id: sourceChip
-                        opacity: middle.shownWhole(sourceChip) ? 1 : 0
                         visible: bar.barState.hasPlaylist
                         anchors.verticalCenter: parent.verticalCenter
                         barState: bar.barState
@@ -164,7 +178,6 @@ Rectangle {
                     CompanionButton {
                         id: reloadButton
                         objectName: "top_bar_companion_reload_button"
-                        opacity: middle.shownWhole(reloadButton) ? 1 : 0
                         implicitHeight: 36
                         glyph: GlyphItem.CloudSync
                         busy: bar.barState.companionSyncing
@@ -175,7 +188,6 @@ Rectangle {
                     CompanionButton {
                         id: deviceButton
                         objectName: "top_bar_account_device_button"
-                        opacity: middle.shownWhole(deviceButton) ? 1 : 0
                         implicitHeight: 36
                         glyph: GlyphItem.QrCode
                         text: bar.barState.accountDeviceLabel
@@ -283,7 +295,20 @@ Rectangle {
         }
     }
 
-    // Where the strip continues past an edge, its last whole control fades out.
+    // Where the strip continues past an edge, that edge fades into the bar over the controls it cuts.
+    component StripFade: Rectangle {
+        property bool atStart
+        readonly property bool chromeOnLeft: atStart !== LayoutMirroring.enabled
+        readonly property color clear: Qt.rgba(Theme.chrome.r, Theme.chrome.g, Theme.chrome.b, 0)
+
+        width: bar.viewModel.stripFadeWidth
+        height: parent.height
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0; color: chromeOnLeft ? Theme.chrome : clear }
+            GradientStop { position: 1; color: chromeOnLeft ? clear : Theme.chrome }
+        }
+    }
     Item {
         objectName: "top_bar_strip_fades"
         x: row.x + middle.x
@@ -291,29 +316,17 @@ Rectangle {
         width: middle.width
         height: middle.height
 
-        Rectangle {
-            objectName: "top_bar_strip_fade_left"
-            visible: middle.continuesLeft
-            x: middle.wholeStart
-            width: 28
-            height: parent.height
-            gradient: Gradient {
-                orientation: Gradient.Horizontal
-                GradientStop { position: 0; color: Theme.chrome }
-                GradientStop { position: 1; color: "transparent" }
-            }
+        StripFade {
+            objectName: "top_bar_strip_fade_start"
+            anchors.left: parent.left
+            atStart: true
+            visible: bar.viewModel.stripContinues(middle.offset, middle.extent, false)
         }
-        Rectangle {
-            objectName: "top_bar_strip_fade_right"
-            visible: middle.continuesRight
-            x: middle.wholeEnd - width
-            width: 28
-            height: parent.height
-            gradient: Gradient {
-                orientation: Gradient.Horizontal
-                GradientStop { position: 0; color: "transparent" }
-                GradientStop { position: 1; color: Theme.chrome }
-            }
+        StripFade {
+            objectName: "top_bar_strip_fade_end"
+            anchors.right: parent.right
+            atStart: false
+            visible: bar.viewModel.stripContinues(middle.offset, middle.extent, true)
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "application/player_controller.h"
 #include "presentation/screens/home_screen_state.h"
 #include "presentation/theme/l10n_bridge.h"
+#include "presentation/widgets/top_bar/top_bar_strip_geometry.h"
 
 #include <QQmlEngine>
 
@@ -91,6 +92,25 @@ void TopBarViewModel::addM3u() {
 
 void TopBarViewModel::playDirectStream() {
     m_openers.openDirectStream();
+}
+
+double TopBarViewModel::stripFadeWidth() {
+    return TopBarStripGeometry::kFadeWidth;
+}
+
+bool TopBarViewModel::stripContinues(double offset, double maxOffset, bool pastEnd) const {
+    return pastEnd ? TopBarStripGeometry::continuesPastEnd(offset, maxOffset)
+                   : TopBarStripGeometry::continuesBeforeStart(offset);
+}
+
+double TopBarViewModel::stripWheelTarget(double offset, double maxOffset, double dx, double dy,
+                                         bool rightToLeft) const {
+    return TopBarStripGeometry::wheelTarget(offset, maxOffset, dx, dy, rightToLeft).value_or(-1);
+}
+
+double TopBarViewModel::stripRevealOffset(double offset, double maxOffset, double viewport, double itemStart,
+                                          double itemEnd) const {
+    return TopBarStripGeometry::revealOffset(offset, maxOffset, viewport, itemStart, itemEnd);
 }
 
 } // namespace nimbral

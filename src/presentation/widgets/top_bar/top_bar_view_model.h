@@ -25,6 +25,7 @@ class TopBarViewModel : public QObject {
     QML_UNCREATABLE("The shell builds the top bar's view model.")
     Q_PROPERTY(nimbral::TopBarState state READ state NOTIFY stateChanged)
     Q_PROPERTY(nimbral::SourcesMenuViewModel *sourcesMenu READ sourcesMenu CONSTANT)
+    Q_PROPERTY(double stripFadeWidth READ stripFadeWidth CONSTANT)
 
 public:
     // All four must outlive the view model.
@@ -53,6 +54,14 @@ public:
     Q_INVOKABLE void addXtream();
     Q_INVOKABLE void addM3u();
     Q_INVOKABLE void playDirectStream();
+
+    // The scrolling strip, in offsets from its start (TopBarStripGeometry).
+    static double stripFadeWidth();
+    Q_INVOKABLE bool stripContinues(double offset, double maxOffset, bool pastEnd) const;
+    // -1 when the wheel leaves the strip where it is.
+    Q_INVOKABLE double stripWheelTarget(double offset, double maxOffset, double dx, double dy, bool rightToLeft) const;
+    Q_INVOKABLE double stripRevealOffset(double offset, double maxOffset, double viewport, double itemStart,
+                                         double itemEnd) const;
 
 signals:
     void stateChanged();

@@ -4,12 +4,16 @@
 #include "presentation/widgets/welcome/welcome_view_model.h"
 #include "support/controller/controller_rig.h"
 #include "support/controller/document_builder.h"
+#include "support/controller/playback_fixtures.h"
 #include "support/controller/saved_source_fixtures.h"
 #include "support/qstring_print.h"
 #include "support/run_task.h"
 
 #include <QQuickWindow>
+#include <QSet>
+#include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace nimbral {
@@ -173,58 +177,215 @@ TEST_F(UpperBandQmlTest, WelcomeCardKeepsItsWidthAndShowsTheRestoringPanel) {
     EXPECT_EQ(card->width(), 500 - 48);
 }
 
-// At the default window width the strip overflows. It opens at its start in either direction, follows the
-// selected tab, draws only whole controls and fades where it continues.
-TEST_F(UpperBandQmlTest, AnOverflowingStripStartsAtHomeFollowsTheSelectionAndCutsNoControl) {
-    const QStringList controls{"top_bar_home_button",
-                               "top_bar_tab_liveTv",
-                               "top_bar_tab_movies",
-                               "top_bar_tab_series",
-                               "top_bar_tab_tvGuide",
-                               "top_bar_source_status_chip",
-                               "top_bar_companion_reload_button",
-                               "top_bar_account_device_button"};
-    for (const QLocale::Language language : {QLocale::English, QLocale::Arabic}) {
-        const bool rtl = language == QLocale::Arabic;
-        SCOPED_TRACE(rtl ? "Arabic" : "English");
+// The scrolling strip at the default window width with the now-playing chip shown, where it overflows.
+class TopBarStripQmlTest : public UpperBandQmlTest {
+protected:
+    void SetUp() override {
+        UpperBandQmlTest::SetUp();
+        openers.openRenamePlaylist = [](const SavedSourceRecord &) {};
+        openers.openAccountDevice = [] {};
+    }
+
+    // Every control of the strip, in order from its start.
+    inline static const QStringList kControls{"top_bar_home_button",
+                                              "top_bar_tab_liveTv",
+                                              "top_bar_tab_movies",
+                                              "top_bar_tab_series",
+                                              "top_bar_tab_tvGuide",
+                                              "top_bar_source_status_chip",
+                                              "top_bar_companion_reload_button",
+                                              "top_bar_account_device_button"};
+
+    void showWhilePlaying(QLocale::Language language) {
+        rtl = language == QLocale::Arabic;
         services().l10n().setLocale(QLocale(language));
-        controller->m_selectedSection = ContentSection::liveTv;
+        controller->m_selectedSection = ContentSection::movies;
+        controller->m_currentSnapshot =
+            testing::snapshotOf(testing::liveChannel("news1", "News One"), PlaybackStatus::playing);
+        // The view model outlives each bar: the new one is built over this round's values.
+        topBar->recompute();
         ASSERT_TRUE(loadBar(QSize(1280, 400)));
         loadPlaylistWithSource();
-        QQuickItem *strip = find("top_bar_middle_strip");
+        ASSERT_TRUE(shown("top_bar_now_playing_chip"));
+        strip = find("top_bar_middle_strip");
         ASSERT_TRUE(strip);
-        ASSERT_GT(strip->property("contentWidth").toReal(), strip->width() + 40) << "the strip overflows";
+        ASSERT_GT(strip->property("contentWidth").toReal(), strip->width() + 200) << "the strip overflows";
+        ASSERT_TRUE(spinUntil([&] { return wholeAndClear("top_bar_home_button"); })) << "opens at its start";
+    }
 
-        auto inView = [&](const QString &name) {
+    QRectF inStrip(QQuickItem *control) const {
+        return control->mapRectToItem(strip, QRectF(0, 0, control->width(), control->height()));
+    }
+    static bool drawn(const QQuickItem *control) { return control && control->isVisible() && control->opacity() > 0; }
+    // Inside the viewport and clear of the fades that are shown.
+    bool wholeAndClear(const QString &name) {
+        QQuickItem *control = find(name);
+        if (!drawn(control)) return false;
+        double from = 0, to = strip->width();
+        for (const char *fadeName : {"top_bar_strip_fade_start", "top_bar_strip_fade_end"}) {
+            QQuickItem *fade = find(fadeName);
+            if (!drawn(fade)) continue;
+            const QRectF f = inStrip(fade);
+            if (f.center().x() < strip->width() / 2)
+                from = std::max(from, f.right());
+            else
+                to = std::min(to, f.left());
+        }
+        const QRectF r = inStrip(control);
+        return r.left() >= from - 0.5 && r.right() <= to + 0.5;
+    }
+    // Controls the viewport reaches but that are not drawn: the gaps.
+    QStringList gaps() {
+        QStringList found;
+        for (const QString &name : kControls) {
             QQuickItem *control = find(name);
-            if (!control || !control->isVisible() || control->opacity() == 0) return false;
-            const QRectF r = control->mapRectToItem(strip, QRectF(0, 0, control->width(), control->height()));
-            return r.left() >= -0.5 && r.right() <= strip->width() + 0.5;
-        };
-        auto noneCut = [&] {
-            for (const QString &name : controls) {
-                QQuickItem *control = find(name);
-                if (!control || !control->isVisible() || control->opacity() == 0) continue;
-                const QRectF r = control->mapRectToItem(strip, QRectF(0, 0, control->width(), control->height()));
-                if (r.right() > 0.5 && r.left() < strip->width() - 0.5 && !inView(name)) return false;
-            }
-            return true;
-        };
-        EXPECT_TRUE(spinUntil([&] { return inView("top_bar_home_button") && inView("top_bar_tab_liveTv"); }));
+            const QRectF r = inStrip(control);
+            if (r.right() > 0.5 && r.left() < strip->width() - 0.5 && !drawn(control)) found << name;
+        }
+        return found;
+    }
+    // How much of the control lies inside the strip, counted from the strip's end edge inwards.
+    double shownFromEnd(const QString &name) {
+        const QRectF r = inStrip(find(name));
+        return rtl ? r.right() : strip->width() - r.left();
+    }
+    double stripOffset() { return strip->property("offset").toReal(); }
+    void wheel(QPoint angleDelta, QPoint pixelDelta = {}) {
+        const QPointF at = strip->mapToScene(QPointF(strip->width() / 2, strip->height() / 2));
+        QWheelEvent event(at, view().mapToGlobal(at), pixelDelta, angleDelta, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&view(), &event);
+    }
+    // Moves the strip by exactly `step` towards its end, as a touchpad does.
+    void scrollTowardsEnd(double step) { wheel({}, QPoint(0, -qRound(step))); }
+    void clickInStrip(double x) {
+        QTest::mouseClick(&view(), Qt::LeftButton, {}, strip->mapToScene(QPointF(x, strip->height() / 2)).toPoint());
+    }
+
+    bool rtl = false;
+    QQuickItem *strip = nullptr;
+};
+
+TEST_F(TopBarStripQmlTest, OpensAtHomeAndDrawsEveryControlTheViewportReaches) {
+    for (const QLocale::Language language : {QLocale::English, QLocale::Arabic}) {
+        SCOPED_TRACE(language == QLocale::Arabic ? "Arabic" : "English");
+        showWhilePlaying(language);
+        EXPECT_TRUE(wholeAndClear("top_bar_tab_liveTv"));
         EXPECT_EQ(find("top_bar_home_button")->mapToScene({}).x() > find("top_bar_tab_liveTv")->mapToScene({}).x(),
                   rtl);
-        EXPECT_TRUE(noneCut());
-        EXPECT_FALSE(inView("top_bar_account_device_button")) << "the last control lies past the end";
-        EXPECT_TRUE(shown(rtl ? "top_bar_strip_fade_left" : "top_bar_strip_fade_right"));
-        EXPECT_FALSE(shown(rtl ? "top_bar_strip_fade_right" : "top_bar_strip_fade_left"));
+        EXPECT_EQ(gaps(), QStringList());
+        EXPECT_FALSE(wholeAndClear("top_bar_account_device_button")) << "the last control lies past the end";
+        EXPECT_TRUE(shown("top_bar_strip_fade_end"));
+        EXPECT_FALSE(shown("top_bar_strip_fade_start"));
+        const QRectF endFade = inStrip(find("top_bar_strip_fade_end"));
+        EXPECT_NEAR(rtl ? endFade.left() : endFade.right(), rtl ? 0 : strip->width(), 0.5) << "at the end edge";
+    }
+}
 
-        for (const ContentSection section : {ContentSection::tvGuide, ContentSection::liveTv}) {
+// An ordinary mouse has only a vertical wheel: rolled down over the strip it moves it towards the end (to the
+// left in Arabic), rolled up back to Home, and every control passes whole through the clear middle.
+TEST_F(TopBarStripQmlTest, AVerticalWheelReachesEveryControlAndComesBack) {
+    for (const QLocale::Language language : {QLocale::English, QLocale::Arabic}) {
+        SCOPED_TRACE(language == QLocale::Arabic ? "Arabic" : "English");
+        showWhilePlaying(language);
+        QSet<QString> reached;
+        const double homeX = find("top_bar_home_button")->mapToScene({}).x();
+        for (int step = 0; step < 40; ++step) {
+            for (const QString &name : kControls)
+                if (wholeAndClear(name)) reached.insert(name);
+            EXPECT_EQ(gaps(), QStringList()) << "after " << step + 1 << " steps";
+            const double before = stripOffset();
+            wheel(QPoint(0, -120));
+            if (step == 0) {
+                const double movedBy = find("top_bar_home_button")->mapToScene({}).x() - homeX;
+                EXPECT_NEAR(movedBy, rtl ? 120 : -120, 0.5) << "towards the end, which lies left in Arabic";
+            }
+            if (stripOffset() == before) break;
+        }
+        EXPECT_EQ(reached, QSet<QString>(kControls.begin(), kControls.end()));
+        EXPECT_TRUE(wholeAndClear("top_bar_account_device_button")) << "the end is reached";
+        EXPECT_FALSE(shown("top_bar_strip_fade_end"));
+
+        for (int step = 0; step < 40 && stripOffset() > 0; ++step)
+            wheel(QPoint(0, 120));
+        EXPECT_TRUE(wholeAndClear("top_bar_home_button"));
+        EXPECT_EQ(controller->selectedSection(), ContentSection::movies) << "a wheel selects nothing";
+    }
+}
+
+// Selected from the controller or by a click on a tab the end edge cuts, the tab moves whole into the
+// strip's clear middle.
+TEST_F(TopBarStripQmlTest, TheSelectedTabComesWholeAndClearOfTheFades) {
+    for (const QLocale::Language language : {QLocale::English, QLocale::Arabic}) {
+        SCOPED_TRACE(language == QLocale::Arabic ? "Arabic" : "English");
+        showWhilePlaying(language);
+        for (const ContentSection section :
+             {ContentSection::tvGuide, ContentSection::movies, ContentSection::series, ContentSection::liveTv}) {
             controller->m_selectedSection = section;
             settle();
             const QString tab = QStringLiteral("top_bar_tab_") + kContentSectionTable.name(section);
-            EXPECT_TRUE(spinUntil([&] { return inView(tab); })) << tab.toStdString();
-            EXPECT_TRUE(noneCut());
+            EXPECT_TRUE(spinUntil([&] { return wholeAndClear(tab); })) << tab.toStdString();
+            EXPECT_EQ(gaps(), QStringList());
         }
+
+        controller->m_selectedSection = ContentSection::movies;
+        settle();
+        ASSERT_TRUE(spinUntil([&] { return wholeAndClear("top_bar_tab_movies"); }));
+        // The guide tab shows its first 40 px at the end edge, 12 of them clear of the fade.
+        scrollTowardsEnd(40 - shownFromEnd("top_bar_tab_tvGuide"));
+        ASSERT_NEAR(shownFromEnd("top_bar_tab_tvGuide"), 40, 1);
+        ASSERT_FALSE(wholeAndClear("top_bar_tab_tvGuide"));
+        const double shownStart = rtl ? 34 : strip->width() - 34;
+        clickInStrip(shownStart);
+        EXPECT_EQ(controller->selectedSection(), ContentSection::tvGuide);
+        settle();
+        EXPECT_TRUE(spinUntil([&] { return wholeAndClear("top_bar_tab_tvGuide"); }));
+    }
+}
+
+// Controls the strip does not draw take no click: those its edges would once leave out, and those beyond its
+// edges, clicked in the gap between the strip and its neighbours.
+TEST_F(TopBarStripQmlTest, AControlThatIsNotDrawnTakesNoClick) {
+    for (const QLocale::Language language : {QLocale::English, QLocale::Arabic}) {
+        SCOPED_TRACE(language == QLocale::Arabic ? "Arabic" : "English");
+        showWhilePlaying(language);
+        std::vector<std::unique_ptr<QSignalSpy>> spies;
+        for (const QString &name : kControls) {
+            QQuickItem *control = find(name);
+            const bool button = control->metaObject()->indexOfSignal("clicked()") >= 0;
+            spies.push_back(
+                std::make_unique<QSignalSpy>(control, button ? SIGNAL(clicked()) : SIGNAL(renameRequested())));
+        }
+        auto reacted = [&] {
+            QStringList names;
+            for (size_t i = 0; i < spies.size(); ++i)
+                if (!spies[i]->isEmpty()) names << kControls[int(i)];
+            return names;
+        };
+        auto clickEveryUndrawnControlInTheStrip = [&] {
+            for (const QString &name : kControls) {
+                QQuickItem *control = find(name);
+                const QRectF shown = inStrip(control) & QRectF(0, 0, strip->width(), strip->height());
+                if (!drawn(control) && shown.width() > 1) clickInStrip(shown.center().x());
+            }
+        };
+        for (int step = 0; step < 12; ++step) {
+            clickEveryUndrawnControlInTheStrip();
+            wheel(QPoint(0, -120));
+        }
+        EXPECT_EQ(reacted(), QStringList()) << "in the strip";
+
+        // The cloud reload button lies just past the end edge, then Live TV just before the start edge.
+        scrollTowardsEnd(-3 - shownFromEnd("top_bar_companion_reload_button"));
+        ASSERT_NEAR(shownFromEnd("top_bar_companion_reload_button"), -3, 1);
+        clickInStrip(rtl ? -6 : strip->width() + 6);
+        const double liveWidth = find("top_bar_tab_liveTv")->width();
+        scrollTowardsEnd(strip->width() + liveWidth + 3 - shownFromEnd("top_bar_tab_liveTv"));
+        ASSERT_NEAR(shownFromEnd("top_bar_tab_liveTv"), strip->width() + liveWidth + 3, 1);
+        clickInStrip(rtl ? strip->width() + 6 : -6);
+
+        EXPECT_EQ(reacted(), QStringList()) << "beside the strip";
+        EXPECT_EQ(controller->selectedSection(), ContentSection::movies);
     }
 }
 
