@@ -1,5 +1,7 @@
 #include "support/streaming_reply_server.h"
 
+#include <QByteArrayView>
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
@@ -83,24 +85,27 @@ StreamingReplyServer::Ending StreamingReplyServer::answer(int connection) {
         }
         request.append(buffer, got);
     }
-    // The head first, then pieces; a failed write is the client's close.
-    QByteArray pending = m_head;
+    // The head first, then pieces; a failed write is the client's close. Written in place, so the server's own
+    // allocations do not show in the process's memory.
+    QByteArrayView pending = m_head;
+    bool inPieces = false;
     qint64 pieceBytesQueued = 0;
     for (;;) {
         if (pending.isEmpty()) {
             if (pieceBytesQueued >= m_limit) return ending;
-            pending = m_piece.left(m_limit - pieceBytesQueued);
+            pending = QByteArrayView(m_piece).first(std::min<qint64>(m_piece.size(), m_limit - pieceBytesQueued));
             pieceBytesQueued += pending.size();
+            inPieces = true;
         }
         if (!waitFor(connection, POLLOUT, m_stop)) return ending;
-        const ssize_t sent = send(connection, pending.constData(), size_t(pending.size()), MSG_NOSIGNAL);
+        const ssize_t sent = send(connection, pending.data(), size_t(pending.size()), MSG_NOSIGNAL);
         if (sent < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
             ending.closedByClient = true;
             return ending;
         }
-        if (pieceBytesQueued > 0) ending.pieceBytes += sent; // the head's bytes are no piece bytes
-        pending.remove(0, sent);
+        if (inPieces) ending.pieceBytes += sent;
+        pending = pending.sliced(sent);
     }
 }
 
