@@ -10,6 +10,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <cstring>
 #include <curl/curl.h>
 #include <malloc.h>
 #include <mutex>
@@ -132,6 +134,31 @@ constexpr qsizetype kMaxHeadBytes = 64 * 1024;
 
 const QString kClosedEarly = QStringLiteral("Connection closed before the end of the response");
 
+// curl ends a head line past its own limit (100 KiB) as if memory had run out; counting the allocations of curl's
+// that really failed tells the two apart.
+std::atomic<quint64> g_failedAllocations{0};
+
+void *countedFailure(void *block, bool failed) {
+    if (failed) g_failedAllocations.fetch_add(1, std::memory_order_relaxed);
+    return block;
+}
+void *curlMalloc(size_t size) {
+    void *block = malloc(size);
+    return countedFailure(block, !block && size);
+}
+void *curlRealloc(void *old, size_t size) {
+    void *block = realloc(old, size);
+    return countedFailure(block, !block && size);
+}
+void *curlCalloc(size_t count, size_t size) {
+    void *block = calloc(count, size);
+    return countedFailure(block, !block && count && size);
+}
+char *curlStrdup(const char *text) {
+    char *copy = strdup(text);
+    return static_cast<char *>(countedFailure(copy, !copy));
+}
+
 std::mutex g_trustMutex;
 QByteArray g_additionalTrust;
 
@@ -195,13 +222,19 @@ public:
         m_phase = Phase::Connecting;
         const HttpRequest &request = m_job->request;
         m_chunkDeadline.reset();
-        m_headDeadline.reset();
         m_connectDeadline.reset();
+        m_failedAllocationsAtStart = g_failedAllocations.load(std::memory_order_relaxed);
+        m_chunked = false;
+        m_framingRun = 0;
+        m_lastRawPiece = 0;
+        m_bodySinceRawPiece = false;
         const Clock::time_point now = Clock::now();
         if (request.connectTimeout)
             m_connectDeadline = now + *request.connectTimeout;
-        else if (request.headTimeout)
-            m_headDeadline = now + *request.headTimeout;
+        else if (request.headTimeout && !m_headWaitEnds)
+            m_headWaitEnds = now + *request.headTimeout;
+        // One wait for the head covers every hop of a redirect chain, the next hops' connects included.
+        m_headDeadline = m_headWaitEnds;
 
         m_easy = curl_easy_init();
         if (!m_easy) {
@@ -226,6 +259,10 @@ public:
         curl_easy_setopt(m_easy, CURLOPT_WRITEDATA, this);
         curl_easy_setopt(m_easy, CURLOPT_PREREQFUNCTION, &Transfer::onRequestReady);
         curl_easy_setopt(m_easy, CURLOPT_PREREQDATA, this);
+        // Only to see a chunked body's bytes before curl takes the framing out; curl writes nothing itself.
+        curl_easy_setopt(m_easy, CURLOPT_DEBUGFUNCTION, &Transfer::onDebug);
+        curl_easy_setopt(m_easy, CURLOPT_DEBUGDATA, this);
+        curl_easy_setopt(m_easy, CURLOPT_VERBOSE, 1L);
         // The limits are ours; curl's own connect default (300 s) must not cut a longer one short.
         curl_easy_setopt(m_easy, CURLOPT_CONNECTTIMEOUT_MS, 24L * 3600 * 1000);
         curl_easy_setopt(m_easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
@@ -344,6 +381,10 @@ private:
     static size_t onBodyBytes(char *data, size_t size, size_t count, void *self) {
         return static_cast<Transfer *>(self)->bodyBytes(data, static_cast<qint64>(size * count)) ? size * count : 0;
     }
+    static int onDebug(CURL *, curl_infotype type, char *, size_t size, void *self) {
+        if (type == CURLINFO_DATA_IN) static_cast<Transfer *>(self)->rawBodyBytes(static_cast<qint64>(size));
+        return 0;
+    }
     static int onRequestReady(void *self, char *, char *, int, int) {
         static_cast<Transfer *>(self)->requestReady();
         return CURL_PREREQFUNC_OK;
@@ -355,16 +396,20 @@ private:
         m_phase = Phase::AwaitingHead;
         m_connectDeadline.reset();
         const HttpRequest &request = m_job->request;
-        if (request.connectTimeout && request.headTimeout) m_headDeadline = Clock::now() + *request.headTimeout;
+        if (request.connectTimeout && request.headTimeout && !m_headWaitEnds) {
+            m_headWaitEnds = Clock::now() + *request.headTimeout;
+            m_headDeadline = m_headWaitEnds;
+        }
     }
 
     // curl reads heads HTTP does not allow (a code of 600 or one run into its reason, "HTTP/2" on an HTTP/1.1
     // connection, 100 KiB of head); such a head is no answer here.
     bool headerLine(QByteArray line) {
         m_sawAnyByte = true;
-        if (m_headDone) return true; // trailers after a chunked body
+        // Trailers after a chunked body count against the same bound as the head; curl keeps every one.
         m_headBytes += line.size();
         if (m_headBytes > kMaxHeadBytes) return refuse("response head too long");
+        if (m_headDone) return true;
         while (line.endsWith('\n') || line.endsWith('\r'))
             line.chop(1);
         if (!m_statusSeen) {
@@ -424,6 +469,16 @@ private:
         const QList<QByteArray> lengths = listValues(m_headers, "Content-Length");
         if (redirectTarget()) return false;
         if (m_outcome) return false;
+        if (!bodyWanted()) {
+            if (m_job->wantsHead) postHead();
+            TransferOutcome outcome;
+            outcome.response.status = m_status;
+            outcome.response.headers = m_headers;
+            outcome.response.finalUrl = m_url;
+            outcome.response.bodyRefused = true;
+            m_outcome = std::move(outcome);
+            return false;
+        }
 
         m_phase = Phase::ReadingBody;
         m_connectDeadline.reset();
@@ -452,8 +507,31 @@ private:
         // the cap (64 MiB without one).
         const qint64 trusted = request.maxBodyBytes.value_or(qint64(64) << 20);
         if (m_announced && *m_announced > 0 && *m_announced <= trusted) reserveBody(*m_announced);
+        m_chunked = !fieldValues(m_headers, "Transfer-Encoding").isEmpty();
         if (m_job->wantsHead) postHead();
         return true;
+    }
+
+    bool bodyWanted() const {
+        const HttpRequest &request = m_job->request;
+        if (!request.wantsBody) return true;
+        try {
+            return request.wantsBody(m_status, m_headers);
+        } catch (...) {
+            return false;
+        }
+    }
+
+    // A chunked body's bytes as they arrive, framing included, before curl hands on the data in them. curl skips
+    // a chunk extension however long it runs; framing that runs on past the head's bound is refused. Counted in
+    // whole pieces that brought no data, so one piece's worth may pass the bound.
+    void rawBodyBytes(qint64 size) {
+        if (!m_chunked || m_outcome) return;
+        m_framingRun = m_bodySinceRawPiece ? 0 : m_framingRun + m_lastRawPiece;
+        m_bodySinceRawPiece = false;
+        m_lastRawPiece = size;
+        if (m_framingRun > kMaxHeadBytes)
+            failWith(HttpFailureKind::Malformed, malformed(QStringLiteral("chunk extension too long")));
     }
 
     // True when the head is a redirect this transfer handles: followed next, or refused.
@@ -492,6 +570,8 @@ private:
     }
 
     bool bodyBytes(const char *data, qint64 size) {
+        if (m_outcome) return false;
+        m_bodySinceRawPiece = true;
         const HttpRequest &request = m_job->request;
         if (request.chunkTimeout) m_chunkDeadline = Clock::now() + *request.chunkTimeout;
         if (!m_decoder) return keep(data, size);
@@ -556,6 +636,13 @@ private:
             m_errorBuffer[0] ? QString::fromUtf8(m_errorBuffer) : QString::fromUtf8(curl_easy_strerror(code));
         switch (code) {
         case CURLE_PARTIAL_FILE: failWith(HttpFailureKind::Other, kClosedEarly); return;
+        case CURLE_OUT_OF_MEMORY:
+            if (!m_headDone && g_failedAllocations.load(std::memory_order_relaxed) == m_failedAllocationsAtStart) {
+                refuse("response head too long");
+                return;
+            }
+            failWith(HttpFailureKind::Other, reason);
+            return;
         case CURLE_GOT_NOTHING:
             failWith(HttpFailureKind::Socket, QStringLiteral("Connection closed before a response arrived"));
             return;
@@ -649,6 +736,7 @@ private:
     Phase m_phase = Phase::Connecting;
     std::optional<Clock::time_point> m_connectDeadline;
     std::optional<Clock::time_point> m_headDeadline;
+    std::optional<Clock::time_point> m_headWaitEnds; // set once, for every hop
     std::optional<Clock::time_point> m_chunkDeadline;
     std::optional<Clock::time_point> m_totalDeadline;
 
@@ -658,6 +746,11 @@ private:
     bool m_statusSeen = false;
     qsizetype m_headBytes = 0;
     bool m_sawAnyByte = false;
+    quint64 m_failedAllocationsAtStart = 0;
+    bool m_chunked = false;
+    qint64 m_framingRun = 0; // bytes of chunk framing since the last body byte, in whole pieces
+    qint64 m_lastRawPiece = 0;
+    bool m_bodySinceRawPiece = false;
     std::optional<qint64> m_announced;
     std::unique_ptr<HttpContentDecoder> m_decoder;
     QByteArray m_received;
@@ -693,7 +786,8 @@ public:
 
 private:
     NetworkThread() {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
+        // This thread makes the process's first use of curl.
+        curl_global_init_mem(CURL_GLOBAL_DEFAULT, curlMalloc, free, curlRealloc, curlStrdup, curlCalloc);
         m_multi = curl_multi_init();
         curl_multi_setopt(m_multi, CURLMOPT_PIPELINING, CURLPIPE_MULTIPLEX);
         m_share = curl_share_init();

@@ -59,7 +59,8 @@ private:
 
 enum class RedirectMode {
     Manual, // 3xx comes back as a response; the caller follows it
-    // Same-or-safer redirects, at most `maxRedirects`; the time limits start afresh for each hop. Every
+    // Same-or-safer redirects, at most `maxRedirects`; the connect and body limits start afresh for each hop,
+    // the head limit covers the whole chain. Every
     // request header goes on to the next hop, so credential headers call for Manual.
     Automatic,
     None, // 3xx comes back as a response and is never followed
@@ -80,7 +81,8 @@ struct HttpRequest {
     QByteArray body;
     // From the start until the request is written (name lookup, connect, TLS); a Socket failure.
     std::optional<std::chrono::milliseconds> connectTimeout;
-    // From sending the request to the response head (from the start when there is no connect limit).
+    // From sending the request to the response head (from the start when there is no connect limit); with
+    // automatic redirects, to the final response's head.
     std::optional<std::chrono::milliseconds> headTimeout;
     std::optional<std::chrono::milliseconds> chunkTimeout; // between body chunks after the head, the first included
     std::optional<std::chrono::milliseconds> totalTimeout; // whole exchange
@@ -93,6 +95,11 @@ struct HttpRequest {
     // Called on the caller's thread once the head of the final response is known (after automatic
     // redirects), before any body report. An exception thrown here stops the transfer, and send() rethrows it.
     std::function<void(int status, const HeaderList &headers)> onHead;
+    // Called on the network thread as soon as the head of the final response is known, for refusals that need
+    // only the head: false ends the transfer before any body byte is kept (the connection is closed), and the
+    // response comes back with an empty body and `bodyRefused` set, after onHead. It runs on another thread
+    // than the caller's, so it may read only what it holds itself, and must not throw.
+    std::function<bool(int status, const HeaderList &headers)> wantsBody;
     // Called on the caller's thread as the body is kept: bytes so far and the announced length (none for a
     // decompressed body). Pieces that arrive while a report waits are counted in the next one; the last
     // report gives the whole body.
@@ -106,6 +113,7 @@ struct HttpResponse {
     QByteArray body;
     Uri finalUrl;               // after automatic redirects
     bool bodyTruncated = false; // CapMode::DropChunk dropped at least one chunk
+    bool bodyRefused = false;   // wantsBody refused the body, which was not read
 
     QByteArray header(const QByteArray &name) const; // first match ignoring ASCII case; empty when absent
 };

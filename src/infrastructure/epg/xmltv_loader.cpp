@@ -193,6 +193,11 @@ QCoro::Task<XmltvParsedFeed> XmltvLoader::_loadFromHttpUri(Uri address, QString 
             const std::optional<qint64> announced = announcedLength(headers);
             if (announced && *announced > maxDownloadBytes) throw failure::feedTooLarge(*announced, maxDownloadBytes);
         };
+        // The same refusals, judged on the network thread so no byte of a refused body is read; onHead raises them.
+        request.wantsBody = [maxDownloadBytes](int status, const net::HeaderList &headers) {
+            const std::optional<qint64> announced = announcedLength(headers);
+            return status >= 200 && status <= 299 && !(announced && *announced > maxDownloadBytes);
+        };
         request.onProgress = [&token](qint64, std::optional<qint64>) { token->throwIfCanceled(); };
 
         QCoro::Task<net::HttpResponse> sending = client->send(std::move(request), token);

@@ -33,6 +33,14 @@ bool isFollowedRedirectStatus(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
+bool isFollowedRedirect(int status, const net::HeaderList &headers) {
+    const auto location = std::find_if(headers.begin(), headers.end(), [](const auto &header) {
+        return header.first.compare("location", Qt::CaseInsensitive) == 0;
+    });
+    return isFollowedRedirectStatus(status) && location != headers.end() &&
+           !text::isBlank(QString::fromUtf8(location->second));
+}
+
 // Scheme, host and effective port: a redirect that changes any of them leaves the origin.
 bool sameOrigin(const Uri &a, const Uri &b) {
     const auto effectivePort = [](const Uri &uri) { return uri.port().value_or(uri.scheme() == u"https" ? 443 : 80); };
@@ -367,13 +375,13 @@ QCoro::Task<net::HttpResponse> PlaylistLoader::_sendFollowingRedirects(
         request.maxBodyBytes = m_settings.maxBytes;
         // A redirect's body is drained and dropped; only the final response reports.
         bool isFinal = false;
+        // A final status that fails the load is refused on the network thread, so its body is not read;
+        // onFinalHead raises the failure.
+        request.wantsBody = [](int status, const net::HeaderList &responseHeaders) {
+            return isFollowedRedirect(status, responseHeaders) || (status >= 200 && status <= 299);
+        };
         request.onHead = [&isFinal, &onFinalHead](int status, const net::HeaderList &responseHeaders) {
-            const auto location = std::find_if(responseHeaders.begin(), responseHeaders.end(), [](const auto &header) {
-                return header.first.compare("location", Qt::CaseInsensitive) == 0;
-            });
-            const bool followed = isFollowedRedirectStatus(status) && location != responseHeaders.end() &&
-                                  !text::isBlank(QString::fromUtf8(location->second));
-            if (followed) return;
+            if (isFollowedRedirect(status, responseHeaders)) return;
             isFinal = true;
             onFinalHead(status);
         };

@@ -95,7 +95,9 @@ QCoro::Task<QString> XtreamClient::_fetchUtf8Body(net::HttpClient *client, QStri
     request.headTimeout = timeout;
     request.chunkTimeout = timeout;
     request.maxBodyBytes = maxBodyBytes;
-    // Thrown from the head callback, so the body of a refused request is never read.
+    // Refused on the network thread as soon as the head is known, so the body of a refused request is never
+    // read; the head callback raises the failure.
+    request.wantsBody = [](int status, const net::HeaderList &) { return isSuccessStatus(status); };
     request.onHead = [token, label](int status, const net::HeaderList &) {
         token->throwIfCanceled();
         if (!isSuccessStatus(status)) throw httpStatusFailure(status, label);

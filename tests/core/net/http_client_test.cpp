@@ -12,12 +12,15 @@
 #include <zlib.h>
 
 #include "core/net/http_client.h"
+#include "support/byte_sizes.h"
 #include "support/cut_replies.h"
 #include "support/item_list_body.h"
 #include "support/loopback_certificate.h"
 #include "support/loopback_http_server.h"
+#include "support/peak_memory.h"
 #include "support/qt_warning_trap.h"
 #include "support/run_task.h"
+#include "support/streaming_reply_server.h"
 
 using namespace std::chrono_literals;
 using nimbral::testing::closedAfterLastByte;
@@ -28,13 +31,15 @@ using nimbral::testing::HangUpServer;
 using nimbral::testing::kItems;
 using nimbral::testing::kLoopbackCertificate;
 using nimbral::testing::kLoopbackKey;
-using nimbral::testing::ScopedTrust;
+using nimbral::testing::kMiB;
 using nimbral::testing::LoopbackHttpServer;
 using nimbral::testing::PlainTextServer;
 using nimbral::testing::replyWith;
 using nimbral::testing::runTask;
+using nimbral::testing::ScopedTrust;
 using nimbral::testing::ScriptedResponse;
 using nimbral::testing::SilentTcpServer;
+using nimbral::testing::StreamingReplyServer;
 using nimbral::testing::withStatusLine;
 
 namespace nimbral::net {
@@ -403,8 +408,8 @@ TEST(HttpClientTest, CallbacksSeeTheFinalHeadFirstAndCanStopTheTransfer) {
     EXPECT_THROW(runTask(client.send(refusedChunk)), Refused);
 }
 
-// Each hop of an automatic redirect gets the limits afresh: the body wait started by the 302's head must
-// not run into the next hop's slow head.
+// Each hop of an automatic redirect gets the connect and body limits afresh: the body wait started by the 302's
+// head must not run into the next hop's slow head.
 TEST(HttpClientTest, AutomaticRedirectsRestartThePhaseLimits) {
     LoopbackHttpServer server;
     ScriptedResponse hop;
@@ -601,8 +606,8 @@ TEST(HttpClientTest, ReadsEveryWellFormedFraming) {
         {"no body for 204", "HTTP/1.1 204 No Content\r\nContent-Length: 9\r\n\r\n", 204, ""},
         {"no body for 304", "HTTP/1.1 304 Not Modified\r\nContent-Length: 9\r\n\r\n", 304, ""},
         {"chunked", chunkedWire({"[{\"a\":", "1}]"}), 200, "[{\"a\":1}]"},
-        {"chunked wins over a length",
-         chunkedWire({"abc"}).replace("chunked\r\n", "chunked\r\nContent-Length: 99\r\n"), 200, "abc"},
+        {"chunked wins over a length", chunkedWire({"abc"}).replace("chunked\r\n", "chunked\r\nContent-Length: 99\r\n"),
+         200, "abc"},
         {"chunk extensions and trailers",
          "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3;name=value\r\nabc\r\nA \r\n0123456789\r\n"
          "0\r\nExpires: never\r\n\r\n",
@@ -686,6 +691,79 @@ TEST(HttpClientTest, AHeadOrFramingThatBreaksHttpIsMalformedAndAskedOnce) {
         EXPECT_TRUE(outcome.detail.startsWith("Malformed HTTP response")) << outcome.detail.toStdString();
         EXPECT_EQ(outcome.requests, 1);
     }
+}
+
+// A head, trailers or a chunk line that never end: malformed once past the head's bound, the connection closed,
+// and nothing grown by what the server goes on sending.
+TEST(HttpClientTest, AHeadTrailersOrAChunkLineThatNeverEndAreMalformedWithinTheBound) {
+    const QByteArray chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    QByteArray trailers;
+    for (int i = 0; trailers.size() < 64 * 1024; ++i)
+        trailers += "X-Trailer-" + QByteArray::number(i) + ": " + QByteArray(100, 'v') + "\r\n";
+    const QByteArray filler(64 * 1024, 'a');
+    struct Case {
+        const char *name;
+        QByteArray head;
+        QByteArray piece; // sent again and again after the head; none: the head is all
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"a 1 MB status line",
+         "HTTP/1.1 200 " + QByteArray(kMiB, 'a') + "\r\nContent-Length: 2\r\n\r\nok",
+         {},
+         "response head too long"},
+        {"a status line that never ends", "HTTP/1.1 200 ", filler, "response head too long"},
+        {"a header line that never ends", "HTTP/1.1 200 OK\r\nX-Long: ", filler, "response head too long"},
+        {"header fields that never end", "HTTP/1.1 200 OK\r\n", trailers, "response head too long"},
+        {"trailer fields that never end", chunked + "5\r\nhello\r\n0\r\n", trailers, "response head too long"},
+        {"a chunk extension that never ends", chunked + "5;", filler, "chunk extension too long"},
+    };
+    constexpr qint64 kStreamed = 64 * kMiB;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StreamingReplyServer server(c.head, c.piece, c.piece.isEmpty() ? 0 : kStreamed);
+        HttpClient client;
+        const testing::PeakMemory memory;
+        try {
+            runTask(client.send(getRequest(server.url("/x"))));
+            ADD_FAILURE() << "an answer";
+        } catch (const HttpTransportException &e) {
+            EXPECT_EQ(e.kind(), HttpFailureKind::Malformed);
+            EXPECT_EQ(e.detail(), QStringLiteral("Malformed HTTP response (%1)").arg(QLatin1String(c.reason)));
+        }
+        EXPECT_LT(memory.extraBytes(), 16 * kMiB);
+        const std::optional<StreamingReplyServer::Ending> ending = server.waitForReplyEnd();
+        ASSERT_TRUE(ending.has_value());
+        // curl skips a chunk extension a whole read loop at a time, up to 100 reads, before the client can end it.
+        if (!c.piece.isEmpty()) {
+            EXPECT_TRUE(ending->closedByClient);
+            EXPECT_LT(ending->pieceBytes, kStreamed / 2);
+        }
+    }
+}
+
+// A head refused on the network thread: no body is read whatever length it announces, and onHead still sees the
+// head first.
+TEST(HttpClientTest, ABodyItsHeadRefusesIsNotRead) {
+    constexpr qint64 kStreamed = 32 * kMiB;
+    StreamingReplyServer server("HTTP/1.1 404 Not Found\r\nContent-Length: 1073741824\r\n\r\n",
+                                QByteArray(64 * 1024, 'x'), kStreamed);
+    HttpClient client;
+    HttpRequest request = getRequest(server.url("/x"));
+    std::optional<int> headSeen;
+    request.wantsBody = [](int status, const HeaderList &) { return status == 200; };
+    request.onHead = [&headSeen](int status, const HeaderList &) { headSeen = status; };
+    QCoro::Task<HttpResponse> sending = client.send(request);
+    // This thread runs no event loop meanwhile: only the network thread can stop the body.
+    const std::optional<StreamingReplyServer::Ending> ending = server.waitForReplyEnd();
+    ASSERT_TRUE(ending.has_value());
+    EXPECT_TRUE(ending->closedByClient);
+    EXPECT_LT(ending->pieceBytes, kStreamed / 8);
+    const HttpResponse response = runTask(std::move(sending));
+    EXPECT_EQ(headSeen, 404);
+    EXPECT_EQ(response.status, 404);
+    EXPECT_TRUE(response.bodyRefused);
+    EXPECT_EQ(response.body, "");
 }
 
 // The same framing rules over TLS; the peer's certificate is checked against the system's trust and the name.

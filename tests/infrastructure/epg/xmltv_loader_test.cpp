@@ -10,6 +10,7 @@
 #include "support/qstring_print.h"
 #include "support/qt_warning_trap.h"
 #include "support/run_task.h"
+#include "support/streaming_reply_server.h"
 
 #include <QDir>
 #include <QFile>
@@ -310,6 +311,59 @@ TEST_F(XmltvLoaderTest, TheAnnouncedLengthIsJudgedBeforeTheBody) {
     exact.body = guideOfSize(kDownloadLimit);
     server.route("/exact.xml", exact);
     EXPECT_EQ(load(server.url("/exact.xml")).programCount, 1);
+}
+
+// A reply refused by its head is not downloaded: the client closes after a few of the bytes a server streams,
+// though this thread runs no event loop until then.
+TEST_F(XmltvLoaderTest, ARefusedReplyIsNotDownloaded) {
+    struct Case {
+        const char *name;
+        QByteArray head;
+        QString title;
+    };
+    const Case cases[] = {
+        {"a length over the limit", "HTTP/1.1 200 OK\r\nContent-Length: 1073741824\r\n\r\n", u"XMLTV Feed Too Large"_s},
+        {"a failing status", "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/xml\r\n\r\n",
+         u"XMLTV HTTP 503 Error"_s},
+    };
+    constexpr qint64 kStreamed = 32 * kMiB; // under the download limit
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::StreamingReplyServer streaming(c.head, QByteArray(64 * 1024, ' '), kStreamed);
+        const XmltvLoader loader(logger, settings());
+        QCoro::Task<XmltvParsedFeed> loading = loader.loadFromUrlOrPath(streaming.url("/guide.xml"), token);
+        const std::optional<testing::StreamingReplyServer::Ending> ending = streaming.waitForReplyEnd();
+        ASSERT_TRUE(ending.has_value());
+        EXPECT_TRUE(ending->closedByClient);
+        EXPECT_LT(ending->pieceBytes, kStreamed / 8);
+        try {
+            runTask(std::move(loading));
+            ADD_FAILURE() << "a guide";
+        } catch (const XmltvLoadException &e) {
+            EXPECT_EQ(e.title(), c.title);
+        }
+    }
+}
+
+// One wait for the head covers the whole redirect chain: hops that each answer within it may not add up past it.
+TEST_F(XmltvLoaderTest, OneHeadWaitCoversEveryRedirect) {
+    for (int hop = 1; hop <= 5; ++hop) {
+        ScriptedResponse redirect;
+        redirect.status = 302;
+        redirect.headers = {{"Location", hop < 5 ? "/hop" + QByteArray::number(hop + 1) : QByteArray("/guide.xml")}};
+        redirect.headDelay = 350ms;
+        server.route(u"/hop%1"_s.arg(hop), redirect);
+    }
+    ScriptedResponse guide = replyWith(kGuide);
+    guide.headDelay = 350ms;
+    server.route("/guide.xml", guide);
+
+    XmltvLoaderSettings patient = settings();
+    patient.connectTimeout = 20s;
+    EXPECT_EQ(load(server.url("/hop1"), patient).programCount, 1);
+    XmltvLoaderSettings quick = settings();
+    quick.connectTimeout = 1s;
+    EXPECT_EQ(loadFailure(server.url("/hop1"), quick).title, u"XMLTV Connection Timed Out"_s);
 }
 
 TEST_F(XmltvLoaderTest, TheRunningTotalMayReachTheLimitButNotPassIt) {

@@ -22,6 +22,7 @@
 #include "support/png_bytes.h"
 #include "support/qt_warning_trap.h"
 #include "support/run_task.h"
+#include "support/streaming_reply_server.h"
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
@@ -378,6 +379,27 @@ TEST_F(PlaylistLoaderTest, TurnsStatusesIntoTheirFailures) {
         const QString detail = c.title == "Empty Server Response" ? "GET " + label + " -> 0 bytes"
                                                                   : u"GET %1 -> HTTP %2"_s.arg(label).arg(c.status);
         EXPECT_EQ(failure.technicalDetails(), detail);
+    }
+}
+
+// A failing status is refused as soon as its head arrives: an error page that never ends is not downloaded up to
+// the cap, though this thread runs no event loop until the client has closed.
+TEST_F(PlaylistLoaderTest, TheBodyOfAFailingStatusIsNotDownloaded) {
+    constexpr qint64 kStreamed = 32 * kMiB; // far under the cap
+    testing::StreamingReplyServer streaming("HTTP/1.1 404 Not Found\r\nContent-Length: 367001600\r\n\r\n",
+                                            QByteArray(64 * 1024, 'x'), kStreamed);
+    const PlaylistLoader playlists = loader();
+    QCoro::Task<PlaylistDocumentPtr> loading =
+        playlists.loadFromUrl(streaming.url("/get.php"), std::nullopt, recordPhases(), token);
+    const std::optional<testing::StreamingReplyServer::Ending> ending = streaming.waitForReplyEnd();
+    ASSERT_TRUE(ending.has_value());
+    EXPECT_TRUE(ending->closedByClient);
+    EXPECT_LT(ending->pieceBytes, kStreamed / 8);
+    try {
+        runTask(std::move(loading));
+        ADD_FAILURE() << "a playlist";
+    } catch (const PlaylistLoadException &e) {
+        EXPECT_EQ(e.title(), u"Playlist Not Found (HTTP 404)"_s);
     }
 }
 
