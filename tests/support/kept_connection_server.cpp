@@ -1,15 +1,25 @@
 #include "support/kept_connection_server.h"
 
-#include <memory>
+#include <QSslServer>
 
 namespace nimbral::testing {
 
-KeptConnectionServer::KeptConnectionServer() {
-    m_server.listen(QHostAddress::LocalHost, 0);
-    QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
-        while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+KeptConnectionServer::KeptConnectionServer(std::optional<QSslConfiguration> tls) {
+    if (tls) {
+        auto secure = std::make_unique<QSslServer>();
+        secure->setSslConfiguration(*tls);
+        m_server = std::move(secure);
+    } else {
+        m_server = std::make_unique<QTcpServer>();
+    }
+    m_server->listen(QHostAddress::LocalHost, 0);
+    // A TLS connection becomes pending once its handshake is done.
+    QObject::connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, m_server.get(), [this] {
+        while (QTcpSocket *socket = m_server->nextPendingConnection()) {
             ++m_connections;
-            socket->setParent(&m_server);
+            socket->setParent(m_server.get());
+            // Nagle's algorithm would hold a planted answer until the client acknowledges the last one.
+            socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
             auto received = std::make_shared<QByteArray>();
             QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, received] {
                 *received += socket->readAll();
@@ -24,7 +34,8 @@ KeptConnectionServer::KeptConnectionServer() {
 }
 
 QString KeptConnectionServer::url(const QString &path) const {
-    return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()) + path;
+    const bool tls = qobject_cast<QSslServer *>(m_server.get()) != nullptr;
+    return QStringLiteral("%1://127.0.0.1:%2").arg(tls ? u"https" : u"http").arg(m_server->serverPort()) + path;
 }
 
 void KeptConnectionServer::route(const QByteArray &path, QByteArray wire) {

@@ -5,11 +5,14 @@
 
 #include "core/net/http_client.h"
 #include "support/kept_connection_server.h"
+#include "support/loopback_certificate.h"
 #include "support/run_task.h"
 
 using namespace std::chrono_literals;
 using nimbral::testing::KeptConnectionServer;
+using nimbral::testing::loopbackTls;
 using nimbral::testing::runTask;
+using nimbral::testing::ScopedTrust;
 using nimbral::testing::stayIdleFor;
 
 namespace nimbral::net {
@@ -25,8 +28,9 @@ const QByteArray kPlantedAnswer = "HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nP
 
 // A server that writes a whole answer after its last one had ended, on a connection the client keeps: the next
 // request must go out on a new connection and get its own answer, whether the same client or another one sends
-// it (the connections are shared). A kept connection with nothing waiting is used again.
+// it (the connections are shared), over TLS or not. A kept connection with nothing waiting is used again.
 TEST(HttpClientKeptConnectionTest, ANextRequestNeverReadsAnAnswerWrittenAfterTheLastOneEnded) {
+    const ScopedTrust trust;
     struct Case {
         const char *shape;
         QByteArray firstReply;
@@ -47,9 +51,9 @@ TEST(HttpClientKeptConnectionTest, ANextRequestNeverReadsAnAnswerWrittenAfterThe
          {}},
     };
     for (const Case &c : cases) {
-        for (const int clients : {1, 2}) {
-            SCOPED_TRACE(::testing::Message() << c.shape << ", clients " << clients);
-            KeptConnectionServer server;
+        for (const auto &[clients, tls] : {std::pair(1, false), std::pair(2, false), std::pair(1, true)}) {
+            SCOPED_TRACE(::testing::Message() << c.shape << ", clients " << clients << (tls ? ", TLS" : ""));
+            KeptConnectionServer server(tls ? std::optional(loopbackTls()) : std::nullopt);
             server.route("/first", c.firstReply);
             server.route("/second", KeptConnectionServer::okReply("SECOND"));
             HttpClient one;
