@@ -1,5 +1,6 @@
 #include "core/net/curl_transfer.h"
 
+#include "core/net/connection_reuse_guard.h"
 #include "core/net/http_content_decoder.h"
 #include "core/net/http_syntax.h"
 
@@ -189,9 +190,9 @@ enum class Phase { Connecting, AwaitingHead, ReadingBody };
 // hop drawing on the shared connections and TLS sessions.
 class Transfer {
 public:
-    Transfer(std::shared_ptr<TransferJob> job, CURLSH *share)
-        : m_job(std::move(job)), m_share(share), m_url(m_job->request.url), m_method(m_job->request.method),
-          m_body(m_job->request.body) {
+    Transfer(std::shared_ptr<TransferJob> job, CURLSH *share, ConnectionReuseGuard &guard)
+        : m_job(std::move(job)), m_share(share), m_guard(guard), m_url(m_job->request.url),
+          m_method(m_job->request.method), m_body(m_job->request.body) {
         const HttpRequest &request = m_job->request;
         // Without an Accept-Encoding of the caller's, gzip is offered and undone here under the cap. Not by
         // curl: its decoder (7.88) takes a gzip stream cut short for a whole one.
@@ -259,6 +260,8 @@ public:
         curl_easy_setopt(m_easy, CURLOPT_WRITEDATA, this);
         curl_easy_setopt(m_easy, CURLOPT_PREREQFUNCTION, &Transfer::onRequestReady);
         curl_easy_setopt(m_easy, CURLOPT_PREREQDATA, this);
+        m_guard.watch(m_easy);
+        if (std::exchange(m_freshConnection, false)) curl_easy_setopt(m_easy, CURLOPT_FRESH_CONNECT, 1L);
         // Only to see a chunked body's bytes before curl takes the framing out; curl writes nothing itself.
         curl_easy_setopt(m_easy, CURLOPT_DEBUGFUNCTION, &Transfer::onDebug);
         curl_easy_setopt(m_easy, CURLOPT_DEBUGDATA, this);
@@ -266,6 +269,8 @@ public:
         // The limits are ours; curl's own connect default (300 s) must not cut a longer one short.
         curl_easy_setopt(m_easy, CURLOPT_CONNECTTIMEOUT_MS, 24L * 3600 * 1000);
         curl_easy_setopt(m_easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
+        if (request.keptConnectionIdleLimit)
+            curl_easy_setopt(m_easy, CURLOPT_MAXAGE_CONN, static_cast<long>(request.keptConnectionIdleLimit->count()));
         curl_easy_setopt(m_easy, CURLOPT_BUFFERSIZE, 256L * 1024);
         curl_easy_setopt(m_easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
         if (hasSystemCertificateFolder()) curl_easy_setopt(m_easy, CURLOPT_CAINFO, nullptr);
@@ -304,6 +309,11 @@ public:
     // The outcome once curl ended the hop. True when the transfer goes on with another hop.
     bool hopEnded(CURLcode code) {
         if (m_outcome) return false;
+        // Nothing was sent on the refused connection, so the request goes out once more, on a new one.
+        if (std::exchange(m_refusedKeptConnection, false) && code == CURLE_ABORTED_BY_CALLBACK) {
+            m_freshConnection = true;
+            return startHop();
+        }
         if (m_nextHop) {
             followRedirect();
             return startHop();
@@ -385,8 +395,13 @@ private:
         if (type == CURLINFO_DATA_IN) static_cast<Transfer *>(self)->rawBodyBytes(static_cast<qint64>(size));
         return 0;
     }
-    static int onRequestReady(void *self, char *, char *, int, int) {
-        static_cast<Transfer *>(self)->requestReady();
+    static int onRequestReady(void *self, char *primaryIp, char *localIp, int primaryPort, int localPort) {
+        auto *transfer = static_cast<Transfer *>(self);
+        if (transfer->m_guard.mustNotReuse(transfer->m_easy, primaryIp, localIp, primaryPort, localPort)) {
+            transfer->m_refusedKeptConnection = true;
+            return CURL_PREREQFUNC_ABORT;
+        }
+        transfer->requestReady();
         return CURL_PREREQFUNC_OK;
     }
 
@@ -723,6 +738,9 @@ private:
 
     std::shared_ptr<TransferJob> m_job;
     CURLSH *m_share;
+    ConnectionReuseGuard &m_guard;
+    bool m_refusedKeptConnection = false;
+    bool m_freshConnection = false;
     CURL *m_easy = nullptr;
     curl_slist *m_headerLines = nullptr;
     char m_errorBuffer[CURL_ERROR_SIZE] = {};
@@ -834,6 +852,7 @@ private:
                 Transfer *transfer = nullptr;
                 curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
                 const CURLcode code = message->data.result;
+                m_guard.transferEnded(message->easy_handle);
                 curl_multi_remove_handle(m_multi, message->easy_handle);
                 if (transfer->hopEnded(code))
                     curl_multi_add_handle(m_multi, transfer->easy());
@@ -868,7 +887,7 @@ private:
 
     void begin(std::shared_ptr<TransferJob> job) {
         TransferJob *key = job.get();
-        auto transfer = std::make_unique<Transfer>(std::move(job), m_share);
+        auto transfer = std::make_unique<Transfer>(std::move(job), m_share, m_guard);
         Transfer *raw = transfer.get();
         m_transfers.emplace(key, std::move(transfer));
         if (raw->startHop())
@@ -907,6 +926,7 @@ private:
     bool m_quit = false;
     CURLM *m_multi = nullptr;
     CURLSH *m_share = nullptr;
+    ConnectionReuseGuard m_guard;                                             // network thread only
     std::unordered_map<TransferJob *, std::unique_ptr<Transfer>> m_transfers; // network thread only
     std::thread m_thread;
 };

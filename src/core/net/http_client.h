@@ -88,6 +88,9 @@ struct HttpRequest {
     std::optional<std::chrono::milliseconds> totalTimeout; // whole exchange
     RedirectMode redirects = RedirectMode::Automatic;
     int maxRedirects = 5;
+    // A kept connection idle for longer than this (in whole seconds) is closed instead of carrying the request;
+    // without it curl's own limit applies.
+    std::optional<std::chrono::seconds> keptConnectionIdleLimit;
     // Without an Accept-Encoding header of the caller's, gzip is offered, gzip and deflate bodies are
     // decompressed transparently and the cap counts decompressed bytes. With one, bodies come as sent.
     std::optional<qint64> maxBodyBytes;

@@ -182,6 +182,7 @@ QCoro::Task<XmltvParsedFeed> XmltvLoader::_loadFromHttpUri(Uri address, QString 
         request.connectTimeout = m_settings.connectTimeout;
         request.headTimeout = m_settings.connectTimeout;
         request.chunkTimeout = m_settings.receiveTimeout;
+        request.keptConnectionIdleLimit = m_settings.keptConnectionIdleLimit;
         request.redirects = net::RedirectMode::Automatic;
         request.maxRedirects = 5;
         request.maxBodyBytes = m_settings.maxDownloadBytes;

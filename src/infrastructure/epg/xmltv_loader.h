@@ -25,6 +25,9 @@ struct XmltvLoaderSettings {
     qint64 maxDownloadBytes = 52'428'800;                                // announced length, download, file
     qint64 maxDecompressedBytes = 157'286'400;                           // inflated gzip feed, plain feed
     std::shared_ptr<const Clock> clock{};                                // fetch times; the system clock when null
+
+    // The longest a kept connection may have been idle to carry a request.
+    std::chrono::seconds keptConnectionIdleLimit = std::chrono::seconds(10);
 };
 
 // Fetches an XMLTV guide from a web address, a file address or a local path, inflates it when it is gzip

@@ -372,6 +372,7 @@ QCoro::Task<net::HttpResponse> PlaylistLoader::_sendFollowingRedirects(
         request.connectTimeout = m_settings.connectTimeout;
         request.headTimeout = m_settings.headTimeout;
         request.chunkTimeout = m_settings.chunkTimeout;
+        request.keptConnectionIdleLimit = m_settings.keptConnectionIdleLimit;
         request.maxBodyBytes = m_settings.maxBytes;
         // A redirect's body is drained and dropped; only the final response reports.
         bool isFinal = false;

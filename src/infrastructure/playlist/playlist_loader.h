@@ -26,6 +26,8 @@ struct PlaylistLoaderSettings {
     std::chrono::milliseconds connectTimeout = std::chrono::seconds(20);
     std::chrono::milliseconds headTimeout = std::chrono::seconds(90);
     std::chrono::milliseconds chunkTimeout = std::chrono::seconds(45);
+    // The longest a kept connection may have been idle to carry a request.
+    std::chrono::seconds keptConnectionIdleLimit = std::chrono::seconds(60);
     int maxRedirects = 8;
     qint64 maxBytes = 367'001'600; // downloads and files; exactly this many bytes pass
     qint64 progressStepBytes = 2'097'152;
