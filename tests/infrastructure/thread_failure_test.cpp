@@ -21,7 +21,9 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <sched.h>
 #include <string>
+#include <string_view>
 #include <sys/resource.h>
 #include <system_error>
 #include <zlib.h>
@@ -45,7 +47,7 @@ const char *const kChildKey = "NIMBRAL_CACHE_CHILD_KEY";
 const char *const kChildFault = "NIMBRAL_CACHE_CHILD_FAULT";
 const char *const kChildCase = "LibraryCacheThreadFailureChild.DISABLED_LoadsTheCacheItsParentNames";
 
-SavedSourceRecord record(const QString &id) {
+SavedSourceRecord sourceRecord(const QString &id) {
     SavedSourceRecord::Fields fields;
     fields.sourceId = id;
     fields.playlistName = "Provider";
@@ -83,6 +85,12 @@ QByteArray cacheOfEmptyChannels(qint64 objects) {
     return out;
 }
 
+int coresOfThisProcess() {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    return sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 1;
+}
+
 struct ChildOutcome {
     bool endedNormally = false;
     int exitCode = -1;
@@ -105,7 +113,7 @@ ChildOutcome runChild(const QString &vault, const QString &keyFile, const QStrin
                 {QString("--gtest_filter=") + kChildCase, "--gtest_also_run_disabled_tests", "--gtest_brief=1"});
     ChildOutcome outcome;
     // Only so that a child that never ends (a thread waited for in vain) fails the case instead of the run.
-    if (!child.waitForFinished(10 * 60 * 1000)) {
+    if (!child.waitForFinished(4 * 60 * 1000)) {
         child.kill();
         child.waitForFinished();
         outcome.output = "<did not end> " + QString::fromUtf8(child.readAll());
@@ -134,14 +142,16 @@ TEST(LibraryCacheThreadFailureChild, DISABLED_LoadsTheCacheItsParentNames) {
     std::optional<JobThreadFault> jobThreadFault;
     if (fault == "a thread fails")
         jobThreadFault.emplace(JobThreadFault::Where::onNewThread, [] { throw std::bad_alloc(); });
-    if (fault == "a thread cannot start")
-        jobThreadFault.emplace(JobThreadFault::Where::asStarted,
-                               [] { throw std::system_error(EAGAIN, std::generic_category(), "thread"); });
+    // Not the first: a thread already started must not be waited for in vain.
+    if (fault == "a later thread cannot start")
+        jobThreadFault.emplace(
+            JobThreadFault::Where::asStarted,
+            [] { throw std::system_error(EAGAIN, std::generic_category(), "thread"); }, 1);
     SafeLogger logger{std::nullopt, false};
     SourceVaultStorage storage(logger, qEnvironmentVariable(kChildVault),
                                std::make_shared<const DataProtector>(qEnvironmentVariable(kChildKey)));
     if (fault == "the address space is capped") capAddressSpaceAboveCurrentUse(rlim_t{2} << 30);
-    const PlaylistDocumentPtr document = runTask(storage.loadLibraryCache(record("src_a"), std::nullopt));
+    const PlaylistDocumentPtr document = runTask(storage.loadLibraryCache(sourceRecord("src_a"), std::nullopt));
     std::printf("document: %s\n", document ? "loaded" : "null");
     for (const SafeLogEntry &entry : logger.entries())
         std::printf("warning: %s\n", qPrintable(entry.message()));
@@ -170,10 +180,15 @@ TEST_F(LibraryCacheThreadFailureTest, AReaderThreadThatFailsMakesTheLoadNullWith
     };
     const Case cases[] = {
         {"a thread fails", "Could not load library cache for src_a: std::bad_alloc"},
-        {"a thread cannot start", "Could not load library cache for src_a: thread: Resource temporarily unavailable"},
+        {"a later thread cannot start",
+         "Could not load library cache for src_a: thread: Resource temporarily unavailable"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fault);
+        if (std::string_view(c.fault) == "a later thread cannot start" && coresOfThisProcess() < 3) {
+            std::printf("skipped \"%s\": the reader starts a second thread only with three cores\n", c.fault);
+            continue;
+        }
         const ChildOutcome child = runChild(vault(), keyFile(), c.fault);
         EXPECT_TRUE(child.endedNormally) << qPrintable(child.output);
         EXPECT_EQ(child.exitCode, 0) << qPrintable(child.output);

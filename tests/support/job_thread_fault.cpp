@@ -13,7 +13,8 @@ extern "C" void nimbral_job_thread_probe(bool onNewThread) {
 
 namespace nimbral::testing {
 
-JobThreadFault::JobThreadFault(Where where, std::function<void()> fault) : m_where(where), m_fault(std::move(fault)) {
+JobThreadFault::JobThreadFault(Where where, std::function<void()> fault, int spared)
+    : m_where(where), m_fault(std::move(fault)), m_spared(spared) {
     g_active.store(this);
 }
 
@@ -22,7 +23,7 @@ JobThreadFault::~JobThreadFault() {
 }
 
 void JobThreadFault::probe(bool onNewThread) {
-    if (onNewThread != (m_where == Where::onNewThread)) return;
+    if (onNewThread != (m_where == Where::onNewThread) || m_spared-- > 0) return;
     ++m_failures;
     m_fault();
 }
