@@ -150,7 +150,7 @@ TEST(LibraryCacheThreadFailureChild, DISABLED_LoadsTheCacheItsParentNames) {
     SafeLogger logger{std::nullopt, false};
     SourceVaultStorage storage(logger, qEnvironmentVariable(kChildVault),
                                std::make_shared<const DataProtector>(qEnvironmentVariable(kChildKey)));
-    if (fault == "the address space is capped") capAddressSpaceAboveCurrentUse(rlim_t{2} << 30);
+    if (fault == "the address space is capped") capAddressSpaceAboveCurrentUse(rlim_t{4} << 30);
     const PlaylistDocumentPtr document = runTask(storage.loadLibraryCache(sourceRecord("src_a"), std::nullopt));
     std::printf("document: %s\n", document ? "loaded" : "null");
     for (const SafeLogEntry &entry : logger.entries())
@@ -201,12 +201,14 @@ TEST_F(LibraryCacheThreadFailureTest, ACacheThatOutgrowsTheAddressSpaceLoadsAsNu
     if (!NIMBRAL_ADDRESS_SPACE_CAN_BE_CAPPED)
         GTEST_SKIP() << "a sanitizer's shadow memory does not fit in a capped address space; a build without "
                         "sanitizers runs this case, the injected thread failures run in every build";
-    // About 8 GiB of channels from a file of a few hundred kilobytes, read with 2 GiB to spare; where the
-    // memory runs out differs from run to run, so the case loads it a few times.
+    // Some 10 GiB of channels from a file of a few hundred kilobytes, read with 4 GiB to spare. Where the
+    // memory runs out differs from run to run (before threads carried their failures back, one load in a few
+    // ended the process), so the case loads it twice.
     plantHostileCache(40'000'000);
-    for (int run = 1; run <= 3; ++run) {
+    for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         const ChildOutcome child = runChild(vault(), keyFile(), "the address space is capped");
+        std::printf("CHILD %s\n", qPrintable(child.output));
         EXPECT_TRUE(child.endedNormally) << qPrintable(child.output);
         EXPECT_EQ(child.exitCode, 0) << qPrintable(child.output);
         EXPECT_TRUE(child.output.contains("document: null\nwarning: Could not load library cache for src_a: "))

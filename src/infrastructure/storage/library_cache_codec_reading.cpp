@@ -397,7 +397,8 @@ struct ItemBatch {
         ++count;
     }
 
-    // Reads each object and makes its record, then hands the texts back; stops at the first object that fails.
+    // Reads each object and makes its record, then hands the texts back; stops at the first object that the
+    // reader refuses. Anything else (no memory left) fails the whole reading at once.
     void build(const StreamAddressParts &parts, TextBuffers &buffers) {
         failedAt = count;
         // Every object starts and ends with a bracket, so no character spans two of them.
@@ -416,7 +417,7 @@ struct ItemBatch {
                     if (list == 0) channels.items.push_back(channelFrom(object, n, parts, repeats));
                     if (list == 1) movies.items.push_back(movieFrom(object, n, parts, repeats));
                     if (list == 2) series.items.push_back(seriesFrom(object, n, repeats));
-                } catch (...) {
+                } catch (const VaultContentError &) {
                     failedAt = i;
                     failure = std::current_exception();
                     break;
