@@ -1,5 +1,7 @@
 #include "core/io/gzip_parts.h"
 
+#include "core/async/job_threads.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
@@ -9,7 +11,6 @@
 #include <new>
 #include <sched.h>
 #include <string>
-#include <thread>
 #include <zlib.h>
 
 namespace nimbral::io::gzip_parts {
@@ -112,8 +113,8 @@ public:
             std::clamp<std::size_t>(static_cast<std::size_t>(available) - 1, 1, std::min(kMostThreads, parts.size()));
         m_ahead = 2 * threads;
         m_slots.resize(parts.size());
-        for (std::size_t t = 0; t < threads; ++t)
-            m_threads.emplace_back([this] { work(); });
+        for (std::size_t t = 0; t < threads && m_threads.start([this] { work(); }); ++t) {
+        }
     }
 
     ~PartInflaters() {
@@ -122,7 +123,7 @@ public:
             m_stopping = true;
         }
         m_changed.notify_all();
-        m_threads.clear();
+        m_threads.join();
     }
     PartInflaters(const PartInflaters &) = delete;
     PartInflaters &operator=(const PartInflaters &) = delete;
@@ -132,8 +133,8 @@ public:
         std::unique_lock lock(m_mutex);
         m_taken = index;
         m_changed.notify_all();
-        m_changed.wait(lock, [&] { return m_slots[index].done || m_failure; });
-        if (m_failure) std::rethrow_exception(m_failure);
+        m_changed.wait(lock, [&] { return m_slots[index].done || m_threads.failed(); });
+        m_threads.rethrowFailure();
         return m_slots[index];
     }
 
@@ -152,24 +153,18 @@ private:
             InflatedPart part;
             {
                 std::unique_lock lock(m_mutex);
-                m_changed.wait(lock,
-                               [&] { return m_stopping || (m_next < m_slots.size() && m_next < m_taken + m_ahead); });
-                if (m_stopping) return;
+                m_changed.wait(lock, [&] {
+                    return m_stopping || m_threads.failed() || (m_next < m_slots.size() && m_next < m_taken + m_ahead);
+                });
+                if (m_stopping || m_threads.failed()) return;
                 index = m_next++;
                 if (!m_spare.empty()) {
                     part = std::move(m_spare.back());
                     m_spare.pop_back();
                 }
             }
-            try {
-                const PartPlace place = m_parts[index];
-                inflatePart(m_member.sliced(place.offset, place.length), index + 1 == m_parts.size(), part);
-            } catch (...) {
-                const std::lock_guard lock(m_mutex);
-                m_failure = std::current_exception();
-                m_changed.notify_all();
-                return;
-            }
+            const PartPlace place = m_parts[index];
+            inflatePart(m_member.sliced(place.offset, place.length), index + 1 == m_parts.size(), part);
             {
                 const std::lock_guard lock(m_mutex);
                 part.done = true;
@@ -189,8 +184,11 @@ private:
     std::size_t m_taken = 0;
     std::size_t m_ahead = 0;
     bool m_stopping = false;
-    std::exception_ptr m_failure;
-    std::vector<std::jthread> m_threads; // last, so the threads stop before what they use goes
+    // Last, so the threads stop before what they use goes; a failure wakes the caller and the other threads.
+    JobThreads m_threads{[this] {
+        { const std::lock_guard lock(m_mutex); }
+        m_changed.notify_all();
+    }};
 };
 
 } // namespace

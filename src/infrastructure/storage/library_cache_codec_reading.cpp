@@ -1,5 +1,6 @@
 #include "infrastructure/storage/library_cache_codec.h"
 
+#include "core/async/job_threads.h"
 #include "core/io/gzip.h"
 #include "core/json/flat_json.h"
 #include "core/json/json_streamed_members.h"
@@ -30,7 +31,6 @@
 #include <sched.h>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -397,7 +397,8 @@ struct ItemBatch {
         ++count;
     }
 
-    // Reads each object and makes its record, then hands the texts back; stops at the first object that fails.
+    // Reads each object and makes its record, then hands the texts back; stops at the first object that the
+    // reader refuses. Anything else (no memory left) fails the whole reading at once.
     void build(const StreamAddressParts &parts, TextBuffers &buffers) {
         failedAt = count;
         // Every object starts and ends with a bracket, so no character spans two of them.
@@ -416,7 +417,7 @@ struct ItemBatch {
                     if (list == 0) channels.items.push_back(channelFrom(object, n, parts, repeats));
                     if (list == 1) movies.items.push_back(movieFrom(object, n, parts, repeats));
                     if (list == 2) series.items.push_back(seriesFrom(object, n, repeats));
-                } catch (...) {
+                } catch (const VaultContentError &) {
                     failedAt = i;
                     failure = std::current_exception();
                     break;
@@ -432,23 +433,24 @@ struct ItemBatch {
 };
 
 // Builds the batches handed to it on threads of its own while the caller goes on reading, holding only a few
-// at a time: when they queue up, the caller builds one itself.
+// at a time: when they queue up, the caller builds one itself. A builder that fails ends the reading.
 class ItemBatchBuilders {
 public:
     ItemBatchBuilders(const StreamAddressParts &parts, TextBuffers &buffers) : m_parts(parts), m_buffers(buffers) {
         cpu_set_t cores;
         CPU_ZERO(&cores);
         const int available = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 1;
-        for (int t = 1; t < available; ++t)
-            m_threads.emplace_back([this] { work(); });
-        m_maxQueued = 2 * m_threads.size();
+        for (int t = 1; t < available && m_threads.start([this] { work(); }); ++t) {
+        }
+        m_maxQueued = 2 * m_threads.started();
     }
 
-    ~ItemBatchBuilders() { finish(); }
+    ~ItemBatchBuilders() { stop(); }
     ItemBatchBuilders(const ItemBatchBuilders &) = delete;
     ItemBatchBuilders &operator=(const ItemBatchBuilders &) = delete;
 
     void submit(ItemBatch *batch) {
+        m_threads.rethrowFailure();
         ItemBatch *own = nullptr;
         {
             const std::lock_guard lock(m_mutex);
@@ -462,19 +464,24 @@ public:
         if (own != nullptr) own->build(m_parts, m_buffers);
     }
 
-    // Returns when every batch handed over is built.
+    // Returns when every batch handed over is built; rethrows what a builder threw.
     void finish() {
+        stop();
+        m_threads.rethrowFailure();
+    }
+
+private:
+    void stop() noexcept {
         {
             const std::lock_guard lock(m_mutex);
             m_finishing = true;
         }
         m_ready.notify_all();
-        m_threads.clear();
+        m_threads.join();
     }
 
-private:
     void work() {
-        while (true) {
+        while (!m_threads.failed()) {
             ItemBatch *batch = nullptr;
             {
                 std::unique_lock lock(m_mutex);
@@ -494,7 +501,7 @@ private:
     std::deque<ItemBatch *> m_queue;
     std::size_t m_maxQueued = 0;
     bool m_finishing = false;
-    std::vector<std::jthread> m_threads; // last, so the threads stop before what they use goes
+    JobThreads m_threads; // last, so the threads stop before what they use goes
 };
 
 // The objects of the item lists in text order, gathered into batches that are built as they fill.

@@ -1,5 +1,6 @@
 #include "infrastructure/xtream/xtream_library_builder.h"
 
+#include "core/async/parallel_for.h"
 #include "core/text/percent_codec.h"
 #include "core/text/text.h"
 #include "core/uri/uri.h"
@@ -12,10 +13,9 @@
 #include "infrastructure/xtream/xtream_client.h"
 #include "infrastructure/xtream/xtream_details_reading.h"
 
-#include <QFuture>
 #include <QStringBuilder>
-#include <QtConcurrent/QtConcurrentRun>
 #include <array>
+#include <functional>
 #include <initializer_list>
 #include <string_view>
 #include <unordered_set>
@@ -452,12 +452,10 @@ PlaylistDocumentPtr XtreamLibraryBuilder::buildFullLibraryDocumentSync(XtreamLib
             });
     };
 
-    // The three lists share nothing: two are read on workers while this thread reads the largest.
-    QFuture<void> readingLive = QtConcurrent::run(readLive);
-    QFuture<void> readingSeries = QtConcurrent::run(readSeries);
-    readMovies();
-    readingLive.waitForFinished();
-    readingSeries.waitForFinished();
+    // The three lists share nothing, so they are read at once, the largest first; what one of them throws
+    // reaches the caller as itself, once none of them still uses what lies here.
+    const std::array<std::function<void()>, 3> readings = {readMovies, readLive, readSeries};
+    parallelFor(readings.size(), [&readings](std::size_t list) { readings[list](); });
     const BuildCounters counters{
         .malformed = liveCounters.malformed + movieCounters.malformed + seriesCounters.malformed,
         .duplicates = liveCounters.duplicates + movieCounters.duplicates + seriesCounters.duplicates,
