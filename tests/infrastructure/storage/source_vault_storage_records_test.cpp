@@ -280,7 +280,7 @@ TEST_F(SourceVaultStorageRecordsTest, ASecretThatCannotBeUsedLoadsAsNull) {
     const Case cases[] = {
         {"no file", std::nullopt, {}},
         {"written with another key", otherKey.protect(R"({"sourceId":"src_a"})"), {notSealedHere}},
-        {"not protected at all", QByteArray(R"({"sourceId":"src_a"})"), {notSealedHere}},
+        {"not protected at all", QByteArray(R"({"sourceId":"src_a","xtreamPassword":"p"})"), {notSealedHere}},
         {"a protected JSON array", m_protector->protect("[]"), {}},
         {"protected text that is not JSON",
          m_protector->protect("{"),
