@@ -8,10 +8,14 @@
 #include "support/controller/source_fixtures.h"
 #include "support/qstring_print.h"
 #include "support/run_task.h"
+#include "support/without_permission_override.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <functional>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace nimbral {
 
@@ -464,6 +468,66 @@ TEST(PlayerControllerImportFailures, ASaveFailureAfterTheSwitchShowsTheCatalogue
         EXPECT_EQ(controller.backgroundRefreshError(), c.bannerText);
         EXPECT_EQ(controller.playlistErrorSourceName(), c.errorSourceName);
         EXPECT_FALSE(controller.isBackgroundRefreshing());
+    }
+}
+
+// A remembered import whose secret cannot be sealed says what stopped it on this system, under the usual title,
+// and the vault's log, which the Advanced page lists, keeps the cause. The rig's data folder holds the key file
+// and the vault; the folder's mode is obeyed even when the tests run as root.
+TEST(PlayerControllerImportFailures, ARememberedImportThatCannotSealNamesTheKeyFileOrTheDataFolder) {
+    struct Case {
+        const char *name;
+        std::function<QString(const QString &dataFolder)> arrange; // gives the reason the text must name
+    };
+    const Case cases[] = {
+        {"a key file restored with mode 0644",
+         [](const QString &folder) {
+             const QString key = folder + "/vault.key";
+             QFile file(key);
+             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write(QByteArray(32, 'k'));
+             file.close();
+             EXPECT_EQ(::chmod(QFile::encodeName(key).constData(), 0644), 0);
+             return "the key file " + key + " is readable by others (mode 0644)";
+         }},
+        {"a read-only data folder",
+         [](const QString &folder) {
+             EXPECT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+             return "the data folder " + folder + " is read-only (permission denied)";
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ControllerRig rig;
+        const QString reason = c.arrange(rig.vault->root());
+        PlayerControllerPeer &controller = rig.build();
+        rig.xtream->libraries.push(libraryDocument(PlaylistSourceType::xtreamCodes));
+
+        XtreamConnectResult result;
+        {
+            const testing::WithoutPermissionOverride asAnyUser;
+            ASSERT_TRUE(asAnyUser.active());
+            result = runTask(controller.connectXtreamCodes(xtreamAccount(), {.rememberOnDevice = true}));
+        }
+        ::chmod(QFile::encodeName(rig.vault->root()).constData(), 0700);
+
+        const QString shown = "Failed to encrypt secret payload: " + reason + ".";
+        EXPECT_EQ(result, (XtreamConnectResult{false, "Xtream Connection Failed", shown}));
+        EXPECT_EQ(controller.playlistErrorTitle(), std::optional<QString>("Xtream Connection Failed"));
+        EXPECT_EQ(controller.playlistErrorMessage(), std::optional<QString>(shown));
+        EXPECT_EQ(rig.vault->script.count("saveLibraryCache"), 0);
+
+        QStringList logged;
+        for (const SafeLogEntry &entry : rig.logger.entries())
+            logged << entry.tag() + ": " + entry.message();
+        ASSERT_TRUE(controller.activeSourceId().has_value());
+        EXPECT_TRUE(logged.contains("SourceVaultStorage: Could not seal the secret of " + *controller.activeSourceId() +
+                                    ": " + shown))
+            << logged.join('\n').toStdString();
+        const QString log = logged.join('\n');
+        for (const char *foreign : {"Windows", "DPAPI", "CryptProtectData"})
+            EXPECT_FALSE(log.contains(QLatin1String(foreign))) << log.toStdString();
+        EXPECT_FALSE(log.contains(xtreamAccount().password)) << log.toStdString();
     }
 }
 

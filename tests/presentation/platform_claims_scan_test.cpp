@@ -27,9 +27,6 @@ const AllowedClaim kAllowed[] = {
      "the start-up log line, written to the log file only and kept as specified"},
     {"infrastructure/companion/companion_portal_client.cpp", "Windows PC",
      "the device nickname sent to the companion portal, a text for peers, not for this screen"},
-    {"infrastructure/storage/data_protector.h", "DPAPI",
-     "the failure text of sealing and opening, specified verbatim; it is carried into logged load and save "
-     "failures"},
 };
 
 QString sourceRoot() {

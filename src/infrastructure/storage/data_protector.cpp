@@ -37,6 +37,19 @@ unsigned char *asBytes(char *data) {
     return reinterpret_cast<unsigned char *>(data);
 }
 
+[[noreturn]] void fail(bool sealing, const QString &reason) {
+    throw DataProtectionError(sealing ? DataProtector::protectFailedMessage(reason)
+                                      : DataProtector::unprotectFailedMessage(reason));
+}
+
+[[noreturn]] void failSealing(const QString &reason) {
+    fail(true, reason);
+}
+
+[[noreturn]] void failOpening(const QString &reason) {
+    fail(false, reason);
+}
+
 } // namespace
 
 DataProtector::DataProtector(QString keyFilePath, QByteArray entropyLabel)
@@ -46,19 +59,19 @@ std::shared_ptr<const DataProtector> DataProtector::forCurrentUser() {
     return std::make_shared<const DataProtector>(DataLocations::forProcess().keyFile);
 }
 
-std::shared_ptr<const VaultKey> DataProtector::_key(const QString &failureMessage) const {
-    if (!sodiumReady()) throw io::FileSystemException(failureMessage);
+std::shared_ptr<const VaultKey> DataProtector::_key(bool sealing) const {
+    if (!sodiumReady()) fail(sealing, QStringLiteral("the cryptography library (libsodium) could not start"));
     try {
         return cachedKey(m_keyFilePath);
-    } catch (const VaultKeyError &) {
-        throw io::FileSystemException(failureMessage);
+    } catch (const VaultKeyError &refused) {
+        fail(sealing, refused.reason());
     }
 }
 
 QByteArray DataProtector::protect(QByteArrayView plain) const {
-    const std::shared_ptr<const VaultKey> key = _key(protectFailedMessage());
+    const std::shared_ptr<const VaultKey> key = _key(true);
     if (static_cast<unsigned long long>(plain.size()) > crypto_aead_xchacha20poly1305_ietf_MESSAGEBYTES_MAX)
-        throw io::FileSystemException(protectFailedMessage());
+        failSealing(QStringLiteral("the payload of %1 bytes is too large to seal").arg(plain.size()));
 
     QByteArray sealed(kNonceBytes + plain.size() + kTagBytes, Qt::Uninitialized);
     unsigned char *nonce = asBytes(sealed.data());
@@ -69,7 +82,7 @@ QByteArray DataProtector::protect(QByteArrayView plain) const {
             asBytes(m_entropyLabel.constData()), static_cast<unsigned long long>(m_entropyLabel.size()), nullptr, nonce,
             key->data()) != 0 ||
         cipherLength != static_cast<unsigned long long>(plain.size() + kTagBytes))
-        throw io::FileSystemException(protectFailedMessage());
+        failSealing(QStringLiteral("the cipher refused the payload"));
     return sealed;
 }
 
@@ -78,8 +91,9 @@ QByteArray DataProtector::unprotect(QByteArrayView sealed) const {
 }
 
 QByteArray DataProtector::unprotectInPlace(QByteArray sealed) const {
-    if (sealed.size() < kNonceBytes + kTagBytes) throw io::FileSystemException(unprotectFailedMessage());
-    const std::shared_ptr<const VaultKey> key = _key(unprotectFailedMessage());
+    if (sealed.size() < kNonceBytes + kTagBytes)
+        failOpening(QStringLiteral("the data is %1 bytes long, too short to be sealed").arg(sealed.size()));
+    const std::shared_ptr<const VaultKey> key = _key(false);
 
     unsigned char *bytes = asBytes(sealed.data());
     const qsizetype plainSize = sealed.size() - kNonceBytes - kTagBytes;
@@ -88,7 +102,8 @@ QByteArray DataProtector::unprotectInPlace(QByteArray sealed) const {
             bytes + kNonceBytes, nullptr, bytes + kNonceBytes, static_cast<unsigned long long>(plainSize),
             bytes + kNonceBytes + plainSize, asBytes(m_entropyLabel.constData()),
             static_cast<unsigned long long>(m_entropyLabel.size()), bytes, key->data()) != 0)
-        throw io::FileSystemException(unprotectFailedMessage());
+        failOpening(QStringLiteral("the data is damaged or was sealed with another key than the key file ") +
+                    m_keyFilePath);
     sealed.truncate(kNonceBytes + plainSize);
     sealed.remove(0, kNonceBytes);
     return sealed;

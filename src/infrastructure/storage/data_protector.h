@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/io/file_system_exception.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -10,11 +12,19 @@ namespace nimbral {
 
 class VaultKey;
 
+// A failed seal or unseal. Callers handle it as the file failure it derives from (with an empty path); its
+// own type lets the vault log the cause of a save that could not seal.
+class DataProtectionError : public io::FileSystemException {
+public:
+    using io::FileSystemException::FileSystemException;
+};
+
 // Seals bytes so that only this user can read them back, in place of a system-held user-bound protection:
 // XChaCha20-Poly1305 under the user's key file, with a fixed label as associated data. Sealed bytes are
 // nonce (24) + ciphertext + tag (16), with no header of our own. Both operations are synchronous and
-// may run on any thread; failures raise io::FileSystemException with an empty path and the fixed texts
-// below, and nothing ever falls back to plain text.
+// may run on any thread; failures raise DataProtectionError, whose message says what stopped the operation
+// (the key file or the data folder and what is wrong with it, or the data itself), and nothing ever falls
+// back to plain text.
 class DataProtector {
 public:
     // The same in every build: changing it makes every sealed file unreadable.
@@ -22,11 +32,11 @@ public:
     static constexpr qsizetype kNonceBytes = 24;
     static constexpr qsizetype kTagBytes = 16;
 
-    static QString protectFailedMessage() {
-        return QStringLiteral("Windows DPAPI CryptProtectData failed to encrypt secret payload.");
+    static QString protectFailedMessage(const QString &reason) {
+        return QStringLiteral("Failed to encrypt secret payload: ") + reason + u'.';
     }
-    static QString unprotectFailedMessage() {
-        return QStringLiteral("Windows DPAPI CryptUnprotectData failed to decrypt secret payload.");
+    static QString unprotectFailedMessage(const QString &reason) {
+        return QStringLiteral("Failed to decrypt secret payload: ") + reason + u'.';
     }
 
     // Touches no file; the key is read (or created) on first use, once per process and path.
@@ -44,7 +54,7 @@ public:
     QByteArray unprotectInPlace(QByteArray sealed) const;
 
 private:
-    std::shared_ptr<const VaultKey> _key(const QString &failureMessage) const;
+    std::shared_ptr<const VaultKey> _key(bool sealing) const;
 
     QString m_keyFilePath;
     QByteArray m_entropyLabel;

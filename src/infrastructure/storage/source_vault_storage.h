@@ -122,7 +122,8 @@ public:
     static QString _failureText(const std::exception &failure);
 
 private:
-    void _warnLoadFailure(const QString &what, const QString &sourceId, const std::exception &failure) const;
+    // One redacted warning: `what` + the id + the failure's text.
+    void _warn(const QString &what, const QString &sourceId, const std::exception &failure) const;
 
     SafeLogger *m_logger;
     QString m_directory;

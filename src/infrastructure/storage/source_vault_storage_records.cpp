@@ -5,6 +5,7 @@
 #include "core/io/file_system_exception.h"
 #include "core/logging/safe_logger.h"
 #include "core/security/url_sanitizer.h"
+#include "infrastructure/storage/data_protector.h"
 #include "infrastructure/storage/epg_cache_codec.h"
 #include "infrastructure/storage/library_cache_codec.h"
 #include "infrastructure/storage/vault_json.h"
@@ -22,6 +23,9 @@ QByteArray readExistingFile(const QString &path) {
     return std::move(*bytes);
 }
 
+// Services log their own failures; an import that meets one only shows it.
+const QString kSealFailure = QStringLiteral("Could not seal the %1 of ");
+
 void registerCredentials(const SavedSourceSecret &secret) {
     if (secret.xtreamUsername() && secret.xtreamPassword())
         UrlSanitizer::registerSensitiveValues({*secret.xtreamUsername(), *secret.xtreamPassword()});
@@ -29,8 +33,7 @@ void registerCredentials(const SavedSourceSecret &secret) {
 
 } // namespace
 
-void SourceVaultStorage::_warnLoadFailure(const QString &what, const QString &sourceId,
-                                          const std::exception &failure) const {
+void SourceVaultStorage::_warn(const QString &what, const QString &sourceId, const std::exception &failure) const {
     m_logger->warning(QString::fromUtf8(kLogTag),
                       what + sourceId + QStringLiteral(": ") + SafeLogger::sanitizeText(_failureText(failure)));
 }
@@ -39,7 +42,14 @@ QCoro::Task<> SourceVaultStorage::saveSecret(SavedSourceSecret secret) {
     const QString file = _secretFileFor(secret.sourceId());
     // Before any file step, so the values are masked even when the save then fails.
     registerCredentials(secret);
-    io::writeFileAtomically(file, sealJson(secret.toJson(), *m_protector));
+    QByteArray sealed;
+    try {
+        sealed = sealJson(secret.toJson(), *m_protector);
+    } catch (const DataProtectionError &failure) {
+        _warn(kSealFailure.arg(u"secret"), secret.sourceId(), failure);
+        throw;
+    }
+    io::writeFileAtomically(file, sealed);
     co_return;
 }
 
@@ -53,7 +63,7 @@ QCoro::Task<std::optional<SavedSourceSecret>> SourceVaultStorage::loadSecret(QSt
         registerCredentials(secret);
         co_return secret;
     } catch (const std::exception &failure) {
-        _warnLoadFailure(QStringLiteral("Could not decrypt secret for "), sourceId, failure);
+        _warn(QStringLiteral("Could not decrypt secret for "), sourceId, failure);
     }
     co_return std::nullopt;
 }
@@ -63,8 +73,14 @@ QCoro::Task<> SourceVaultStorage::saveLibraryCache(PlaylistDocumentPtr document,
     auto produce = [document = std::move(document), protector = m_protector] {
         return protector->protect(LibraryCacheCodec::_serializeAndCompressDocumentSync(*document));
     };
-    QCoro::Task<> saving = _writeGuarded(std::move(sourceId), file, std::move(produce));
-    co_await saving;
+    const QString id = sourceId;
+    try {
+        QCoro::Task<> saving = _writeGuarded(std::move(sourceId), file, std::move(produce));
+        co_await saving;
+    } catch (const DataProtectionError &failure) {
+        _warn(kSealFailure.arg(u"library cache"), id, failure);
+        throw;
+    }
 }
 
 QCoro::Task<PlaylistDocumentPtr> SourceVaultStorage::loadLibraryCache(SavedSourceRecord record,
@@ -89,14 +105,21 @@ QCoro::Task<PlaylistDocumentPtr> SourceVaultStorage::loadLibraryCache(SavedSourc
         PlaylistDocumentPtr document = co_await reading;
         co_return document;
     } catch (const std::exception &failure) {
-        _warnLoadFailure(QStringLiteral("Could not load library cache for "), sourceId, failure);
+        _warn(QStringLiteral("Could not load library cache for "), sourceId, failure);
     }
     co_return PlaylistDocumentPtr();
 }
 
 QCoro::Task<> SourceVaultStorage::saveUserActivity(SourceUserActivity activity) {
     const QString file = _activityFileFor(activity.sourceId());
-    io::writeFileAtomically(file, sealJson(activity.toJson(), *m_protector));
+    QByteArray sealed;
+    try {
+        sealed = sealJson(activity.toJson(), *m_protector);
+    } catch (const DataProtectionError &failure) {
+        _warn(kSealFailure.arg(u"user activity"), activity.sourceId(), failure);
+        throw;
+    }
+    io::writeFileAtomically(file, sealed);
     co_return;
 }
 
@@ -108,7 +131,7 @@ QCoro::Task<SourceUserActivity> SourceVaultStorage::loadUserActivity(QString sou
         if (!value.is_object()) co_return SourceUserActivity::empty(sourceId);
         co_return SourceUserActivity::fromJson(value, sourceId);
     } catch (const std::exception &failure) {
-        _warnLoadFailure(QStringLiteral("Could not load user activity for "), sourceId, failure);
+        _warn(QStringLiteral("Could not load user activity for "), sourceId, failure);
     }
     co_return SourceUserActivity::empty(sourceId);
 }
@@ -119,8 +142,14 @@ QCoro::Task<> SourceVaultStorage::saveEpgCache(SourceEpgCacheSnapshot snapshot) 
     auto produce = [snapshot = std::move(snapshot), protector = m_protector] {
         return protector->protect(EpgCacheCodec::_serializeAndCompressEpgCacheSync(snapshot));
     };
-    QCoro::Task<> saving = _writeGuarded(std::move(sourceId), file, std::move(produce));
-    co_await saving;
+    const QString id = sourceId;
+    try {
+        QCoro::Task<> saving = _writeGuarded(std::move(sourceId), file, std::move(produce));
+        co_await saving;
+    } catch (const DataProtectionError &failure) {
+        _warn(kSealFailure.arg(u"EPG cache"), id, failure);
+        throw;
+    }
 }
 
 QCoro::Task<SourceEpgCacheSnapshot> SourceVaultStorage::loadEpgCache(QString sourceId) {
@@ -135,7 +164,7 @@ QCoro::Task<SourceEpgCacheSnapshot> SourceVaultStorage::loadEpgCache(QString sou
         SourceEpgCacheSnapshot snapshot = co_await reading;
         co_return snapshot;
     } catch (const std::exception &failure) {
-        _warnLoadFailure(QStringLiteral("Could not load EPG cache for "), sourceId, failure);
+        _warn(QStringLiteral("Could not load EPG cache for "), sourceId, failure);
     }
     co_return SourceEpgCacheSnapshot::empty(sourceId);
 }

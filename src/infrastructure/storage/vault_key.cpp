@@ -20,12 +20,61 @@ namespace nimbral {
 
 namespace {
 
-[[noreturn]] void refuse(const QString &path, const std::string &reason) {
-    throw VaultKeyError("Key file " + text::toUtf8(path).toStdString() + " refused: " + reason);
+[[noreturn]] void refuse(QString reason) {
+    throw VaultKeyError(std::move(reason));
 }
 
-[[noreturn]] void refuseWithErrno(const QString &path, const std::string &operation, int error) {
-    refuse(path, operation + ": " + std::generic_category().message(error));
+QString systemText(int error) {
+    return QString::fromStdString(std::generic_category().message(error));
+}
+
+QString keyFile(const QString &path) {
+    return QStringLiteral("the key file ") + path;
+}
+
+QString dataFolder(const QString &folder) {
+    return QStringLiteral("the data folder ") + (folder.isEmpty() ? QStringLiteral(".") : folder);
+}
+
+// The folder's state when that is what stopped a new file; the system's text about the key file otherwise.
+QString creationFailure(const QString &path, const QString &folder, const char *doing, int error) {
+    switch (error) {
+    case EACCES:
+    case EPERM: return dataFolder(folder) + QStringLiteral(" is read-only (permission denied)");
+    case EROFS: return dataFolder(folder) + QStringLiteral(" is read-only (read-only file system)");
+    case ENOSPC: return QStringLiteral("no space left in ") + dataFolder(folder);
+    case EDQUOT: return QStringLiteral("the disk quota of ") + dataFolder(folder) + QStringLiteral(" is used up");
+    default:
+        return keyFile(path) + QStringLiteral(" cannot be ") + QLatin1String(doing) + QStringLiteral(" (") +
+               systemText(error) + u')';
+    }
+}
+
+QString folderFailure(const QString &folder, const io::FileSystemException &failure) {
+    const int error = failure.osErrorCode().value_or(0);
+    if (error == ENOTDIR)
+        return dataFolder(folder) + QStringLiteral(" cannot be created: ") + failure.path() +
+               QStringLiteral(" is not a folder");
+    if (error == EACCES || error == EPERM || error == EROFS)
+        return dataFolder(folder) + QStringLiteral(" cannot be created: the folder above it is read-only");
+    if (error == ENOSPC) return QStringLiteral("no space left to create ") + dataFolder(folder);
+    return dataFolder(folder) + QStringLiteral(" cannot be created (") + failure.message() + u')';
+}
+
+QString openingFailure(const QString &path, int error) {
+    if (error == ELOOP) return keyFile(path) + QStringLiteral(" is a symbolic link");
+    if (error == EACCES) return keyFile(path) + QStringLiteral(" cannot be read (permission denied)");
+    return keyFile(path) + QStringLiteral(" cannot be opened (") + systemText(error) + u')';
+}
+
+QString accessByOthers(mode_t mode) {
+    const char *access = (mode & 044) != 0 ? "readable" : (mode & 022) != 0 ? "writable" : "usable";
+    return QStringLiteral(" is %1 by others (mode %2)")
+        .arg(QLatin1String(access), QString::number(mode & 07777, 8).rightJustified(4, u'0'));
+}
+
+QString wrongSize(const QString &path, long long size) {
+    return keyFile(path) + QStringLiteral(" is %1 bytes long instead of %2").arg(size).arg(VaultKey::kSize);
 }
 
 QString parentOf(const QString &path) {
@@ -63,6 +112,9 @@ ssize_t readUpTo(int fd, unsigned char *data, std::size_t size) {
 
 } // namespace
 
+VaultKeyError::VaultKeyError(QString reason)
+    : std::runtime_error(text::toUtf8(reason).toStdString()), m_reason(std::move(reason)) {}
+
 VaultKey::~VaultKey() {
     sodium_memzero(m_bytes.data(), m_bytes.size());
 }
@@ -70,12 +122,12 @@ VaultKey::~VaultKey() {
 VaultKey::VaultKey(const VaultKey &other) : m_bytes(other.m_bytes) {}
 
 VaultKey VaultKey::loadOrCreate(const QString &path, VaultKeyShortFileRetry retry) {
-    if (!sodiumReady()) refuse(path, "the cryptography library could not start");
+    if (!sodiumReady()) refuse(QStringLiteral("the cryptography library (libsodium) could not start"));
     const QString parent = parentOf(path);
     try {
         io::createDirectories(parent);
     } catch (const io::FileSystemException &e) {
-        refuse(path, e.what());
+        refuse(folderFailure(parent, e));
     }
     const QByteArray encoded = QFile::encodeName(path);
 
@@ -93,31 +145,39 @@ VaultKey VaultKey::loadOrCreate(const QString &path, VaultKeyShortFileRetry retr
                 const int error = errno;
                 // A half-written key would be refused forever; removing it lets the next attempt start over.
                 ::unlink(encoded.constData());
-                refuseWithErrno(path, "cannot write a new key", error);
+                refuse(creationFailure(path, parent, "written", error));
             }
             return key;
         }
-        if (errno != EEXIST) refuseWithErrno(path, "cannot create", errno);
+        if (errno != EEXIST) refuse(creationFailure(path, parent, "created", errno));
 
         // O_NONBLOCK keeps a FIFO planted at the path from blocking the open; fstat rejects it next.
         io::FileDescriptor existing(::open(encoded.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
         if (existing.get() < 0) {
             // Its creator failed and removed it between our two opens: try to create it again.
             if (errno == ENOENT && attempt < retry.attempts) continue;
-            refuseWithErrno(path, "cannot open", errno);
+            refuse(openingFailure(path, errno));
         }
         struct stat info {};
-        if (::fstat(existing.get(), &info) != 0) refuseWithErrno(path, "cannot inspect", errno);
-        if (!S_ISREG(info.st_mode)) refuse(path, "not a regular file");
-        if (info.st_uid != ::geteuid()) refuse(path, "owned by another user");
-        if ((info.st_mode & 077) != 0) refuse(path, "group or others have access");
-        if (info.st_size > static_cast<off_t>(kSize)) refuse(path, "longer than a key");
+        if (::fstat(existing.get(), &info) != 0) {
+            const int error = errno;
+            refuse(keyFile(path) + QStringLiteral(" cannot be inspected (") + systemText(error) + u')');
+        }
+        if (S_ISDIR(info.st_mode)) refuse(keyFile(path) + QStringLiteral(" is a folder"));
+        if (!S_ISREG(info.st_mode)) refuse(keyFile(path) + QStringLiteral(" is not a regular file"));
+        if (info.st_uid != ::geteuid())
+            refuse(keyFile(path) + QStringLiteral(" belongs to another user (uid %1)").arg(info.st_uid));
+        if ((info.st_mode & 077) != 0) refuse(keyFile(path) + accessByOthers(info.st_mode));
+        if (info.st_size > static_cast<off_t>(kSize)) refuse(wrongSize(path, info.st_size));
 
         VaultKey key;
         const ssize_t got = readUpTo(existing.get(), key.m_bytes.data(), key.m_bytes.size());
-        if (got < 0) refuseWithErrno(path, "cannot read", errno);
+        if (got < 0) {
+            const int error = errno;
+            refuse(keyFile(path) + QStringLiteral(" cannot be read (") + systemText(error) + u')');
+        }
         if (static_cast<std::size_t>(got) == kSize) return key;
-        if (attempt >= retry.attempts) refuse(path, "shorter than a key");
+        if (attempt >= retry.attempts) refuse(wrongSize(path, got));
         std::this_thread::sleep_for(retry.delay);
     }
 }

@@ -8,10 +8,17 @@
 
 namespace nimbral {
 
-// The key file exists but is not one this process may trust, or it cannot be read or created.
+// The key file exists but is not one this process may trust, or it cannot be read or created. The reason
+// names the key file or the data folder and what is wrong with it ("the key file /x/vault.key is readable by
+// others (mode 0644)"), in words a user can act on; it never holds key bytes.
 class VaultKeyError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit VaultKeyError(QString reason);
+
+    const QString &reason() const { return m_reason; }
+
+private:
+    QString m_reason;
 };
 
 // How long a key file shorter than a key is read again: its creator may still be writing it.

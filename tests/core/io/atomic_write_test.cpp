@@ -99,8 +99,8 @@ TEST(AtomicWriteTest, ExceptionTextNamesMessageAndPath) {
     EXPECT_EQ(withPath.toString(), "Cannot open file: Is a directory, path = '/v/x.tmp'");
     EXPECT_STREQ(withPath.what(), "Cannot open file: Is a directory, path = '/v/x.tmp'");
 
-    const FileSystemException withoutPath("Windows DPAPI CryptProtectData failed to encrypt secret payload.");
-    EXPECT_EQ(withoutPath.toString(), "Windows DPAPI CryptProtectData failed to encrypt secret payload.");
+    const FileSystemException withoutPath("Failed to encrypt secret payload: no space left in the data folder /d.");
+    EXPECT_EQ(withoutPath.toString(), "Failed to encrypt secret payload: no space left in the data folder /d.");
     EXPECT_TRUE(withoutPath.path().isEmpty());
 }
 

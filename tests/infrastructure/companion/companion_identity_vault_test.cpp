@@ -149,15 +149,18 @@ TEST_F(CompanionIdentityVaultTest, UnusableContentIsReplacedWithoutAWarning) {
 
 TEST_F(CompanionIdentityVaultTest, UnreadableFileIsReplacedWithAWarning) {
     DataProtector otherKey(m_root.path() + "/other.key");
+    const QString notSealedHere = kWarningPrefix +
+                                  "Failed to decrypt secret payload: the data is damaged or was sealed with another "
+                                  "key than the key file " +
+                                  m_protector->keyFilePath() + ".";
     struct Case {
         const char *name;
         QByteArray raw;
         QString expectedWarning; // empty: only the prefix is checked
     };
     const Case cases[] = {
-        {"sealed with another key file", otherKey.protect(json::dump(storedIdentity().toJson())),
-         kWarningPrefix + DataProtector::unprotectFailedMessage()},
-        {"plain JSON", json::dump(storedIdentity().toJson()), kWarningPrefix + DataProtector::unprotectFailedMessage()},
+        {"sealed with another key file", otherKey.protect(json::dump(storedIdentity().toJson())), notSealedHere},
+        {"plain JSON", json::dump(storedIdentity().toJson()), notSealedHere},
         {"sealed bytes that are not UTF-8", m_protector->protect("{\"deviceId\":\"\xff\"}"), QString()},
         {"sealed text that is not JSON", m_protector->protect("{\"deviceId\":"), QString()},
         {"sealed empty text", m_protector->protect(""), QString()},
@@ -295,7 +298,8 @@ TEST_F(CompanionIdentityVaultTest, SaveReplacesTheFileAndFailuresWriteNothing) {
         runTask(broken.saveIdentity(created));
         ADD_FAILURE() << "the save succeeded";
     } catch (const io::FileSystemException &error) {
-        EXPECT_EQ(error.message(), DataProtector::protectFailedMessage());
+        EXPECT_EQ(error.message(), "Failed to encrypt secret payload: the data folder " + m_root.path() +
+                                       "/blocker cannot be created: " + m_root.path() + "/blocker is not a folder.");
         EXPECT_TRUE(error.path().isEmpty());
     }
     EXPECT_EQ(testing::readFileBytes(identityFile()), sealed);

@@ -38,7 +38,7 @@ void expectFailure(const std::function<void()> &call, const QString &message) {
     try {
         call();
         ADD_FAILURE() << "expected " << message.toStdString();
-    } catch (const io::FileSystemException &e) {
+    } catch (const DataProtectionError &e) {
         EXPECT_EQ(e.message(), message);
         EXPECT_TRUE(e.path().isEmpty());
     }
@@ -83,38 +83,44 @@ TEST_F(DataProtectorTest, UnprotectRefusesAnythingItDidNotSeal) {
     };
     const DataProtector otherLabel(keyPath(), "nimbral.vault.protection.v02");
     const DataProtector otherKey(keyPath("other.key"));
+    const QString notSealedWith = "Failed to decrypt secret payload: the data is damaged or was sealed with another "
+                                  "key than the key file ";
 
     struct Case {
         const char *name;
         const DataProtector *reader;
         QByteArray bytes;
+        QString message;
     };
     const Case cases[] = {
-        {"empty array", &protector, QByteArray()},
-        {"plain JSON text", &protector, QByteArray(R"({"sourceId":"src_a","xtreamServerUrl":"http://example.test"})")},
-        {"shorter than nonce and tag", &protector, sealed.left(39)},
-        {"one byte cut off", &protector, sealed.left(sealed.size() - 1)},
-        {"a byte of the nonce changed", &protector, flipped(0)},
-        {"a byte of the ciphertext changed", &protector, flipped(30)},
-        {"a byte of the tag changed", &protector, flipped(sealed.size() - 1)},
-        {"another entropy label", &otherLabel, sealed},
-        {"another key file", &otherKey, sealed},
+        {"empty array", &protector, QByteArray(),
+         "Failed to decrypt secret payload: the data is 0 bytes long, too short to be sealed."},
+        {"plain JSON text", &protector, QByteArray(R"({"sourceId":"src_a","xtreamServerUrl":"http://example.test"})"),
+         notSealedWith + keyPath() + "."},
+        {"shorter than nonce and tag", &protector, sealed.left(39),
+         "Failed to decrypt secret payload: the data is 39 bytes long, too short to be sealed."},
+        {"one byte cut off", &protector, sealed.left(sealed.size() - 1), notSealedWith + keyPath() + "."},
+        {"a byte of the nonce changed", &protector, flipped(0), notSealedWith + keyPath() + "."},
+        {"a byte of the ciphertext changed", &protector, flipped(30), notSealedWith + keyPath() + "."},
+        {"a byte of the tag changed", &protector, flipped(sealed.size() - 1), notSealedWith + keyPath() + "."},
+        {"another entropy label", &otherLabel, sealed, notSealedWith + keyPath() + "."},
+        {"another key file", &otherKey, sealed, notSealedWith + keyPath("other.key") + "."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        expectFailure([&] { c.reader->unprotect(c.bytes); }, DataProtector::unprotectFailedMessage());
-        expectFailure([&] { c.reader->unprotectInPlace(c.bytes); }, DataProtector::unprotectFailedMessage());
+        expectFailure([&] { c.reader->unprotect(c.bytes); }, c.message);
+        expectFailure([&] { c.reader->unprotectInPlace(c.bytes); }, c.message);
     }
-    EXPECT_EQ(DataProtector::unprotectFailedMessage(),
-              "Windows DPAPI CryptUnprotectData failed to decrypt secret payload.");
 }
 
-TEST_F(DataProtectorTest, AnUntrustedKeyFileFailsBothOperationsWithTheirOwnText) {
+// Neither operation names another platform's protection: each says what stopped it here.
+TEST_F(DataProtectorTest, AnUntrustedKeyFileFailsBothOperationsNamingIt) {
     ASSERT_TRUE(QDir().mkpath(keyPath()));
     const DataProtector protector(keyPath());
     expectFailure([&] { protector.protect("payload"); },
-                  "Windows DPAPI CryptProtectData failed to encrypt secret payload.");
-    expectFailure([&] { protector.unprotect(QByteArray(64, 'x')); }, DataProtector::unprotectFailedMessage());
+                  "Failed to encrypt secret payload: the key file " + keyPath() + " is a folder.");
+    expectFailure([&] { protector.unprotect(QByteArray(64, 'x')); },
+                  "Failed to decrypt secret payload: the key file " + keyPath() + " is a folder.");
 }
 
 TEST_F(DataProtectorTest, ConcurrentFirstUseCreatesOneKey) {

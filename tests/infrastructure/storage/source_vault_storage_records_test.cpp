@@ -269,6 +269,9 @@ TEST_F(SourceVaultStorageRecordsTest, ASecretLoadedBeforeAnySaveInThisProcessMas
 
 TEST_F(SourceVaultStorageRecordsTest, ASecretThatCannotBeUsedLoadsAsNull) {
     const DataProtector otherKey(m_root.path() + "/other-key/vault.key");
+    const QString notSealedHere = "Could not decrypt secret for src_a: Failed to decrypt secret payload: the data is "
+                                  "damaged or was sealed with another key than the key file " +
+                                  m_protector->keyFilePath() + ".";
     struct Case {
         const char *name;
         std::optional<QByteArray> file; // none: no file
@@ -276,12 +279,8 @@ TEST_F(SourceVaultStorageRecordsTest, ASecretThatCannotBeUsedLoadsAsNull) {
     };
     const Case cases[] = {
         {"no file", std::nullopt, {}},
-        {"written with another key",
-         otherKey.protect(R"({"sourceId":"src_a"})"),
-         {"Could not decrypt secret for src_a: Windows DPAPI CryptUnprotectData failed to decrypt secret payload."}},
-        {"not protected at all",
-         QByteArray(R"({"sourceId":"src_a"})"),
-         {"Could not decrypt secret for src_a: Windows DPAPI CryptUnprotectData failed to decrypt secret payload."}},
+        {"written with another key", otherKey.protect(R"({"sourceId":"src_a"})"), {notSealedHere}},
+        {"not protected at all", QByteArray(R"({"sourceId":"src_a","xtreamPassword":"p"})"), {notSealedHere}},
         {"a protected JSON array", m_protector->protect("[]"), {}},
         {"protected text that is not JSON",
          m_protector->protect("{"),
@@ -330,8 +329,8 @@ TEST_F(SourceVaultStorageRecordsTest, UserActivityRoundTripsAndFallsBackToTheEmp
         {"damaged",
          QByteArray("garbage"),
          emptyOfB,
-         {"Could not load user activity for src_b: Windows DPAPI CryptUnprotectData failed to decrypt secret "
-          "payload."}},
+         {"Could not load user activity for src_b: Failed to decrypt secret payload: the data is 7 bytes long, too "
+          "short to be sealed."}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -430,8 +429,8 @@ TEST_F(SourceVaultStorageRecordsTest, ALibraryCacheThatCannotBeReadLoadsAsNullWi
         {"no file", std::nullopt, {}},
         {"damaged",
          QByteArray("garbage"),
-         {"Could not load library cache for src_a: Windows DPAPI CryptUnprotectData failed to decrypt secret "
-          "payload."}},
+         {"Could not load library cache for src_a: Failed to decrypt secret payload: the data is 7 bytes long, too "
+          "short to be sealed."}},
         {"a text where a number belongs",
          m_protector->protect(io::gzipCompress(R"({"channels":[{"number":"one"}]})")),
          {"Could not load library cache for src_a: \"number\" of channel 0 is not a number"}},

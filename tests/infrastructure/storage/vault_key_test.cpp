@@ -1,5 +1,7 @@
 #include "infrastructure/storage/vault_key.h"
 
+#include "support/without_permission_override.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -56,32 +58,48 @@ TEST(VaultKeyTest, CreatesAPrivateKeyFileOnceAndReadsItBack) {
     EXPECT_EQ(bytesOf(VaultKey::loadOrCreate(path)), created);
 }
 
+// Each refusal names the key file and what is wrong with it, so the user can mend it.
 TEST(VaultKeyTest, RefusesAFileItCannotTrustAndNeverReplacesIt) {
     const QByteArray key(32, 'k');
     struct Case {
         const char *name;
         std::function<void(const QString &path, const QString &root)> arrange;
+        const char *reason; // after "the key file <path>"
     };
     const Case cases[] = {
-        {"readable by group", [&](const QString &path, const QString &) { writeFile(path, key, 0640); }},
-        {"writable by others", [&](const QString &path, const QString &) { writeFile(path, key, 0602); }},
-        {"one byte too long", [&](const QString &path, const QString &) { writeFile(path, key + "x", 0600); }},
-        {"one byte short", [&](const QString &path, const QString &) { writeFile(path, key.left(31), 0600); }},
-        {"empty", [&](const QString &path, const QString &) { writeFile(path, QByteArray(), 0600); }},
+        {"readable by others, as a restore leaves it",
+         [&](const QString &path, const QString &) { writeFile(path, key, 0644); },
+         " is readable by others (mode 0644)"},
+        {"readable by group", [&](const QString &path, const QString &) { writeFile(path, key, 0640); },
+         " is readable by others (mode 0640)"},
+        {"writable by others", [&](const QString &path, const QString &) { writeFile(path, key, 0602); },
+         " is writable by others (mode 0602)"},
+        {"one byte too long", [&](const QString &path, const QString &) { writeFile(path, key + "x", 0600); },
+         " is 33 bytes long instead of 32"},
+        {"one byte short", [&](const QString &path, const QString &) { writeFile(path, key.left(31), 0600); },
+         " is 31 bytes long instead of 32"},
+        {"empty", [&](const QString &path, const QString &) { writeFile(path, QByteArray(), 0600); },
+         " is 0 bytes long instead of 32"},
         {"a symbolic link to a good key file",
          [&](const QString &path, const QString &root) {
              writeFile(root + "/real.key", key, 0600);
              ASSERT_EQ(
                  ::symlink(QFile::encodeName(root + "/real.key").constData(), QFile::encodeName(path).constData()), 0);
-         }},
+         },
+         " is a symbolic link"},
         {"a dangling symbolic link",
          [&](const QString &path, const QString &root) {
              ASSERT_EQ(::symlink(QFile::encodeName(root + "/nowhere").constData(), QFile::encodeName(path).constData()),
                        0);
-         }},
-        {"a directory", [&](const QString &path, const QString &) { ASSERT_TRUE(QDir().mkpath(path)); }},
-        {"a named pipe", [&](const QString &path,
-                             const QString &) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); }},
+         },
+         " is a symbolic link"},
+        {"a directory", [&](const QString &path, const QString &) { ASSERT_TRUE(QDir().mkpath(path)); },
+         " is a folder"},
+        {"a named pipe",
+         [&](const QString &path, const QString &) {
+             ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+         },
+         " is not a regular file"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -90,11 +108,47 @@ TEST(VaultKeyTest, RefusesAFileItCannotTrustAndNeverReplacesIt) {
         c.arrange(path, root.path());
         const QByteArray before = readFile(path);
 
-        EXPECT_THROW(VaultKey::loadOrCreate(path, VaultKeyShortFileRetry{2, std::chrono::milliseconds(0)}),
-                     VaultKeyError);
+        try {
+            VaultKey::loadOrCreate(path, VaultKeyShortFileRetry{2, std::chrono::milliseconds(0)});
+            ADD_FAILURE() << "the key file was accepted";
+        } catch (const VaultKeyError &refused) {
+            EXPECT_EQ(refused.reason(), "the key file " + path + c.reason);
+        }
         EXPECT_EQ(readFile(path), before);
         EXPECT_FALSE(QFile::exists(root.path() + "/nowhere"));
     }
+}
+
+// A key that cannot be made names the data folder and why; the modes are obeyed on this thread even as root.
+TEST(VaultKeyTest, ADataFolderThatCannotTakeTheKeyIsNamed) {
+    QTemporaryDir root;
+    const QString readOnly = root.path() + "/read-only";
+    ASSERT_TRUE(QDir().mkpath(readOnly));
+    ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0555), 0);
+    writeFile(root.path() + "/blocker", QByteArray("a file"), 0600);
+    struct Case {
+        QString path;
+        QString reason;
+    };
+    const Case cases[] = {
+        {readOnly + "/vault.key", "the data folder " + readOnly + " is read-only (permission denied)"},
+        {root.path() + "/blocker/ZozozavEROD/vault.key", "the data folder " + root.path() +
+                                                             "/blocker/ZozozavEROD cannot be created: " + root.path() +
+                                                             "/blocker is not a folder"},
+    };
+    const testing::WithoutPermissionOverride asAnyUser;
+    ASSERT_TRUE(asAnyUser.active());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        try {
+            VaultKey::loadOrCreate(c.path);
+            ADD_FAILURE() << "a key was made";
+        } catch (const VaultKeyError &refused) {
+            EXPECT_EQ(refused.reason(), c.reason);
+        }
+        EXPECT_FALSE(QFileInfo::exists(c.path));
+    }
+    ::chmod(QFile::encodeName(readOnly).constData(), 0700);
 }
 
 TEST(VaultKeyTest, RefusesAKeyFileOfAnotherOwner) {

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace nimbral::testing {
+
+// Makes the calling thread obey file modes as any user's program does, also when the tests run as root, as CI
+// does: root passes every write permission check through the override capability, so a folder of mode 0555
+// would still take new files. Capabilities belong to a thread; only this thread's effective set loses the
+// override, and the destructor gives it back. Without the capability (a user's run) nothing changes.
+class WithoutPermissionOverride {
+public:
+    WithoutPermissionOverride() {
+        m_ok = ::syscall(SYS_capget, &m_header, m_saved) == 0;
+        if (!m_ok) return;
+        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
+        reduced[CAP_DAC_OVERRIDE / 32].effective &= ~(1u << (CAP_DAC_OVERRIDE % 32));
+        m_ok = ::syscall(SYS_capset, &m_header, reduced) == 0;
+    }
+    ~WithoutPermissionOverride() {
+        if (m_ok) ::syscall(SYS_capset, &m_header, m_saved);
+    }
+    WithoutPermissionOverride(const WithoutPermissionOverride &) = delete;
+    WithoutPermissionOverride &operator=(const WithoutPermissionOverride &) = delete;
+
+    // False when the thread's capabilities could not be read or changed: file modes may then be ignored.
+    bool active() const { return m_ok; }
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_ok = false;
+};
+
+} // namespace nimbral::testing
