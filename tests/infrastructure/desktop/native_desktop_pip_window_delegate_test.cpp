@@ -257,7 +257,8 @@ TEST(NativeDesktopPipWindowDelegateTest, ResizeFollowsTheCursorAndFallsBackToThe
         pip.resizePipWindowByDelta(Geometry::hitTopLeft, QPointF(52, 22));
     EXPECT_EQ(port.rect, QRect(1576, 836, 320, 180));
     EXPECT_EQ(pip.rememberedPipLogicalBounds(), rectFromEdges(1576, 836, 1896, 1016));
-    EXPECT_EQ(port.takeChanges().size(), 4u); // the last two moves stay at the minimum and cost no call
+    // The hand-over no window manager took, then four moves: the last two stay at the minimum and cost no call.
+    EXPECT_EQ(port.takeChanges().size(), 5u);
     pip.endWindowResize();
 
     // Interactive: the cursor's travel wins over the deltas the pointer events report.
