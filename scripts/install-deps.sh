@@ -15,7 +15,7 @@ packages=(
   libqrcodegencpp-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev libzbar-dev libicu-dev libxcb1-dev
   qt6-translations-l10n
-  xvfb xauth ffmpeg fonts-inter fonts-noto-core fonts-dejavu-core
+  xvfb xauth openbox xdotool ffmpeg fonts-inter fonts-noto-core fonts-dejavu-core
 )
 
 missing=()

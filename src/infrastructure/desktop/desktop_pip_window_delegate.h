@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <QPointF>
 #include <QRectF>
+#include <functional>
 #include <optional>
 
 namespace nimbral {
@@ -22,11 +23,16 @@ public:
     virtual QCoro::Task<bool> exitPipWindow(bool activateWindow) = 0;
     // Hands the mouse press under way to the system, which moves the window.
     virtual void startWindowDrag() = 0;
-    // `edge` is a hit-test code (DesktopPipWindowGeometry::hitLeft ... hitBottomRight).
+    // `edge` is a hit-test code (DesktopPipWindowGeometry::hitLeft ... hitBottomRight). With the button
+    // down on a window manager that can, the window system runs the resize to the release, within the
+    // size limits; otherwise the deltas below drive it.
     virtual void startWindowResize(int edge) = 0;
-    // `delta` is the pointer movement in logical pixels since the previous call.
+    // `delta` is the pointer movement in logical pixels since the previous call; ignored while the window
+    // system runs the resize.
     virtual void resizePipWindowByDelta(int edge, QPointF delta) = 0;
     virtual void endWindowResize() = 0;
+    // Runs after a move or resize that the window system ran is over, with the bounds already read back.
+    virtual void setSystemDragFinishedListener(std::function<void()> listener) = 0;
     // Keeps the bottom-right corner where the work area allows; false when nothing changed.
     virtual QCoro::Task<bool> stepPipWindowSize(bool larger) = 0;
 

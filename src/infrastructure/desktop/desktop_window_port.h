@@ -2,8 +2,10 @@
 
 #include <QPointF>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <Qt>
+#include <functional>
 #include <optional>
 
 namespace nimbral {
@@ -31,8 +33,20 @@ public:
     // 0 when unknown.
     virtual double scale() const = 0;
     virtual std::optional<QPointF> cursorPosition() const = 0;
-    // Lets the system move the window with the mouse button that is down.
-    virtual void startSystemMove() = 0;
+    // The smallest and largest size the window system lets the user give the window.
+    struct SizeLimits {
+        QSize minimum;
+        QSize maximum;
+        bool operator==(const SizeLimits &) const = default;
+    };
+    virtual SizeLimits sizeLimits() const = 0;
+    virtual void setSizeLimits(SizeLimits limits) = 0;
+    // Hands the drag of the left button that is down to the window system, which then moves the window,
+    // or resizes it from `edges`, until the button is released. False when the system did not take it
+    // (no window manager, no button down). When it did, `finished` runs once after the release, with the
+    // window's new rectangle readable.
+    virtual bool startSystemMove(std::function<void()> finished) = 0;
+    virtual bool startSystemResize(Qt::Edges edges, std::function<void()> finished) = 0;
     // Brings the window to the foreground.
     virtual void activate() = 0;
     virtual void setTitle(const QString &title) = 0;

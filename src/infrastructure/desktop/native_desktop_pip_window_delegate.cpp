@@ -14,7 +14,23 @@ namespace {
 
 constexpr Qt::WindowFlags pipFlagsBits = Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
 
+Qt::Edges systemEdgesOf(int edge) {
+    Qt::Edges edges;
+    if (Geometry::edgeMovesLeft(edge)) edges |= Qt::LeftEdge;
+    if (Geometry::edgeMovesRight(edge)) edges |= Qt::RightEdge;
+    if (Geometry::edgeMovesTop(edge)) edges |= Qt::TopEdge;
+    if (Geometry::edgeMovesBottom(edge)) edges |= Qt::BottomEdge;
+    return edges;
+}
+
+QSize physicalSize(QSizeF logical, double scale) {
+    return QSize(static_cast<int>(std::lround(logical.width() * scale)),
+                 static_cast<int>(std::lround(logical.height() * scale)));
+}
+
 } // namespace
+
+NativeDesktopPipWindowDelegate::~NativeDesktopPipWindowDelegate() = default;
 
 // The coroutines only wrap synchronous bodies: nothing in them waits, so state and remembered bounds
 // are final when the call returns, before any caller could resume.
@@ -39,7 +55,8 @@ bool NativeDesktopPipWindowDelegate::_enter(std::optional<QRectF> preferredLogic
         // Restored first, so the rectangle read next is the normal one.
         if (maximized) _port.showNormal();
         const QRect rect = _port.windowRect().value_or(QRect());
-        _savedWindowState = SavedWindowState{Physical::savedWindowRect(rect), _port.flags(), maximized};
+        _savedWindowState =
+            SavedWindowState{Physical::savedWindowRect(rect), _port.flags(), _port.sizeLimits(), maximized};
     }
 
     _dpiScale = Physical::effectiveScale(_port.scale());
@@ -48,6 +65,9 @@ bool NativeDesktopPipWindowDelegate::_enter(std::optional<QRectF> preferredLogic
     if (!placed) return false;
 
     _port.setFlagsAndShow(_port.flags() | pipFlagsBits);
+    // The window manager keeps its own resize within these.
+    _port.setSizeLimits(
+        {physicalSize(Geometry::minimumSize, _dpiScale), physicalSize(Geometry::maximumSize, _dpiScale)});
     _port.setWindowRect(*placed);
     _isPipActive = true;
     endWindowResize();
@@ -71,6 +91,8 @@ bool NativeDesktopPipWindowDelegate::_exit(bool activateWindow) {
     }
 
     if (_savedWindowState) {
+        // First, so the normal size is not held to the picture-in-picture limits.
+        _port.setSizeLimits(_savedWindowState->sizeLimits);
         _port.setFlagsAndShow(_savedWindowState->flags);
         _port.setWindowRect(_savedWindowState->rect);
         if (_savedWindowState->wasMaximized) {
@@ -87,6 +109,7 @@ bool NativeDesktopPipWindowDelegate::_exit(bool activateWindow) {
 
     _savedWindowState.reset();
     _isPipActive = false;
+    _systemDragRunning = false;
     _currentBounds.reset();
     endWindowResize();
     return true;
@@ -94,7 +117,9 @@ bool NativeDesktopPipWindowDelegate::_exit(bool activateWindow) {
 
 void NativeDesktopPipWindowDelegate::startWindowDrag() {
     endWindowResize();
-    if (_port.resolveWindow()) _port.startSystemMove();
+    if (!_port.resolveWindow()) return;
+    _systemResizeEdge.reset();
+    if (_port.startSystemMove(_onSystemDragFinished())) _systemDragRunning = true;
 }
 
 void NativeDesktopPipWindowDelegate::startWindowResize(int edge) {
@@ -107,10 +132,16 @@ void NativeDesktopPipWindowDelegate::startWindowResize(int edge) {
     _currentBounds = QRectF(*rect);
     _resizeStartCursor = _port.cursorPosition();
     _resizeAccumulatedDelta = QPointF();
+    // The window manager's own loop, when it takes the press: nothing of ours then competes for the drag.
+    const Qt::Edges edges = systemEdgesOf(edge);
+    if (edges != Qt::Edges() && _port.startSystemResize(edges, _onSystemDragFinished())) {
+        _systemResizeEdge = edge;
+        _systemDragRunning = true;
+    }
 }
 
 void NativeDesktopPipWindowDelegate::resizePipWindowByDelta(int edge, QPointF delta) {
-    if (!_isPipActive || !_port.resolveWindow()) return;
+    if (!_isPipActive || _systemDragRunning || !_port.resolveWindow()) return;
     if (!_resizeStartBounds || _resizeEdge != edge) startWindowResize(edge);
     if (!_resizeStartBounds) return;
     _resizeAccumulatedDelta += delta;
@@ -163,6 +194,35 @@ bool NativeDesktopPipWindowDelegate::canMakePipLarger() const {
 
 void NativeDesktopPipWindowDelegate::setWindowTitle(const QString &title) {
     if (_port.resolveWindow()) _port.setTitle(title);
+}
+
+std::function<void()> NativeDesktopPipWindowDelegate::_onSystemDragFinished() {
+    return [this, alive = std::weak_ptr<bool>(_alive)] {
+        if (alive.expired()) return;
+        _systemDragRunning = false;
+        _adoptSystemBounds();
+        _systemResizeEdge.reset();
+        // A copy: the listener may replace itself.
+        if (const std::function<void()> listener = _dragFinished) listener();
+    };
+}
+
+void NativeDesktopPipWindowDelegate::_adoptSystemBounds() {
+    if (!_isPipActive || !_port.resolveWindow()) return;
+    const std::optional<QRect> rect = _port.windowRect();
+    if (!rect) return;
+    const double s = _readScale();
+    QRect adopted = *rect;
+    // A window manager that ignored the size limits: the dragged edges give way, the others stay.
+    if (_systemResizeEdge) {
+        if (const std::optional<QRect> clamped =
+                Physical::resizedPlacement(QRectF(*rect), QPointF(), *_systemResizeEdge, s);
+            clamped && *clamped != *rect) {
+            _port.setWindowRect(*clamped);
+            adopted = *clamped;
+        }
+    }
+    _placeAt(adopted, s);
 }
 
 double NativeDesktopPipWindowDelegate::_readScale() {

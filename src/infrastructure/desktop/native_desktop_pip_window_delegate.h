@@ -6,6 +6,8 @@
 #include <QRect>
 #include <QString>
 #include <Qt>
+#include <functional>
+#include <memory>
 
 namespace nimbral {
 
@@ -18,11 +20,15 @@ public:
     struct SavedWindowState {
         QRect rect; // physical; its size within the saved limits
         Qt::WindowFlags flags;
+        DesktopWindowPort::SizeLimits sizeLimits;
         bool wasMaximized = false;
     };
 
     // The port must outlive the delegate.
     explicit NativeDesktopPipWindowDelegate(DesktopWindowPort &port) : _port(port) {}
+    ~NativeDesktopPipWindowDelegate() override;
+    NativeDesktopPipWindowDelegate(const NativeDesktopPipWindowDelegate &) = delete;
+    NativeDesktopPipWindowDelegate &operator=(const NativeDesktopPipWindowDelegate &) = delete;
 
     QCoro::Task<bool> enterPipWindow(std::optional<QRectF> preferredLogicalBounds = std::nullopt) override;
     QCoro::Task<bool> exitPipWindow(bool activateWindow) override;
@@ -30,6 +36,7 @@ public:
     void startWindowResize(int edge) override;
     void resizePipWindowByDelta(int edge, QPointF delta) override;
     void endWindowResize() override;
+    void setSystemDragFinishedListener(std::function<void()> listener) override { _dragFinished = std::move(listener); }
     QCoro::Task<bool> stepPipWindowSize(bool larger) override;
 
     bool canMakePipSmaller() const override;
@@ -50,6 +57,10 @@ private:
     QRectF _workArea() const;
     void _placeAt(QRect physical, double scale);
     std::optional<QSizeF> _logicalCurrentSize() const;
+    // The callback the port runs when a drag it handed to the window system is over.
+    std::function<void()> _onSystemDragFinished();
+    // Reads the window back after the window system moved or resized it, keeping its size within the limits.
+    void _adoptSystemBounds();
 
     DesktopWindowPort &_port;
     std::optional<SavedWindowState> _savedWindowState;
@@ -61,6 +72,12 @@ private:
     std::optional<QRectF> _resizeStartBounds;
     std::optional<QPointF> _resizeStartCursor;
     QPointF _resizeAccumulatedDelta;
+    // True from a drag handed to the window system until the port reports its end.
+    bool _systemDragRunning = false;
+    std::optional<int> _systemResizeEdge;
+    std::function<void()> _dragFinished;
+    // Cleared when the delegate goes, so a late report from the port finds nobody.
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 } // namespace nimbral

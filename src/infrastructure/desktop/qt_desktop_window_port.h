@@ -2,6 +2,10 @@
 
 #include "infrastructure/desktop/desktop_window_port.h"
 
+#include <QPointer>
+#include <QTimer>
+#include <QWindow>
+
 namespace nimbral {
 
 // The port over the window registered with DesktopWindowHost. Qt gives geometry in its own
@@ -9,6 +13,11 @@ namespace nimbral {
 // and divides on the way in, so the delegate sees physical pixels and applies the scale once.
 class QtDesktopWindowPort : public DesktopWindowPort {
 public:
+    QtDesktopWindowPort() = default;
+    ~QtDesktopWindowPort() override;
+    QtDesktopWindowPort(const QtDesktopWindowPort &) = delete;
+    QtDesktopWindowPort &operator=(const QtDesktopWindowPort &) = delete;
+
     bool resolveWindow() override;
     bool isMaximized() const override;
     void showNormal() override;
@@ -20,9 +29,23 @@ public:
     std::optional<QRect> workArea() const override;
     double scale() const override;
     std::optional<QPointF> cursorPosition() const override;
-    void startSystemMove() override;
+    SizeLimits sizeLimits() const override;
+    void setSizeLimits(SizeLimits limits) override;
+    bool startSystemMove(std::function<void()> finished) override;
+    bool startSystemResize(Qt::Edges edges, std::function<void()> finished) override;
     void activate() override;
     void setTitle(const QString &title) override;
+
+private:
+    bool _handOver(QWindow *window, bool taken, std::function<void()> finished);
+    void _checkRelease();
+    void _finish();
+
+    // Watches for the release that the window system keeps to itself while it runs the drag.
+    QPointer<QTimer> _releaseWatch;
+    QPointer<QWindow> _dragWindow;
+    std::function<void()> _finished;
+    int _checksAfterRelease = 0;
 };
 
 } // namespace nimbral

@@ -30,9 +30,18 @@ ViewModeController::ViewModeController(PlayerController &controller, HomeScreenS
                                        DesktopPipWindowDelegate &pipWindow,
                                        std::shared_ptr<NativeFullscreen> fullscreen, QObject *parent)
     : QObject(parent), m_controller(controller), m_home(home), m_pipWindow(pipWindow),
-      m_fullscreen(std::move(fullscreen)) {}
+      m_fullscreen(std::move(fullscreen)) {
+    // A move or resize that the window manager ran ends with no event of ours: its end saves the bounds.
+    m_pipWindow.setSystemDragFinishedListener([this] {
+        if (m_home.isDisposed()) return;
+        syncSavedPipWindowBounds();
+        emit stageRebuildRequested();
+    });
+}
 
-ViewModeController::~ViewModeController() = default;
+ViewModeController::~ViewModeController() {
+    m_pipWindow.setSystemDragFinishedListener({});
+}
 
 void ViewModeController::_recordInteraction() {
     m_home.recordUserInteraction();

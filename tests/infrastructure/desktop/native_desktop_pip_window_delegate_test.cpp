@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace nimbral {
@@ -21,6 +23,19 @@ std::string describe(QRect r) {
            std::to_string(r.height());
 }
 
+std::string describe(QSize size) {
+    return std::to_string(size.width()) + "x" + std::to_string(size.height());
+}
+
+std::string describe(Qt::Edges edges) {
+    std::string text;
+    const std::pair<Qt::Edge, const char *> names[] = {
+        {Qt::TopEdge, "top"}, {Qt::BottomEdge, "bottom"}, {Qt::LeftEdge, "left"}, {Qt::RightEdge, "right"}};
+    for (const auto &[edge, name] : names)
+        if (edges.testFlag(edge)) text += (text.empty() ? "" : "+") + std::string(name);
+    return text;
+}
+
 std::string describe(Qt::WindowFlags flags) {
     std::string text = "window";
     if (flags.testFlag(Qt::FramelessWindowHint)) text += "+frameless";
@@ -28,9 +43,13 @@ std::string describe(Qt::WindowFlags flags) {
     return text;
 }
 
-// A window in memory that logs every change made to it.
+// A window in memory that logs every change made to it. With `windowManager` set it takes the drags handed
+// to it, as a window manager does while the button is down, until `releaseButton`.
 class FakeWindowPort final : public DesktopWindowPort {
 public:
+    bool windowManager = false;
+    SizeLimits limits{QSize(0, 0), QSize(16777215, 16777215)};
+    std::function<void()> runningDrag;
     bool hasWindow = true;
     bool maximized = false;
     QRect rect{300, 200, 1024, 768};
@@ -66,11 +85,35 @@ public:
     std::optional<QRect> workArea() const override { return work; }
     double scale() const override { return dpiScale; }
     std::optional<QPointF> cursorPosition() const override { return cursor; }
-    void startSystemMove() override { changes.push_back("system move"); }
+    SizeLimits sizeLimits() const override { return limits; }
+    void setSizeLimits(SizeLimits l) override {
+        changes.push_back("limits " + describe(l.minimum) + ".." + describe(l.maximum));
+        limits = l;
+    }
+    bool startSystemMove(std::function<void()> finished) override {
+        changes.push_back("system move");
+        return takeDrag(std::move(finished));
+    }
+    bool startSystemResize(Qt::Edges edges, std::function<void()> finished) override {
+        changes.push_back("system resize " + describe(edges));
+        return takeDrag(std::move(finished));
+    }
+    // The window manager's loop ends with the window at `rect`.
+    void releaseButton(QRect at) {
+        rect = at;
+        if (const std::function<void()> finished = std::exchange(runningDrag, {})) finished();
+    }
     void activate() override { changes.push_back("activate"); }
     void setTitle(const QString &title) override { changes.push_back("title " + title.toStdString()); }
 
     std::vector<std::string> takeChanges() { return std::exchange(changes, {}); }
+
+private:
+    bool takeDrag(std::function<void()> finished) {
+        if (!windowManager) return false;
+        runningDrag = std::move(finished);
+        return true;
+    }
 };
 
 using Changes = std::vector<std::string>;
@@ -82,12 +125,14 @@ TEST(NativeDesktopPipWindowDelegateTest, MaximizedWindowIsRestoredBeforeRecordin
     NativeDesktopPipWindowDelegate pip(port);
 
     EXPECT_TRUE(runTask(pip.enterPipWindow()));
-    EXPECT_EQ(port.takeChanges(), (Changes{"normal", "flags window+frameless+on-top", "rect 1456,768 440x248"}));
+    EXPECT_EQ(port.takeChanges(),
+              (Changes{"normal", "flags window+frameless+on-top", "limits 320x180..960x540", "rect 1456,768 440x248"}));
     EXPECT_EQ(pip.currentPipWindowBounds(), rectFromEdges(1456, 768, 1896, 1016));
     EXPECT_EQ(pip.rememberedPipLogicalBounds(), rectFromEdges(1456, 768, 1896, 1016));
 
     EXPECT_TRUE(runTask(pip.exitPipWindow(true)));
-    EXPECT_EQ(port.takeChanges(), (Changes{"flags window", "rect 300,200 1024x768", "maximized", "activate"}));
+    EXPECT_EQ(port.takeChanges(), (Changes{"limits 0x0..16777215x16777215", "flags window", "rect 300,200 1024x768",
+                                           "maximized", "activate"}));
     EXPECT_EQ(pip.currentPipWindowBounds(), std::nullopt);
     EXPECT_FALSE(pip.canMakePipSmaller());
 
@@ -107,7 +152,8 @@ TEST(NativeDesktopPipWindowDelegateTest, SecondEntryPlacesAgainButKeepsTheFirstR
     port.takeChanges();
 
     runTask(pip.exitPipWindow(false));
-    EXPECT_EQ(port.takeChanges(), (Changes{"flags window", "rect 40,30 640x480", "normal"}));
+    EXPECT_EQ(port.takeChanges(),
+              (Changes{"limits 0x0..16777215x16777215", "flags window", "rect 40,30 640x480", "normal"}));
     EXPECT_EQ(pip.rememberedPipLogicalBounds(), rectFromEdges(100, 100, 540, 348));
 }
 
@@ -211,7 +257,8 @@ TEST(NativeDesktopPipWindowDelegateTest, ResizeFollowsTheCursorAndFallsBackToThe
         pip.resizePipWindowByDelta(Geometry::hitTopLeft, QPointF(52, 22));
     EXPECT_EQ(port.rect, QRect(1576, 836, 320, 180));
     EXPECT_EQ(pip.rememberedPipLogicalBounds(), rectFromEdges(1576, 836, 1896, 1016));
-    EXPECT_EQ(port.takeChanges().size(), 4u); // the last two moves stay at the minimum and cost no call
+    // The hand-over no window manager took, then four moves: the last two stay at the minimum and cost no call.
+    EXPECT_EQ(port.takeChanges().size(), 5u);
     pip.endWindowResize();
 
     // Interactive: the cursor's travel wins over the deltas the pointer events report.
@@ -248,7 +295,8 @@ TEST(NativeDesktopPipWindowDelegateTest, WithoutAMainWindowEnterAndStepFailAndEx
     // The record of the entry survives, so the window gets its state back once it can be found again.
     port.hasWindow = true;
     EXPECT_TRUE(runTask(pip.exitPipWindow(false)));
-    EXPECT_EQ(port.takeChanges(), (Changes{"flags window", "rect 300,200 1024x768", "normal"}));
+    EXPECT_EQ(port.takeChanges(),
+              (Changes{"limits 0x0..16777215x16777215", "flags window", "rect 300,200 1024x768", "normal"}));
 }
 
 TEST(NativeDesktopPipWindowDelegateTest, DragHandsThePressToTheSystemAndEndsAResize) {
@@ -264,6 +312,91 @@ TEST(NativeDesktopPipWindowDelegateTest, DragHandsThePressToTheSystemAndEndsARes
     port.rect.moveTo(500, 400);
     pip.resizePipWindowByDelta(Geometry::hitRight, QPointF(60, 0));
     EXPECT_EQ(port.rect, QRect(500, 400, 500, 248));
+}
+
+TEST(NativeDesktopPipWindowDelegateTest, WithAWindowManagerEachEdgeResizesInItsLoopAndTheReleaseReadsTheWindowBack) {
+    struct Case {
+        int code;
+        const char *edges;
+        QRect released; // where the window manager left the window
+        QRect adopted;  // within the limits, the edges opposite the dragged ones where they were
+    };
+    // The window enters at 1456,768 440x248.
+    const Case cases[] = {
+        {Geometry::hitLeft, "left", QRect(1356, 768, 540, 248), QRect(1356, 768, 540, 248)},
+        {Geometry::hitRight, "right", QRect(1456, 768, 500, 248), QRect(1456, 768, 500, 248)},
+        {Geometry::hitTop, "top", QRect(1456, 700, 440, 316), QRect(1456, 700, 440, 316)},
+        {Geometry::hitTopLeft, "top+left", QRect(1400, 700, 496, 316), QRect(1400, 700, 496, 316)},
+        {Geometry::hitTopRight, "top+right", QRect(1456, 700, 500, 316), QRect(1456, 700, 500, 316)},
+        {Geometry::hitBottom, "bottom", QRect(1456, 768, 440, 200), QRect(1456, 768, 440, 200)},
+        {Geometry::hitBottomLeft, "bottom+left", QRect(1400, 768, 496, 200), QRect(1400, 768, 496, 200)},
+        {Geometry::hitBottomRight, "bottom+right", QRect(1456, 768, 400, 230), QRect(1456, 768, 400, 230)},
+        // A window manager that ignored the size limits.
+        {Geometry::hitLeft, "left", QRect(1696, 768, 200, 248), QRect(1576, 768, 320, 248)},
+        {Geometry::hitBottomRight, "bottom+right", QRect(1456, 768, 1200, 700), QRect(1456, 768, 960, 540)},
+        {Geometry::hitTopLeft, "top+left", QRect(1800, 900, 96, 116), QRect(1576, 836, 320, 180)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        FakeWindowPort port;
+        port.windowManager = true;
+        NativeDesktopPipWindowDelegate pip(port);
+        int finishedReports = 0;
+        pip.setSystemDragFinishedListener([&] { ++finishedReports; });
+        runTask(pip.enterPipWindow());
+        port.takeChanges();
+
+        pip.startWindowResize(c.code);
+        EXPECT_EQ(port.takeChanges(), Changes{std::string("system resize ") + c.edges});
+        // Pointer events that reach the window meanwhile move nothing: the window manager runs the drag.
+        pip.resizePipWindowByDelta(c.code, QPointF(30, 30));
+        EXPECT_EQ(port.takeChanges(), Changes{});
+        EXPECT_EQ(finishedReports, 0);
+
+        port.releaseButton(c.released);
+        const Changes corrected = c.adopted == c.released ? Changes{} : Changes{"rect " + describe(c.adopted)};
+        EXPECT_EQ(port.takeChanges(), corrected);
+        EXPECT_EQ(port.rect, c.adopted);
+        EXPECT_EQ(pip.currentPipWindowBounds(), QRectF(c.adopted));
+        EXPECT_EQ(pip.rememberedPipLogicalBounds(), QRectF(c.adopted));
+        EXPECT_EQ(finishedReports, 1);
+
+        // The chrome's end of the drag after the release changes nothing more.
+        pip.endWindowResize();
+        EXPECT_EQ(port.takeChanges(), Changes{});
+    }
+}
+
+TEST(NativeDesktopPipWindowDelegateTest, WithAWindowManagerAMoveIsReadBackAndAReportAfterExitOrDestructionIsIgnored) {
+    FakeWindowPort port;
+    port.windowManager = true;
+    std::optional<NativeDesktopPipWindowDelegate> pip(std::in_place, port);
+    int finishedReports = 0;
+    pip->setSystemDragFinishedListener([&] { ++finishedReports; });
+    runTask(pip->enterPipWindow());
+    port.takeChanges();
+
+    pip->startWindowDrag();
+    EXPECT_EQ(port.takeChanges(), Changes{"system move"});
+    port.releaseButton(QRect(200, 150, 440, 248));
+    EXPECT_EQ(pip->rememberedPipLogicalBounds(), QRectF(200, 150, 440, 248));
+    EXPECT_EQ(finishedReports, 1);
+
+    // Picture-in-picture ended while the window manager still ran the resize: the window it leaves is not
+    // picture-in-picture's any more.
+    pip->startWindowResize(Geometry::hitRight);
+    runTask(pip->exitPipWindow(false));
+    port.releaseButton(QRect(0, 0, 2000, 2000));
+    EXPECT_EQ(pip->rememberedPipLogicalBounds(), QRectF(200, 150, 440, 248));
+    EXPECT_EQ(pip->currentPipWindowBounds(), std::nullopt);
+
+    runTask(pip->enterPipWindow());
+    pip->startWindowResize(Geometry::hitRight);
+    pip.reset();
+    port.takeChanges();
+    port.releaseButton(QRect(0, 0, 2000, 2000));
+    EXPECT_EQ(port.takeChanges(), Changes{});
+    EXPECT_EQ(finishedReports, 2);
 }
 
 } // namespace

@@ -262,8 +262,10 @@ Item {
             width: modelData.width
             height: modelData.height
 
-            // Holds its press to the release: past the drag threshold the top bar's and the video's drag
-            // handlers would otherwise take it and turn the resize into a window move.
+            // The press hands the resize to the window manager where it can run it, and its release ends
+            // the area's press. Without one the moves drive the resize, and the area holds its press to the
+            // release: past the drag threshold the top bar's and the video's drag handlers would otherwise
+            // take it and turn the resize into a window move.
             MouseArea {
                 anchors.fill: parent
                 cursorShape: handle.modelData.cursor
