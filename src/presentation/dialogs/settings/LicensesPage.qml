@@ -114,13 +114,14 @@ T.Popup {
                                                                                        Display.textScale))
                 if (step === 0)
                     return false
+                // Rows far from the view have estimated heights: at an end the list lays out the rows there first.
                 if (step === Number.POSITIVE_INFINITY)
                     positionViewAtEnd()
                 else if (step === Number.NEGATIVE_INFINITY)
                     positionViewAtBeginning()
-                else
-                    contentY = Math.max(originY - topMargin,
-                                        Math.min(originY + contentHeight + bottomMargin - height, contentY + step))
+                const top = originY - topMargin
+                const bottom = Math.max(top, originY + contentHeight + bottomMargin - height)
+                contentY = Math.max(top, Math.min(bottom, isFinite(step) ? contentY + step : step > 0 ? bottom : top))
                 return true
             }
 
