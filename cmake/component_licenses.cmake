@@ -8,7 +8,8 @@
 set(nimbral_component_display_names
     "qt6-base=Qt 6 Base" "qt6-declarative=Qt 6 Qt Quick and QML" "qt6-webengine=Qt 6 WebEngine (Chromium)"
     "qt6-httpserver=Qt 6 HTTP Server" "qt6-websockets=Qt 6 WebSockets" "qt6-webchannel=Qt 6 WebChannel"
-    "qt6-positioning=Qt 6 Positioning" "qt6-5compat=Qt 6 Core 5 Compatibility"
+    "qt6-positioning=Qt 6 Positioning" "qt6-5compat=Qt 6 Graphical Effects (Qt5Compat)"
+    "qt6-shadertools=Qt 6 Shader Tools"
     "mpv=libmpv" "ffmpeg=FFmpeg" "libsodium=libsodium" "openssl=OpenSSL" "zlib=zlib" "icu=ICU"
     "qr-code-generator=qrcodegen" "qcoro=QCoro" "nlohmann-json3=nlohmann json" "curl=libcurl"
     "fonts-inter=Inter" "fonts-noto-core=Noto Sans Arabic")
@@ -120,13 +121,72 @@ function(_nimbral_owning_package file out_package)
   set(${out_package} "${package}" PARENT_SCOPE)
 endfunction()
 
+# The QML plugins the modules imported by `qml_files` load at run time, with the modules those import in turn
+# (through their qmldir and their own QML files), and the Qt libraries these plugins link. Read at configure time:
+# an import added later shows in the licence test, which checks what the running program maps.
+function(_nimbral_qml_import_files qml_files out_files)
+  set(qml_root "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_QML}")
+  get_target_property(core_location Qt6::Core IMPORTED_LOCATION_RELEASE)
+  if(NOT core_location)
+    get_target_property(core_location Qt6::Core IMPORTED_LOCATION)
+  endif()
+  get_filename_component(qt_libraries "${core_location}" DIRECTORY)
+  set(pending)
+  foreach(qml IN LISTS qml_files)
+    file(STRINGS "${qml}" lines REGEX "^import [A-Za-z]")
+    list(APPEND pending ${lines})
+  endforeach()
+  set(seen)
+  set(files)
+  while(pending)
+    list(POP_FRONT pending line)
+    if(NOT line MATCHES "^(default )?(import|depends) ([A-Za-z][A-Za-z0-9_.]*)")
+      continue()
+    endif()
+    set(module "${CMAKE_MATCH_3}")
+    if(module IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen "${module}")
+    string(REPLACE "." "/" folder "${module}")
+    set(folder "${qml_root}/${folder}")
+    if(NOT EXISTS "${folder}/qmldir")
+      continue()
+    endif()
+    file(GLOB plugins "${folder}/*.so")
+    foreach(plugin IN LISTS plugins)
+      list(APPEND files "${plugin}")
+      execute_process(COMMAND readelf -d "${plugin}" OUTPUT_VARIABLE dynamic ERROR_QUIET)
+      string(REGEX MATCHALL "\\[libQt6[A-Za-z0-9]+\\.so[.0-9]*\\]" needed "${dynamic}")
+      foreach(entry IN LISTS needed)
+        string(REGEX REPLACE "^\\[(.*)\\]$" "\\1" soname "${entry}")
+        if(EXISTS "${qt_libraries}/${soname}")
+          list(APPEND files "${qt_libraries}/${soname}")
+        endif()
+      endforeach()
+    endforeach()
+    file(STRINGS "${folder}/qmldir" lines REGEX "^(default )?(import|depends) ")
+    list(APPEND pending ${lines})
+    file(GLOB module_qml "${folder}/*.qml")
+    foreach(qml IN LISTS module_qml)
+      file(STRINGS "${qml}" lines REGEX "^import [A-Za-z]")
+      list(APPEND pending ${lines})
+    endforeach()
+  endwhile()
+  list(REMOVE_DUPLICATES files)
+  set(${out_files} ${files} PARENT_SCOPE)
+endfunction()
+
 # Writes the manifest and texts for the packages behind `target`'s libraries and those of the targets in
-# LOADED_AT_RUN_TIME (loaded by the program, not linked), plus EXTRA_PACKAGES (shipped, not linked), and
+# LOADED_AT_RUN_TIME (loaded by the program, not linked) and of the QML modules QML_FILES import, plus
+# EXTRA_PACKAGES (shipped, not linked), and
 # "versions.json" with the installed version of each of VERSIONS_OF (packages whose licence text the program
 # carries itself); adds them all to `resource_target` as resources.
 function(nimbral_component_licenses target resource_target)
-  cmake_parse_arguments(arg "" "" "EXTRA_PACKAGES;VERSIONS_OF;LOADED_AT_RUN_TIME" ${ARGN})
+  cmake_parse_arguments(arg "" "" "EXTRA_PACKAGES;VERSIONS_OF;LOADED_AT_RUN_TIME;QML_FILES" ${ARGN})
   _nimbral_link_files(${target} files)
+  _nimbral_qml_import_files("${arg_QML_FILES}" qml_files)
+  list(APPEND files ${qml_files})
   foreach(loaded IN LISTS arg_LOADED_AT_RUN_TIME)
     _nimbral_link_files(${loaded} loaded_files)
     list(APPEND files ${loaded_files})

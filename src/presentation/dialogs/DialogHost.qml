@@ -9,6 +9,9 @@ Item {
 
     required property DialogRouter router
     property var popups: ({})
+    // Ids in opening order, and those whose modality the host lifted while another dialog lay over them.
+    property var order: []
+    property var lifted: ({})
 
     function present(id, source, key, component, viewModel, properties) {
         const factory = Qt.createComponent(source === "" ? "StubDialog.qml" : source)
@@ -25,7 +28,17 @@ Item {
         if (!popup)
             return false
         popups[id] = popup
+        // A modal popup keeps the wheel from every popup opened over it (Qt 6.4), so only the top dialog is
+        // modal; it alone still blocks what lies beneath.
+        const belowId = order.length > 0 ? order[order.length - 1] : -1
+        const below = belowId >= 0 ? popups[belowId] : null
+        order = order.concat([id])
         popup.open()
+        if (below && below.modal) {
+            below.dim = below.dim
+            below.modal = false
+            lifted[belowId] = true
+        }
         return true
     }
 
@@ -36,11 +49,18 @@ Item {
     function dismiss(id) {
         const popup = popups[id]
         delete popups[id]
+        order = order.filter(other => other !== id)
+        delete lifted[id]
         if (!popup)
             return
         popup.dismissed = true
         popup.close()
         popup.destroy()
+        const top = order.length > 0 ? order[order.length - 1] : -1
+        if (lifted[top]) {
+            delete lifted[top]
+            popups[top].modal = true
+        }
     }
 
     Component.onCompleted: router.attachHost(host)

@@ -1,16 +1,34 @@
 #include "presentation/theme/component_licenses.h"
 
+#include "presentation/qml_services.h"
+#include "presentation/screens/home_screen_dialogs.h"
+#include "presentation/screens/shell.h"
 #include "presentation/theme/bundled_font_licenses.h"
 #include "support/beside_program.h"
+#include "support/controller/controller_rig.h"
+#include "support/fake_web_view_backend.h"
+#include "support/qml/keep_gl_drivers_loaded.h"
+#include "support/qml/window_activation.h"
 #include "support/qstring_print.h"
+#include "support/run_task.h"
 #include "support/test_files.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace nimbral {
 namespace {
@@ -93,6 +111,114 @@ TEST(ComponentLicensesTest, EveryLibraryThePlayerLinksIsListedWithVersionLicence
         ASSERT_FALSE(package.isEmpty());
         if (isToolchainRuntime(package)) continue;
         EXPECT_TRUE(listedPackages.contains(package.section(QLatin1Char(':'), 0, 0))) << package.toStdString();
+    }
+}
+
+// The Qt libraries and the Qt and QML plugins this process has mapped: what loading the program's QML brings
+// besides what the program links.
+QStringList mappedQtFiles() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly)) return {};
+    QSet<QString> files;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const qsizetype slash = line.indexOf('/');
+        if (slash < 0) continue;
+        const QString path = QString::fromUtf8(line.mid(slash));
+        const QString name = QFileInfo(path).fileName();
+        if (!name.contains(QLatin1String(".so"))) continue;
+        if (name.startsWith(QLatin1String("libQt6")) || path.contains(QLatin1String("/qt6/plugins/")) ||
+            path.contains(QLatin1String("/qt6/qml/")))
+            files.insert(path);
+    }
+    QStringList sorted(files.begin(), files.end());
+    sorted.sort();
+    return sorted;
+}
+
+// The Debian source package of each file, asked in two calls for all of them. The package database names a file
+// by the path its package installed, with or without the "/usr" prefix the loader's path may differ in.
+QHash<QString, QString> sourcePackagesOf(const QStringList &files) {
+    QHash<QString, QString> fileOfPath;
+    for (const QString &file : files) {
+        fileOfPath.insert(file, file);
+        fileOfPath.insert(file.startsWith(QLatin1String("/usr/")) ? file.mid(4) : QStringLiteral("/usr") + file, file);
+    }
+    QHash<QString, QString> binaryOf;
+    const QString owners = run(QStringLiteral("dpkg-query"), QStringList{QStringLiteral("-S")} + fileOfPath.keys());
+    for (const QString &line : owners.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const qsizetype separator = line.indexOf(QLatin1String(": /"));
+        if (separator < 0) continue;
+        const QString file = fileOfPath.value(line.mid(separator + 2).trimmed());
+        if (!file.isEmpty()) binaryOf.insert(file, line.left(separator).section(QLatin1Char(','), 0, 0).trimmed());
+    }
+    QStringList binaries = binaryOf.values();
+    binaries.removeDuplicates();
+    QHash<QString, QString> sourceOfBinary;
+    const QString sources =
+        run(QStringLiteral("dpkg-query"),
+            QStringList{QStringLiteral("-W"), QStringLiteral("-f=${Package}\t${source:Package}\n")} + binaries);
+    for (const QString &line : sources.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        sourceOfBinary.insert(line.section(QLatin1Char('\t'), 0, 0), line.section(QLatin1Char('\t'), 1, 1));
+    QHash<QString, QString> sourceOf;
+    for (auto it = binaryOf.cbegin(); it != binaryOf.cend(); ++it)
+        sourceOf.insert(it.key(), sourceOfBinary.value(it.value().section(QLatin1Char(':'), 0, 0)));
+    return sourceOf;
+}
+
+// The source packages the page lists, from the manifest the build embeds.
+QSet<QString> listedSourcePackages() {
+    QFile manifest(componentLicensesRoot() + QStringLiteral("manifest.json"));
+    if (!manifest.open(QIODevice::ReadOnly)) return {};
+    QSet<QString> sources;
+    for (const QJsonValue &component : QJsonDocument::fromJson(manifest.readAll()).array())
+        sources.insert(component.toObject().value(QLatin1String("source")).toString());
+    return sources;
+}
+
+// The main window as start-up builds it, with the settings window and the licences page open: the Qt modules and
+// QML plugins that took are loaded by the program at run time, and each must be on the page.
+TEST(ComponentLicensesTest, EveryQtLibraryAndPluginTheRunningWindowMapsIsListed) {
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    qputenv("QT_QUICK_CONTROLS_STYLE", "Basic");
+    testing::ControllerRig rig;
+    PlayerController &controller = rig.build();
+    QmlServices services(controller.uiLocale(), DisplayPreferences{});
+    {
+        QQmlEngine engine;
+        QmlServices::prepareEngine(engine);
+        Shell shell(controller, services.l10n(),
+                    UiServices{rig.clock, rig.timers, std::make_shared<ArtworkCache>(), nullptr, nullptr, nullptr,
+                               std::make_shared<testing::FakeBrowserLauncher>(), nullptr});
+        QQuickWindow *window = shell.createMainWindow(engine);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(testing::activateWindow(window));
+        shell.dialogs()->openPlaybackSettingsDialog(SettingsSection::about);
+        QQuickItem *button = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                button = window->findChild<QQuickItem *>(QStringLiteral("about_open_licenses_button"));
+                return button != nullptr;
+            },
+            testing::kPatientWaitMs));
+        QMetaObject::invokeMethod(button, "clicked");
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return window->findChild<QQuickItem *>(QStringLiteral("licenses_scroller")) != nullptr; },
+            testing::kPatientWaitMs));
+        testing::keepGlDriversLoaded();
+    }
+
+    const QStringList files = mappedQtFiles();
+    ASSERT_FALSE(files.filter(QStringLiteral("/qt6/qml/")).isEmpty()) << "no QML plugin was seen mapped";
+    const QHash<QString, QString> sourceOf = sourcePackagesOf(files);
+    const QSet<QString> listed = listedSourcePackages();
+    ASSERT_FALSE(listed.isEmpty());
+    for (const QString &file : files) {
+        SCOPED_TRACE(file.toStdString());
+        const QString source = sourceOf.value(file);
+        ASSERT_FALSE(source.isEmpty()) << "no installed package holds it";
+        EXPECT_TRUE(listed.contains(source)) << source.toStdString();
     }
 }
 

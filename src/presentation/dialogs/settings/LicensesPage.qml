@@ -105,58 +105,84 @@ T.Popup {
             height: 1
             color: Theme.hairline
         }
-        Flickable {
+        ListView {
             id: scroller
+
+            // Moves by a step of the view model's key table; Home and End go to the ends.
+            function scrollByKey(key) {
+                const step = dialog.viewModel.scrollStep(key, height, Theme.lineHeight(TextRole.BodySmall,
+                                                                                       Display.textScale))
+                if (step === 0)
+                    return false
+                // Rows far from the view have estimated heights: at an end the list lays out the rows there first.
+                if (step === Number.POSITIVE_INFINITY)
+                    positionViewAtEnd()
+                else if (step === Number.NEGATIVE_INFINITY)
+                    positionViewAtBeginning()
+                const top = originY - topMargin
+                const bottom = Math.max(top, originY + contentHeight + bottomMargin - height)
+                contentY = Math.max(top, Math.min(bottom, isFinite(step) ? contentY + step : step > 0 ? bottom : top))
+                return true
+            }
+
             objectName: "licenses_scroller"
             anchors.top: divider.bottom
             anchors.bottom: parent.bottom
             width: parent.width
-            contentHeight: entries.implicitHeight + 40
             clip: true
+            focus: true
+            model: dialog.viewModel.paragraphs
+            reuseItems: true
+            cacheBuffer: 200
+            topMargin: 20
+            bottomMargin: 20
+            spacing: 8
+            keyNavigationEnabled: false
             boundsBehavior: Flickable.StopAtBounds
-            T.ScrollBar.vertical: ThemeScrollBar { visible: scroller.contentHeight > scroller.height }
+            T.ScrollBar.vertical: ThemeScrollBar {}
+            Keys.onPressed: (event) => { event.accepted = scroller.scrollByKey(event.key) }
 
-            Column {
-                id: entries
+            delegate: Column {
+                id: row
+
+                required property int index
+                required property bool heading
+                required property string text
+                required property string details
+                required property int entry
+
+                objectName: heading ? "license_entry_" + entry : "license_paragraph_" + index
                 x: 20
-                y: 20
                 width: scroller.width - 40
-                spacing: 20
+                // Between two licences the gap is wider than between paragraphs.
+                topPadding: heading && index > 0 ? 12 : 0
+                spacing: 8
 
-                Repeater {
-                    model: dialog.viewModel.licenses
-                    Column {
-                        required property var modelData
-                        required property int index
-                        objectName: "license_entry_" + index
-                        width: entries.width
-                        spacing: 8
-
-                        AppText {
-                            width: parent.width
-                            value: parent.modelData.package
-                            role: TextRole.TitleSmall
-                            color: Theme.accent
-                        }
-                        AppText {
-                            objectName: "license_details_" + parent.index
-                            width: parent.width
-                            visible: value !== ""
-                            LayoutMirroring.enabled: false
-                            value: parent.modelData.details
-                            role: TextRole.BodySmall
-                            color: Theme.primaryText
-                        }
-                        // Licence texts are English and keep their own line breaks.
-                        AppText {
-                            width: parent.width
-                            LayoutMirroring.enabled: false
-                            value: parent.modelData.text
-                            role: TextRole.BodySmall
-                            color: Theme.secondaryText
-                            wrapMode: Text.Wrap
-                        }
-                    }
+                AppText {
+                    width: parent.width
+                    visible: row.heading
+                    value: row.heading ? row.text : ""
+                    role: TextRole.TitleSmall
+                    color: Theme.accent
+                }
+                AppText {
+                    objectName: "license_details_" + row.entry
+                    width: parent.width
+                    visible: row.heading && value !== ""
+                    LayoutMirroring.enabled: false
+                    value: row.details
+                    role: TextRole.BodySmall
+                    color: Theme.primaryText
+                }
+                // Licence texts are English and keep their own line breaks.
+                AppText {
+                    width: parent.width
+                    visible: !row.heading
+                    LayoutMirroring.enabled: false
+                    value: row.heading ? "" : row.text
+                    role: TextRole.BodySmall
+                    color: Theme.secondaryText
+                    wrapMode: Text.Wrap
                 }
             }
         }

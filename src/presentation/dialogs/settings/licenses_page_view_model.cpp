@@ -5,9 +5,26 @@
 #include "presentation/dialogs/settings/about_page_texts.h"
 #include "presentation/screens/app_identity.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace nimbral {
 
 using namespace Qt::StringLiterals;
+
+double licensesScrollStep(int key, double viewHeight, double lineHeight) {
+    constexpr double kEnd = std::numeric_limits<double>::infinity();
+    const double page = std::max(lineHeight, viewHeight - lineHeight);
+    switch (key) {
+    case Qt::Key_Down: return 3 * lineHeight;
+    case Qt::Key_Up: return -3 * lineHeight;
+    case Qt::Key_PageDown: return page;
+    case Qt::Key_PageUp: return -page;
+    case Qt::Key_End: return kEnd;
+    case Qt::Key_Home: return -kEnd;
+    default: return 0;
+    }
+}
 
 LicensesPageViewModel::LicensesPageViewModel(QList<LicenseEntry> licenses, std::function<void()> close,
                                              const AppLocalizations &l10n, QObject *parent)
@@ -20,17 +37,8 @@ LicensesPageViewModel::LicensesPageViewModel(QList<LicenseEntry> licenses, std::
                                             .nl = u"Opensourcelicenties"_s,
                                             .pt = u"Licenças de código aberto"_s,
                                             .ar = u"تراخيص المصادر المفتوحة"_s})),
-      m_closeTooltip(l10n.actionClose()), m_close(std::move(close)) {
-    for (const LicenseEntry &entry : licenses) {
-        QStringList details{entry.version, entry.licenseName};
-        details.removeAll(QString());
-        m_licenses.append(QVariantMap{{u"package"_s, entry.package},
-                                      {u"version"_s, entry.version},
-                                      {u"licenseName"_s, entry.licenseName},
-                                      {u"details"_s, details.join(u" \u00B7 "_s)},
-                                      {u"text"_s, entry.text.trimmed()}});
-    }
-}
+      m_closeTooltip(l10n.actionClose()), m_paragraphs(new LicenseParagraphsModel(licenses, this)),
+      m_close(std::move(close)) {}
 
 QString LicensesPageViewModel::applicationName() const {
     return app_identity::displayName();

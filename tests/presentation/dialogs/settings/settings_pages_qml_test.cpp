@@ -1,14 +1,17 @@
 #include "presentation/dialogs/dialog_router.h"
+#include "presentation/dialogs/settings/licenses_page_view_model.h"
 #include "presentation/nimbral_qml_fixture.h"
 #include "presentation/screens/home_screen_dialogs.h"
 #include "presentation/screens/home_screen_state.h"
 #include "presentation/theme/bundled_font_licenses.h"
+#include "presentation/theme/component_licenses.h"
 #include "support/controller/controller_rig.h"
 #include "support/qml/item_keys.h"
 #include "support/run_task.h"
 
 #include <QQuickWindow>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace nimbral {
@@ -141,11 +144,11 @@ TEST_F(SettingsPagesQmlTest, TheLicencesPageOpensOverTheWindowAndClosesBackToAbo
     QQuickItem *first = shown(QStringLiteral("license_entry_0"));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->childItems().at(0)->property("value").toString(), QStringLiteral("Inter"));
-    QQuickItem *second = visual(QStringLiteral("license_entry_1"));
-    ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->childItems().at(0)->property("value").toString(), QStringLiteral("Noto Sans Arabic"));
-    // Name, then version and licence name, then the licence text.
-    EXPECT_TRUE(second->childItems().at(2)->property("value").toString().contains(QStringLiteral("SIL")));
+    // Name, then version and licence name, then the licence text in the rows below.
+    EXPECT_TRUE(first->childItems().at(1)->property("value").toString().contains(QStringLiteral("OFL")));
+    QQuickItem *text = shown(QStringLiteral("license_paragraph_1"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->childItems().at(2)->property("value").toString().startsWith(QStringLiteral("Copyright")));
 
     press(Qt::Key_Escape);
     EXPECT_TRUE(spinUntil([&] {
@@ -166,6 +169,78 @@ TEST_F(SettingsPagesQmlTest, TheLicencesPageOpensOverTheWindowAndClosesBackToAbo
         return !page || !page->isVisible();
     }));
     EXPECT_TRUE(visual(QStringLiteral("settings_section_about"))->isVisible());
+}
+
+// Every registered text, about half a megabyte: the page lays out only the paragraphs near the view, and the wheel
+// and the keys scroll it.
+TEST_F(SettingsPagesQmlTest, TheLicencesPageScrollsByWheelAndKeysAndLaysOutOnlyWhatIsNearTheView) {
+    // Every text the program carries, on the page the About page opens, over the settings window.
+    QList<LicenseEntry> licenses = bundledFontLicenseSource(QStringLiteral(":/"))();
+    licenses.append(componentLicenseSource()());
+    qsizetype registeredText = 0;
+    for (const LicenseEntry &entry : licenses)
+        registeredText += entry.text.size();
+    ASSERT_GT(registeredText, 100000);
+    ASSERT_TRUE(openWindowOn(SettingsSection::about));
+    ASSERT_NE(shown(QStringLiteral("settings_section_about")), nullptr);
+    DialogRequest request;
+    request.component = QStringLiteral("LicensesPage");
+    request.source = QUrl(QStringLiteral("qrc:/Nimbral/dialogs/settings/RoutedLicensesPage.qml"));
+    request.viewModel = std::make_unique<LicensesPageViewModel>(
+        licenses, [] {}, services().l10n().localizations());
+    request.tracked = false;
+    QCoro::Task<QVariant> opened = router.open(std::move(request));
+    QQuickItem *list = shown(QStringLiteral("licenses_scroller"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(waitForFrame());
+
+    const auto contentY = [&] { return list->property("contentY").toReal(); };
+    const auto settled = [&] { return !list->property("moving").toBool() && !list->property("flicking").toBool(); };
+    // The characters held by text items under the list, shown or kept for reuse.
+    const auto textHeld = [&] {
+        qsizetype held = 0;
+        QList<QQuickItem *> pending{list};
+        while (!pending.isEmpty()) {
+            QQuickItem *item = pending.takeLast();
+            if (item->inherits("QQuickText")) held += item->property("text").toString().size();
+            pending.append(item->childItems());
+        }
+        return held;
+    };
+    EXPECT_LT(textHeld(), registeredText / 20) << "at the top";
+
+    const qreal top = contentY();
+    const QPointF centre = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
+    for (int step = 0; step < 10; ++step) {
+        QWheelEvent event(centre, view().mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&view(), &event);
+    }
+    EXPECT_TRUE(spinUntil([&] { return contentY() > top + 40 && settled(); })) << contentY();
+
+    QQuickItem *focused = view().activeFocusItem();
+    EXPECT_TRUE(focused == list || list->isAncestorOf(focused)) << "the list takes the keys when the page opens";
+    struct KeyCase {
+        Qt::Key key;
+        qreal least;
+    };
+    // Down moves a few lines, Page Down most of the view.
+    for (const KeyCase &c : {KeyCase{Qt::Key_Down, 30.0}, KeyCase{Qt::Key_PageDown, list->height() / 2}}) {
+        SCOPED_TRACE(c.key);
+        const qreal before = contentY();
+        press(c.key);
+        EXPECT_TRUE(spinUntil([&] { return contentY() >= before + c.least && settled(); }))
+            << before << " to " << contentY();
+    }
+
+    press(Qt::Key_End);
+    EXPECT_TRUE(spinUntil([&] { return list->property("atYEnd").toBool(); }));
+    ASSERT_TRUE(waitForFrame());
+    EXPECT_LT(textHeld(), registeredText / 20) << "at the end";
+    press(Qt::Key_Home);
+    EXPECT_TRUE(spinUntil([&] { return list->property("atYBeginning").toBool(); }));
+    router.closeTop();
+    testing::runTask(std::move(opened));
 }
 
 } // namespace

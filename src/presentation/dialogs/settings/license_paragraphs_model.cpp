@@ -1,0 +1,61 @@
+#include "presentation/dialogs/settings/license_paragraphs_model.h"
+
+#include <QStringView>
+
+namespace nimbral {
+
+using namespace Qt::StringLiterals;
+
+QStringList licenseParagraphs(const QString &text, int maxLines) {
+    QStringList paragraphs;
+    QStringList lines;
+    const auto flush = [&] {
+        if (!lines.isEmpty()) paragraphs.append(lines.join(u'\n'));
+        lines.clear();
+    };
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        if (line.endsWith(u'\r')) line.chop(1);
+        if (line.trimmed().isEmpty()) {
+            flush();
+            continue;
+        }
+        lines.append(line.toString());
+        if (lines.size() >= maxLines) flush();
+    }
+    flush();
+    return paragraphs;
+}
+
+LicenseParagraphsModel::LicenseParagraphsModel(const QList<LicenseEntry> &licenses, QObject *parent)
+    : QAbstractListModel(parent) {
+    for (int entry = 0; entry < licenses.size(); ++entry) {
+        const LicenseEntry &license = licenses[entry];
+        QStringList details{license.version, license.licenseName};
+        details.removeAll(QString());
+        m_rows.push_back({entry, true, license.package, details.join(u" \u00B7 "_s)});
+        for (QString &paragraph : licenseParagraphs(license.text, kMaxParagraphLines))
+            m_rows.push_back({entry, false, std::move(paragraph), {}});
+    }
+}
+
+int LicenseParagraphsModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+QVariant LicenseParagraphsModel::data(const QModelIndex &index, int role) const {
+    if (!index.isValid() || index.row() < 0 || index.row() >= rowCount()) return {};
+    const Row &row = m_rows[static_cast<std::size_t>(index.row())];
+    switch (role) {
+    case HeadingRole: return row.heading;
+    case TextRole: return row.text;
+    case DetailsRole: return row.details;
+    case EntryRole: return row.entry;
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> LicenseParagraphsModel::roleNames() const {
+    return {{HeadingRole, "heading"}, {TextRole, "text"}, {DetailsRole, "details"}, {EntryRole, "entry"}};
+}
+
+} // namespace nimbral

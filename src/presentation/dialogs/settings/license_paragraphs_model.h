@@ -1,0 +1,60 @@
+#pragma once
+
+#include "presentation/theme/license_registry.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QtQmlIntegration>
+#include <vector>
+
+namespace nimbral {
+
+// A licence text cut at its blank lines, each piece at most `maxLines` lines long, so a list shows one piece per
+// row; the line breaks inside a piece stay. Blank lines are dropped: the list's spacing stands for them.
+QStringList licenseParagraphs(const QString &text, int maxLines);
+
+// The rows of the licences page: for each licence its heading (the package's name, and version and licence name
+// as details), then its text in paragraphs. The page's list creates only the rows on screen, so the texts (about
+// half a megabyte) are never laid out at once.
+class LicenseParagraphsModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The licences page's view model owns its rows.")
+
+public:
+    // A paragraph is this many lines at most.
+    static constexpr int kMaxParagraphLines = 24;
+
+    enum Role {
+        HeadingRole = Qt::UserRole + 1,
+        TextRole,
+        DetailsRole,
+        EntryRole,
+    };
+
+    struct Row {
+        int entry = 0;
+        bool heading = false;
+        // The package's name in a heading, else the paragraph.
+        QString text;
+        // "<version> · <licence>" in a heading, when known.
+        QString details;
+
+        friend bool operator==(const Row &, const Row &) = default;
+    };
+
+    explicit LicenseParagraphsModel(const QList<LicenseEntry> &licenses, QObject *parent = nullptr);
+
+    const std::vector<Row> &rows() const { return m_rows; }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    std::vector<Row> m_rows;
+};
+
+} // namespace nimbral
