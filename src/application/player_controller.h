@@ -610,9 +610,13 @@ protected:
     virtual std::optional<XtreamCredentials> _resolveActiveServerXtreamCredentials() const;
     // The restore's steps; their failures reach _restoreRememberedSourcesOnLaunch, which logs them.
     QCoro::Task<> _restoreSelectedRememberedSource(bool networkAllowed);
-    // Starts reading the library cache of the source the restore will choose, so the slow read overlaps
-    // the engine's start; the restore takes it over.
-    void _prefetchLaunchLibraryCache();
+    // Before the engine starts, whose library loads only once the window has drawn: reads the index and,
+    // when a source will be restored, shows the restore as under way, so the first frame never offers a
+    // fresh installation, and starts reading that source's library cache, so the slow read overlaps the
+    // engine's start. The restore takes both over. An index that cannot be read announces nothing.
+    QCoro::Task<> _announceLaunchRestore();
+    // The announced restore ends without running (the engine failed to start).
+    void _dropAnnouncedLaunchRestore();
     // The cache of `record`: the prefetched one when it is that source's, else read now. Either way the
     // prefetch is used up.
     QCoro::Task<PlaylistDocumentPtr> _takeLaunchLibraryCache(SavedSourceRecord record,
@@ -908,6 +912,8 @@ protected:
     std::shared_ptr<const async::SharedTask<void>> m_pendingLaunchRestore;
     // The source id and cache read ahead of the restore; none once taken.
     std::optional<async::SharedTask<std::pair<QString, PlaylistDocumentPtr>>> m_launchLibraryCachePrefetch;
+    // The import operation of the restore announced at start-up, until the restore takes it over.
+    std::shared_ptr<OperationToken> m_announcedRestoreToken;
 
     // Imports, saved sources, restore and catalogue completion.
     PlaylistDocumentPtr m_playlist;

@@ -35,7 +35,8 @@ QCoro::Task<> PlayerController::initialize(bool restoreAndSync) {
     const std::weak_ptr<bool> alive = m_alive;
     co_await _loadPreferences();
     if (alive.expired()) co_return;
-    _prefetchLaunchLibraryCache();
+    co_await _announceLaunchRestore();
+    if (alive.expired()) co_return;
     try {
         co_await m_engine.setHardwareAccelerationEnabled(m_playbackPreferences.hardwareAccelerationEnabled());
         if (alive.expired()) co_return;
@@ -44,8 +45,7 @@ QCoro::Task<> PlayerController::initialize(bool restoreAndSync) {
         co_await m_engine.setSubtitleFontSize(m_playbackPreferences.subtitleFontSize());
         if (alive.expired()) co_return;
     } catch (...) {
-        // No restore follows: the library read ahead is not kept.
-        if (!alive.expired()) m_launchLibraryCachePrefetch.reset();
+        if (!alive.expired()) _dropAnnouncedLaunchRestore();
         throw;
     }
 

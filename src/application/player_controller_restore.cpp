@@ -4,6 +4,7 @@
 #include "core/logging/safe_logger.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace nimbral {
 
@@ -19,13 +20,11 @@ std::optional<SavedSourceRecord> launchRecord(const PersistedVaultIndex &index) 
 }
 
 // The vault is shared: the read may outlive the controller that started it.
-QCoro::Task<std::pair<QString, PlaylistDocumentPtr>> readLaunchLibraryCache(std::shared_ptr<SourceVault> vault) {
-    const PersistedVaultIndex index = co_await vault->loadIndex();
-    const std::optional<SavedSourceRecord> record = launchRecord(index);
-    if (!record) co_return std::pair<QString, PlaylistDocumentPtr>();
-    std::optional<SavedSourceSecret> secret = co_await vault->loadSecret(record->sourceId());
-    PlaylistDocumentPtr document = co_await vault->loadLibraryCache(*record, std::move(secret));
-    co_return std::pair<QString, PlaylistDocumentPtr>(record->sourceId(), std::move(document));
+QCoro::Task<std::pair<QString, PlaylistDocumentPtr>> readLaunchLibraryCache(std::shared_ptr<SourceVault> vault,
+                                                                            SavedSourceRecord record) {
+    std::optional<SavedSourceSecret> secret = co_await vault->loadSecret(record.sourceId());
+    PlaylistDocumentPtr document = co_await vault->loadLibraryCache(record, std::move(secret));
+    co_return std::pair<QString, PlaylistDocumentPtr>(record.sourceId(), std::move(document));
 }
 
 } // namespace
@@ -50,16 +49,28 @@ QCoro::Task<> PlayerController::_restoreRememberedSourcesOnLaunch(bool networkAl
 
 QCoro::Task<> PlayerController::_restoreSelectedRememberedSource(bool networkAllowed) {
     const std::weak_ptr<bool> alive = m_alive;
+    std::shared_ptr<OperationToken> token = std::exchange(m_announcedRestoreToken, nullptr);
     PersistedVaultIndex index = co_await m_vault->loadIndex();
-    if (alive.expired() || index.sources.empty()) co_return;
+    if (alive.expired()) co_return;
+    // What the user began while the engine started replaces the announced restore.
+    if (token && !m_importTracker.isCurrent(token)) {
+        m_isRestoringSource = false;
+        emit changed();
+        co_return;
+    }
+    if (index.sources.empty()) {
+        if (token) _dropAnnouncedLaunchRestore();
+        co_return;
+    }
     const SavedSourceRecord record = *launchRecord(index);
     m_savedSourceRecords = std::move(index.sources);
     const QString id = record.sourceId();
 
-    const std::shared_ptr<OperationToken> token = _beginImportOperation();
+    const bool shownAlready = token && m_isRestoringSource && m_activeSourceId == id;
+    if (!token) token = _beginImportOperation();
     m_activeSourceId = id;
     m_isRestoringSource = true;
-    emit changed();
+    if (!shownAlready) emit changed();
     // Whatever superseded the restore shows its own state.
     const auto superseded = [&] {
         if (alive.expired()) return true;
@@ -121,8 +132,32 @@ QCoro::Task<> PlayerController::_restoreSelectedRememberedSource(bool networkAll
     emit changed();
 }
 
-void PlayerController::_prefetchLaunchLibraryCache() {
-    m_launchLibraryCachePrefetch.emplace(readLaunchLibraryCache(m_vault));
+QCoro::Task<> PlayerController::_announceLaunchRestore() {
+    const std::weak_ptr<bool> alive = m_alive;
+    PersistedVaultIndex index;
+    try {
+        index = co_await m_vault->loadIndex();
+    } catch (const std::exception &) {
+        // The restore reads the index again and reports the failure.
+        co_return;
+    }
+    if (alive.expired()) co_return;
+    const std::optional<SavedSourceRecord> record = launchRecord(index);
+    if (!record) co_return;
+    m_launchLibraryCachePrefetch.emplace(readLaunchLibraryCache(m_vault, *record));
+    m_savedSourceRecords = std::move(index.sources);
+    m_announcedRestoreToken = _beginImportOperation();
+    m_activeSourceId = record->sourceId();
+    m_isRestoringSource = true;
+    emit changed();
+}
+
+void PlayerController::_dropAnnouncedLaunchRestore() {
+    m_launchLibraryCachePrefetch.reset();
+    m_announcedRestoreToken.reset();
+    if (!m_isRestoringSource) return;
+    m_isRestoringSource = false;
+    emit changed();
 }
 
 QCoro::Task<PlaylistDocumentPtr> PlayerController::_takeLaunchLibraryCache(SavedSourceRecord record,

@@ -421,5 +421,60 @@ TEST(PlayerControllerRestore, TheLaunchReadsTheLibraryCacheWhileTheEngineStarts)
     }
 }
 
+// The engine's library loads only after the window's first frame, so the restore is shown as under way before
+// the engine starts: that frame never offers a fresh installation. What the user starts meanwhile replaces it,
+// and an engine that fails to start ends it.
+TEST(PlayerControllerRestore, TheLaunchShowsTheRestoreBeforeTheEngineStarts) {
+    enum class Then { engineStarts, userImports, engineFails };
+    struct Case {
+        const char *name;
+        Then then;
+        bool libraryShown;
+    };
+    const Case cases[] = {
+        {"the engine starts", Then::engineStarts, true},
+        {"the user starts an import meanwhile", Then::userImports, false},
+        {"the engine fails to start", Then::engineFails, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ControllerRig rig;
+        store(rig, {{savedRecord("src_a"), savedRecord("src_b")},
+                    "src_b",
+                    {xtreamSecret("src_b")},
+                    {{"src_b", liveOnlyXtreamLibrary()}}});
+        PlayerControllerPeer &controller = buildForRestore(rig);
+        QList<bool> restoringAtEachNotification;
+        QObject::connect(&controller, &PlayerController::changed, [&] {
+            if (controller.seams.count("_loadLocalCompanionIdentityOnLaunch") == 0)
+                restoringAtEachNotification.append(controller.isRestoringSource());
+        });
+        rig.engine.script.hold("initialize");
+        QCoro::Task<> starting = controller.initialize(false);
+
+        ASSERT_EQ(rig.engine.script.waiting("initialize"), 1);
+        EXPECT_TRUE(controller.isRestoringSource());
+        EXPECT_EQ(controller.activeSourceId(), u"src_b");
+        EXPECT_EQ(controller.savedSources().size(), 2U);
+        EXPECT_EQ(controller.playlist(), nullptr);
+        EXPECT_EQ(restoringAtEachNotification, QList<bool>{true});
+
+        if (c.then == Then::userImports) controller._beginImportOperation();
+        if (c.then == Then::engineFails)
+            rig.engine.script.failNext("initialize", std::make_exception_ptr(std::runtime_error("libmpv is missing")));
+        rig.engine.script.release("initialize");
+        if (c.then == Then::engineFails) {
+            EXPECT_THROW(runTask(std::move(starting)), std::runtime_error);
+        } else {
+            runTask(std::move(starting));
+        }
+        EXPECT_FALSE(controller.isRestoringSource());
+        ASSERT_FALSE(restoringAtEachNotification.isEmpty());
+        EXPECT_FALSE(restoringAtEachNotification.back()) << "the end of the restore is announced";
+        EXPECT_EQ(controller.playlist() != nullptr, c.libraryShown);
+        EXPECT_EQ(controller.m_documentsBySource.contains("src_b"), c.libraryShown);
+    }
+}
+
 } // namespace
 } // namespace nimbral

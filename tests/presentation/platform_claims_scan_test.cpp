@@ -24,7 +24,7 @@ struct AllowedClaim {
 
 const AllowedClaim kAllowed[] = {
     {"presentation/screens/startup_flags.cpp", "Windows x64",
-     "the start-up log line, written to the log file only and kept as specified"},
+     "the start-up log line, written to the log file only and never shown on screen"},
     {"infrastructure/companion/companion_portal_client.cpp", "Windows PC",
      "the device nickname sent to the companion portal, a text for peers, not for this screen"},
 };

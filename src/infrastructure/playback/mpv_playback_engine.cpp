@@ -477,6 +477,7 @@ QCoro::Task<> MpvPlaybackEngine::_playerStop() {
         co_await ended;
         if (!*alive) co_return;
     }
+    if (m_videoController) m_videoController->clearPicture();
     m_playerTracks = PlayerTrackList::syntheticOnly();
     m_playerSelection = PlayerTrackSelection();
     _syncTracks(m_playerTracks, m_playerSelection);

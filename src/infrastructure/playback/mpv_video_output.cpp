@@ -34,6 +34,11 @@ void MpvVideoOutput::detachView() {
     if (m_attachedViews > 0) --m_attachedViews;
 }
 
+void MpvVideoOutput::clearPicture() {
+    m_link->m_pictureGeneration.fetch_add(1, std::memory_order_release);
+    emit pictureCleared();
+}
+
 void MpvVideoOutput::onRenderContextCreated() {
     ++m_renderContexts;
     emit renderContextReady();

@@ -3,6 +3,8 @@
 #include "domain/playback/video_output.h"
 
 #include <QObject>
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
@@ -24,11 +26,16 @@ public:
     void renderContextCreated();
     void renderContextFreed();
 
+    // Raised each time the stream on show has ended; a renderer that sees it change draws black until the
+    // player has a new frame.
+    uint64_t pictureGeneration() const { return m_pictureGeneration.load(std::memory_order_acquire); }
+
 private:
     friend class MpvVideoOutput;
     void post(void (MpvVideoOutput::*method)());
 
     std::shared_ptr<mpv_handle> m_core;
+    std::atomic<uint64_t> m_pictureGeneration{0};
     std::mutex m_lock;
     MpvVideoOutput *m_output = nullptr; // cleared by ~MpvVideoOutput
 };
@@ -52,9 +59,15 @@ public:
     // A view is attached and none of its render contexts exists yet.
     bool isWaitingForRenderContext() const { return m_attachedViews > 0 && m_renderContexts == 0; }
 
+    // The stream shown so far has ended. libmpv leaves its last frame in the views' framebuffers, where it
+    // would show under the next stream's opening and buffering states; the views draw black instead until
+    // the next stream's first frame.
+    void clearPicture();
+
 signals:
     // A render context was created; loads may go out.
     void renderContextReady();
+    void pictureCleared();
 
 private:
     friend class MpvRenderLink;

@@ -14,9 +14,15 @@ VideoItem::~VideoItem() {
 
 void VideoItem::setOutput(MpvVideoOutput *output) {
     if (output == m_output) return;
-    if (m_output) m_output->detachView();
+    if (m_output) {
+        m_output->detachView();
+        disconnect(m_output, nullptr, this, nullptr);
+    }
     m_output = output;
-    if (m_output) m_output->attachView();
+    if (m_output) {
+        m_output->attachView();
+        connect(m_output, &MpvVideoOutput::pictureCleared, this, &QQuickItem::update);
+    }
     emit outputChanged();
     update();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QQuickFramebufferObject>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
@@ -41,6 +42,8 @@ private:
     std::shared_ptr<FrameRelay> m_relay;
     std::shared_ptr<MpvRenderLink> m_link; // the output the item shows, taken at each synchronisation
     mpv_render_context *m_context = nullptr;
+    uint64_t m_pictureGeneration = 0;
+    bool m_awaitingFrame = false; // black until the player has a frame of the next stream
 };
 
 } // namespace nimbral

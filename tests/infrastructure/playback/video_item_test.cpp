@@ -114,5 +114,74 @@ TEST(VideoItemTest, WindowShowsTheTestPatternThroughTheRenderApi) {
     EXPECT_TRUE(testing::drainDetachedTasks());
 }
 
+// A new open ends the old stream's picture: while the next address has not answered, the window shows none of
+// the bars the previous stream left, not its last frame under the status layers.
+TEST(VideoItemTest, ANewOpenClearsThePreviousStreamsPicture) {
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    const QByteArray media = testing::testStreamBytes();
+    ASSERT_FALSE(media.isEmpty()) << "the generated test clip is missing (NIMBRAL_TEST_MEDIA_DIR)";
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+
+    LoopbackHttpServer server;
+    ScriptedResponse stream;
+    stream.headers = {{"Content-Type", "video/mp2t"}};
+    stream.body = media;
+    server.route(QStringLiteral("/bars.ts"), stream);
+    ScriptedResponse silent;
+    silent.neverAnswer = true;
+    server.route(QStringLiteral("/next.ts"), silent);
+
+    SafeLogger logger(std::nullopt, false);
+    MpvPlaybackEngineSettings settings;
+    settings.videoOutput = QStringLiteral("libmpv");
+    settings.audioOutput = QStringLiteral("null");
+    settings.timers = std::make_shared<testing::ManualTimerSource>();
+    MpvPlaybackEngine engine(logger, settings);
+    testing::SnapshotRecorder recorder(engine);
+    runTask(engine.setHardwareAccelerationEnabled(false));
+    runTask(engine.initialize(), nimbral::testing::kPatientWait);
+    auto output = std::dynamic_pointer_cast<MpvVideoOutput>(engine.videoController());
+    ASSERT_TRUE(output);
+
+    {
+        QQuickWindow window;
+        window.resize(320, 180);
+        VideoItem item(window.contentItem());
+        item.setSize(QSizeF(320, 180));
+        item.setOutput(output.get());
+        window.show();
+
+        runTask(engine.open(testing::liveRequest(makeChannel(server.url(QStringLiteral("/bars.ts"))))),
+                nimbral::testing::kPatientWait);
+        BarColours seen;
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                seen = barColours(window.grabWindow());
+                return seen.yellow > 0.05 && seen.cyan > 0.05 && seen.magenta > 0.05;
+            },
+            nimbral::testing::kPatientWait));
+
+        QCoro::Task<> opening = engine.open(
+            testing::liveRequest(makeChannel(server.url(QStringLiteral("/next.ts")), {}, QStringLiteral("Next"))));
+        // The old file has ended once the next address is asked for.
+        ASSERT_TRUE(spinUntil([&] { return server.requests().size() == 2; }, nimbral::testing::kPatientWait));
+        ASSERT_TRUE(recorder.last().activeChannel());
+        ASSERT_EQ(recorder.last().activeChannel()->name(), QStringLiteral("Next"));
+        const bool cleared = spinUntil(
+            [&] {
+                seen = barColours(window.grabWindow());
+                return seen.yellow + seen.cyan + seen.magenta == 0;
+            },
+            10s);
+        EXPECT_TRUE(cleared) << "yellow " << seen.yellow << ", cyan " << seen.cyan << ", magenta " << seen.magenta;
+
+        runTask(engine.stop());
+        runTask(std::move(opening));
+        keepGlDriversLoaded();
+    }
+    EXPECT_TRUE(testing::drainDetachedTasks());
+}
+
 } // namespace
 } // namespace nimbral

@@ -7,6 +7,7 @@
 #include "support/controller/controller_rig.h"
 #include "support/controller/document_builder.h"
 #include "support/controller/playback_fixtures.h"
+#include "support/controller/saved_source_fixtures.h"
 #include "support/controller/vod_fixtures.h"
 #include "support/fake_web_view_backend.h"
 #include "support/qml/keep_gl_drivers_loaded.h"
@@ -255,6 +256,36 @@ TEST_F(ShellTest, TheMoviesAndSeriesSectionsShowTheirPosterGrids) {
     ASSERT_TRUE(testing::spinUntil([&] { return shown("series_card_focus_s1") != nullptr; }));
     EXPECT_TRUE(shown("series_catalog_grid_view"));
     EXPECT_FALSE(shown("movies_catalog_grid_view"));
+}
+
+// The engine's library loads only once the window has drawn, and the restore waits for the engine: the first
+// frame of a start with a remembered source already shows the restore, never a fresh installation's welcome.
+TEST_F(ShellTest, TheFirstFrameOfAStartWithARememberedSourceShowsTheRestore) {
+    testing::runTask(
+        rig.vault->storage().saveIndex({testing::savedRecord(QStringLiteral("src_a"))}, QStringLiteral("src_a")));
+    rig.engine.script.hold(QStringLiteral("initialize"));
+    QCoro::Task<> starting = controller->initialize(false);
+    QQuickWindow *window = createWindow();
+    ASSERT_TRUE(window);
+    ASSERT_EQ(rig.engine.script.waiting(QStringLiteral("initialize")), 1) << "the restore has not begun";
+
+    QQuickItem *title = find(window, "welcome_title");
+    ASSERT_TRUE(title && title->isVisible());
+    EXPECT_EQ(title->property("value").toString(), QStringLiteral("Restoring Saved src_a..."));
+    EXPECT_TRUE(find(window, "restoring_saved_library_panel"));
+    for (const char *button : {"welcome_add_xtream_button", "welcome_add_m3u_button"}) {
+        SCOPED_TRACE(button);
+        QQuickItem *item = find(window, button);
+        ASSERT_TRUE(item);
+        EXPECT_FALSE(item->isEnabled());
+    }
+    QQuickItem *refresh = find(window, "top_bar_refresh_button");
+    ASSERT_TRUE(refresh);
+    EXPECT_TRUE(refresh->isVisible()) << "the top bar of a saved source, not of a fresh installation";
+
+    rig.engine.script.release(QStringLiteral("initialize"));
+    testing::runTask(std::move(starting));
+    EXPECT_FALSE(controller->isRestoringSource());
 }
 
 TEST_F(ShellTest, TheShellTakesTheControllersLanguageWhenItIsBuilt) {

@@ -20,9 +20,35 @@ T.Popup {
     width: parent ? Math.min(440, parent.width - 32) : 440
     implicitHeight: implicitContentHeight + topPadding + bottomPadding
     x: parent ? Math.round((parent.width - width) / 2) : 0
-    y: parent ? Math.round((parent.height - height) / 2) : 0
-    onOpened: (viewModel.showsCurrent ? currentField : newField).input.forceActiveFocus()
-    onClosed: viewModel.dialogClosed()
+    // Centred when it opens or the window changes height. When the error line comes or goes it keeps its top
+    // edge, moving up only as far as the window's bottom demands, so the buttons stay under the pointer.
+    y: parent ? (keptTop >= 0 ? keptTop : centredTop()) : 0
+
+    property real keptTop: -1
+
+    function centredTop() {
+        return parent ? Math.round((parent.height - height) / 2) : 0
+    }
+    function fitted(top) {
+        return Math.max(16, Math.min(top, parent.height - height - 16))
+    }
+    onOpened: {
+        keptTop = centredTop()
+        const firstField = viewModel.showsCurrent ? currentField : newField
+        firstField.input.forceActiveFocus()
+    }
+    onClosed: {
+        keptTop = -1
+        viewModel.dialogClosed()
+    }
+    onHeightChanged: if (keptTop >= 0) keptTop = fitted(keptTop)
+
+    Connections {
+        target: dialog.parent
+        function onHeightChanged() {
+            if (dialog.keptTop >= 0) dialog.keptTop = dialog.centredTop()
+        }
+    }
 
     T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.6) }
 

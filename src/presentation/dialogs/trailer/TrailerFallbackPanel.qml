@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import Nimbral
 
-// A failure on the stage: the status's icon in its colour, the title and message, and the ways on (the
-// browser, the runtime's download page, closing). Scrolls when the stage is too low for it.
+// What takes the stage's place when the trailer cannot play there: the status's icon in its colour, the title
+// and message, a note when the web view itself is missing, and the ways on (the browser, closing). Scrolls when
+// the stage is too low for it.
 Rectangle {
     id: panel
 

@@ -11,10 +11,12 @@ Rectangle {
     property real tintOpacity: 0.14
     property string retryLabel
     property string retryName
+    property int verticalPadding: 8
+    property int iconSpacing: 10
     signal retry()
 
     visible: message.length > 0
-    implicitHeight: visible ? Math.max(content.implicitHeight, retryButton.implicitHeight) + 16 : 0
+    implicitHeight: visible ? Math.max(content.implicitHeight, retryButton.implicitHeight) + 2 * verticalPadding : 0
     color: Qt.rgba(tint.r, tint.g, tint.b, tintOpacity)
 
     Rectangle {
@@ -28,7 +30,7 @@ Rectangle {
         x: 18
         anchors.verticalCenter: parent.verticalCenter
         width: parent.width - 36 - retryButton.width
-        spacing: 10
+        spacing: banner.iconSpacing
 
         GlyphItem {
             anchors.verticalCenter: parent.verticalCenter
@@ -39,7 +41,7 @@ Rectangle {
         }
         AppText {
             anchors.verticalCenter: parent.verticalCenter
-            width: parent.width - 28
+            width: parent.width - 18 - banner.iconSpacing
             value: banner.message
             font: Theme.fontAt(13, 500, Display.textScale)
             color: banner.tint === Theme.error ? Theme.primaryText : banner.tint

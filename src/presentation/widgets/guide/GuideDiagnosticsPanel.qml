@@ -65,52 +65,63 @@ Rectangle {
                 }
                 TextButton {
                     id: hideButton
+                    objectName: "tv_guide_hide_diagnostics_button"
                     anchors.right: parent.right
                     text: panel.viewModel.hideLabel
-                    glyph: GlyphItem.ChevronForward
+                    glyph: GlyphItem.ChevronUp
                     glyphSize: 14
                     onClicked: panel.viewModel.hide()
                 }
             }
+            // 24 apart across and 8 between lines: Flow has one spacing, so each cell ends in the other 16 across
+            // and the flow is 16 wider to hold the last one's.
             Flow {
-                width: parent.width
-                spacing: 24
+                objectName: "tv_guide_diagnostics_fields"
+                width: parent.width + 16
+                spacing: 8
 
                 Repeater {
                     model: panel.viewModel.fields
 
-                    Column {
-                        id: fieldColumn
+                    Item {
+                        id: fieldCell
                         required property var modelData
-                        width: Math.max(260, Math.min(560, (content.width - 24) / 2))
-                        spacing: 2
+                        width: fieldColumn.width + 16
+                        height: fieldColumn.height
 
-                        AppText {
-                            width: parent.width
-                            value: fieldColumn.modelData.label
-                            role: TextRole.TooltipLabel
-                            font: Theme.fontAt(11.5, 600, Display.textScale)
-                            color: Theme.muted
-                            elide: Text.ElideRight
-                        }
-                        TextEdit {
-                            objectName: fieldColumn.modelData.key
-                            width: parent.width
-                            text: fieldColumn.modelData.value
-                            readOnly: true
-                            selectByMouse: true
-                            wrapMode: TextEdit.Wrap
-                            textFormat: TextEdit.PlainText
-                            // Sanitized facts read left to right in every language.
-                            horizontalAlignment: TextEdit.AlignLeft
-                            // Consolas is not on this platform; fontconfig's monospace stands in.
-                            font.family: "monospace"
-                            font.pixelSize: 12
-                            color: Theme.secondaryText
-                            selectionColor: Theme.selectionColor
-                            selectedTextColor: Theme.primaryText
-                            height: Math.min(implicitHeight, 2 * 17)
-                            clip: true
+                        Column {
+                            id: fieldColumn
+                            readonly property var modelData: fieldCell.modelData
+                            width: Math.max(260, Math.min(560, (content.width - 24) / 2))
+                            spacing: 2
+
+                            AppText {
+                                width: parent.width
+                                value: fieldColumn.modelData.label
+                                role: TextRole.TooltipLabel
+                                font: Theme.fontAt(11.5, 600, Display.textScale)
+                                color: Theme.muted
+                                elide: Text.ElideRight
+                            }
+                            TextEdit {
+                                objectName: fieldColumn.modelData.key
+                                width: parent.width
+                                text: fieldColumn.modelData.value
+                                readOnly: true
+                                selectByMouse: true
+                                wrapMode: TextEdit.Wrap
+                                textFormat: TextEdit.PlainText
+                                // Sanitized facts read left to right in every language.
+                                horizontalAlignment: TextEdit.AlignLeft
+                                // Consolas is not on this platform; fontconfig's monospace stands in.
+                                font.family: "monospace"
+                                font.pixelSize: 12
+                                color: Theme.secondaryText
+                                selectionColor: Theme.selectionColor
+                                selectedTextColor: Theme.primaryText
+                                height: Math.min(implicitHeight, 2 * 17)
+                                clip: true
+                            }
                         }
                     }
                 }

@@ -55,6 +55,8 @@ Rectangle {
                 glyph: GlyphItem.History
                 tint: Theme.warning
                 tintOpacity: 0.12
+                verticalPadding: 7
+                iconSpacing: 8
                 retryLabel: pane.toolbarModel ? pane.toolbarModel.state.retryLabel : ""
                 onRetry: pane.toolbarModel.refresh()
             }

@@ -4,7 +4,6 @@ import Nimbral
 
 // The next episode's still in a framed box with a plain fill until its first frame. A still that fails
 // to load takes its box and the gap after it away.
-// The image is a plain one over the resolved address until the shared artwork view can take its place.
 Item {
     id: box
 

@@ -143,6 +143,61 @@ TEST_F(SettingsDialogQmlTest, LettersTypedIntoAPinFieldNeverShow) {
     EXPECT_EQ(error->property("value").toString(), QStringLiteral("Incorrect PIN code. Please try again."));
 }
 
+// A failed PIN shows the error line above the buttons. The dialog keeps its top edge rather than centring itself
+// again, so the fields stay where they were; whatever moves moves by the error line alone.
+TEST_F(SettingsDialogQmlTest, ThePinDialogsKeepTheirTopEdgeWhenTheErrorLineShows) {
+    struct Case {
+        const char *name;
+        testing::ParentalArrangement parental;
+        const char *field;
+    };
+    const Case cases[] = {
+        {"unlocking", {}, "parental_current_pin_input"},
+        {"setting a PIN from the settings", {.enabled = false, .storedPin = QString()}, "parental_new_pin_input"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::arrangeParental(rig.controller(), c.parental);
+        openers->tapParentalStatus();
+        if (!c.parental.enabled) {
+            // The settings window opens instead: its switch asks for the new PIN.
+            QQuickItem *enable = shown(QStringLiteral("settings_parental_enable_switch"));
+            ASSERT_NE(enable, nullptr);
+            ASSERT_TRUE(waitForFrame());
+            QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier,
+                              enable->mapToScene(QPointF(enable->width() / 2, enable->height() / 2)).toPoint());
+        }
+        QQuickItem *field = shown(QString::fromLatin1(c.field));
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(spinUntil([&] { return field->hasActiveFocus(); }));
+        for (const char character : QByteArray("98"))
+            press(QTest::asciiToKey(character), QString(QChar::fromLatin1(character)));
+        // The close button sits in the header row at the dialog's top.
+        QQuickItem *dialog = visual(QStringLiteral("parental_pin_close_button"));
+        QQuickItem *submit = visual(QStringLiteral("parental_pin_submit_button"));
+        ASSERT_TRUE(dialog && submit);
+        ASSERT_TRUE(waitForFrame());
+        const double dialogTop = dialog->mapToScene(QPointF()).y();
+        const double fieldTop = field->mapToScene(QPointF()).y();
+        const double submitTop = submit->mapToScene(QPointF()).y();
+
+        QMetaObject::invokeMethod(submit, "clicked");
+        QQuickItem *error = shown(QStringLiteral("parental_pin_error_banner"));
+        ASSERT_NE(error, nullptr);
+        ASSERT_TRUE(waitForFrame());
+        EXPECT_EQ(dialog->mapToScene(QPointF()).y(), dialogTop);
+        EXPECT_EQ(field->mapToScene(QPointF()).y(), fieldTop);
+        EXPECT_EQ(submit->mapToScene(QPointF()).y(), submitTop + 12 + error->height());
+
+        while (router.isAnyOpen())
+            router.closeTop();
+        ASSERT_TRUE(spinUntil([&] {
+            QQuickItem *close = visual(QStringLiteral("parental_pin_close_button"));
+            return !close || !close->isVisible();
+        }));
+    }
+}
+
 class SettingsControlsQmlTest : public testing::NimbralQmlFixture {};
 
 TEST_F(SettingsControlsQmlTest, ADisabledDropdownDoesNotOpen) {

@@ -499,6 +499,64 @@ TEST_F(TvGuidePaneTest, TheToolbarAndDetailsDrawTheirOwnGlyphs) {
               green);
 }
 
+// The stale banner sits 7 inside its top with 8 between its icon and its text; the diagnostics header's Hide
+// button shows a collapse icon, and the fields lie 24 apart across and 8 between lines.
+TEST_F(TvGuidePaneTest, TheStaleBannerAndTheDiagnosticsKeepTheirSpacing) {
+    loadPane(QSize(1280, 800), true);
+    PlayerControllerPeer &controller = rig.controller();
+    controller.setDiagnosticsEnabled(true);
+    controller.selectTvGuideChannel(controller.playlist()->channels().front());
+    controller.setEpgDiagnosticsExpanded();
+    controller.m_isShowingStaleEpg = true;
+    emit controller.changed();
+    ASSERT_TRUE(testing::spinUntil([&] {
+        QQuickItem *banner = visual(QStringLiteral("tv_guide_stale_banner"));
+        return m_diagnostics->shown() && banner && banner->isVisible();
+    }));
+    ASSERT_TRUE(waitForFrame());
+
+    QQuickItem *banner = visual(QStringLiteral("tv_guide_stale_banner"));
+    GlyphItem *icon = glyphIn(banner);
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->glyph(), GlyphItem::Glyph::History);
+    const QList<QQuickItem *> beside = icon->parentItem()->childItems();
+    ASSERT_EQ(beside.size(), 2);
+    EXPECT_EQ(beside[1]->mapToItem(banner, QPointF()).x() - icon->mapToItem(banner, QPointF(icon->width(), 0)).x(), 8);
+    double top = banner->height();
+    for (QQuickItem *child : banner->childItems())
+        if (child->isVisible() && child->height() > 1) top = std::min(top, child->y());
+    EXPECT_NEAR(top, 7, 0.5) << "the tallest of its contents starts 7 down";
+
+    // Each field's box in the scene, in order, grouped into lines by their tops.
+    QList<QList<QRectF>> lines;
+    for (const QVariant &field : m_diagnostics->fields()) {
+        QQuickItem *value = visual(field.toMap().value(QStringLiteral("key")).toString());
+        ASSERT_TRUE(value);
+        QQuickItem *box = value->parentItem();
+        const QRectF rect = box->mapRectToScene(QRectF(0, 0, box->width(), box->height()));
+        if (!lines.isEmpty() && lines.back().front().top() == rect.top())
+            lines.back().append(rect);
+        else
+            lines.append({rect});
+    }
+    ASSERT_EQ(lines.size(), 4) << "two fields to a line at this width";
+    double previousBottom = -1;
+    for (const QList<QRectF> &line : lines) {
+        ASSERT_EQ(line.size(), 2);
+        EXPECT_EQ(line[1].left() - line[0].right(), 24);
+        if (previousBottom >= 0) {
+            EXPECT_EQ(line[0].top() - previousBottom, 8);
+        }
+        previousBottom = std::max(line[0].bottom(), line[1].bottom());
+    }
+
+    QQuickItem *hide = visual(QStringLiteral("tv_guide_hide_diagnostics_button"));
+    ASSERT_TRUE(hide);
+    GlyphItem *collapse = glyphIn(hide);
+    ASSERT_TRUE(collapse);
+    EXPECT_EQ(collapse->glyph(), GlyphItem::Glyph::ChevronUp);
+}
+
 // A row without programmes shows a cyan spinner while its schedule loads, and the no-programme icon otherwise.
 TEST_F(TvGuidePaneTest, ALoadingRowShowsASpinnerInItsPlaceholder) {
     loadPane();
