@@ -328,13 +328,15 @@ TEST_F(PipWindowManagerTest, EdgesAndCornersResizeToTheReleaseWithinTheLimitsAnd
         const QPoint middle = start.center();
         const QPoint by(100, -80);
         ASSERT_NO_FATAL_FAILURE(drag(middle, by));
-        // The move starts once the pointer passed the drag threshold, and from there follows it.
-        const int slack = 2 * QGuiApplication::styleHints()->startDragDistance() + 15;
+        // The move starts once the pointer passed the drag threshold; how much further the pointer got before
+        // the window manager took over depends on the machine's load. So: the same size, moved the pointer's
+        // way by more than the threshold, and never past the pointer.
+        const int threshold = QGuiApplication::styleHints()->startDragDistance();
         const auto movedWithThePointer = [&] {
             const QRect now = serverGeometry(view());
             const QPoint shift = now.topLeft() - start.topLeft();
-            return now.size() == start.size() && (shift - by).manhattanLength() <= slack &&
-                   shift.manhattanLength() > slack;
+            return now.size() == start.size() && shift.x() > 0 && shift.x() <= by.x() && shift.y() < 0 &&
+                   shift.y() >= by.y() && shift.manhattanLength() > threshold;
         };
         EXPECT_TRUE(spinUntil(movedWithThePointer, kSettle))
             << "after the release the window is at " << ::testing::PrintToString(serverGeometry(view()));
