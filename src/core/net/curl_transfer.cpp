@@ -1,5 +1,6 @@
 #include "core/net/curl_transfer.h"
 
+#include "core/net/chunk_framing.h"
 #include "core/net/connection_reuse_guard.h"
 #include "core/net/http_content_decoder.h"
 #include "core/net/http_syntax.h"
@@ -225,10 +226,8 @@ public:
         m_chunkDeadline.reset();
         m_connectDeadline.reset();
         m_failedAllocationsAtStart = g_failedAllocations.load(std::memory_order_relaxed);
-        m_chunked = false;
-        m_framingRun = 0;
-        m_lastRawPiece = 0;
-        m_bodySinceRawPiece = false;
+        m_chunkFraming.reset();
+        m_http2 = false;
         const Clock::time_point now = Clock::now();
         if (request.connectTimeout)
             m_connectDeadline = now + *request.connectTimeout;
@@ -391,8 +390,9 @@ private:
     static size_t onBodyBytes(char *data, size_t size, size_t count, void *self) {
         return static_cast<Transfer *>(self)->bodyBytes(data, static_cast<qint64>(size * count)) ? size * count : 0;
     }
-    static int onDebug(CURL *, curl_infotype type, char *, size_t size, void *self) {
-        if (type == CURLINFO_DATA_IN) static_cast<Transfer *>(self)->rawBodyBytes(static_cast<qint64>(size));
+    static int onDebug(CURL *, curl_infotype type, char *data, size_t size, void *self) {
+        if (type == CURLINFO_DATA_IN)
+            static_cast<Transfer *>(self)->rawBodyBytes(QByteArrayView(data, static_cast<qsizetype>(size)));
         return 0;
     }
     static int onRequestReady(void *self, char *primaryIp, char *localIp, int primaryPort, int localPort) {
@@ -430,6 +430,7 @@ private:
         if (!m_statusSeen) {
             if (!isStatusLine(line, m_url.scheme() == u"https")) return refuse("invalid status line");
             m_statusSeen = true;
+            m_http2 = line.startsWith("HTTP/2 ");
             m_headers.clear();
             return true;
         }
@@ -522,7 +523,8 @@ private:
         // the cap (64 MiB without one).
         const qint64 trusted = request.maxBodyBytes.value_or(qint64(64) << 20);
         if (m_announced && *m_announced > 0 && *m_announced <= trusted) reserveBody(*m_announced);
-        m_chunked = !fieldValues(m_headers, "Transfer-Encoding").isEmpty();
+        // HTTP/2 has no chunks: its frames carry the body.
+        if (!m_http2 && !fieldValues(m_headers, "Transfer-Encoding").isEmpty()) m_chunkFraming.emplace(kMaxHeadBytes);
         if (m_job->wantsHead) postHead();
         return true;
     }
@@ -537,16 +539,12 @@ private:
         }
     }
 
-    // A chunked body's bytes as they arrive, framing included, before curl hands on the data in them. curl skips
-    // a chunk extension however long it runs; framing that runs on past the head's bound is refused. Counted in
-    // whole pieces that brought no data, so one piece's worth may pass the bound.
-    void rawBodyBytes(qint64 size) {
-        if (!m_chunked || m_outcome) return;
-        m_framingRun = m_bodySinceRawPiece ? 0 : m_framingRun + m_lastRawPiece;
-        m_bodySinceRawPiece = false;
-        m_lastRawPiece = size;
-        if (m_framingRun > kMaxHeadBytes)
-            failWith(HttpFailureKind::Malformed, malformed(QStringLiteral("chunk extension too long")));
+    // A chunked body's bytes as they arrive, framing included, before curl hands on the data in them; this runs
+    // before curl reads the same bytes, so a fault found here is the one reported whatever curl then makes of it.
+    void rawBodyBytes(QByteArrayView bytes) {
+        if (!m_chunkFraming || m_outcome) return;
+        if (const std::optional<const char *> fault = m_chunkFraming->feed(bytes))
+            failWith(HttpFailureKind::Malformed, malformed(QString::fromLatin1(*fault)));
     }
 
     // True when the head is a redirect this transfer handles: followed next, or refused.
@@ -586,7 +584,6 @@ private:
 
     bool bodyBytes(const char *data, qint64 size) {
         if (m_outcome) return false;
-        m_bodySinceRawPiece = true;
         const HttpRequest &request = m_job->request;
         if (request.chunkTimeout) m_chunkDeadline = Clock::now() + *request.chunkTimeout;
         if (!m_decoder) return keep(data, size);
@@ -660,6 +657,14 @@ private:
             return;
         case CURLE_GOT_NOTHING:
             failWith(HttpFailureKind::Socket, QStringLiteral("Connection closed before a response arrived"));
+            return;
+        case CURLE_BAD_FUNCTION_ARGUMENT:
+            // curl's own reading of a trailer that is no header field ends a chunked body with this code.
+            if (m_chunkFraming) {
+                failWith(HttpFailureKind::Malformed, malformed(QStringLiteral("invalid trailer field")));
+                return;
+            }
+            failWith(HttpFailureKind::Other, reason);
             return;
         case CURLE_RECV_ERROR:
             // curl reports broken chunk framing as a receive error; only its text tells them apart.
@@ -765,10 +770,8 @@ private:
     qsizetype m_headBytes = 0;
     bool m_sawAnyByte = false;
     quint64 m_failedAllocationsAtStart = 0;
-    bool m_chunked = false;
-    qint64 m_framingRun = 0; // bytes of chunk framing since the last body byte, in whole pieces
-    qint64 m_lastRawPiece = 0;
-    bool m_bodySinceRawPiece = false;
+    bool m_http2 = false;
+    std::optional<ChunkFraming> m_chunkFraming; // for a chunked HTTP/1 body
     std::optional<qint64> m_announced;
     std::unique_ptr<HttpContentDecoder> m_decoder;
     QByteArray m_received;

@@ -693,6 +693,39 @@ TEST(HttpClientTest, AHeadOrFramingThatBreaksHttpIsMalformedAndAskedOnce) {
     }
 }
 
+// A chunk line curl reads leniently ("0x5" is to curl a last chunk with an extension, after which the data reads as
+// trailers) and a trailer only curl reads are malformed whether the bad bytes come in one piece or one by one: the
+// kind and the reason do not depend on which check meets the fault first.
+TEST(HttpClientTest, ABrokenChunkLineOrTrailerIsMalformedHoweverItArrives) {
+    struct Case {
+        const char *name;
+        QByteArray afterHead;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"a size written as in C", "0x5\r\nhello\r\n0\r\n\r\n", "invalid chunk size"},
+        {"a size written as in C before what reads as a trailer", "5\r\nhello\r\n0x5\r\nab: cd\r\n\r\n",
+         "invalid chunk size"},
+        {"a word after the size", "5 five\r\nhello\r\n0\r\n\r\n", "invalid chunk size"},
+        {"a trailer that is no header field", "5\r\nhello\r\n0\r\nBroken\r\n\r\n", "invalid trailer field"},
+    };
+    for (const Case &c : cases) {
+        for (const qsizetype pieceBytes : {qsizetype(0), qsizetype(1)}) {
+            SCOPED_TRACE(std::string(c.name) + (pieceBytes ? ", byte by byte" : ", in one piece"));
+            testing::RawReplyServer server(chunkedWire({}, c.afterHead), pieceBytes);
+            HttpClient client;
+            try {
+                const HttpResponse response = runTask(client.send(getRequest(server.url("/x"))));
+                ADD_FAILURE() << "an answer: " << response.body.toStdString();
+            } catch (const HttpTransportException &e) {
+                EXPECT_EQ(e.kind(), HttpFailureKind::Malformed) << e.detail().toStdString();
+                EXPECT_EQ(e.detail().toStdString(), "Malformed HTTP response (" + std::string(c.reason) + ")");
+            }
+            EXPECT_EQ(server.answered(), 1);
+        }
+    }
+}
+
 // A head, trailers or a chunk line that never end: malformed once past the head's bound, the connection closed,
 // and nothing grown by what the server goes on sending.
 TEST(HttpClientTest, AHeadTrailersOrAChunkLineThatNeverEndAreMalformedWithinTheBound) {
