@@ -485,7 +485,19 @@ private:
         const QList<QByteArray> lengths = listValues(m_headers, "Content-Length");
         if (redirectTarget()) return false;
         if (m_outcome) return false;
-        if (!bodyWanted()) {
+        bool wanted = true;
+        if (const auto &wantsBody = m_job->request.wantsBody) {
+            try {
+                wanted = wantsBody(m_status, m_headers);
+            } catch (...) {
+                TransferOutcome outcome;
+                outcome.failed = true;
+                outcome.error = std::current_exception();
+                m_outcome = std::move(outcome);
+                return false;
+            }
+        }
+        if (!wanted) {
             if (m_job->wantsHead) postHead();
             TransferOutcome outcome;
             outcome.response.status = m_status;
@@ -527,16 +539,6 @@ private:
         if (!m_http2 && !fieldValues(m_headers, "Transfer-Encoding").isEmpty()) m_chunkFraming.emplace(kMaxHeadBytes);
         if (m_job->wantsHead) postHead();
         return true;
-    }
-
-    bool bodyWanted() const {
-        const HttpRequest &request = m_job->request;
-        if (!request.wantsBody) return true;
-        try {
-            return request.wantsBody(m_status, m_headers);
-        } catch (...) {
-            return false;
-        }
     }
 
     // A chunked body's bytes as they arrive, framing included, before curl hands on the data in them; this runs

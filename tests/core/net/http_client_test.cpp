@@ -799,6 +799,29 @@ TEST(HttpClientTest, ABodyItsHeadRefusesIsNotRead) {
     EXPECT_EQ(response.body, "");
 }
 
+// What wantsBody throws ends the transfer at the head, unread, and reaches the caller as itself.
+TEST(HttpClientTest, WhatWantsBodyThrowsIsTheSendsFailure) {
+    struct Unjudged {
+        int status;
+    };
+    constexpr qint64 kStreamed = 32 * kMiB;
+    StreamingReplyServer server("HTTP/1.1 200 OK\r\nContent-Length: 1073741824\r\n\r\n", QByteArray(64 * 1024, 'x'),
+                                kStreamed);
+    HttpClient client;
+    HttpRequest request = getRequest(server.url("/x"));
+    request.wantsBody = [](int status, const HeaderList &) -> bool { throw Unjudged{status}; };
+    try {
+        const HttpResponse response = runTask(client.send(request));
+        ADD_FAILURE() << "an answer, refused: " << response.bodyRefused;
+    } catch (const Unjudged &failure) {
+        EXPECT_EQ(failure.status, 200);
+    }
+    const std::optional<StreamingReplyServer::Ending> ending = server.waitForReplyEnd();
+    ASSERT_TRUE(ending.has_value());
+    EXPECT_TRUE(ending->closedByClient);
+    EXPECT_LT(ending->pieceBytes, kStreamed / 8);
+}
+
 // The same framing rules over TLS; the peer's certificate is checked against the system's trust and the name.
 TEST(HttpClientTest, SpeaksTlsAndJudgesTheFramingTheSameWay) {
     const QSslCertificate certificate{QByteArray(kLoopbackCertificate)};
