@@ -1,6 +1,6 @@
 #include "core/net/curl_transfer.h"
 
-#include "core/net/chunk_framing.h"
+#include "core/net/chunked_body_decoder.h"
 #include "core/net/connection_reuse_guard.h"
 #include "core/net/http_content_decoder.h"
 #include "core/net/http_syntax.h"
@@ -226,7 +226,7 @@ public:
         m_chunkDeadline.reset();
         m_connectDeadline.reset();
         m_failedAllocationsAtStart = g_failedAllocations.load(std::memory_order_relaxed);
-        m_chunkFraming.reset();
+        m_chunks.reset();
         m_http2 = false;
         const Clock::time_point now = Clock::now();
         if (request.connectTimeout)
@@ -261,10 +261,8 @@ public:
         curl_easy_setopt(m_easy, CURLOPT_PREREQDATA, this);
         m_guard.watch(m_easy);
         if (std::exchange(m_freshConnection, false)) curl_easy_setopt(m_easy, CURLOPT_FRESH_CONNECT, 1L);
-        // Only to see a chunked body's bytes before curl takes the framing out; curl writes nothing itself.
-        curl_easy_setopt(m_easy, CURLOPT_DEBUGFUNCTION, &Transfer::onDebug);
-        curl_easy_setopt(m_easy, CURLOPT_DEBUGDATA, this);
-        curl_easy_setopt(m_easy, CURLOPT_VERBOSE, 1L);
+        // A chunked body comes with its framing, which is taken apart here (ChunkedBodyDecoder says why).
+        curl_easy_setopt(m_easy, CURLOPT_HTTP_TRANSFER_DECODING, 0L);
         // The limits are ours; curl's own connect default (300 s) must not cut a longer one short.
         curl_easy_setopt(m_easy, CURLOPT_CONNECTTIMEOUT_MS, 24L * 3600 * 1000);
         curl_easy_setopt(m_easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
@@ -319,6 +317,11 @@ public:
         }
         // curl ends an HTTP/1.x reply whose head a close cut short as if the head had been whole.
         if (code == CURLE_OK && !m_headDone) {
+            failWith(HttpFailureKind::Other, kClosedEarly);
+            return false;
+        }
+        // curl also takes a chunked body whose last line a close cut short for a whole one.
+        if (code == CURLE_OK && m_chunks && !m_chunks->finished()) {
             failWith(HttpFailureKind::Other, kClosedEarly);
             return false;
         }
@@ -390,11 +393,6 @@ private:
     static size_t onBodyBytes(char *data, size_t size, size_t count, void *self) {
         return static_cast<Transfer *>(self)->bodyBytes(data, static_cast<qint64>(size * count)) ? size * count : 0;
     }
-    static int onDebug(CURL *, curl_infotype type, char *data, size_t size, void *self) {
-        if (type == CURLINFO_DATA_IN)
-            static_cast<Transfer *>(self)->rawBodyBytes(QByteArrayView(data, static_cast<qsizetype>(size)));
-        return 0;
-    }
     static int onRequestReady(void *self, char *primaryIp, char *localIp, int primaryPort, int localPort) {
         auto *transfer = static_cast<Transfer *>(self);
         if (transfer->m_guard.mustNotReuse(transfer->m_easy, primaryIp, localIp, primaryPort, localPort)) {
@@ -421,7 +419,7 @@ private:
     // connection, 100 KiB of head); such a head is no answer here.
     bool headerLine(QByteArray line) {
         m_sawAnyByte = true;
-        // Trailers after a chunked body count against the same bound as the head; curl keeps every one.
+        // Trailers after a chunked body come with the body, to its decoder.
         m_headBytes += line.size();
         if (m_headBytes > kMaxHeadBytes) return refuse("response head too long");
         if (m_headDone) return true;
@@ -535,18 +533,11 @@ private:
         // the cap (64 MiB without one).
         const qint64 trusted = request.maxBodyBytes.value_or(qint64(64) << 20);
         if (m_announced && *m_announced > 0 && *m_announced <= trusted) reserveBody(*m_announced);
-        // HTTP/2 has no chunks: its frames carry the body.
-        if (!m_http2 && !fieldValues(m_headers, "Transfer-Encoding").isEmpty()) m_chunkFraming.emplace(kMaxHeadBytes);
+        // HTTP/2 has no chunks: its frames carry the body. Trailers count against the head's bound.
+        if (!m_http2 && !fieldValues(m_headers, "Transfer-Encoding").isEmpty())
+            m_chunks.emplace(kMaxHeadBytes, kMaxHeadBytes - m_headBytes);
         if (m_job->wantsHead) postHead();
         return true;
-    }
-
-    // A chunked body's bytes as they arrive, framing included, before curl hands on the data in them; this runs
-    // before curl reads the same bytes, so a fault found here is the one reported whatever curl then makes of it.
-    void rawBodyBytes(QByteArrayView bytes) {
-        if (!m_chunkFraming || m_outcome) return;
-        if (const std::optional<const char *> fault = m_chunkFraming->feed(bytes))
-            failWith(HttpFailureKind::Malformed, malformed(QString::fromLatin1(*fault)));
     }
 
     // True when the head is a redirect this transfer handles: followed next, or refused.
@@ -586,6 +577,18 @@ private:
 
     bool bodyBytes(const char *data, qint64 size) {
         if (m_outcome) return false;
+        const QByteArrayView bytes(data, static_cast<qsizetype>(size));
+        if (!m_chunks) return bodyData(bytes);
+        if (const std::optional<const char *> fault =
+                m_chunks->feed(bytes, [this](QByteArrayView piece) { return bodyData(piece); }))
+            failWith(HttpFailureKind::Malformed, malformed(QString::fromLatin1(*fault)));
+        return !m_outcome;
+    }
+
+    // The body's own bytes, without any chunk framing.
+    bool bodyData(QByteArrayView bytes) {
+        const char *data = bytes.data();
+        const qint64 size = bytes.size();
         const HttpRequest &request = m_job->request;
         if (request.chunkTimeout) m_chunkDeadline = Clock::now() + *request.chunkTimeout;
         if (!m_decoder) return keep(data, size);
@@ -659,14 +662,6 @@ private:
             return;
         case CURLE_GOT_NOTHING:
             failWith(HttpFailureKind::Socket, QStringLiteral("Connection closed before a response arrived"));
-            return;
-        case CURLE_BAD_FUNCTION_ARGUMENT:
-            // curl's own reading of a trailer that is no header field ends a chunked body with this code.
-            if (m_chunkFraming) {
-                failWith(HttpFailureKind::Malformed, malformed(QStringLiteral("invalid trailer field")));
-                return;
-            }
-            failWith(HttpFailureKind::Other, reason);
             return;
         case CURLE_RECV_ERROR:
             // curl reports broken chunk framing as a receive error; only its text tells them apart.
@@ -773,7 +768,7 @@ private:
     bool m_sawAnyByte = false;
     quint64 m_failedAllocationsAtStart = 0;
     bool m_http2 = false;
-    std::optional<ChunkFraming> m_chunkFraming; // for a chunked HTTP/1 body
+    std::optional<ChunkedBodyDecoder> m_chunks; // for a chunked HTTP/1 body
     std::optional<qint64> m_announced;
     std::unique_ptr<HttpContentDecoder> m_decoder;
     QByteArray m_received;

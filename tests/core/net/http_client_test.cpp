@@ -636,8 +636,6 @@ TEST(HttpClientTest, AReplyCutAnywhereIsNoAnswer) {
     const QByteArray byChunks = chunkedWire({kItems.left(28), kItems.mid(28)});
     for (const QByteArray &wire : {byLength, byChunks}) {
         for (qsizetype cut = 0; cut < wire.size(); ++cut) {
-            // curl takes the last chunk and the CR of the empty line after it for the end; the body is whole.
-            if (wire == byChunks && cut == wire.size() - 1) continue;
             SCOPED_TRACE(wire.left(cut).toPercentEncoding().toStdString());
             const WireOutcome outcome = sendForWire(wire.left(cut));
             EXPECT_FALSE(outcome.response.has_value()) << outcome.response->body.toStdString();

@@ -1,7 +1,10 @@
-#include "core/net/chunk_framing.h"
+#include "core/net/chunked_body_decoder.h"
+
+#include "core/net/http_syntax.h"
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace nimbral::net::detail {
 
@@ -23,12 +26,12 @@ bool isBlank(char c) {
 
 } // namespace
 
-std::optional<const char *> ChunkFraming::fault(const char *what) {
+std::optional<const char *> ChunkedBodyDecoder::fault(const char *what) {
     m_state = State::Faulted;
     return what;
 }
 
-void ChunkFraming::sizeLineEnded() {
+void ChunkedBodyDecoder::sizeLineEnded() {
     m_lineBytes = 0;
     m_digits = 0;
     if (m_size == 0) {
@@ -40,28 +43,54 @@ void ChunkFraming::sizeLineEnded() {
     m_state = State::Data;
 }
 
-std::optional<const char *> ChunkFraming::feed(QByteArrayView bytes) {
+// A trailer is a header field, or a fold that goes on with the one before; an empty line ends them.
+std::optional<const char *> ChunkedBodyDecoder::trailerLineEnded() {
+    QByteArray line = std::exchange(m_trailerLine, {});
+    if (line.endsWith('\r')) line.chop(1);
+    if (line.isEmpty()) {
+        m_state = State::Finished;
+        return std::nullopt;
+    }
+    if (isBlank(line.front())) {
+        if (!m_sawTrailer) return fault("invalid trailer field");
+        return std::nullopt;
+    }
+    const qsizetype colon = line.indexOf(':');
+    if (colon <= 0 || !isHttpToken(QByteArrayView(line).first(colon)) || line.contains('\0'))
+        return fault("invalid trailer field");
+    m_sawTrailer = true;
+    return std::nullopt;
+}
+
+std::optional<const char *> ChunkedBodyDecoder::feed(QByteArrayView bytes,
+                                                     const std::function<bool(QByteArrayView)> &onData) {
     const char *at = bytes.data();
     const char *const end = at + bytes.size();
     while (at < end) {
-        if (m_state == State::Trailers || m_state == State::Faulted) return std::nullopt;
+        if (m_state == State::Finished || m_state == State::Faulted) return std::nullopt;
         if (m_state == State::Data) {
-            const auto taken = std::min<quint64>(m_dataLeft, static_cast<quint64>(end - at));
+            const auto taken = static_cast<qsizetype>(std::min<quint64>(m_dataLeft, static_cast<quint64>(end - at)));
+            const QByteArrayView piece(at, taken);
             at += taken;
-            m_dataLeft -= taken;
+            m_dataLeft -= static_cast<quint64>(taken);
             if (m_dataLeft == 0) m_state = State::DataEnd;
+            if (!onData(piece)) return std::nullopt;
+            continue;
+        }
+        if (m_state == State::Trailers) {
+            const char *lineEnd = std::find(at, end, '\n');
+            const qint64 taken = (lineEnd == end ? end : lineEnd + 1) - at;
+            if (taken > m_trailerBytesLeft) return fault("response head too long");
+            m_trailerBytesLeft -= taken;
+            m_trailerLine.append(at, static_cast<qsizetype>(lineEnd == end ? taken : taken - 1));
+            at += taken;
+            if (lineEnd != end)
+                if (const std::optional<const char *> failure = trailerLineEnded()) return failure;
             continue;
         }
         const char c = *at++;
-        switch (m_state) {
-        case State::Size:
-        case State::Blanks:
-        case State::Extension:
-        case State::SizeLineEnd:
-            if (++m_lineBytes > m_maxLineBytes) return fault("chunk extension too long");
-            break;
-        default: break;
-        }
+        if (m_state != State::DataEnd && m_state != State::DataEndLf && ++m_lineBytes > m_maxLineBytes)
+            return fault("chunk extension too long");
         switch (m_state) {
         case State::Size:
             if (const int digit = hexValue(c); digit >= 0) {
