@@ -460,9 +460,8 @@ private:
     // Framing that contradicts itself or that no reader of a body could follow; curl would take the last of
     // several lengths.
     std::optional<const char *> framingFault() const {
-        if (m_method == "HEAD" || m_status == 204 || m_status == 304) return std::nullopt;
-        QList<QByteArray> codings = listValues(m_headers, "Transfer-Encoding");
-        codings.removeIf([](const QByteArray &coding) { return namedAs(coding, "identity"); });
+        if (!hasBody()) return std::nullopt;
+        const QList<QByteArray> codings = transferCodings();
         if (!codings.isEmpty())
             return codings.size() == 1 && namedAs(codings.first(), "chunked")
                        ? std::nullopt
@@ -473,6 +472,14 @@ private:
                 !std::all_of(length.begin(), length.end(), [](char c) { return c >= '0' && c <= '9'; }))
                 return "invalid Content-Length";
         return std::nullopt;
+    }
+
+    bool hasBody() const { return m_method != "HEAD" && m_status != 204 && m_status != 304; }
+
+    QList<QByteArray> transferCodings() const {
+        QList<QByteArray> codings = listValues(m_headers, "Transfer-Encoding");
+        codings.removeIf([](const QByteArray &coding) { return namedAs(coding, "identity"); });
+        return codings;
     }
 
     // False stops the hop: a redirect to follow or a head that breaks the rules.
@@ -533,8 +540,9 @@ private:
         // the cap (64 MiB without one).
         const qint64 trusted = request.maxBodyBytes.value_or(qint64(64) << 20);
         if (m_announced && *m_announced > 0 && *m_announced <= trusted) reserveBody(*m_announced);
-        // HTTP/2 has no chunks: its frames carry the body. Trailers count against the head's bound.
-        if (!m_http2 && !fieldValues(m_headers, "Transfer-Encoding").isEmpty())
+        // The framing check above leaves "chunked" as the only transfer coding. HTTP/2 has no chunks: its frames
+        // carry the body. Trailers count against the head's bound.
+        if (hasBody() && !m_http2 && !transferCodings().isEmpty())
             m_chunks.emplace(kMaxHeadBytes, kMaxHeadBytes - m_headBytes);
         if (m_job->wantsHead) postHead();
         return true;

@@ -613,6 +613,10 @@ TEST(HttpClientTest, ReadsEveryWellFormedFraming) {
          "0\r\nExpires: never\r\n\r\n",
          200, "abc0123456789"},
         {"until the close", "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\nall of it", 200, "all of it"},
+        {"chunked in an HTTP/1.0 reply", chunkedWire({"abc"}).replace("HTTP/1.1", "HTTP/1.0"), 200, "abc"},
+        {"the identity coding alone", "HTTP/1.1 200 OK\r\nTransfer-Encoding: identity\r\nContent-Length: 2\r\n\r\nok",
+         200, "ok"},
+        {"no body for 204 even when chunked", "HTTP/1.1 204 No Content\r\nTransfer-Encoding: chunked\r\n\r\n", 204, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -624,9 +628,12 @@ TEST(HttpClientTest, ReadsEveryWellFormedFraming) {
     const WireOutcome folded = sendForWire("HTTP/1.1 200 OK\r\nX-Long: one\r\n  two\r\nContent-Length: 0\r\n\r\n");
     ASSERT_TRUE(folded.response.has_value()) << folded.detail.toStdString();
     EXPECT_EQ(folded.response->header("X-Long"), "one two");
-    const WireOutcome head = sendForWire("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\n", "HEAD");
-    ASSERT_TRUE(head.response.has_value()) << head.detail.toStdString();
-    EXPECT_EQ(head.response->body, "");
+    for (const QByteArray framing : {"Content-Length: 9", "Transfer-Encoding: chunked"}) {
+        SCOPED_TRACE(framing.toStdString());
+        const WireOutcome head = sendForWire("HTTP/1.1 200 OK\r\n" + framing + "\r\n\r\n", "HEAD");
+        ASSERT_TRUE(head.response.has_value()) << head.detail.toStdString();
+        EXPECT_EQ(head.response->body, "");
+    }
 }
 
 // A reply is whole only at the end its framing names: a close one byte earlier, anywhere, is no answer.
