@@ -9,9 +9,15 @@
 // UI thread while the body arrives.
 // gzipPlaylist: the same for a 150 MiB playlist sent as gzip (decoded by the client); only ui_stall_ms and
 // the rate of decoded bytes.
+// tlsBody/<framing>: one GET of a 350 MiB body (the playlist cap) over TLS from a server on its own thread, sent
+// with a Content-Length (framing 0) or in 1 MiB chunks (framing 1); client_mb_s and cpu_s, the process's CPU
+// time per download (the server's encryption included, the same for every build of the client). On a busy
+// machine compare instruction counts instead: `valgrind --tool=callgrind --separate-threads=yes
+// http_client_bench --benchmark_filter=tlsBody/0/` writes one file per thread, the network thread's is the client.
 
 #include "core/io/gzip.h"
 #include "core/net/http_client.h"
+#include "support/loopback_certificate.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -23,6 +29,9 @@
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -34,11 +43,38 @@ using namespace nimbral;
 constexpr qint64 kBodyBytes = 250'000'000;
 constexpr double kBytesPerMb = 1e6;
 
-// Answers every connection with one reply and closes it; `body` is sent `repeat` times.
+// The loopback certificate's server side, for the TLS case.
+class TlsServerContext {
+public:
+    TlsServerContext() : m_context(SSL_CTX_new(TLS_server_method())) {
+        BIO *certificate = BIO_new_mem_buf(testing::kLoopbackCertificate, -1);
+        BIO *key = BIO_new_mem_buf(testing::kLoopbackKey, -1);
+        X509 *x509 = PEM_read_bio_X509(certificate, nullptr, nullptr, nullptr);
+        EVP_PKEY *privateKey = PEM_read_bio_PrivateKey(key, nullptr, nullptr, nullptr);
+        m_ok = x509 && privateKey && SSL_CTX_use_certificate(m_context, x509) == 1 &&
+               SSL_CTX_use_PrivateKey(m_context, privateKey) == 1;
+        X509_free(x509);
+        EVP_PKEY_free(privateKey);
+        BIO_free(certificate);
+        BIO_free(key);
+    }
+    ~TlsServerContext() { SSL_CTX_free(m_context); }
+    TlsServerContext(const TlsServerContext &) = delete;
+    TlsServerContext &operator=(const TlsServerContext &) = delete;
+    bool ok() const { return m_ok; }
+    SSL_CTX *get() const { return m_context; }
+
+private:
+    SSL_CTX *m_context;
+    bool m_ok = false;
+};
+
+// Answers every connection with one reply and closes it: `head`, `body` sent `repeat` times, then `tail`; over
+// TLS when given a context.
 class BodyServer {
 public:
-    BodyServer(QByteArray head, QByteArray body, qint64 repeat)
-        : m_head(std::move(head)), m_body(std::move(body)), m_repeat(repeat) {
+    BodyServer(QByteArray head, QByteArray body, qint64 repeat, QByteArray tail = {}, SSL_CTX *tls = nullptr)
+        : m_head(std::move(head)), m_body(std::move(body)), m_repeat(repeat), m_tail(std::move(tail)), m_tls(tls) {
         m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -56,30 +92,48 @@ public:
         ::close(m_listener);
         m_thread.join();
     }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1/body").arg(m_port); }
+    QString url() const { return QStringLiteral("%1://127.0.0.1:%2/body").arg(m_tls ? "https" : "http").arg(m_port); }
 
 private:
     void serve() {
         while (!m_stop) {
             const int peer = ::accept(m_listener, nullptr, nullptr);
             if (peer < 0) return;
+            SSL *ssl = nullptr;
+            if (m_tls) {
+                ssl = SSL_new(m_tls);
+                SSL_set_fd(ssl, peer);
+                if (SSL_accept(ssl) != 1) {
+                    SSL_free(ssl);
+                    ::close(peer);
+                    continue;
+                }
+            }
             char request[4096];
             QByteArray seen;
             while (!seen.contains("\r\n\r\n")) {
-                const ssize_t got = ::read(peer, request, sizeof request);
+                const ssize_t got =
+                    ssl ? SSL_read(ssl, request, sizeof request) : ::read(peer, request, sizeof request);
                 if (got <= 0) break;
                 seen.append(request, got);
             }
-            bool ok = writeAll(peer, m_head);
+            bool ok = writeAll(peer, ssl, m_head);
             for (qint64 i = 0; ok && i < m_repeat; ++i)
-                ok = writeAll(peer, m_body);
+                ok = writeAll(peer, ssl, m_body);
+            if (ok) writeAll(peer, ssl, m_tail);
+            if (ssl) {
+                SSL_shutdown(ssl);
+                SSL_free(ssl);
+            }
             ::close(peer);
         }
     }
-    static bool writeAll(int peer, const QByteArray &bytes) {
+    static bool writeAll(int peer, SSL *ssl, const QByteArray &bytes) {
         qint64 done = 0;
         while (done < bytes.size()) {
-            const ssize_t wrote = ::send(peer, bytes.constData() + done, bytes.size() - done, MSG_NOSIGNAL);
+            const auto left = static_cast<size_t>(bytes.size() - done);
+            const ssize_t wrote = ssl ? SSL_write(ssl, bytes.constData() + done, static_cast<int>(left))
+                                      : ::send(peer, bytes.constData() + done, left, MSG_NOSIGNAL);
             if (wrote <= 0) return false;
             done += wrote;
         }
@@ -89,6 +143,8 @@ private:
     QByteArray m_head;
     QByteArray m_body;
     qint64 m_repeat;
+    QByteArray m_tail;
+    SSL_CTX *m_tls;
     int m_listener = -1;
     quint16 m_port = 0;
     std::atomic<bool> m_stop{false};
@@ -202,8 +258,45 @@ void gzipPlaylist(benchmark::State &state) {
     state.counters["ui_stall_ms"] = stall;
 }
 
+double processCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void tlsBody(benchmark::State &state) {
+    constexpr qint64 kPiece = 1024 * 1024;
+    constexpr qint64 kPieces = 350;
+    const bool chunked = state.range(0) == 1;
+    const TlsServerContext tls;
+    if (!tls.ok()) {
+        state.SkipWithError("the loopback certificate did not load");
+        return;
+    }
+    const testing::ScopedTrust trust;
+    const QByteArray piece(kPiece, 'b');
+    const QByteArray head =
+        chunked ? QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n")
+                : "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(kPiece * kPieces) + "\r\n\r\n";
+    // Each chunk is one piece with its framing.
+    const QByteArray framed = QByteArray::number(kPiece, 16) + "\r\n" + piece + "\r\n";
+    BodyServer server(head, chunked ? framed : piece, kPieces, chunked ? "0\r\n\r\n" : "", tls.get());
+    double rate = 0, cpu = 0;
+    for (auto _ : state) {
+        const double cpuBefore = processCpuSeconds();
+        const Received received = receive(server.url());
+        cpu = processCpuSeconds() - cpuBefore;
+        if (received.bytes != kPiece * kPieces) state.SkipWithError("the body came back cut");
+        rate = static_cast<double>(received.bytes) / kBytesPerMb / received.seconds;
+        state.counters["client_mb_s"] = rate;
+        state.counters["cpu_s"] = cpu;
+    }
+}
+
 BENCHMARK(loopbackBody)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(gzipPlaylist)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(tlsBody)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace
 

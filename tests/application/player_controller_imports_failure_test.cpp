@@ -471,35 +471,52 @@ TEST(PlayerControllerImportFailures, ASaveFailureAfterTheSwitchShowsTheCatalogue
     }
 }
 
-// A remembered import whose secret cannot be sealed says what stopped it on this system, under the usual title,
-// and the vault's log, which the Advanced page lists, keeps the cause. The rig's data folder holds the key file
-// and the vault; the folder's mode is obeyed even when the tests run as root.
+// A remembered import whose secret cannot be sealed or written says what stopped it on this system, under the
+// usual title, and the vault's log, which the Advanced page lists, keeps the cause. The rig's data folder holds
+// the key file and the vault; the folder's mode is obeyed even when the tests run as root.
 TEST(PlayerControllerImportFailures, ARememberedImportThatCannotSealNamesTheKeyFileOrTheDataFolder) {
+    const auto writeKey = [](const QString &key, mode_t mode) {
+        QFile file(key);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(32, 'k'));
+        file.close();
+        EXPECT_EQ(::chmod(QFile::encodeName(key).constData(), mode), 0);
+    };
+    struct Failure {
+        QString shown; // the import's message
+        const char *step;
+    };
     struct Case {
         const char *name;
-        std::function<QString(const QString &dataFolder)> arrange; // gives the reason the text must name
+        std::function<Failure(const QString &dataFolder, const QString &vaultFolder)> arrange;
     };
     const Case cases[] = {
         {"a key file restored with mode 0644",
-         [](const QString &folder) {
-             const QString key = folder + "/vault.key";
-             QFile file(key);
-             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-             file.write(QByteArray(32, 'k'));
-             file.close();
-             EXPECT_EQ(::chmod(QFile::encodeName(key).constData(), 0644), 0);
-             return "the key file " + key + " is readable by others (mode 0644)";
+         [&](const QString &folder, const QString &) {
+             writeKey(folder + "/vault.key", 0644);
+             return Failure{"Failed to encrypt secret payload: the key file " + folder +
+                                "/vault.key is readable by others (mode 0644).",
+                            "seal"};
          }},
         {"a read-only data folder",
-         [](const QString &folder) {
+         [](const QString &folder, const QString &) {
              EXPECT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
-             return "the data folder " + folder + " is read-only (permission denied)";
+             return Failure{"Failed to encrypt secret payload: the data folder " + folder +
+                                " is read-only (permission denied).",
+                            "seal"};
+         }},
+        // The seal holds; the sealed bytes cannot be written.
+        {"a read-only data folder that holds the key file",
+         [&](const QString &folder, const QString &vault) {
+             writeKey(folder + "/vault.key", 0600);
+             EXPECT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+             return Failure{"Cannot create directory: Permission denied, path = '" + vault + "'", "save"};
          }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ControllerRig rig;
-        const QString reason = c.arrange(rig.vault->root());
+        const Failure failure = c.arrange(rig.vault->root(), rig.vault->directory());
         PlayerControllerPeer &controller = rig.build();
         rig.xtream->libraries.push(libraryDocument(PlaylistSourceType::xtreamCodes));
 
@@ -511,7 +528,7 @@ TEST(PlayerControllerImportFailures, ARememberedImportThatCannotSealNamesTheKeyF
         }
         ::chmod(QFile::encodeName(rig.vault->root()).constData(), 0700);
 
-        const QString shown = "Failed to encrypt secret payload: " + reason + ".";
+        const QString &shown = failure.shown;
         EXPECT_EQ(result, (XtreamConnectResult{false, "Xtream Connection Failed", shown}));
         EXPECT_EQ(controller.playlistErrorTitle(), std::optional<QString>("Xtream Connection Failed"));
         EXPECT_EQ(controller.playlistErrorMessage(), std::optional<QString>(shown));
@@ -521,8 +538,9 @@ TEST(PlayerControllerImportFailures, ARememberedImportThatCannotSealNamesTheKeyF
         for (const SafeLogEntry &entry : rig.logger.entries())
             logged << entry.tag() + ": " + entry.message();
         ASSERT_TRUE(controller.activeSourceId().has_value());
-        EXPECT_TRUE(logged.contains("SourceVaultStorage: Could not seal the secret of " + *controller.activeSourceId() +
-                                    ": " + shown))
+        EXPECT_TRUE(
+            logged.contains(QStringLiteral("SourceVaultStorage: Could not %1 the secret of ").arg(failure.step) +
+                            *controller.activeSourceId() + ": " + shown))
             << logged.join('\n').toStdString();
         const QString log = logged.join('\n');
         for (const char *foreign : {"Windows", "DPAPI", "CryptProtectData"})

@@ -136,32 +136,56 @@ void capAddressSpaceAboveCurrentUse(rlim_t headroom) {
     ASSERT_EQ(setrlimit(RLIMIT_AS, &cap), 0);
 }
 
+// What the capped child may allocate beyond what it uses before the load: a few hundred MiB of real memory.
+constexpr rlim_t kCappedHeadroom = rlim_t{384} << 20;
+
 // The child: loads the cache and prints what it got; run only by the cases below.
 TEST(LibraryCacheThreadFailureChild, DISABLED_LoadsTheCacheItsParentNames) {
     const QString fault = qEnvironmentVariable(kChildFault);
+    const auto refuseThread = [] { throw std::system_error(EAGAIN, std::generic_category(), "thread"); };
     std::optional<JobThreadFault> jobThreadFault;
     if (fault == "a thread fails")
         jobThreadFault.emplace(JobThreadFault::Where::onNewThread, [] { throw std::bad_alloc(); });
-    // Not the first: a thread already started must not be waited for in vain.
+    if (fault == "no thread can start") jobThreadFault.emplace(JobThreadFault::Where::asStarted, refuseThread);
+    // Not the first: the load goes on with a thread already started.
     if (fault == "a later thread cannot start")
-        jobThreadFault.emplace(
-            JobThreadFault::Where::asStarted,
-            [] { throw std::system_error(EAGAIN, std::generic_category(), "thread"); }, 1);
+        jobThreadFault.emplace(JobThreadFault::Where::asStarted, refuseThread, 1);
     SafeLogger logger{std::nullopt, false};
     SourceVaultStorage storage(logger, qEnvironmentVariable(kChildVault),
                                std::make_shared<const DataProtector>(qEnvironmentVariable(kChildKey)));
-    if (fault == "the address space is capped") capAddressSpaceAboveCurrentUse(rlim_t{4} << 30);
+    if (fault == "the address space is capped") capAddressSpaceAboveCurrentUse(kCappedHeadroom);
     const PlaylistDocumentPtr document = runTask(storage.loadLibraryCache(sourceRecord("src_a"), std::nullopt));
-    std::printf("document: %s\n", document ? "loaded" : "null");
+    if (document)
+        std::printf("document: %zu channels\n", document->channels().size());
+    else
+        std::printf("document: null\n");
+    if (jobThreadFault) std::printf("thread faults: %d\n", jobThreadFault->failures());
     for (const SafeLogEntry &entry : logger.entries())
         std::printf("warning: %s\n", qPrintable(entry.message()));
     std::fflush(stdout);
+}
+
+// An M3U playlist of `entries` live channels.
+QString m3uOfChannels(int entries) {
+    QString text = "#EXTM3U\n";
+    for (int i = 0; i < entries; ++i)
+        text += QString("#EXTINF:-1 group-title=\"G%1\",Channel %2\nhttp://tv.example/%2.ts\n").arg(i % 7).arg(i);
+    return text;
 }
 
 class LibraryCacheThreadFailureTest : public ::testing::Test {
 protected:
     QString vault() const { return m_root.path() + "/vault"; }
     QString keyFile() const { return m_root.path() + "/key/vault.key"; }
+
+    // The cache the vault writes for a playlist of `channels` channels.
+    void plantCacheOfChannels(int channels) {
+        SafeLogger logger{std::nullopt, false};
+        SourceVaultStorage storage(logger, vault(), m_protector);
+        runTask(storage.saveLibraryCache(
+            M3uParser().parseSync(m3uOfChannels(channels), "Playlist", PlaylistSourceType::remoteUrl, "Playlist"),
+            "src_a"));
+    }
 
     // A cache that inflates to `objects` empty channels, protected as the vault keeps it.
     void plantHostileCache(qint64 objects) {
@@ -174,37 +198,45 @@ protected:
 
 TEST_F(LibraryCacheThreadFailureTest, AReaderThreadThatFailsMakesTheLoadNullWithItsWarning) {
     plantHostileCache(400'000);
-    struct Case {
-        const char *fault;
-        const char *warning;
-    };
-    const Case cases[] = {
-        {"a thread fails", "Could not load library cache for src_a: std::bad_alloc"},
-        {"a later thread cannot start",
-         "Could not load library cache for src_a: thread: Resource temporarily unavailable"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.fault);
-        if (std::string_view(c.fault) == "a later thread cannot start" && coresOfThisProcess() < 3) {
-            std::printf("skipped \"%s\": the reader starts a second thread only with three cores\n", c.fault);
-            continue;
-        }
-        const ChildOutcome child = runChild(vault(), keyFile(), c.fault);
-        EXPECT_TRUE(child.endedNormally) << qPrintable(child.output);
-        EXPECT_EQ(child.exitCode, 0) << qPrintable(child.output);
-        EXPECT_TRUE(child.output.contains("document: null\nwarning: " + QString(c.warning) + "\n"))
-            << qPrintable(child.output);
-    }
+    const ChildOutcome child = runChild(vault(), keyFile(), "a thread fails");
+    EXPECT_TRUE(child.endedNormally) << qPrintable(child.output);
+    EXPECT_EQ(child.exitCode, 0) << qPrintable(child.output);
+    EXPECT_TRUE(child.output.contains("document: null\n")) << qPrintable(child.output);
+    EXPECT_TRUE(child.output.contains("\nwarning: Could not load library cache for src_a: std::bad_alloc\n"))
+        << qPrintable(child.output);
 }
 
-TEST_F(LibraryCacheThreadFailureTest, ACacheThatOutgrowsTheAddressSpaceLoadsAsNullWithAWarning) {
+// A reader thread the system will not start (a momentary thread limit) is no failure of the cache: the threads
+// that started, or the caller alone, read all of it, the sliced inflate included.
+void expectTheWholeCacheDespite(const ChildOutcome &child) {
+    EXPECT_TRUE(child.endedNormally) << qPrintable(child.output);
+    EXPECT_EQ(child.exitCode, 0) << qPrintable(child.output);
+    EXPECT_TRUE(child.output.startsWith("document: 20000 channels\n")) << qPrintable(child.output);
+    EXPECT_TRUE(child.output.contains("\nthread faults: ")) << qPrintable(child.output);
+    EXPECT_FALSE(child.output.contains("\nthread faults: 0\n")) << qPrintable(child.output);
+    EXPECT_FALSE(child.output.contains("warning:")) << qPrintable(child.output);
+}
+
+TEST_F(LibraryCacheThreadFailureTest, TheCallerReadsTheWholeCacheWhenNoThreadCanStart) {
+    plantCacheOfChannels(20'000);
+    expectTheWholeCacheDespite(runChild(vault(), keyFile(), "no thread can start"));
+}
+
+TEST_F(LibraryCacheThreadFailureTest, TheThreadsThatStartedReadTheWholeCacheWhenALaterOneCannotStart) {
+    if (coresOfThisProcess() < 3) GTEST_SKIP() << "the reader starts a second thread only with three cores";
+    plantCacheOfChannels(20'000);
+    expectTheWholeCacheDespite(runChild(vault(), keyFile(), "a later thread cannot start"));
+}
+
+// Run alone (tests/CMakeLists.txt): it commits up to its headroom in real memory.
+TEST_F(LibraryCacheThreadFailureTest, DISABLED_ACacheThatOutgrowsTheAddressSpaceLoadsAsNullWithAWarning) {
     if (!NIMBRAL_ADDRESS_SPACE_CAN_BE_CAPPED)
         GTEST_SKIP() << "a sanitizer's shadow memory does not fit in a capped address space; a build without "
                         "sanitizers runs this case, the injected thread failures run in every build";
-    // Some 10 GiB of channels from a file of a few hundred kilobytes, read with 4 GiB to spare. Where the
+    // Some 1 GiB of channels from a file of a few tens of kilobytes, read with 384 MiB to spare. Where the
     // memory runs out differs from run to run (before threads carried their failures back, one load in a few
     // ended the process), so the case loads it twice.
-    plantHostileCache(40'000'000);
+    plantHostileCache(4'000'000);
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         const ChildOutcome child = runChild(vault(), keyFile(), "the address space is capped");
@@ -216,15 +248,9 @@ TEST_F(LibraryCacheThreadFailureTest, ACacheThatOutgrowsTheAddressSpaceLoadsAsNu
     }
 }
 
-// An M3U playlist of `entries` live channels.
-QString m3uOfChannels(int entries) {
-    QString text = "#EXTM3U\n";
-    for (int i = 0; i < entries; ++i)
-        text += QString("#EXTINF:-1 group-title=\"G%1\",Channel %2\nhttp://tv.example/%2.ts\n").arg(i % 7).arg(i);
-    return text;
-}
-
-TEST_F(LibraryCacheThreadFailureTest, EveryOtherParallelJobFailsInItsCallerWhenOneOfItsThreadsFails) {
+// A thread that fails fails the job in its caller; threads the system will not start leave their share to the
+// others, and the job gives what it gives with all of them.
+TEST_F(LibraryCacheThreadFailureTest, EveryOtherParallelJobFailsWithAThreadThatFailsAndNotWithOneThatCannotStart) {
     const QString playlist = m3uOfChannels(5000);
     const M3uParser parser;
     // Enough channels for several slices of cache text.
@@ -232,20 +258,29 @@ TEST_F(LibraryCacheThreadFailureTest, EveryOtherParallelJobFailsInItsCallerWhenO
         parser.parseSync(playlist, "Playlist", PlaylistSourceType::remoteUrl, "Playlist");
     SafeLogger logger{std::nullopt, false};
     SourceVaultStorage storage(logger, vault(), m_protector);
-    runTask(storage.saveLibraryCache(document, "src_a"));
     const QString cacheFile = vault() + "/caches/src_a.dpapi";
-    QByteArray savedCache = testing::readFileBytes(cacheFile);
+    const auto counts = [](const PlaylistDocumentPtr &made) {
+        return made ? QString("%1 channels, %2 movies, %3 series")
+                          .arg(made->channels().size())
+                          .arg(made->movies().size())
+                          .arg(made->series().size())
+                    : QString("no document");
+    };
 
     struct Job {
         const char *name;
-        std::function<void()> run;
+        std::function<QString()> run;
     };
     const Job jobs[] = {
-        {"writing the library cache", [&] { runTask(storage.saveLibraryCache(document, "src_a")); }},
+        {"writing the library cache",
+         [&] {
+             runTask(storage.saveLibraryCache(document, "src_a"));
+             return counts(runTask(storage.loadLibraryCache(sourceRecord("src_a"), std::nullopt)));
+         }},
         {"parsing a playlist in pieces",
          [&] {
-             parser.parseSync(playlist, "Playlist", PlaylistSourceType::remoteUrl, "Playlist", std::nullopt, false,
-                              playlist.size() / 4);
+             return counts(parser.parseSync(playlist, "Playlist", PlaylistSourceType::remoteUrl, "Playlist",
+                                            std::nullopt, false, playlist.size() / 4));
          }},
         {"building an Xtream library",
          [&] {
@@ -254,28 +289,32 @@ TEST_F(LibraryCacheThreadFailureTest, EveryOtherParallelJobFailsInItsCallerWhenO
              inputs.liveStreamsBody = R"([{"stream_id":1,"name":"Live"}])";
              inputs.vodStreamsBody = R"([{"stream_id":7,"name":"Film"}])";
              inputs.seriesBody = R"([{"series_id":9,"name":"Show"}])";
-             XtreamLibraryBuilder::buildFullLibraryDocumentSync(std::move(inputs));
+             return counts(XtreamLibraryBuilder::buildFullLibraryDocumentSync(std::move(inputs)));
          }},
     };
     for (const Job &job : jobs) {
         SCOPED_TRACE(job.name);
+        const QString whole = job.run();
+        const QByteArray savedCache = testing::readFileBytes(cacheFile);
         {
             const JobThreadFault fault(JobThreadFault::Where::onNewThread, [] { throw std::bad_alloc(); });
             EXPECT_THROW(job.run(), std::bad_alloc);
             EXPECT_GE(fault.failures(), 1);
         }
+        // A failed save keeps the cache that was there.
+        EXPECT_EQ(testing::readFileBytes(cacheFile), savedCache);
         {
             const JobThreadFault fault(JobThreadFault::Where::asStarted,
                                        [] { throw std::system_error(EAGAIN, std::generic_category(), "thread"); });
-            EXPECT_THROW(job.run(), std::system_error);
+            EXPECT_EQ(job.run(), whole);
             EXPECT_GE(fault.failures(), 1);
         }
-        // A failed save keeps the cache that was there.
-        EXPECT_EQ(testing::readFileBytes(cacheFile), savedCache);
-        job.run();
-        savedCache = testing::readFileBytes(cacheFile);
     }
-    EXPECT_TRUE(logger.entries().isEmpty());
+    EXPECT_EQ(counts(document), "5000 channels, 0 movies, 0 series");
+    QStringList warnings;
+    for (const SafeLogEntry &entry : logger.entries())
+        warnings << entry.message();
+    EXPECT_EQ(warnings, QStringList{"Could not save the library cache of src_a: std::bad_alloc"});
 }
 
 } // namespace

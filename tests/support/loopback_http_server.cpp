@@ -233,7 +233,8 @@ QString PlainTextServer::httpsUrl(const QString &pathAndQuery) const {
     return QStringLiteral("https://127.0.0.1:%1").arg(m_server.serverPort()) + pathAndQuery;
 }
 
-RawReplyServer::RawReplyServer(QByteArray wire) : m_wire(std::move(wire)) {
+RawReplyServer::RawReplyServer(QByteArray wire, qsizetype pieceBytes)
+    : m_wire(std::move(wire)), m_pieceBytes(pieceBytes) {
     m_server.listen(QHostAddress::LocalHost, 0);
     QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
         while (QTcpSocket *socket = m_server.nextPendingConnection()) {
@@ -247,11 +248,33 @@ RawReplyServer::RawReplyServer(QByteArray wire) : m_wire(std::move(wire)) {
                 *seen += socket->readAll();
                 if (!seen->contains("\r\n\r\n")) return;
                 ++m_answered;
-                socket->write(m_wire);
-                socket->disconnectFromHost();
+                answer(socket);
             });
         }
     });
+}
+
+void RawReplyServer::answer(QTcpSocket *socket) {
+    if (m_pieceBytes <= 0) {
+        socket->write(m_wire);
+        socket->disconnectFromHost();
+        return;
+    }
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    auto *pacer = new QTimer(socket);
+    pacer->setInterval(1);
+    auto sent = std::make_shared<qsizetype>(0);
+    QObject::connect(pacer, &QTimer::timeout, socket, [this, socket, pacer, sent] {
+        if (*sent >= m_wire.size()) {
+            pacer->stop();
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(m_wire.mid(*sent, m_pieceBytes));
+        socket->flush();
+        *sent += m_pieceBytes;
+    });
+    pacer->start();
 }
 
 QString RawReplyServer::url(const QString &pathAndQuery) const {

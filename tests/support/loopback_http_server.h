@@ -120,16 +120,20 @@ private:
 };
 
 // Answers each request, once its head has arrived, with exactly the bytes given, then closes the connection:
-// for replies no HTTP server would write. Counts the requests it answered.
+// for replies no HTTP server would write. Counts the requests it answered. With `pieceBytes` the bytes go out that
+// many at a time, a turn of the event loop and a millisecond apart, so that a client mostly reads them one by one.
 class RawReplyServer {
 public:
-    explicit RawReplyServer(QByteArray wire);
+    explicit RawReplyServer(QByteArray wire, qsizetype pieceBytes = 0);
     QString url(const QString &pathAndQuery) const;
     int answered() const { return m_answered; }
 
 private:
+    void answer(QTcpSocket *socket);
+
     QTcpServer m_server;
     QByteArray m_wire;
+    qsizetype m_pieceBytes;
     int m_answered = 0;
 };
 

@@ -5,6 +5,8 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -17,8 +19,9 @@ void probe(bool onNewThread);
 } // namespace job_threads_detail
 
 // The threads of one parallel job. An exception that left a thread would end the process, so each body runs
-// under a catch that keeps the first failure of any of them; a thread that cannot be started (no memory left
-// for its stack) is such a failure too. The others see failed() and stop, and whoever waits for them rethrows.
+// under a catch that keeps the first failure of any of them; the others see failed() and stop, and whoever waits
+// for them rethrows. A thread that cannot be started (no memory left for its stack, a momentary thread limit) is
+// no failure of the work: the job goes on with the threads it has, the caller's own included.
 class JobThreads {
 public:
     // `onFailure` runs once, on the failing thread, after the failure is kept: to wake those who wait.
@@ -27,7 +30,7 @@ public:
     JobThreads(const JobThreads &) = delete;
     JobThreads &operator=(const JobThreads &) = delete;
 
-    // Runs `body` on a thread of its own; false, with the failure kept, when the thread could not be started.
+    // Runs `body` on a thread of its own; false when the thread could not be started, which fails nothing.
     template <typename Body> bool start(Body body) noexcept {
         try {
             job_threads_detail::probe(false);
@@ -38,8 +41,9 @@ public:
                 });
             });
             return true;
-        } catch (...) {
-            fail(std::current_exception());
+        } catch (const std::system_error &) { // the system would not start another thread
+            return false;
+        } catch (const std::bad_alloc &) { // no memory for the thread's state or its place in the list
             return false;
         }
     }

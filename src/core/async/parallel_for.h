@@ -10,7 +10,8 @@
 namespace nimbral {
 
 // Calls work(i) for every i in [0, count) on threads of its own plus the calling one, and returns when all
-// are done; the first failure of any of them is rethrown here and the others take no further i. For heavy
+// are done; the first failure of any of them is rethrown here and the others take no further i. Threads that
+// cannot be started leave their share to the others, to the calling one at worst. For heavy
 // pure work already on a worker: the shared thread pool may be small or busy (a test runs it with one
 // thread), so waiting on it could never end.
 template <typename Work> void parallelFor(std::size_t count, Work work) {

@@ -128,10 +128,17 @@ public:
     PartInflaters(const PartInflaters &) = delete;
     PartInflaters &operator=(const PartInflaters &) = delete;
 
-    // Waits for part `index`; rethrows what inflating it threw.
+    // Waits for part `index`; rethrows what inflating it threw. When no thread could be started, the caller
+    // inflates each part itself as it comes to it.
     InflatedPart &take(std::size_t index) {
         std::unique_lock lock(m_mutex);
         m_taken = index;
+        if (m_threads.started() == 0) {
+            InflatedPart part = takeSpare();
+            lock.unlock();
+            inflate(index, part);
+            return m_slots[index] = std::move(part);
+        }
         m_changed.notify_all();
         m_changed.wait(lock, [&] { return m_slots[index].done || m_threads.failed(); });
         m_threads.rethrowFailure();
@@ -158,20 +165,29 @@ private:
                 });
                 if (m_stopping || m_threads.failed()) return;
                 index = m_next++;
-                if (!m_spare.empty()) {
-                    part = std::move(m_spare.back());
-                    m_spare.pop_back();
-                }
+                part = takeSpare();
             }
-            const PartPlace place = m_parts[index];
-            inflatePart(m_member.sliced(place.offset, place.length), index + 1 == m_parts.size(), part);
+            inflate(index, part);
             {
                 const std::lock_guard lock(m_mutex);
-                part.done = true;
                 m_slots[index] = std::move(part);
             }
             m_changed.notify_all();
         }
+    }
+
+    // Under the mutex: the text of a part already taken, for the next part to fill.
+    InflatedPart takeSpare() {
+        if (m_spare.empty()) return InflatedPart();
+        InflatedPart part = std::move(m_spare.back());
+        m_spare.pop_back();
+        return part;
+    }
+
+    void inflate(std::size_t index, InflatedPart &part) const {
+        const PartPlace place = m_parts[index];
+        inflatePart(m_member.sliced(place.offset, place.length), index + 1 == m_parts.size(), part);
+        part.done = true;
     }
 
     QByteArrayView m_member;

@@ -1,5 +1,6 @@
 #include "core/net/curl_transfer.h"
 
+#include "core/net/chunked_body_decoder.h"
 #include "core/net/connection_reuse_guard.h"
 #include "core/net/http_content_decoder.h"
 #include "core/net/http_syntax.h"
@@ -225,10 +226,8 @@ public:
         m_chunkDeadline.reset();
         m_connectDeadline.reset();
         m_failedAllocationsAtStart = g_failedAllocations.load(std::memory_order_relaxed);
-        m_chunked = false;
-        m_framingRun = 0;
-        m_lastRawPiece = 0;
-        m_bodySinceRawPiece = false;
+        m_chunks.reset();
+        m_http2 = false;
         const Clock::time_point now = Clock::now();
         if (request.connectTimeout)
             m_connectDeadline = now + *request.connectTimeout;
@@ -262,10 +261,8 @@ public:
         curl_easy_setopt(m_easy, CURLOPT_PREREQDATA, this);
         m_guard.watch(m_easy);
         if (std::exchange(m_freshConnection, false)) curl_easy_setopt(m_easy, CURLOPT_FRESH_CONNECT, 1L);
-        // Only to see a chunked body's bytes before curl takes the framing out; curl writes nothing itself.
-        curl_easy_setopt(m_easy, CURLOPT_DEBUGFUNCTION, &Transfer::onDebug);
-        curl_easy_setopt(m_easy, CURLOPT_DEBUGDATA, this);
-        curl_easy_setopt(m_easy, CURLOPT_VERBOSE, 1L);
+        // A chunked body comes with its framing, which is taken apart here (ChunkedBodyDecoder says why).
+        curl_easy_setopt(m_easy, CURLOPT_HTTP_TRANSFER_DECODING, 0L);
         // The limits are ours; curl's own connect default (300 s) must not cut a longer one short.
         curl_easy_setopt(m_easy, CURLOPT_CONNECTTIMEOUT_MS, 24L * 3600 * 1000);
         curl_easy_setopt(m_easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
@@ -320,6 +317,11 @@ public:
         }
         // curl ends an HTTP/1.x reply whose head a close cut short as if the head had been whole.
         if (code == CURLE_OK && !m_headDone) {
+            failWith(HttpFailureKind::Other, kClosedEarly);
+            return false;
+        }
+        // curl also takes a chunked body whose last line a close cut short for a whole one.
+        if (code == CURLE_OK && m_chunks && !m_chunks->finished()) {
             failWith(HttpFailureKind::Other, kClosedEarly);
             return false;
         }
@@ -391,10 +393,6 @@ private:
     static size_t onBodyBytes(char *data, size_t size, size_t count, void *self) {
         return static_cast<Transfer *>(self)->bodyBytes(data, static_cast<qint64>(size * count)) ? size * count : 0;
     }
-    static int onDebug(CURL *, curl_infotype type, char *, size_t size, void *self) {
-        if (type == CURLINFO_DATA_IN) static_cast<Transfer *>(self)->rawBodyBytes(static_cast<qint64>(size));
-        return 0;
-    }
     static int onRequestReady(void *self, char *primaryIp, char *localIp, int primaryPort, int localPort) {
         auto *transfer = static_cast<Transfer *>(self);
         if (transfer->m_guard.mustNotReuse(transfer->m_easy, primaryIp, localIp, primaryPort, localPort)) {
@@ -421,7 +419,7 @@ private:
     // connection, 100 KiB of head); such a head is no answer here.
     bool headerLine(QByteArray line) {
         m_sawAnyByte = true;
-        // Trailers after a chunked body count against the same bound as the head; curl keeps every one.
+        // Trailers after a chunked body come with the body, to its decoder.
         m_headBytes += line.size();
         if (m_headBytes > kMaxHeadBytes) return refuse("response head too long");
         if (m_headDone) return true;
@@ -430,6 +428,7 @@ private:
         if (!m_statusSeen) {
             if (!isStatusLine(line, m_url.scheme() == u"https")) return refuse("invalid status line");
             m_statusSeen = true;
+            m_http2 = line.startsWith("HTTP/2 ");
             m_headers.clear();
             return true;
         }
@@ -461,9 +460,8 @@ private:
     // Framing that contradicts itself or that no reader of a body could follow; curl would take the last of
     // several lengths.
     std::optional<const char *> framingFault() const {
-        if (m_method == "HEAD" || m_status == 204 || m_status == 304) return std::nullopt;
-        QList<QByteArray> codings = listValues(m_headers, "Transfer-Encoding");
-        codings.removeIf([](const QByteArray &coding) { return namedAs(coding, "identity"); });
+        if (!hasBody()) return std::nullopt;
+        const QList<QByteArray> codings = transferCodings();
         if (!codings.isEmpty())
             return codings.size() == 1 && namedAs(codings.first(), "chunked")
                        ? std::nullopt
@@ -476,6 +474,14 @@ private:
         return std::nullopt;
     }
 
+    bool hasBody() const { return m_method != "HEAD" && m_status != 204 && m_status != 304; }
+
+    QList<QByteArray> transferCodings() const {
+        QList<QByteArray> codings = listValues(m_headers, "Transfer-Encoding");
+        codings.removeIf([](const QByteArray &coding) { return namedAs(coding, "identity"); });
+        return codings;
+    }
+
     // False stops the hop: a redirect to follow or a head that breaks the rules.
     bool headComplete(int status) {
         m_headDone = true;
@@ -484,7 +490,19 @@ private:
         const QList<QByteArray> lengths = listValues(m_headers, "Content-Length");
         if (redirectTarget()) return false;
         if (m_outcome) return false;
-        if (!bodyWanted()) {
+        bool wanted = true;
+        if (const auto &wantsBody = m_job->request.wantsBody) {
+            try {
+                wanted = wantsBody(m_status, m_headers);
+            } catch (...) {
+                TransferOutcome outcome;
+                outcome.failed = true;
+                outcome.error = std::current_exception();
+                m_outcome = std::move(outcome);
+                return false;
+            }
+        }
+        if (!wanted) {
             if (m_job->wantsHead) postHead();
             TransferOutcome outcome;
             outcome.response.status = m_status;
@@ -522,31 +540,12 @@ private:
         // the cap (64 MiB without one).
         const qint64 trusted = request.maxBodyBytes.value_or(qint64(64) << 20);
         if (m_announced && *m_announced > 0 && *m_announced <= trusted) reserveBody(*m_announced);
-        m_chunked = !fieldValues(m_headers, "Transfer-Encoding").isEmpty();
+        // The framing check above leaves "chunked" as the only transfer coding. HTTP/2 has no chunks: its frames
+        // carry the body. Trailers count against the head's bound.
+        if (hasBody() && !m_http2 && !transferCodings().isEmpty())
+            m_chunks.emplace(kMaxHeadBytes, kMaxHeadBytes - m_headBytes);
         if (m_job->wantsHead) postHead();
         return true;
-    }
-
-    bool bodyWanted() const {
-        const HttpRequest &request = m_job->request;
-        if (!request.wantsBody) return true;
-        try {
-            return request.wantsBody(m_status, m_headers);
-        } catch (...) {
-            return false;
-        }
-    }
-
-    // A chunked body's bytes as they arrive, framing included, before curl hands on the data in them. curl skips
-    // a chunk extension however long it runs; framing that runs on past the head's bound is refused. Counted in
-    // whole pieces that brought no data, so one piece's worth may pass the bound.
-    void rawBodyBytes(qint64 size) {
-        if (!m_chunked || m_outcome) return;
-        m_framingRun = m_bodySinceRawPiece ? 0 : m_framingRun + m_lastRawPiece;
-        m_bodySinceRawPiece = false;
-        m_lastRawPiece = size;
-        if (m_framingRun > kMaxHeadBytes)
-            failWith(HttpFailureKind::Malformed, malformed(QStringLiteral("chunk extension too long")));
     }
 
     // True when the head is a redirect this transfer handles: followed next, or refused.
@@ -586,7 +585,18 @@ private:
 
     bool bodyBytes(const char *data, qint64 size) {
         if (m_outcome) return false;
-        m_bodySinceRawPiece = true;
+        const QByteArrayView bytes(data, static_cast<qsizetype>(size));
+        if (!m_chunks) return bodyData(bytes);
+        if (const std::optional<const char *> fault =
+                m_chunks->feed(bytes, [this](QByteArrayView piece) { return bodyData(piece); }))
+            failWith(HttpFailureKind::Malformed, malformed(QString::fromLatin1(*fault)));
+        return !m_outcome;
+    }
+
+    // The body's own bytes, without any chunk framing.
+    bool bodyData(QByteArrayView bytes) {
+        const char *data = bytes.data();
+        const qint64 size = bytes.size();
         const HttpRequest &request = m_job->request;
         if (request.chunkTimeout) m_chunkDeadline = Clock::now() + *request.chunkTimeout;
         if (!m_decoder) return keep(data, size);
@@ -765,10 +775,8 @@ private:
     qsizetype m_headBytes = 0;
     bool m_sawAnyByte = false;
     quint64 m_failedAllocationsAtStart = 0;
-    bool m_chunked = false;
-    qint64 m_framingRun = 0; // bytes of chunk framing since the last body byte, in whole pieces
-    qint64 m_lastRawPiece = 0;
-    bool m_bodySinceRawPiece = false;
+    bool m_http2 = false;
+    std::optional<ChunkedBodyDecoder> m_chunks; // for a chunked HTTP/1 body
     std::optional<qint64> m_announced;
     std::unique_ptr<HttpContentDecoder> m_decoder;
     QByteArray m_received;

@@ -16,6 +16,7 @@ struct TransferOutcome {
     bool failed = false;
     HttpFailureKind kind = HttpFailureKind::Other;
     QString detail;
+    std::exception_ptr error; // thrown by the caller's own code on the network thread; rethrown as itself
     bool capExceeded = false;
     qint64 refusedTotal = 0;
     std::optional<qint64> announced;

@@ -70,6 +70,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, std::shared_ptr<
     detail::TransferOutcome &outcome = pending->outcome();
     if (outcome.capExceeded)
         throw HttpBodyTooLargeException(pending->request().maxBodyBytes.value_or(0), outcome.refusedTotal);
+    if (outcome.error) std::rethrow_exception(outcome.error);
     if (outcome.failed) {
         if (token && token->isCanceled()) throw OperationCanceledException();
         throw HttpTransportException(outcome.kind, outcome.detail);

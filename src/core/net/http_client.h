@@ -101,7 +101,8 @@ struct HttpRequest {
     // Called on the network thread as soon as the head of the final response is known, for refusals that need
     // only the head: false ends the transfer before any body byte is kept (the connection is closed), and the
     // response comes back with an empty body and `bodyRefused` set, after onHead. It runs on another thread
-    // than the caller's, so it may read only what it holds itself, and must not throw.
+    // than the caller's, so it may read only what it holds itself. An exception thrown here ends the transfer
+    // at once, and send() rethrows it.
     std::function<bool(int status, const HeaderList &headers)> wantsBody;
     // Called on the caller's thread as the body is kept: bytes so far and the announced length (none for a
     // decompressed body). Pieces that arrive while a report waits are counted in the next one; the last

@@ -23,8 +23,12 @@ QByteArray readExistingFile(const QString &path) {
     return std::move(*bytes);
 }
 
-// Services log their own failures; an import that meets one only shows it.
-const QString kSealFailure = QStringLiteral("Could not seal the %1 of ");
+// Services log their own failures; an import that meets one only shows it. A save names what stopped it: the
+// seal, or the folder or disk the sealed bytes did not reach.
+QString failedSaveWarning(QStringView what, const std::exception &failure) {
+    const bool seal = dynamic_cast<const DataProtectionError *>(&failure) != nullptr;
+    return QStringLiteral("Could not %1 the %2 of ").arg(seal ? u"seal" : u"save", what);
+}
 
 void registerCredentials(const SavedSourceSecret &secret) {
     if (secret.xtreamUsername() && secret.xtreamPassword())
@@ -42,14 +46,12 @@ QCoro::Task<> SourceVaultStorage::saveSecret(SavedSourceSecret secret) {
     const QString file = _secretFileFor(secret.sourceId());
     // Before any file step, so the values are masked even when the save then fails.
     registerCredentials(secret);
-    QByteArray sealed;
     try {
-        sealed = sealJson(secret.toJson(), *m_protector);
-    } catch (const DataProtectionError &failure) {
-        _warn(kSealFailure.arg(u"secret"), secret.sourceId(), failure);
+        io::writeFileAtomically(file, sealJson(secret.toJson(), *m_protector));
+    } catch (const std::exception &failure) {
+        _warn(failedSaveWarning(u"secret", failure), secret.sourceId(), failure);
         throw;
     }
-    io::writeFileAtomically(file, sealed);
     co_return;
 }
 
@@ -77,8 +79,8 @@ QCoro::Task<> SourceVaultStorage::saveLibraryCache(PlaylistDocumentPtr document,
     try {
         QCoro::Task<> saving = _writeGuarded(std::move(sourceId), file, std::move(produce));
         co_await saving;
-    } catch (const DataProtectionError &failure) {
-        _warn(kSealFailure.arg(u"library cache"), id, failure);
+    } catch (const std::exception &failure) {
+        _warn(failedSaveWarning(u"library cache", failure), id, failure);
         throw;
     }
 }
@@ -112,14 +114,12 @@ QCoro::Task<PlaylistDocumentPtr> SourceVaultStorage::loadLibraryCache(SavedSourc
 
 QCoro::Task<> SourceVaultStorage::saveUserActivity(SourceUserActivity activity) {
     const QString file = _activityFileFor(activity.sourceId());
-    QByteArray sealed;
     try {
-        sealed = sealJson(activity.toJson(), *m_protector);
-    } catch (const DataProtectionError &failure) {
-        _warn(kSealFailure.arg(u"user activity"), activity.sourceId(), failure);
+        io::writeFileAtomically(file, sealJson(activity.toJson(), *m_protector));
+    } catch (const std::exception &failure) {
+        _warn(failedSaveWarning(u"user activity", failure), activity.sourceId(), failure);
         throw;
     }
-    io::writeFileAtomically(file, sealed);
     co_return;
 }
 
@@ -146,8 +146,8 @@ QCoro::Task<> SourceVaultStorage::saveEpgCache(SourceEpgCacheSnapshot snapshot) 
     try {
         QCoro::Task<> saving = _writeGuarded(std::move(sourceId), file, std::move(produce));
         co_await saving;
-    } catch (const DataProtectionError &failure) {
-        _warn(kSealFailure.arg(u"EPG cache"), id, failure);
+    } catch (const std::exception &failure) {
+        _warn(failedSaveWarning(u"EPG cache", failure), id, failure);
         throw;
     }
 }

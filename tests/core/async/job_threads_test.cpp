@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <mutex>
 #include <new>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -61,16 +64,45 @@ TEST(ParallelForTest, WhatAThreadThrowsIsRethrownHereAsItself) {
     }
 }
 
-TEST(ParallelForTest, AThreadThatCannotStartFailsTheJob) {
-    if (availableCores() < 2) GTEST_SKIP() << "needs a second core for a thread besides the caller";
-    const JobThreadFault fault(JobThreadFault::Where::asStarted,
-                               [] { throw std::system_error(EAGAIN, std::generic_category(), "thread"); });
-    try {
-        parallelFor(64, [](std::size_t) {});
-        ADD_FAILURE() << "nothing was rethrown";
-    } catch (const std::system_error &failure) {
-        EXPECT_EQ(failure.code(), std::errc::resource_unavailable_try_again);
+void refuseThread() {
+    throw std::system_error(EAGAIN, std::generic_category(), "thread");
+}
+
+// Each item once, and on which threads.
+struct ItemsDone {
+    std::vector<std::atomic<int>> times;
+    std::mutex mutex;
+    std::set<std::thread::id> threads;
+
+    explicit ItemsDone(std::size_t count) : times(count) {}
+    void done(std::size_t i) {
+        ++times[i];
+        const std::lock_guard lock(mutex);
+        threads.insert(std::this_thread::get_id());
     }
+    bool eachOnce() const {
+        return std::all_of(times.begin(), times.end(), [](const std::atomic<int> &n) { return n == 1; });
+    }
+};
+
+// A thread the system will not start (a momentary thread limit) fails nothing: the caller does its share.
+TEST(ParallelForTest, WhenNoThreadCanStartTheCallerDoesEveryItem) {
+    if (availableCores() < 2) GTEST_SKIP() << "needs a second core for a thread besides the caller";
+    const JobThreadFault fault(JobThreadFault::Where::asStarted, refuseThread);
+    ItemsDone items(64);
+    parallelFor(items.times.size(), [&](std::size_t i) { items.done(i); });
+    EXPECT_TRUE(items.eachOnce());
+    EXPECT_EQ(items.threads, std::set<std::thread::id>{std::this_thread::get_id()});
+    EXPECT_EQ(fault.failures(), 1);
+}
+
+TEST(ParallelForTest, WhenALaterThreadCannotStartTheThreadsThatDidShareEveryItem) {
+    if (availableCores() < 3) GTEST_SKIP() << "a second thread besides the caller's is started only with three cores";
+    const JobThreadFault fault(JobThreadFault::Where::asStarted, refuseThread, 1);
+    ItemsDone items(64);
+    parallelFor(items.times.size(), [&](std::size_t i) { items.done(i); });
+    EXPECT_TRUE(items.eachOnce());
+    EXPECT_LE(items.threads.size(), 2u);
     EXPECT_EQ(fault.failures(), 1);
 }
 
@@ -97,15 +129,29 @@ TEST(JobThreadsTest, TheFirstFailureIsKeptTheOthersSeeItAndTheWaitersAreWoken) {
     }
 }
 
+// Enough slices that several are inflated on threads ahead of the caller.
+QByteArray slicedGzipOf(const std::string &text, int slices) {
+    std::vector<io::GzipSlice> parts;
+    for (int i = 0; i < slices; ++i)
+        parts.push_back(io::gzipDeflateSlice(text, i + 1 == slices));
+    return io::gzipJoinSlices(parts);
+}
+
 TEST(JobThreadsTest, AnInflatingThreadThatFailsFailsTheSlicedInflate) {
-    // Enough slices that several are inflated on threads ahead of the caller.
-    std::vector<io::GzipSlice> slices;
-    const std::string text(300000, 'x');
-    for (int i = 0; i < 8; ++i)
-        slices.push_back(io::gzipDeflateSlice(text, i == 7));
-    const QByteArray joined = io::gzipJoinSlices(slices);
+    const QByteArray joined = slicedGzipOf(std::string(300000, 'x'), 8);
     const JobThreadFault fault(JobThreadFault::Where::onNewThread, [] { throw std::bad_alloc(); });
     EXPECT_THROW(io::gzipDecompressInPieces(joined, [](QByteArrayView) {}), std::bad_alloc);
+    EXPECT_GE(fault.failures(), 1);
+}
+
+TEST(JobThreadsTest, WhenNoInflatingThreadCanStartTheCallerInflatesEverySlice) {
+    const std::string text(300000, 'x');
+    const QByteArray joined = slicedGzipOf(text, 8);
+    const JobThreadFault fault(JobThreadFault::Where::asStarted, refuseThread);
+    std::string inflated;
+    io::gzipDecompressInPieces(joined, [&](QByteArrayView piece) { inflated.append(piece.data(), piece.size()); });
+    EXPECT_EQ(inflated.size(), 8 * text.size());
+    EXPECT_EQ(inflated.find_first_not_of('x'), std::string::npos);
     EXPECT_GE(fault.failures(), 1);
 }
 

@@ -613,6 +613,10 @@ TEST(HttpClientTest, ReadsEveryWellFormedFraming) {
          "0\r\nExpires: never\r\n\r\n",
          200, "abc0123456789"},
         {"until the close", "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\nall of it", 200, "all of it"},
+        {"chunked in an HTTP/1.0 reply", chunkedWire({"abc"}).replace("HTTP/1.1", "HTTP/1.0"), 200, "abc"},
+        {"the identity coding alone", "HTTP/1.1 200 OK\r\nTransfer-Encoding: identity\r\nContent-Length: 2\r\n\r\nok",
+         200, "ok"},
+        {"no body for 204 even when chunked", "HTTP/1.1 204 No Content\r\nTransfer-Encoding: chunked\r\n\r\n", 204, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -624,9 +628,12 @@ TEST(HttpClientTest, ReadsEveryWellFormedFraming) {
     const WireOutcome folded = sendForWire("HTTP/1.1 200 OK\r\nX-Long: one\r\n  two\r\nContent-Length: 0\r\n\r\n");
     ASSERT_TRUE(folded.response.has_value()) << folded.detail.toStdString();
     EXPECT_EQ(folded.response->header("X-Long"), "one two");
-    const WireOutcome head = sendForWire("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\n", "HEAD");
-    ASSERT_TRUE(head.response.has_value()) << head.detail.toStdString();
-    EXPECT_EQ(head.response->body, "");
+    for (const QByteArray framing : {"Content-Length: 9", "Transfer-Encoding: chunked"}) {
+        SCOPED_TRACE(framing.toStdString());
+        const WireOutcome head = sendForWire("HTTP/1.1 200 OK\r\n" + framing + "\r\n\r\n", "HEAD");
+        ASSERT_TRUE(head.response.has_value()) << head.detail.toStdString();
+        EXPECT_EQ(head.response->body, "");
+    }
 }
 
 // A reply is whole only at the end its framing names: a close one byte earlier, anywhere, is no answer.
@@ -636,8 +643,6 @@ TEST(HttpClientTest, AReplyCutAnywhereIsNoAnswer) {
     const QByteArray byChunks = chunkedWire({kItems.left(28), kItems.mid(28)});
     for (const QByteArray &wire : {byLength, byChunks}) {
         for (qsizetype cut = 0; cut < wire.size(); ++cut) {
-            // curl takes the last chunk and the CR of the empty line after it for the end; the body is whole.
-            if (wire == byChunks && cut == wire.size() - 1) continue;
             SCOPED_TRACE(wire.left(cut).toPercentEncoding().toStdString());
             const WireOutcome outcome = sendForWire(wire.left(cut));
             EXPECT_FALSE(outcome.response.has_value()) << outcome.response->body.toStdString();
@@ -690,6 +695,39 @@ TEST(HttpClientTest, AHeadOrFramingThatBreaksHttpIsMalformedAndAskedOnce) {
         EXPECT_EQ(outcome.failure, HttpFailureKind::Malformed) << outcome.detail.toStdString();
         EXPECT_TRUE(outcome.detail.startsWith("Malformed HTTP response")) << outcome.detail.toStdString();
         EXPECT_EQ(outcome.requests, 1);
+    }
+}
+
+// A chunk line curl reads leniently ("0x5" is to curl a last chunk with an extension, after which the data reads as
+// trailers) and a trailer only curl reads are malformed whether the bad bytes come in one piece or one by one: the
+// kind and the reason do not depend on which check meets the fault first.
+TEST(HttpClientTest, ABrokenChunkLineOrTrailerIsMalformedHoweverItArrives) {
+    struct Case {
+        const char *name;
+        QByteArray afterHead;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"a size written as in C", "0x5\r\nhello\r\n0\r\n\r\n", "invalid chunk size"},
+        {"a size written as in C before what reads as a trailer", "5\r\nhello\r\n0x5\r\nab: cd\r\n\r\n",
+         "invalid chunk size"},
+        {"a word after the size", "5 five\r\nhello\r\n0\r\n\r\n", "invalid chunk size"},
+        {"a trailer that is no header field", "5\r\nhello\r\n0\r\nBroken\r\n\r\n", "invalid trailer field"},
+    };
+    for (const Case &c : cases) {
+        for (const qsizetype pieceBytes : {qsizetype(0), qsizetype(1)}) {
+            SCOPED_TRACE(std::string(c.name) + (pieceBytes ? ", byte by byte" : ", in one piece"));
+            testing::RawReplyServer server(chunkedWire({}, c.afterHead), pieceBytes);
+            HttpClient client;
+            try {
+                const HttpResponse response = runTask(client.send(getRequest(server.url("/x"))));
+                ADD_FAILURE() << "an answer: " << response.body.toStdString();
+            } catch (const HttpTransportException &e) {
+                EXPECT_EQ(e.kind(), HttpFailureKind::Malformed) << e.detail().toStdString();
+                EXPECT_EQ(e.detail().toStdString(), "Malformed HTTP response (" + std::string(c.reason) + ")");
+            }
+            EXPECT_EQ(server.answered(), 1);
+        }
     }
 }
 
@@ -764,6 +802,29 @@ TEST(HttpClientTest, ABodyItsHeadRefusesIsNotRead) {
     EXPECT_EQ(response.status, 404);
     EXPECT_TRUE(response.bodyRefused);
     EXPECT_EQ(response.body, "");
+}
+
+// What wantsBody throws ends the transfer at the head, unread, and reaches the caller as itself.
+TEST(HttpClientTest, WhatWantsBodyThrowsIsTheSendsFailure) {
+    struct Unjudged {
+        int status;
+    };
+    constexpr qint64 kStreamed = 32 * kMiB;
+    StreamingReplyServer server("HTTP/1.1 200 OK\r\nContent-Length: 1073741824\r\n\r\n", QByteArray(64 * 1024, 'x'),
+                                kStreamed);
+    HttpClient client;
+    HttpRequest request = getRequest(server.url("/x"));
+    request.wantsBody = [](int status, const HeaderList &) -> bool { throw Unjudged{status}; };
+    try {
+        const HttpResponse response = runTask(client.send(request));
+        ADD_FAILURE() << "an answer, refused: " << response.bodyRefused;
+    } catch (const Unjudged &failure) {
+        EXPECT_EQ(failure.status, 200);
+    }
+    const std::optional<StreamingReplyServer::Ending> ending = server.waitForReplyEnd();
+    ASSERT_TRUE(ending.has_value());
+    EXPECT_TRUE(ending->closedByClient);
+    EXPECT_LT(ending->pieceBytes, kStreamed / 8);
 }
 
 // The same framing rules over TLS; the peer's certificate is checked against the system's trust and the name.
