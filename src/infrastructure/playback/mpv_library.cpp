@@ -74,7 +74,6 @@ QString load(MpvApi &api) {
     resolve(library, "mpv_render_context_create", api.render_context_create, failure);
     resolve(library, "mpv_render_context_set_update_callback", api.render_context_set_update_callback, failure);
     resolve(library, "mpv_render_context_render", api.render_context_render, failure);
-    resolve(library, "mpv_render_context_update", api.render_context_update, failure);
     resolve(library, "mpv_render_context_free", api.render_context_free, failure);
     return failure;
 }

@@ -266,6 +266,7 @@ QCoro::Task<> MpvPlaybackEngine::open(PlaybackRequest request) {
         co_await _playerOpen(target, headerFields, generation);
         if (!*alive || generation != m_openGeneration) co_return;
         m_isOpening = false;
+        if (m_videoController) m_videoController->showPicture();
         // The first frame may have been decoded before the load's last reply came back; libmpv reports its
         // size only once.
         _onWidth(m_playerWidth);
@@ -468,6 +469,7 @@ QCoro::Task<> MpvPlaybackEngine::setHardwareAccelerationEnabled(bool enabled) {
 QCoro::Task<> MpvPlaybackEngine::_playerStop() {
     const std::shared_ptr<bool> alive = m_alive;
     const int64_t stoppedEntry = m_fileActive ? m_currentEntryId : 0;
+    if (m_videoController) m_videoController->clearPicture();
     QCoro::Task<QVariant> stopping = m_player->command({QStringLiteral("stop")});
     co_await stopping;
     if (!*alive) co_return;
@@ -477,7 +479,6 @@ QCoro::Task<> MpvPlaybackEngine::_playerStop() {
         co_await ended;
         if (!*alive) co_return;
     }
-    if (m_videoController) m_videoController->clearPicture();
     m_playerTracks = PlayerTrackList::syntheticOnly();
     m_playerSelection = PlayerTrackSelection();
     _syncTracks(m_playerTracks, m_playerSelection);

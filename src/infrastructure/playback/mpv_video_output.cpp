@@ -35,8 +35,15 @@ void MpvVideoOutput::detachView() {
 }
 
 void MpvVideoOutput::clearPicture() {
-    m_link->m_pictureGeneration.fetch_add(1, std::memory_order_release);
-    emit pictureCleared();
+    if (!m_pictureShown) return;
+    m_pictureShown = false;
+    emit pictureShownChanged();
+}
+
+void MpvVideoOutput::showPicture() {
+    if (m_pictureShown) return;
+    m_pictureShown = true;
+    emit pictureShownChanged();
 }
 
 void MpvVideoOutput::onRenderContextCreated() {

@@ -3,8 +3,6 @@
 #include "domain/playback/video_output.h"
 
 #include <QObject>
-#include <atomic>
-#include <cstdint>
 #include <memory>
 #include <mutex>
 
@@ -26,16 +24,11 @@ public:
     void renderContextCreated();
     void renderContextFreed();
 
-    // Raised each time the stream on show has ended; a renderer that sees it change draws black until the
-    // player has a new frame.
-    uint64_t pictureGeneration() const { return m_pictureGeneration.load(std::memory_order_acquire); }
-
 private:
     friend class MpvVideoOutput;
     void post(void (MpvVideoOutput::*method)());
 
     std::shared_ptr<mpv_handle> m_core;
-    std::atomic<uint64_t> m_pictureGeneration{0};
     std::mutex m_lock;
     MpvVideoOutput *m_output = nullptr; // cleared by ~MpvVideoOutput
 };
@@ -59,15 +52,19 @@ public:
     // A view is attached and none of its render contexts exists yet.
     bool isWaitingForRenderContext() const { return m_attachedViews > 0 && m_renderContexts == 0; }
 
-    // The stream shown so far has ended. libmpv leaves its last frame in the views' framebuffers, where it
-    // would show under the next stream's opening and buffering states; the views draw black instead until
-    // the next stream's first frame.
+    // The stream on show is being stopped: the views draw black until showPicture. Until libmpv drops its
+    // video output, any frame it hands over may be the old stream's: its last frame redrawn after the
+    // stop, or one it decoded just before.
     void clearPicture();
+    // A stream opened after the clear has loaded. libmpv went idle in between and dropped its video output
+    // with every frame the old stream left, so it now draws the new stream's frames or nothing.
+    void showPicture();
+    bool isPictureShown() const { return m_pictureShown; }
 
 signals:
     // A render context was created; loads may go out.
     void renderContextReady();
-    void pictureCleared();
+    void pictureShownChanged();
 
 private:
     friend class MpvRenderLink;
@@ -77,6 +74,7 @@ private:
     std::shared_ptr<MpvRenderLink> m_link;
     int m_attachedViews = 0;
     int m_renderContexts = 0;
+    bool m_pictureShown = true; // nothing loaded yet: libmpv draws black
 };
 
 } // namespace nimbral

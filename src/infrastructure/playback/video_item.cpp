@@ -21,7 +21,7 @@ void VideoItem::setOutput(MpvVideoOutput *output) {
     m_output = output;
     if (m_output) {
         m_output->attachView();
-        connect(m_output, &MpvVideoOutput::pictureCleared, this, &QQuickItem::update);
+        connect(m_output, &MpvVideoOutput::pictureShownChanged, this, &QQuickItem::update);
     }
     emit outputChanged();
     update();
@@ -29,6 +29,10 @@ void VideoItem::setOutput(MpvVideoOutput *output) {
 
 std::shared_ptr<MpvRenderLink> VideoItem::renderLink() const {
     return m_output ? m_output->renderLink() : nullptr;
+}
+
+bool VideoItem::isPictureShown() const {
+    return !m_output || m_output->isPictureShown();
 }
 
 QQuickFramebufferObject::Renderer *VideoItem::createRenderer() const {

@@ -25,6 +25,7 @@ public:
 
     // Read by the renderer while the GUI thread is blocked.
     std::shared_ptr<MpvRenderLink> renderLink() const;
+    bool isPictureShown() const;
 
     Renderer *createRenderer() const override;
 

@@ -40,12 +40,12 @@ VideoRenderer::~VideoRenderer() {
 
 void VideoRenderer::synchronize(QQuickFramebufferObject *item) {
     // The GUI thread is blocked here, so the item's output can be read safely.
-    std::shared_ptr<MpvRenderLink> link = static_cast<VideoItem *>(item)->renderLink();
+    auto *video = static_cast<VideoItem *>(item);
+    m_pictureShown = video->isPictureShown();
+    std::shared_ptr<MpvRenderLink> link = video->renderLink();
     if (link == m_link) return;
     freeContext();
     m_link = std::move(link);
-    m_pictureGeneration = m_link ? m_link->pictureGeneration() : 0;
-    m_awaitingFrame = false;
 }
 
 QOpenGLFramebufferObject *VideoRenderer::createFramebufferObject(const QSize &size) {
@@ -57,27 +57,23 @@ QOpenGLFramebufferObject *VideoRenderer::createFramebufferObject(const QSize &si
 void VideoRenderer::render() {
     if (!m_context && m_link) createContext();
     if (!m_context) return;
-    const MpvApi &api = MpvLibrary::api();
-    const uint64_t generation = m_link->pictureGeneration();
-    if (generation != m_pictureGeneration) {
-        m_pictureGeneration = generation;
-        m_awaitingFrame = true;
-    }
-    if (m_awaitingFrame) {
-        if (!(api.render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME)) {
-            QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
-            gl->glClearColor(0, 0, 0, 1);
-            gl->glClear(GL_COLOR_BUFFER_BIT);
-            return;
-        }
-        m_awaitingFrame = false;
+    if (!m_pictureShown) {
+        QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
+        gl->glDisable(GL_SCISSOR_TEST);
+        gl->glClearColor(0, 0, 0, 1);
+        gl->glClear(GL_COLOR_BUFFER_BIT);
     }
     QOpenGLFramebufferObject *target = framebufferObject();
     mpv_opengl_fbo fbo{static_cast<int>(target->handle()), target->width(), target->height(), 0};
     int flipY = 0; // this framebuffer object is already the right way up
-    mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_OPENGL_FBO, &fbo}, {MPV_RENDER_PARAM_FLIP_Y, &flipY}, {MPV_RENDER_PARAM_INVALID, nullptr}};
-    api.render_context_render(m_context, params);
+    // While the picture is cleared the frames are still taken, unseen: libmpv's video output waits for each
+    // frame it hands over to be taken.
+    int skip = m_pictureShown ? 0 : 1;
+    mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
+                                 {MPV_RENDER_PARAM_FLIP_Y, &flipY},
+                                 {MPV_RENDER_PARAM_SKIP_RENDERING, &skip},
+                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
+    MpvLibrary::api().render_context_render(m_context, params);
     QQuickOpenGLUtils::resetOpenGLState(); // libmpv leaves GL state changed
 }
 

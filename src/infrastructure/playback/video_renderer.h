@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QQuickFramebufferObject>
-#include <cstdint>
 #include <memory>
 #include <mutex>
 
@@ -42,8 +41,7 @@ private:
     std::shared_ptr<FrameRelay> m_relay;
     std::shared_ptr<MpvRenderLink> m_link; // the output the item shows, taken at each synchronisation
     mpv_render_context *m_context = nullptr;
-    uint64_t m_pictureGeneration = 0;
-    bool m_awaitingFrame = false; // black until the player has a frame of the next stream
+    bool m_pictureShown = true; // taken at each synchronisation; black otherwise
 };
 
 } // namespace nimbral

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QQuickWindow>
+#include <algorithm>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <link.h>
@@ -46,6 +47,19 @@ BarColours barColours(const QImage &image) {
     }
     const double total = std::max<int64_t>(1, int64_t{rgb.width()} * rgb.height());
     return {yellow / total, cyan / total, magenta / total};
+}
+
+bool showsBars(const BarColours &seen) {
+    return seen.yellow > 0.05 && seen.cyan > 0.05 && seen.magenta > 0.05;
+}
+
+bool showsNoBar(const BarColours &seen) {
+    return seen.yellow + seen.cyan + seen.magenta == 0;
+}
+
+bool wasRequested(const LoopbackHttpServer &server, const QString &path) {
+    return std::any_of(server.requests().begin(), server.requests().end(),
+                       [&](const testing::RecordedRequest &request) { return request.target == path.toUtf8(); });
 }
 
 // Mesa unloads its driver at exit, and the leak report can then no longer name it for the suppressions
@@ -100,12 +114,8 @@ TEST(VideoItemTest, WindowShowsTheTestPatternThroughTheRenderApi) {
         ASSERT_EQ(window.rendererInterface()->graphicsApi(), QSGRendererInterface::OpenGL);
 
         BarColours seen;
-        const bool shown = spinUntil(
-            [&] {
-                seen = barColours(window.grabWindow());
-                return seen.yellow > 0.05 && seen.cyan > 0.05 && seen.magenta > 0.05;
-            },
-            nimbral::testing::kPatientWait);
+        const bool shown = spinUntil([&] { return showsBars(seen = barColours(window.grabWindow())); },
+                                     nimbral::testing::kPatientWait);
         EXPECT_TRUE(shown) << "yellow " << seen.yellow << ", cyan " << seen.cyan << ", magenta " << seen.magenta;
 
         runTask(engine.stop());
@@ -114,13 +124,15 @@ TEST(VideoItemTest, WindowShowsTheTestPatternThroughTheRenderApi) {
     EXPECT_TRUE(testing::drainDetachedTasks());
 }
 
-// A new open ends the old stream's picture: while the next address has not answered, the window shows none of
-// the bars the previous stream left, not its last frame under the status layers.
+// A new open ends the old stream's picture at once: from the next address's request on, the window shows none
+// of the bars the previous stream left, not its last frame under the status layers, neither while the next
+// address is silent nor once the next stream plays without a picture of its own.
 TEST(VideoItemTest, ANewOpenClearsThePreviousStreamsPicture) {
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         GTEST_SKIP() << "needs a display: run under xvfb-run";
     const QByteArray media = testing::testStreamBytes();
-    ASSERT_FALSE(media.isEmpty()) << "the generated test clip is missing (NIMBRAL_TEST_MEDIA_DIR)";
+    const QByteArray tone = testing::testAudioStreamBytes();
+    ASSERT_FALSE(media.isEmpty() || tone.isEmpty()) << "the generated test clips are missing (NIMBRAL_TEST_MEDIA_DIR)";
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
 
     LoopbackHttpServer server;
@@ -130,7 +142,11 @@ TEST(VideoItemTest, ANewOpenClearsThePreviousStreamsPicture) {
     server.route(QStringLiteral("/bars.ts"), stream);
     ScriptedResponse silent;
     silent.neverAnswer = true;
-    server.route(QStringLiteral("/next.ts"), silent);
+    server.route(QStringLiteral("/silent.ts"), silent);
+    ScriptedResponse toneOnly;
+    toneOnly.headers = {{"Content-Type", "video/mp2t"}};
+    toneOnly.body = tone;
+    server.route(QStringLiteral("/tone.ts"), toneOnly);
 
     SafeLogger logger(std::nullopt, false);
     MpvPlaybackEngineSettings settings;
@@ -144,6 +160,12 @@ TEST(VideoItemTest, ANewOpenClearsThePreviousStreamsPicture) {
     auto output = std::dynamic_pointer_cast<MpvVideoOutput>(engine.videoController());
     ASSERT_TRUE(output);
 
+    struct Case {
+        QString path;
+        bool plays; // the next stream loads and plays, a stream with sound and no picture
+    };
+    const Case cases[] = {{QStringLiteral("/silent.ts"), false}, {QStringLiteral("/tone.ts"), true}};
+
     {
         QQuickWindow window;
         window.resize(320, 180);
@@ -152,32 +174,43 @@ TEST(VideoItemTest, ANewOpenClearsThePreviousStreamsPicture) {
         item.setOutput(output.get());
         window.show();
 
-        runTask(engine.open(testing::liveRequest(makeChannel(server.url(QStringLiteral("/bars.ts"))))),
-                nimbral::testing::kPatientWait);
-        BarColours seen;
-        ASSERT_TRUE(spinUntil(
-            [&] {
-                seen = barColours(window.grabWindow());
-                return seen.yellow > 0.05 && seen.cyan > 0.05 && seen.magenta > 0.05;
-            },
-            nimbral::testing::kPatientWait));
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.path.toStdString());
+            runTask(engine.open(testing::liveRequest(makeChannel(server.url(QStringLiteral("/bars.ts"))))),
+                    nimbral::testing::kPatientWait);
+            BarColours seen;
+            ASSERT_TRUE(spinUntil([&] { return showsBars(seen = barColours(window.grabWindow())); },
+                                  nimbral::testing::kPatientWait));
 
-        QCoro::Task<> opening = engine.open(
-            testing::liveRequest(makeChannel(server.url(QStringLiteral("/next.ts")), {}, QStringLiteral("Next"))));
-        // The old file has ended once the next address is asked for.
-        ASSERT_TRUE(spinUntil([&] { return server.requests().size() == 2; }, nimbral::testing::kPatientWait));
-        ASSERT_TRUE(recorder.last().activeChannel());
-        ASSERT_EQ(recorder.last().activeChannel()->name(), QStringLiteral("Next"));
-        const bool cleared = spinUntil(
-            [&] {
-                seen = barColours(window.grabWindow());
-                return seen.yellow + seen.cyan + seen.magenta == 0;
-            },
-            10s);
-        EXPECT_TRUE(cleared) << "yellow " << seen.yellow << ", cyan " << seen.cyan << ", magenta " << seen.magenta;
+            const QString next = QStringLiteral("Next ") + c.path;
+            const std::size_t openedAt = recorder.size();
+            QCoro::Task<> opening = engine.open(testing::liveRequest(makeChannel(server.url(c.path), {}, next)));
+            // The old file has ended once the next address is asked for.
+            ASSERT_TRUE(spinUntil([&] { return wasRequested(server, c.path); }, nimbral::testing::kPatientWait));
+            ASSERT_EQ(recorder.last().activeChannel()->name(), next);
+            seen = barColours(window.grabWindow());
+            EXPECT_TRUE(showsNoBar(seen))
+                << "opening: yellow " << seen.yellow << ", cyan " << seen.cyan << ", magenta " << seen.magenta;
 
-        runTask(engine.stop());
-        runTask(std::move(opening));
+            if (c.plays) {
+                ASSERT_TRUE(spinUntil(
+                    [&] {
+                        return recorder.any(
+                            [&](const PlaybackSnapshot &s) {
+                                return s.status() == PlaybackStatus::playing && s.activeChannel() &&
+                                       s.activeChannel()->name() == next;
+                            },
+                            openedAt);
+                    },
+                    nimbral::testing::kPatientWait));
+                seen = barColours(window.grabWindow());
+                EXPECT_TRUE(showsNoBar(seen))
+                    << "playing: yellow " << seen.yellow << ", cyan " << seen.cyan << ", magenta " << seen.magenta;
+            }
+
+            runTask(engine.stop());
+            runTask(std::move(opening));
+        }
         keepGlDriversLoaded();
     }
     EXPECT_TRUE(testing::drainDetachedTasks());
