@@ -11,6 +11,7 @@
 #include "support/run_task.h"
 #include "trailer_web/typed_response.h"
 
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
@@ -171,6 +172,32 @@ Notification.requestPermission();
     ASSERT_TRUE(view);
     ASSERT_TRUE(spinUntil([&] { return view->events().refusedPermissions > 0; }, nimbral::testing::kPatientWait));
     EXPECT_FALSE(served(QStringLiteral("/popup")));
+}
+
+// The message names the failure by its status; the engine's own error page text never reaches it.
+TEST_F(WebEngineViewBackendTest, AFailedPlainPageIsNamedByItsStatus) {
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 refusingPort = closed.serverPort();
+    closed.close();
+    struct Case {
+        QString address;
+        QString name;
+    };
+    const Case cases[] = {
+        {server.url(QStringLiteral("/missing")), QStringLiteral("HTTP 404")},
+        {QStringLiteral("http://127.0.0.1:%1/trailer").arg(refusingPort), QStringLiteral("ERR_CONNECTION_REFUSED")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.address.toStdString());
+        start(c.address);
+        ASSERT_TRUE(waitForStatus(Status::unavailable));
+        EXPECT_EQ(controller->errorTitle(), QStringLiteral("Network Error Loading Trailer"));
+        EXPECT_EQ(controller->errorMessage(), QStringLiteral("Could not connect to the trailer service (") + c.name +
+                                                  QStringLiteral("). Check your network connection or try opening "
+                                                                 "the trailer in your browser."));
+        testing::runTask(controller->stopAndDispose());
+    }
 }
 
 } // namespace

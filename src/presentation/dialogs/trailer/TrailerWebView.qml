@@ -43,7 +43,7 @@ WebEngineView {
         if (request.status === WebEngineView.LoadSucceededStatus)
             view.host.navigationCompleted()
         else if (request.status === WebEngineView.LoadFailedStatus || request.status === WebEngineView.LoadStoppedStatus)
-            view.host.loadFailed(request.errorString, request.errorCode,
+            view.host.loadFailed(request.errorDomain, request.errorCode, request.errorString,
                                  request.status === WebEngineView.LoadStoppedStatus)
     }
     // Not accepting the request leaves the page without a new window.

@@ -1,5 +1,7 @@
 #include "presentation/dialogs/trailer/web_engine_view_backend.h"
 
+#include "presentation/dialogs/trailer/web_load_error_name.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -42,11 +44,11 @@ void WebEngineViewEvents::navigationCompleted() {
     if (const auto callback = events.onNavigationCompleted) callback();
 }
 
-void WebEngineViewEvents::loadFailed(const QString &errorString, int errorCode, bool stopped) {
+void WebEngineViewEvents::loadFailed(int errorDomain, int errorCode, const QString &errorString, bool stopped) {
     const auto callback = events.onLoadError;
     if (!callback) return;
-    const QString name = errorString.isEmpty() ? QStringLiteral("error ") + QString::number(errorCode) : errorString;
-    callback(WebLoadError{name, stopped || errorCode == kOperationCanceledCode});
+    callback(WebLoadError{webLoadErrorName(errorDomain, errorCode, errorString),
+                          stopped || errorCode == kOperationCanceledCode});
 }
 
 void WebEngineViewEvents::permissionRefused(int) {

@@ -21,7 +21,7 @@ public:
 
     Q_INVOKABLE void pageMessage(const QString &json);
     Q_INVOKABLE void navigationCompleted();
-    Q_INVOKABLE void loadFailed(const QString &errorString, int errorCode, bool stopped);
+    Q_INVOKABLE void loadFailed(int errorDomain, int errorCode, const QString &errorString, bool stopped);
     Q_INVOKABLE void permissionRefused(int feature);
 };
 
