@@ -1,6 +1,8 @@
 #include "presentation/dialogs/trailer/web_engine_view_backend.h"
 
+#include "core/json/json.h"
 #include "presentation/dialogs/trailer/web_load_error_name.h"
+#include "presentation/dialogs/trailer/web_view_guard_protocol.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -15,7 +17,6 @@ namespace nimbral {
 
 namespace {
 
-const QString kMessagePrefix = QStringLiteral("nimbral-trailer-message:");
 // Chromium's net::ERR_ABORTED: the load was cancelled, usually by the next one.
 constexpr int kOperationCanceledCode = -3;
 
@@ -33,7 +34,47 @@ std::optional<QString> loadedChromiumVersion() {
     return QString::fromLatin1(version());
 }
 
+using GuardEntry = QObject *(*)(QObject *webEngineView, QObject *messageReceiver);
+
+GuardEntry loadGuardEntry(const QString &libraryFile, QString &failure) {
+    QLibrary library(libraryFile);
+    // Never unloaded: the guards it made live on in the engine's profiles.
+    if (!library.load()) {
+        failure = library.errorString();
+        return nullptr;
+    }
+    const auto entry = reinterpret_cast<GuardEntry>(library.resolve(web_view_guard::kEntryPoint));
+    if (!entry) failure = library.errorString();
+    return entry;
+}
+
+// Defines the page's posting function, which the guard hears as a request to the page's own message path.
+// The engine gives it to the page of `host` alone, by the script's own header.
+QString bridgeScript(const QString &host) {
+    const QString origin = QStringLiteral("https://") + host;
+    const QString address = origin + QString::fromUtf16(web_view_guard::kMessagePath);
+    return QStringLiteral("// ==UserScript==\n// @include ") + origin +
+           QStringLiteral("/*\n// ==/UserScript==\n"
+                          "(function () {\n"
+                          "  var address = ") +
+           QString::fromUtf8(json::dump(json::fromText(address))) +
+           QStringLiteral(
+               ";\n"
+               "  window.chrome = window.chrome || {};\n"
+               "  window.chrome.webview = window.chrome.webview || {};\n"
+               "  window.chrome.webview.postMessage = function (message) {\n"
+               "    fetch(address + '?' + encodeURIComponent(JSON.stringify(message)), { cache: 'no-store' })\n"
+               "      .catch(function () {});\n"
+               "  };\n"
+               "})();\n");
+}
+
 } // namespace
+
+QString WebEngineViewBackend::defaultGuardLibrary() {
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+           QString::fromLatin1(web_view_guard::kLibraryFileName);
+}
 
 // Each callback is copied before it runs: it may tear the view down and drop the subscription it came from.
 void WebEngineViewEvents::pageMessage(const QString &json) {
@@ -55,8 +96,8 @@ void WebEngineViewEvents::permissionRefused(int) {
     ++refusedPermissions;
 }
 
-WebEngineWebView::WebEngineWebView(QPointer<QQuickItem> surface, QUrl wrapperQml)
-    : m_surface(std::move(surface)), m_wrapperQml(std::move(wrapperQml)) {}
+WebEngineWebView::WebEngineWebView(QPointer<QQuickItem> surface, QUrl wrapperQml, QString guardLibrary)
+    : m_surface(std::move(surface)), m_wrapperQml(std::move(wrapperQml)), m_guardLibrary(std::move(guardLibrary)) {}
 
 WebEngineWebView::~WebEngineWebView() {
     dispose();
@@ -65,16 +106,26 @@ WebEngineWebView::~WebEngineWebView() {
 QCoro::Task<> WebEngineWebView::initialize() {
     QQmlEngine *engine = engineOf(m_surface);
     if (!engine) throw WebViewPlatformError(QStringLiteral("stage_gone"), QStringLiteral("the trailer stage is gone"));
+    QString guardFailure;
+    const GuardEntry guardEntry = loadGuardEntry(m_guardLibrary, guardFailure);
+    if (!guardEntry)
+        throw WebViewPlatformError(QStringLiteral("webview_creation"),
+                                   QStringLiteral("the web view guard cannot be loaded: ") + guardFailure);
     QQmlComponent component(engine, m_wrapperQml, QQmlComponent::PreferSynchronous);
     QObject *created = component.isReady() ? component.createWithInitialProperties(
-                                                 {{QStringLiteral("host"), QVariant::fromValue<QObject *>(&m_events)},
-                                                  {QStringLiteral("messagePrefix"), kMessagePrefix}},
+                                                 {{QStringLiteral("host"), QVariant::fromValue<QObject *>(&m_events)}},
                                                  qmlContext(m_surface))
                                            : nullptr;
     auto *item = qobject_cast<QQuickItem *>(created);
     if (!item) {
         delete created;
         throw WebViewPlatformError(QStringLiteral("webview_creation"), component.errorString().trimmed());
+    }
+    m_guard = guardEntry(item, &m_events);
+    if (!m_guard) {
+        delete item;
+        throw WebViewPlatformError(QStringLiteral("webview_creation"),
+                                   QStringLiteral("the web view guard refused the view"));
     }
     item->setParent(m_surface);
     item->setParentItem(m_surface);
@@ -102,7 +153,13 @@ void WebEngineWebView::unsubscribe() {
 }
 
 void WebEngineWebView::addVirtualHostMapping(const QString &host, const QString &folder) {
+    if (!m_item || !m_guard) throw std::runtime_error("web view is gone");
     m_virtualHosts[host.toLower()] = folder;
+    QMetaObject::invokeMethod(m_guard, web_view_guard::kAcceptMessagesFrom, Q_ARG(QString, host.toLower()));
+    QStringList scripts;
+    for (const auto &[mappedHost, mappedFolder] : m_virtualHosts)
+        scripts << bridgeScript(mappedHost);
+    _call("offerBridges", scripts);
 }
 
 void WebEngineWebView::loadUrl(const QUrl &url) {
@@ -163,7 +220,7 @@ void WebEngineViewBackend::prepareApplication() {
 }
 
 std::unique_ptr<WebView> WebEngineViewBackend::createWebView() {
-    return std::make_unique<WebEngineWebView>(m_surface, m_wrapperQml);
+    return std::make_unique<WebEngineWebView>(m_surface, m_wrapperQml, m_guardLibrary);
 }
 
 } // namespace nimbral

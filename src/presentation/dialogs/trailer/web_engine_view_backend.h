@@ -25,11 +25,12 @@ public:
     Q_INVOKABLE void permissionRefused(int feature);
 };
 
-// The Qt WebEngine view of TrailerWebView.qml inside the trailer dialog's stage. The dialog owns the item;
-// this holds it weakly, so steps on a view the dialog already destroyed do nothing.
+// The Qt WebEngine view of TrailerWebView.qml inside the trailer dialog's stage, fenced in by the web view
+// guard (web_view_guard_protocol.h). The dialog owns the item; this holds it weakly, so steps on a view the
+// dialog already destroyed do nothing.
 class WebEngineWebView final : public WebView {
 public:
-    WebEngineWebView(QPointer<QQuickItem> surface, QUrl wrapperQml);
+    WebEngineWebView(QPointer<QQuickItem> surface, QUrl wrapperQml, QString guardLibrary);
     ~WebEngineWebView() override;
 
     QCoro::Task<> initialize() override;
@@ -53,18 +54,23 @@ private:
 
     QPointer<QQuickItem> m_surface;
     QUrl m_wrapperQml;
+    QString m_guardLibrary;
     QPointer<QQuickItem> m_item;
+    QPointer<QObject> m_guard;
     WebEngineViewEvents m_events;
     std::map<QString, QString> m_virtualHosts;
 };
 
 // Web views in the trailer stage. The QML wrapper failing to load (no Qt WebEngine QML plugin) is the
-// missing-plugin failure.
+// missing-plugin failure; a view is never shown without its guard.
 class WebEngineViewBackend final : public IWebViewBackend {
 public:
     static QUrl defaultWrapperQml() { return QUrl(QStringLiteral("qrc:/Nimbral/dialogs/trailer/TrailerWebView.qml")); }
+    // Next to the program.
+    static QString defaultGuardLibrary();
 
-    explicit WebEngineViewBackend(QUrl wrapperQml = defaultWrapperQml()) : m_wrapperQml(std::move(wrapperQml)) {}
+    explicit WebEngineViewBackend(QUrl wrapperQml = defaultWrapperQml(), QString guardLibrary = defaultGuardLibrary())
+        : m_wrapperQml(std::move(wrapperQml)), m_guardLibrary(std::move(guardLibrary)) {}
 
     // Before the application object: the views draw through OpenGL and share the application's contexts.
     static void prepareApplication();
@@ -75,6 +81,7 @@ public:
 
 private:
     QUrl m_wrapperQml;
+    QString m_guardLibrary;
     QPointer<QQuickItem> m_surface;
 };
 
