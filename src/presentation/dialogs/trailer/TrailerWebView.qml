@@ -31,17 +31,25 @@ WebEngineView {
 
     // A page's console is its own: none of it reaches the program's log.
     onJavaScriptConsoleMessage: (level, message, lineNumber, sourceID) => {}
+    // The backend lets go of the view a turn of the loop before it is deleted; reports of that turn go nowhere.
     onLoadingChanged: (request) => {
+        if (!view.host)
+            return
         if (request.status === WebEngineView.LoadSucceededStatus)
             view.host.navigationCompleted()
         else if (request.status === WebEngineView.LoadFailedStatus || request.status === WebEngineView.LoadStoppedStatus)
             view.host.loadFailed(request.errorDomain, request.errorCode, request.errorString,
                                  request.status === WebEngineView.LoadStoppedStatus)
     }
+    onRenderProcessTerminated: (terminationStatus, exitCode) => {
+        if (view.host)
+            view.host.renderProcessEnded(terminationStatus, exitCode)
+    }
     // Not accepting the request leaves the page without a new window.
     onNewWindowRequested: (request) => {}
     onFeaturePermissionRequested: (securityOrigin, feature) => {
         view.grantFeaturePermission(securityOrigin, feature, false)
-        view.host.permissionRefused(feature)
+        if (view.host)
+            view.host.permissionRefused(feature)
     }
 }

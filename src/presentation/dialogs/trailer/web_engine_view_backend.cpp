@@ -1,10 +1,12 @@
 #include "presentation/dialogs/trailer/web_engine_view_backend.h"
 
 #include "core/json/json.h"
+#include "presentation/dialogs/trailer/web_engine_start_check.h"
 #include "presentation/dialogs/trailer/web_load_error_name.h"
 #include "presentation/dialogs/trailer/web_view_guard_protocol.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroSignal>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
@@ -82,14 +84,41 @@ void WebEngineViewEvents::pageMessage(const QString &json) {
 }
 
 void WebEngineViewEvents::navigationCompleted() {
+    if (awaitingStart) {
+        settleStart(QString());
+        return;
+    }
     if (const auto callback = events.onNavigationCompleted) callback();
 }
 
 void WebEngineViewEvents::loadFailed(int errorDomain, int errorCode, const QString &errorString, bool stopped) {
+    const QString name = webLoadErrorName(errorDomain, errorCode, errorString);
+    if (awaitingStart) {
+        settleStart(QStringLiteral("the web engine could not show a blank page (") + name + QLatin1Char(')'));
+        return;
+    }
     const auto callback = events.onLoadError;
     if (!callback) return;
-    callback(WebLoadError{webLoadErrorName(errorDomain, errorCode, errorString),
-                          stopped || errorCode == kOperationCanceledCode});
+    callback(WebLoadError{name, stopped || errorCode == kOperationCanceledCode});
+}
+
+void WebEngineViewEvents::renderProcessEnded(int, int exitCode) {
+    if (awaitingStart)
+        settleStart(QStringLiteral("the web engine's page process ended as soon as it started (exit code ") +
+                    QString::number(exitCode) +
+                    QStringLiteral("): reinstall the Qt WebEngine packages (libqt6webenginecore6-bin)"));
+}
+
+void WebEngineViewEvents::settleStart(const QString &failure) {
+    awaitingStart = false;
+    // Queued: the wait may end inside a teardown, which must not go on under the start that resumes.
+    QMetaObject::invokeMethod(
+        this,
+        [this, failure] {
+            startFailure = failure;
+            emit startSettled();
+        },
+        Qt::QueuedConnection);
 }
 
 void WebEngineViewEvents::permissionRefused(int) {
@@ -106,6 +135,9 @@ WebEngineWebView::~WebEngineWebView() {
 QCoro::Task<> WebEngineWebView::initialize() {
     QQmlEngine *engine = engineOf(m_surface);
     if (!engine) throw WebViewPlatformError(QStringLiteral("stage_gone"), QStringLiteral("the trailer stage is gone"));
+    // Before anything starts the engine, which would end the process where its sandbox cannot run.
+    if (const std::optional<QString> refusal = webEngineStartRefusal(currentWebEngineStartConditions()))
+        throw WebViewPlatformError(QStringLiteral("environment"), *refusal);
     QString guardFailure;
     const GuardEntry guardEntry = loadGuardEntry(m_guardLibrary, guardFailure);
     if (!guardEntry)
@@ -130,7 +162,17 @@ QCoro::Task<> WebEngineWebView::initialize() {
     item->setParent(m_surface);
     item->setParentItem(m_surface);
     m_item = item;
-    co_return;
+    // The engine starts the view's page process with the view, and a process that cannot run ends without a
+    // word to the page: a blank page shows whether it came up.
+    m_events.startFailure.reset();
+    m_events.awaitingStart = true;
+    item->setProperty("url", QUrl(QStringLiteral("about:blank")));
+    if (!m_events.startFailure) co_await qCoro(&m_events, &WebEngineViewEvents::startSettled);
+    if (!m_events.startFailure->isEmpty()) {
+        const QString failure = *m_events.startFailure;
+        dispose();
+        throw WebViewPlatformError(QStringLiteral("environment"), failure);
+    }
 }
 
 void WebEngineWebView::setBackgroundColor(const QColor &color) {
@@ -189,6 +231,7 @@ void WebEngineWebView::stop() {
 
 void WebEngineWebView::dispose() {
     m_events.events = WebViewEvents{};
+    if (m_events.awaitingStart) m_events.settleStart(QStringLiteral("the view was closed"));
     if (!m_item) return;
     QQuickItem *item = m_item;
     m_item.clear();

@@ -7,6 +7,7 @@
 #include <QQuickItem>
 #include <QUrl>
 #include <map>
+#include <optional>
 
 namespace nimbral {
 
@@ -18,11 +19,20 @@ class WebEngineViewEvents : public QObject {
 public:
     WebViewEvents events;
     int refusedPermissions = 0;
+    // While the view shows its first, blank page: what became of it, once known (empty when it was shown).
+    bool awaitingStart = false;
+    std::optional<QString> startFailure;
 
     Q_INVOKABLE void pageMessage(const QString &json);
     Q_INVOKABLE void navigationCompleted();
     Q_INVOKABLE void loadFailed(int errorDomain, int errorCode, const QString &errorString, bool stopped);
+    Q_INVOKABLE void renderProcessEnded(int terminationStatus, int exitCode);
     Q_INVOKABLE void permissionRefused(int feature);
+    // Ends the wait for the blank page with `failure`, on the next turn of the loop.
+    void settleStart(const QString &failure);
+
+signals:
+    void startSettled();
 };
 
 // The Qt WebEngine view of TrailerWebView.qml inside the trailer dialog's stage, fenced in by the web view
