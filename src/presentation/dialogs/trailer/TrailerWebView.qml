@@ -1,9 +1,9 @@
 import QtQuick
 import QtWebEngine
 
-// The trailer's web view. Its profile is its own, so the guard the backend puts on it (the request filter
-// that carries the host page's messages) serves this view alone. Pop-ups and permission requests are refused.
-// The backend in C++ drives it through the functions below and hears back through `host`.
+// The trailer's web view, on the profile the backend gives it, whose request filter fences the view in and
+// carries the host page's messages. Pop-ups and permission requests are refused. The backend in C++ drives it
+// through the functions below and hears back through `host`.
 WebEngineView {
     id: view
 
@@ -24,7 +24,6 @@ WebEngineView {
     }
 
     anchors.fill: parent
-    profile: WebEngineProfile {}
     backgroundColor: "#070A0F"
     settings.javascriptCanOpenWindows: false
     settings.focusOnNavigationEnabled: true

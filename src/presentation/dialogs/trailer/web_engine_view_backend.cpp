@@ -36,7 +36,7 @@ std::optional<QString> loadedChromiumVersion() {
     return QString::fromLatin1(version());
 }
 
-using GuardEntry = QObject *(*)(QObject *webEngineView, QObject *messageReceiver);
+using GuardEntry = QObject *(*)(QObject *owner, QObject *messageReceiver);
 
 GuardEntry loadGuardEntry(const QString &libraryFile, QString &failure) {
     QLibrary library(libraryFile);
@@ -143,21 +143,21 @@ QCoro::Task<> WebEngineWebView::initialize() {
     if (!guardEntry)
         throw WebViewPlatformError(QStringLiteral("webview_creation"),
                                    QStringLiteral("the web view guard cannot be loaded: ") + guardFailure);
+    QObject *profile = guardEntry(engine, &m_events);
+    m_guard = profile ? profile->findChild<QObject *>(QString::fromLatin1(web_view_guard::kGuardObjectName)) : nullptr;
+    if (!m_guard)
+        throw WebViewPlatformError(QStringLiteral("webview_creation"),
+                                   QStringLiteral("the web view guard gave no profile"));
     QQmlComponent component(engine, m_wrapperQml, QQmlComponent::PreferSynchronous);
     QObject *created = component.isReady() ? component.createWithInitialProperties(
-                                                 {{QStringLiteral("host"), QVariant::fromValue<QObject *>(&m_events)}},
+                                                 {{QStringLiteral("host"), QVariant::fromValue<QObject *>(&m_events)},
+                                                  {QStringLiteral("profile"), QVariant::fromValue(profile)}},
                                                  qmlContext(m_surface))
                                            : nullptr;
     auto *item = qobject_cast<QQuickItem *>(created);
     if (!item) {
         delete created;
         throw WebViewPlatformError(QStringLiteral("webview_creation"), component.errorString().trimmed());
-    }
-    m_guard = guardEntry(item, &m_events);
-    if (!m_guard) {
-        delete item;
-        throw WebViewPlatformError(QStringLiteral("webview_creation"),
-                                   QStringLiteral("the web view guard refused the view"));
     }
     item->setParent(m_surface);
     item->setParentItem(m_surface);
@@ -231,6 +231,7 @@ void WebEngineWebView::stop() {
 
 void WebEngineWebView::dispose() {
     m_events.events = WebViewEvents{};
+    if (m_guard) QMetaObject::invokeMethod(m_guard, web_view_guard::kRelease, Q_ARG(QObject *, &m_events));
     if (m_events.awaitingStart) m_events.settleStart(QStringLiteral("the view was closed"));
     if (!m_item) return;
     QQuickItem *item = m_item;

@@ -3,7 +3,6 @@
 #include "presentation/dialogs/trailer/web_view_guard_protocol.h"
 
 #include <QQuickWebEngineProfile>
-#include <QVariant>
 #include <QWebEngineUrlRequestInfo>
 
 namespace nimbral {
@@ -24,11 +23,16 @@ bool isOriginOf(const QUrl &origin, const QString &host) {
 
 } // namespace
 
-WebViewGuard::WebViewGuard(QObject *messageReceiver, QObject *parent)
-    : QWebEngineUrlRequestInterceptor(parent), m_receiver(messageReceiver) {}
+WebViewGuard::WebViewGuard(QObject *parent) : QWebEngineUrlRequestInterceptor(parent) {
+    setObjectName(QString::fromLatin1(web_view_guard::kGuardObjectName));
+}
 
 void WebViewGuard::acceptMessagesFrom(const QString &host) {
     m_pageHosts.insert(host.toLower());
+}
+
+void WebViewGuard::release(QObject *messageReceiver) {
+    if (m_receiver == messageReceiver) m_receiver.clear();
 }
 
 void WebViewGuard::interceptRequest(QWebEngineUrlRequestInfo &info) {
@@ -39,7 +43,7 @@ void WebViewGuard::interceptRequest(QWebEngineUrlRequestInfo &info) {
     }
     const QString host = address.host();
     if (!m_pageHosts.contains(host)) return;
-    // A host page's name is the view's alone and never reaches the network.
+    // A host page's name is the views' alone and never reaches the network.
     info.block(true);
     if (!isOriginOf(address, host) || address.path() != QString::fromUtf16(web_view_guard::kMessagePath)) return;
     if (!isOriginOf(info.initiator(), host) || !m_receiver) return;
@@ -50,13 +54,19 @@ void WebViewGuard::interceptRequest(QWebEngineUrlRequestInfo &info) {
 
 } // namespace nimbral
 
-extern "C" Q_DECL_EXPORT QObject *nimbral_guard_web_view(QObject *webEngineView, QObject *messageReceiver) {
-    auto *profile = webEngineView
-                        ? qobject_cast<QQuickWebEngineProfile *>(webEngineView->property("profile").value<QObject *>())
-                        : nullptr;
-    // Only a profile of the view's own: on a shared one the filter and the messages would be every view's.
-    if (!profile || profile->parent() != webEngineView || !messageReceiver) return nullptr;
-    auto *guard = new nimbral::WebViewGuard(messageReceiver, profile);
-    profile->setUrlRequestInterceptor(guard);
-    return guard;
+extern "C" Q_DECL_EXPORT QObject *nimbral_trailer_profile(QObject *owner, QObject *messageReceiver) {
+    if (!owner || !messageReceiver) return nullptr;
+    auto *profile = owner->findChild<QQuickWebEngineProfile *>(
+        QString::fromLatin1(nimbral::web_view_guard::kEntryPoint), Qt::FindDirectChildrenOnly);
+    nimbral::WebViewGuard *guard = profile ? profile->findChild<nimbral::WebViewGuard *>() : nullptr;
+    if (!profile) {
+        // Off the record: nothing a trailer page stores outlives the player.
+        profile = new QQuickWebEngineProfile(owner);
+        profile->setObjectName(QString::fromLatin1(nimbral::web_view_guard::kEntryPoint));
+        guard = new nimbral::WebViewGuard(profile);
+        profile->setUrlRequestInterceptor(guard);
+    }
+    if (!guard) return nullptr;
+    guard->serve(messageReceiver);
+    return profile;
 }
