@@ -43,6 +43,8 @@ public:
     WebEngineWebView(QPointer<QQuickItem> surface, QUrl wrapperQml, QString guardLibrary);
     ~WebEngineWebView() override;
 
+    // Where the engine cannot start (its sandbox cannot run here, or the view's page process ends as it starts)
+    // this throws WebViewPlatformError "environment" with the reason, before the engine could end the process.
     QCoro::Task<> initialize() override;
     bool isInitialized() const override { return !m_item.isNull(); }
     void setBackgroundColor(const QColor &color) override;
