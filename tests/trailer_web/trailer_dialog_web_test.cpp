@@ -7,6 +7,7 @@
 #include "support/loopback_http_server.h"
 #include "support/manual_timer_source.h"
 #include "support/run_task.h"
+#include "trailer_web/guard_library.h"
 #include "trailer_web/typed_response.h"
 
 #include <QElapsedTimer>
@@ -62,7 +63,11 @@ TEST_F(TrailerDialogWebTest, EscapeInsideThePageStopsThePlayerAndClosesTheDialog
     settings.playerScriptAddress = QUrl(server.url(QStringLiteral("/iframe_api")));
     TrailerModalDialog modal(
         router, timers, std::make_shared<testing::FakeBrowserLauncher>(), services().l10n(),
-        [] { return std::make_unique<WebEngineViewBackend>(); }, settings);
+        [] {
+            return std::make_unique<WebEngineViewBackend>(WebEngineViewBackend::defaultWrapperQml(),
+                                                          testing::guardLibraryOfThisBuild());
+        },
+        settings);
     QCoro::Task<> showing = modal.show({}, QStringLiteral("Arrival"), QStringLiteral("dQw4w9WgXcQ"));
 
     ASSERT_TRUE(spinUntil(

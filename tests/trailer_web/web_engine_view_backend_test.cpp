@@ -4,13 +4,17 @@
 #include "infrastructure/trailer/trailer_embed_controller.h"
 #include "infrastructure/trailer/trailer_host_directory.h"
 #include "infrastructure/trailer/trailer_host_page.h"
+#include "presentation/dialogs/trailer/web_view_guard_protocol.h"
 #include "presentation/nimbral_qml_fixture.h"
 #include "support/loopback_http_server.h"
 #include "support/manual_timer_source.h"
 #include "support/qstring_print.h"
 #include "support/run_task.h"
+#include "trailer_web/guard_library.h"
 #include "trailer_web/typed_response.h"
 
+#include <QFile>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
@@ -18,6 +22,12 @@
 #include <gtest/gtest.h>
 
 namespace nimbral {
+
+void PrintTo(TrailerEmbedStatus status, std::ostream *out) {
+    constexpr const char *names[] = {"loading", "ready", "embeddingBlocked", "unavailable", "missingWebView2Runtime"};
+    *out << names[static_cast<int>(status)];
+}
+
 namespace {
 
 using Status = TrailerEmbedStatus;
@@ -96,7 +106,7 @@ protected:
     testing::LoopbackHttpServer server;
     testing::ManualTimerSource timers;
     QTemporaryDir folder;
-    WebEngineViewBackend backend;
+    WebEngineViewBackend backend{WebEngineViewBackend::defaultWrapperQml(), testing::guardLibraryOfThisBuild()};
     QQuickItem *stage = nullptr;
     std::unique_ptr<TrailerEmbedController> controller;
 };
@@ -171,6 +181,122 @@ Notification.requestPermission();
     ASSERT_TRUE(view);
     ASSERT_TRUE(spinUntil([&] { return view->events().refusedPermissions > 0; }, nimbral::testing::kPatientWait));
     EXPECT_FALSE(served(QStringLiteral("/popup")));
+}
+
+// The message names the failure by its status; the engine's own error page text never reaches it.
+TEST_F(WebEngineViewBackendTest, AFailedPlainPageIsNamedByItsStatus) {
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 refusingPort = closed.serverPort();
+    closed.close();
+    struct Case {
+        QString address;
+        QString name;
+    };
+    const Case cases[] = {
+        {server.url(QStringLiteral("/missing")), QStringLiteral("HTTP 404")},
+        {QStringLiteral("http://127.0.0.1:%1/trailer").arg(refusingPort), QStringLiteral("ERR_CONNECTION_REFUSED")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.address.toStdString());
+        start(c.address);
+        ASSERT_TRUE(waitForStatus(Status::unavailable));
+        EXPECT_EQ(controller->errorTitle(), QStringLiteral("Network Error Loading Trailer"));
+        EXPECT_EQ(controller->errorMessage(), QStringLiteral("Could not connect to the trailer service (") + c.name +
+                                                  QStringLiteral("). Check your network connection or try opening "
+                                                                 "the trailer in your browser."));
+        testing::runTask(controller->stopAndDispose());
+    }
+}
+
+// What a page of strangers tries on the player: posting as the player's own host page would, through every
+// channel it may find, and showing the player's built-in pictures or a local file. It reports what worked to
+// its server and ends with "/done".
+QByteArray hostileAttempts(const QString &forgedMessageAddress, const QString &localFile) {
+    return QStringLiteral(R"JS(
+var forged = { type: 'error', code: 150 };
+try { console.log('nimbral-trailer-message:' + JSON.stringify(forged)); } catch (_) {}
+try {
+  if (window.chrome && window.chrome.webview && window.chrome.webview.postMessage) {
+    fetch('/bridge-present');
+    window.chrome.webview.postMessage(forged);
+  }
+} catch (_) {}
+fetch(%1 + '?' + encodeURIComponent(JSON.stringify(forged))).catch(function () {});
+function tryPicture(name, source) {
+  return new Promise(function (settled) {
+    var picture = new Image();
+    picture.onload = function () { fetch('/' + name + '-shown?width=' + picture.naturalWidth).then(settled, settled); };
+    picture.onerror = function () { fetch('/' + name + '-refused').then(settled, settled); };
+    picture.src = source;
+  });
+}
+Promise.all([tryPicture('qrc', 'qrc:/assets/icons/pip_icon.png'), tryPicture('file', %2)])
+  .then(function () { return fetch('/done'); });
+)JS")
+        .arg(QString::fromUtf8(json::dump(json::fromText(forgedMessageAddress))),
+             QString::fromUtf8(json::dump(json::fromText(QUrl::fromLocalFile(localFile).toString()))))
+        .toUtf8();
+}
+
+QString forgedMessageAddress() {
+    return QStringLiteral("https://") + QString::fromUtf16(trailer_host_page::kVirtualHostName) +
+           QString::fromUtf16(web_view_guard::kMessagePath);
+}
+
+TEST_F(WebEngineViewBackendTest, ARemotePageCanNeitherPostToThePlayerNorShowItsFiles) {
+    const QString picture = folder.path() + QStringLiteral("/local.png");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(":/assets/icons/pip_icon.png"), picture));
+    server.route(QStringLiteral("/hostile"),
+                 testing::typedResponse(200, "text/html",
+                                        "<!DOCTYPE html><html><body><script>" +
+                                            hostileAttempts(forgedMessageAddress(), picture) +
+                                            "</script></body></html>"));
+    start(server.url(QStringLiteral("/hostile")));
+    QList<Status> seen;
+    QObject::connect(controller.get(), &TrailerEmbedController::updated, [&] { seen << controller->status(); });
+    ASSERT_TRUE(spinUntil([&] { return served(QStringLiteral("/done")); }, nimbral::testing::kPatientWait));
+    // Each attempt came before "/done", so whatever it changed has been applied.
+    EXPECT_TRUE(waitForStatus(Status::ready)) << controller->errorMessage().value_or(QString()).toStdString();
+    EXPECT_EQ(seen, QList<Status>{Status::ready});
+    EXPECT_EQ(controller->errorTitle(), std::nullopt);
+    EXPECT_FALSE(served(QStringLiteral("/bridge-present")));
+    EXPECT_TRUE(served(QStringLiteral("/qrc-refused"))) << servedTarget(QStringLiteral("/qrc-")).toStdString();
+    EXPECT_TRUE(served(QStringLiteral("/file-refused"))) << servedTarget(QStringLiteral("/file-")).toStdString();
+}
+
+// The video site's player runs in a frame of another origin inside the host page; it cannot post as the page.
+TEST_F(WebEngineViewBackendTest, AFrameInsideTheHostPageCannotPostAsThePage) {
+    const QString picture = folder.path() + QStringLiteral("/local.png");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(":/assets/icons/pip_icon.png"), picture));
+    server.route(QStringLiteral("/frame"), testing::typedResponse(200, "text/html",
+                                                                  "<!DOCTYPE html><html><body><script>" +
+                                                                      hostileAttempts(forgedMessageAddress(), picture) +
+                                                                      "</script></body></html>"));
+    // The stand-in player becomes ready only once the frame has tried everything.
+    server.route(QStringLiteral("/iframe_api"), javascript(stubPlayerScript(server.baseUrl(), R"JS(
+      var frame = document.createElement('iframe');
+      frame.src = base + '/frame';
+      document.body.appendChild(frame);
+      (function waitForFrame() {
+        fetch(base + '/frame-finished').then(function (answer) { return answer.text(); }).then(function (text) {
+          if (text === 'yes') events.onReady({ target: self }); else setTimeout(waitForFrame, 20);
+        });
+      })();
+    )JS")));
+    server.route(QStringLiteral("/frame-finished"), [this](const testing::RecordedRequest &) {
+        ScriptedResponse answer =
+            testing::typedResponse(200, "text/plain", served(QStringLiteral("/done")) ? "yes" : "no");
+        answer.headers.append(qMakePair(QByteArray("Access-Control-Allow-Origin"), QByteArray("*")));
+        return answer;
+    });
+    start(kVideoId);
+    QList<Status> seen;
+    QObject::connect(controller.get(), &TrailerEmbedController::updated, [&] { seen << controller->status(); });
+    EXPECT_TRUE(waitForStatus(Status::ready)) << controller->errorMessage().value_or(QString()).toStdString();
+    ASSERT_TRUE(spinUntil([&] { return served(QStringLiteral("/done")); }, nimbral::testing::kPatientWait));
+    EXPECT_EQ(seen, QList<Status>{Status::ready});
+    EXPECT_TRUE(served(QStringLiteral("/qrc-refused"))) << servedTarget(QStringLiteral("/qrc-")).toStdString();
 }
 
 } // namespace

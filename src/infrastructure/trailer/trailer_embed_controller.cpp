@@ -136,8 +136,10 @@ QCoro::Task<> TrailerEmbedController::initializeAndLoad(std::optional<QString> t
     if (platformError) {
         if (platformError->code.toLower().contains(QStringLiteral("environment")) ||
             platformError->code.toLower().contains(QStringLiteral("webview_creation")))
+            // The message, when there is one, is the reason the user can act on.
             _transitionToError(
-                QStringLiteral("Could not initialize the Qt WebEngine environment (") + platformError->code +
+                QStringLiteral("Could not initialize the Qt WebEngine environment (") +
+                    platformError->message.value_or(platformError->code) +
                     QStringLiteral("). Ensure the qml6-module-qtwebengine package is installed and up to "
                                    "date."),
                 TrailerEmbedStatus::missingWebView2Runtime, QStringLiteral("Qt WebEngine Initialization Failed"));

@@ -71,9 +71,17 @@ TEST_F(TrailerEmbedControllerTest, StartFailuresBecomeStatusesWithTitles) {
          QStringLiteral("(package qml6-module-qtwebengine) was not found"), false},
         {"blank version", kVideoId, [](FakeWebViewBackend &b) { b.version = QStringLiteral("  "); },
          EmbedStatus::missingWebView2Runtime, QStringLiteral("Qt WebEngine Not Installed"), QString(), false},
-        {"environment code", kVideoId,
+        // The message is the reason the user can act on, and the code stands in for it.
+        {"environment code with a reason", kVideoId,
          [](FakeWebViewBackend &b) {
-             b.nextView.initializeError = WebViewPlatformError(QStringLiteral("Bad_ENVIRONMENT"), QStringLiteral("x"));
+             b.nextView.initializeError =
+                 WebViewPlatformError(QStringLiteral("Bad_ENVIRONMENT"), QStringLiteral("runs as root"));
+         },
+         EmbedStatus::missingWebView2Runtime, QStringLiteral("Qt WebEngine Initialization Failed"),
+         QStringLiteral("Could not initialize the Qt WebEngine environment (runs as root). Ensure"), true},
+        {"environment code alone", kVideoId,
+         [](FakeWebViewBackend &b) {
+             b.nextView.initializeError = WebViewPlatformError(QStringLiteral("Bad_ENVIRONMENT"), std::nullopt);
          },
          EmbedStatus::missingWebView2Runtime, QStringLiteral("Qt WebEngine Initialization Failed"),
          QStringLiteral("environment (Bad_ENVIRONMENT)."), true},

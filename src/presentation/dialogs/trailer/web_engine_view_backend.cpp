@@ -1,6 +1,12 @@
 #include "presentation/dialogs/trailer/web_engine_view_backend.h"
 
+#include "core/json/json.h"
+#include "presentation/dialogs/trailer/web_engine_start_check.h"
+#include "presentation/dialogs/trailer/web_load_error_name.h"
+#include "presentation/dialogs/trailer/web_view_guard_protocol.h"
+
 #include <QCoreApplication>
+#include <QCoro/QCoroSignal>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
@@ -13,7 +19,6 @@ namespace nimbral {
 
 namespace {
 
-const QString kMessagePrefix = QStringLiteral("nimbral-trailer-message:");
 // Chromium's net::ERR_ABORTED: the load was cancelled, usually by the next one.
 constexpr int kOperationCanceledCode = -3;
 
@@ -31,7 +36,47 @@ std::optional<QString> loadedChromiumVersion() {
     return QString::fromLatin1(version());
 }
 
+using GuardEntry = QObject *(*)(QObject *owner, QObject *messageReceiver);
+
+GuardEntry loadGuardEntry(const QString &libraryFile, QString &failure) {
+    QLibrary library(libraryFile);
+    // Never unloaded: the guards it made live on in the engine's profiles.
+    if (!library.load()) {
+        failure = library.errorString();
+        return nullptr;
+    }
+    const auto entry = reinterpret_cast<GuardEntry>(library.resolve(web_view_guard::kEntryPoint));
+    if (!entry) failure = library.errorString();
+    return entry;
+}
+
+// Defines the page's posting function, which the guard hears as a request to the page's own message path.
+// The engine gives it to the page of `host` alone, by the script's own header.
+QString bridgeScript(const QString &host) {
+    const QString origin = QStringLiteral("https://") + host;
+    const QString address = origin + QString::fromUtf16(web_view_guard::kMessagePath);
+    return QStringLiteral("// ==UserScript==\n// @include ") + origin +
+           QStringLiteral("/*\n// ==/UserScript==\n"
+                          "(function () {\n"
+                          "  var address = ") +
+           QString::fromUtf8(json::dump(json::fromText(address))) +
+           QStringLiteral(
+               ";\n"
+               "  window.chrome = window.chrome || {};\n"
+               "  window.chrome.webview = window.chrome.webview || {};\n"
+               "  window.chrome.webview.postMessage = function (message) {\n"
+               "    fetch(address + '?' + encodeURIComponent(JSON.stringify(message)), { cache: 'no-store' })\n"
+               "      .catch(function () {});\n"
+               "  };\n"
+               "})();\n");
+}
+
 } // namespace
+
+QString WebEngineViewBackend::defaultGuardLibrary() {
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+           QString::fromLatin1(web_view_guard::kLibraryFileName);
+}
 
 // Each callback is copied before it runs: it may tear the view down and drop the subscription it came from.
 void WebEngineViewEvents::pageMessage(const QString &json) {
@@ -39,22 +84,49 @@ void WebEngineViewEvents::pageMessage(const QString &json) {
 }
 
 void WebEngineViewEvents::navigationCompleted() {
+    if (awaitingStart) {
+        settleStart(QString());
+        return;
+    }
     if (const auto callback = events.onNavigationCompleted) callback();
 }
 
-void WebEngineViewEvents::loadFailed(const QString &errorString, int errorCode, bool stopped) {
+void WebEngineViewEvents::loadFailed(int errorDomain, int errorCode, const QString &errorString, bool stopped) {
+    const QString name = webLoadErrorName(errorDomain, errorCode, errorString);
+    if (awaitingStart) {
+        settleStart(QStringLiteral("the web engine could not show a blank page (") + name + QLatin1Char(')'));
+        return;
+    }
     const auto callback = events.onLoadError;
     if (!callback) return;
-    const QString name = errorString.isEmpty() ? QStringLiteral("error ") + QString::number(errorCode) : errorString;
     callback(WebLoadError{name, stopped || errorCode == kOperationCanceledCode});
+}
+
+void WebEngineViewEvents::renderProcessEnded(int, int exitCode) {
+    if (awaitingStart)
+        settleStart(QStringLiteral("the web engine's page process ended as soon as it started (exit code ") +
+                    QString::number(exitCode) +
+                    QStringLiteral("): reinstall the Qt WebEngine packages (libqt6webenginecore6-bin)"));
+}
+
+void WebEngineViewEvents::settleStart(const QString &failure) {
+    awaitingStart = false;
+    // Queued: the wait may end inside a teardown, which must not go on under the start that resumes.
+    QMetaObject::invokeMethod(
+        this,
+        [this, failure] {
+            startFailure = failure;
+            emit startSettled();
+        },
+        Qt::QueuedConnection);
 }
 
 void WebEngineViewEvents::permissionRefused(int) {
     ++refusedPermissions;
 }
 
-WebEngineWebView::WebEngineWebView(QPointer<QQuickItem> surface, QUrl wrapperQml)
-    : m_surface(std::move(surface)), m_wrapperQml(std::move(wrapperQml)) {}
+WebEngineWebView::WebEngineWebView(QPointer<QQuickItem> surface, QUrl wrapperQml, QString guardLibrary)
+    : m_surface(std::move(surface)), m_wrapperQml(std::move(wrapperQml)), m_guardLibrary(std::move(guardLibrary)) {}
 
 WebEngineWebView::~WebEngineWebView() {
     dispose();
@@ -63,10 +135,23 @@ WebEngineWebView::~WebEngineWebView() {
 QCoro::Task<> WebEngineWebView::initialize() {
     QQmlEngine *engine = engineOf(m_surface);
     if (!engine) throw WebViewPlatformError(QStringLiteral("stage_gone"), QStringLiteral("the trailer stage is gone"));
+    // Before anything starts the engine, which would end the process where its sandbox cannot run.
+    if (const std::optional<QString> refusal = webEngineStartRefusal(currentWebEngineStartConditions()))
+        throw WebViewPlatformError(QStringLiteral("environment"), *refusal);
+    QString guardFailure;
+    const GuardEntry guardEntry = loadGuardEntry(m_guardLibrary, guardFailure);
+    if (!guardEntry)
+        throw WebViewPlatformError(QStringLiteral("webview_creation"),
+                                   QStringLiteral("the web view guard cannot be loaded: ") + guardFailure);
+    QObject *profile = guardEntry(engine, &m_events);
+    m_guard = profile ? profile->findChild<QObject *>(QString::fromLatin1(web_view_guard::kGuardObjectName)) : nullptr;
+    if (!m_guard)
+        throw WebViewPlatformError(QStringLiteral("webview_creation"),
+                                   QStringLiteral("the web view guard gave no profile"));
     QQmlComponent component(engine, m_wrapperQml, QQmlComponent::PreferSynchronous);
     QObject *created = component.isReady() ? component.createWithInitialProperties(
                                                  {{QStringLiteral("host"), QVariant::fromValue<QObject *>(&m_events)},
-                                                  {QStringLiteral("messagePrefix"), kMessagePrefix}},
+                                                  {QStringLiteral("profile"), QVariant::fromValue(profile)}},
                                                  qmlContext(m_surface))
                                            : nullptr;
     auto *item = qobject_cast<QQuickItem *>(created);
@@ -77,7 +162,17 @@ QCoro::Task<> WebEngineWebView::initialize() {
     item->setParent(m_surface);
     item->setParentItem(m_surface);
     m_item = item;
-    co_return;
+    // The engine starts the view's page process with the view, and a process that cannot run ends without a
+    // word to the page: a blank page shows whether it came up.
+    m_events.startFailure.reset();
+    m_events.awaitingStart = true;
+    item->setProperty("url", QUrl(QStringLiteral("about:blank")));
+    if (!m_events.startFailure) co_await qCoro(&m_events, &WebEngineViewEvents::startSettled);
+    if (!m_events.startFailure->isEmpty()) {
+        const QString failure = *m_events.startFailure;
+        dispose();
+        throw WebViewPlatformError(QStringLiteral("environment"), failure);
+    }
 }
 
 void WebEngineWebView::setBackgroundColor(const QColor &color) {
@@ -100,7 +195,13 @@ void WebEngineWebView::unsubscribe() {
 }
 
 void WebEngineWebView::addVirtualHostMapping(const QString &host, const QString &folder) {
+    if (!m_item || !m_guard) throw std::runtime_error("web view is gone");
     m_virtualHosts[host.toLower()] = folder;
+    QMetaObject::invokeMethod(m_guard, web_view_guard::kAcceptMessagesFrom, Q_ARG(QString, host.toLower()));
+    QStringList scripts;
+    for (const auto &[mappedHost, mappedFolder] : m_virtualHosts)
+        scripts << bridgeScript(mappedHost);
+    _call("offerBridges", scripts);
 }
 
 void WebEngineWebView::loadUrl(const QUrl &url) {
@@ -130,6 +231,8 @@ void WebEngineWebView::stop() {
 
 void WebEngineWebView::dispose() {
     m_events.events = WebViewEvents{};
+    if (m_guard) QMetaObject::invokeMethod(m_guard, web_view_guard::kRelease, Q_ARG(QObject *, &m_events));
+    if (m_events.awaitingStart) m_events.settleStart(QStringLiteral("the view was closed"));
     if (!m_item) return;
     QQuickItem *item = m_item;
     m_item.clear();
@@ -161,7 +264,7 @@ void WebEngineViewBackend::prepareApplication() {
 }
 
 std::unique_ptr<WebView> WebEngineViewBackend::createWebView() {
-    return std::make_unique<WebEngineWebView>(m_surface, m_wrapperQml);
+    return std::make_unique<WebEngineWebView>(m_surface, m_wrapperQml, m_guardLibrary);
 }
 
 } // namespace nimbral

@@ -7,6 +7,7 @@
 #include <QQuickItem>
 #include <QUrl>
 #include <map>
+#include <optional>
 
 namespace nimbral {
 
@@ -18,20 +19,32 @@ class WebEngineViewEvents : public QObject {
 public:
     WebViewEvents events;
     int refusedPermissions = 0;
+    // While the view shows its first, blank page: what became of it, once known (empty when it was shown).
+    bool awaitingStart = false;
+    std::optional<QString> startFailure;
 
     Q_INVOKABLE void pageMessage(const QString &json);
     Q_INVOKABLE void navigationCompleted();
-    Q_INVOKABLE void loadFailed(const QString &errorString, int errorCode, bool stopped);
+    Q_INVOKABLE void loadFailed(int errorDomain, int errorCode, const QString &errorString, bool stopped);
+    Q_INVOKABLE void renderProcessEnded(int terminationStatus, int exitCode);
     Q_INVOKABLE void permissionRefused(int feature);
+    // Ends the wait for the blank page with `failure`, on the next turn of the loop.
+    void settleStart(const QString &failure);
+
+signals:
+    void startSettled();
 };
 
-// The Qt WebEngine view of TrailerWebView.qml inside the trailer dialog's stage. The dialog owns the item;
-// this holds it weakly, so steps on a view the dialog already destroyed do nothing.
+// The Qt WebEngine view of TrailerWebView.qml inside the trailer dialog's stage, fenced in by the web view
+// guard (web_view_guard_protocol.h). The dialog owns the item; this holds it weakly, so steps on a view the
+// dialog already destroyed do nothing.
 class WebEngineWebView final : public WebView {
 public:
-    WebEngineWebView(QPointer<QQuickItem> surface, QUrl wrapperQml);
+    WebEngineWebView(QPointer<QQuickItem> surface, QUrl wrapperQml, QString guardLibrary);
     ~WebEngineWebView() override;
 
+    // Where the engine cannot start (its sandbox cannot run here, or the view's page process ends as it starts)
+    // this throws WebViewPlatformError "environment" with the reason, before the engine could end the process.
     QCoro::Task<> initialize() override;
     bool isInitialized() const override { return !m_item.isNull(); }
     void setBackgroundColor(const QColor &color) override;
@@ -53,18 +66,23 @@ private:
 
     QPointer<QQuickItem> m_surface;
     QUrl m_wrapperQml;
+    QString m_guardLibrary;
     QPointer<QQuickItem> m_item;
+    QPointer<QObject> m_guard;
     WebEngineViewEvents m_events;
     std::map<QString, QString> m_virtualHosts;
 };
 
 // Web views in the trailer stage. The QML wrapper failing to load (no Qt WebEngine QML plugin) is the
-// missing-plugin failure.
+// missing-plugin failure; a view is never shown without its guard.
 class WebEngineViewBackend final : public IWebViewBackend {
 public:
     static QUrl defaultWrapperQml() { return QUrl(QStringLiteral("qrc:/Nimbral/dialogs/trailer/TrailerWebView.qml")); }
+    // Next to the program.
+    static QString defaultGuardLibrary();
 
-    explicit WebEngineViewBackend(QUrl wrapperQml = defaultWrapperQml()) : m_wrapperQml(std::move(wrapperQml)) {}
+    explicit WebEngineViewBackend(QUrl wrapperQml = defaultWrapperQml(), QString guardLibrary = defaultGuardLibrary())
+        : m_wrapperQml(std::move(wrapperQml)), m_guardLibrary(std::move(guardLibrary)) {}
 
     // Before the application object: the views draw through OpenGL and share the application's contexts.
     static void prepareApplication();
@@ -75,6 +93,7 @@ public:
 
 private:
     QUrl m_wrapperQml;
+    QString m_guardLibrary;
     QPointer<QQuickItem> m_surface;
 };
 
