@@ -53,6 +53,9 @@ class DetailsPagesQmlTest : public testing::LivePaneQmlFixture {
 protected:
     void SetUp() override {
         LivePaneQmlFixture::SetUp();
+        // QTest's click clock runs for the whole process and is far ahead when other tests clicked before
+        // this one: start there, so a helper that keeps a clock of its own fails here too.
+        QTest::lastMouseTimestamp += 1000000;
         QImage poster(40, 60, QImage::Format_RGB32);
         poster.fill(QColor(0xFF64748B));
         for (const QString &id : {u"s1"_qs, u"m1"_qs})
@@ -117,9 +120,10 @@ protected:
         const QPointF middle = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
         QWheelEvent wheel(middle, view().mapToGlobal(middle.toPoint()), QPoint(), QPoint(0, -120 * notches),
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        // Turns far apart in time, so the view takes each as a new flick rather than a faster one.
-        m_wheelTime += 10000;
-        wheel.setTimestamp(m_wheelTime);
+        // Turns far apart in time, so the view takes each as a new flick rather than a faster one, and on
+        // QTest's clock, which the clicks use: the view measures a turn's speed from the last click or turn.
+        QTest::lastMouseTimestamp += 10000;
+        wheel.setTimestamp(QTest::lastMouseTimestamp);
         QGuiApplication::sendEvent(&view(), &wheel);
         ASSERT_TRUE(testing::spinUntil([&] { return !list->property("moving").toBool(); }));
         ASSERT_TRUE(waitForFrame());
@@ -136,7 +140,6 @@ protected:
     HomeScreenState homeState;
     std::unique_ptr<SeriesDetailsViewModel> m_series;
     std::unique_ptr<MovieDetailsViewModel> m_movie;
-    quint64 m_wheelTime = 0;
 };
 
 TEST_F(DetailsPagesQmlTest, ChoosingASeasonReportsItsIndex) {
@@ -261,11 +264,8 @@ TEST_F(DetailsPagesQmlTest, ASeriesPageOpensAtItsTopAlsoWhenItsDetailsArriveLate
     ASSERT_GT(list->property("count").toInt(), 0);
     EXPECT_EQ(offset(), 0);
 
-    const QPointF middle = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
-    QWheelEvent wheel(middle, view().mapToGlobal(middle.toPoint()), QPoint(), QPoint(0, -240), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QGuiApplication::sendEvent(&view(), &wheel);
-    ASSERT_TRUE(testing::spinUntil([&] { return offset() > 0 && !list->property("moving").toBool(); }));
+    this->wheel(list, 2);
+    ASSERT_GT(offset(), 0);
     // A narrower window wraps the synopsis onto more lines: the header grows under the user's offset.
     const auto headerHeight = [&] { return list->property("headerItem").value<QQuickItem *>()->height(); };
     const double headerBefore = headerHeight();
