@@ -41,6 +41,37 @@ TEST_F(CatalogPaneQmlTest, FiveColumnsAt900AndTheTopItemStaysAtTheTopAcrossAResi
     EXPECT_NEAR(cardTop(12) - cardTop(10), 376, 0.01);
 }
 
+// A change between languages of either direction keeps the grid's top row at the top of the view.
+TEST_F(CatalogPaneQmlTest, ALanguageChangeKeepsTheGridsPlace) {
+    QQuickItem *root = loadPane(200, QSize(948, 900));
+    ASSERT_TRUE(root);
+    setOffset(3 * 342.4);
+    settle();
+    ASSERT_TRUE(card(15));
+    const double topBefore = cardTop(15);
+    ASSERT_NEAR(topBefore, 18, 0.5);
+    for (const QLocale::Language language :
+         {QLocale::Arabic, QLocale::French, QLocale::English, QLocale::Arabic, QLocale::English}) {
+        SCOPED_TRACE(QLocale::languageToString(language).toStdString());
+        services().l10n().setLocale(QLocale(language));
+        settle();
+        ASSERT_TRUE(waitForFrame());
+        ASSERT_TRUE(card(15));
+        EXPECT_NEAR(cardTop(15), topBefore, 0.5);
+        // The cards still mirror with the language: the row's first card at its start.
+        const bool rtl = language == QLocale::Arabic;
+        EXPECT_EQ(card(15)->mapToScene(QPointF(0, 0)).x() > card(16)->mapToScene(QPointF(0, 0)).x(), rtl);
+        QQuickItem *bar = visualItem("movies_catalog_scroll_bar");
+        ASSERT_TRUE(bar && bar->isVisible());
+        EXPECT_EQ(bar->mapToScene(QPointF(0, 0)).x() < grid()->width() / 2, rtl) << "the scroll bar at the end side";
+        // And the right arrow goes to the card on the right.
+        card(16)->forceActiveFocus();
+        QTest::keyClick(&view(), Qt::Key_Right);
+        ASSERT_TRUE(view().activeFocusItem());
+        EXPECT_EQ(view().activeFocusItem()->objectName(), rtl ? u"movie_card_m15"_qs : u"movie_card_m17"_qs);
+    }
+}
+
 TEST_F(CatalogPaneQmlTest, ScrollingReusesTheCardsAndEachShowsTheItemOfItsCell) {
     QQuickItem *root = loadPane(200, QSize(948, 900));
     ASSERT_TRUE(root);

@@ -129,6 +129,18 @@ protected:
         ASSERT_TRUE(waitForFrame());
     }
 
+    // The built episode row under the view's top edge, and how far its top lies above that edge.
+    std::pair<QString, double> rowAtTop(QQuickItem *list, const QString &prefix) {
+        QStringList ids;
+        builtRows(list, prefix, ids);
+        for (const QString &id : ids) {
+            QQuickItem *row = visualItem(id);
+            const double top = row->mapToItem(list, QPointF(0, 0)).y();
+            if (top <= 0 && top + row->height() > 0) return {id, -top};
+        }
+        return {};
+    }
+
     static double offsetOf(const QQuickItem *list) {
         return list->property("contentY").toDouble() - list->property("originY").toDouble();
     }
@@ -315,6 +327,73 @@ TEST_F(DetailsPagesQmlTest, ChoosingASeasonKeepsTheUsersPlace) {
     QQuickItem *last = visualItem("c3");
     ASSERT_TRUE(last);
     EXPECT_TRUE(last->isVisible());
+}
+
+// The closed drop-down shows its chevron at the end of the box, clear of the season's label, in either
+// direction.
+TEST_F(DetailsPagesQmlTest, TheClosedSeasonDropDownKeepsItsChevronOffTheLabel) {
+    ASSERT_TRUE(
+        loadSeries({{1, numberedEpisodes(u"a"_qs, 1, 5)}, {2, numberedEpisodes(u"b"_qs, 2, 12)}}, QSize(900, 900)));
+    for (const QLocale::Language language : {QLocale::English, QLocale::Arabic, QLocale::English}) {
+        SCOPED_TRACE(QLocale::languageToString(language).toStdString());
+        const bool rtl = language == QLocale::Arabic;
+        services().l10n().setLocale(QLocale(language));
+        settle(*m_series);
+        ASSERT_TRUE(waitForFrame());
+        QQuickItem *dropdown = visualItem("series_season_dropdown");
+        QQuickItem *chevron = visualItem("series_season_dropdown_chevron");
+        QQuickItem *icon = visualItem("series_season_dropdown_icon");
+        QQuickItem *label = visualItem("series_season_dropdown_label");
+        ASSERT_TRUE(dropdown && chevron && icon && label);
+        const QRectF box = dropdown->mapRectToScene(QRectF(0, 0, dropdown->width(), dropdown->height()));
+        const auto sceneRect = [](QQuickItem *item) {
+            return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        };
+        const QRectF chevronRect = sceneRect(chevron);
+        const QRectF iconRect = sceneRect(icon);
+        const QRectF labelRect = sceneRect(label);
+        ASSERT_GT(labelRect.width(), 0);
+        EXPECT_FALSE(chevronRect.intersects(labelRect)) << "the chevron is drawn over the label";
+        EXPECT_FALSE(chevronRect.intersects(iconRect));
+        EXPECT_TRUE(box.contains(chevronRect) && box.contains(labelRect) && box.contains(iconRect));
+        // In reading order: icon, label, chevron.
+        EXPECT_EQ(iconRect.center().x() > labelRect.center().x(), rtl);
+        EXPECT_EQ(chevronRect.center().x() < labelRect.center().x(), rtl);
+    }
+}
+
+// A change between languages of either direction keeps the episode the user was reading where it was.
+TEST_F(DetailsPagesQmlTest, ALanguageChangeKeepsTheUsersPlaceOnTheSeriesPage) {
+    ASSERT_TRUE(loadSeries({{1, numberedEpisodes(u"e"_qs, 1, 30)}}, QSize(900, 700)));
+    ASSERT_TRUE(waitForFrame());
+    QQuickItem *list = visualItem("series_details_scroll_view");
+    ASSERT_TRUE(list);
+    wheel(list, 12);
+    const auto [rowBefore, intoRowBefore] = rowAtTop(list, u"e"_qs);
+    ASSERT_FALSE(rowBefore.isEmpty()) << "scrolled among the episodes";
+    ASSERT_NE(rowBefore, u"e1"_qs);
+
+    for (const QLocale::Language language :
+         {QLocale::Arabic, QLocale::French, QLocale::English, QLocale::Arabic, QLocale::English}) {
+        SCOPED_TRACE(QLocale::languageToString(language).toStdString());
+        services().l10n().setLocale(QLocale(language));
+        settle(*m_series);
+        ASSERT_TRUE(waitForFrame());
+        const auto [row, intoRow] = rowAtTop(list, u"e"_qs);
+        ASSERT_EQ(row, rowBefore);
+        EXPECT_NEAR(intoRow, intoRowBefore, 1);
+
+        // What the page holds still mirrors with the language.
+        const bool rtl = language == QLocale::Arabic;
+        const auto onTheRight = [&](QQuickItem *item) {
+            return item->mapToScene(QPointF(item->width() / 2, 0)).x() > list->width() / 2;
+        };
+        EXPECT_EQ(onTheRight(visualItem("details_hero_poster")), rtl);
+        EXPECT_EQ(onTheRight(visualItem(u"episode_thumb_container_"_qs + row)), rtl);
+        QQuickItem *bar = visualItem("series_details_scroll_bar");
+        ASSERT_TRUE(bar && bar->isVisible());
+        EXPECT_EQ(onTheRight(bar), !rtl) << "the scroll bar lies at the end side";
+    }
 }
 
 // The closed drop-down names the selected season after every language change, while its labels change with
