@@ -40,6 +40,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, 320, Math.max(40, bar.innerWidth - 32 - counter.width - 20))
             value: bar.viewModel.texts.title
+            ownDirection: true
             role: TextRole.HeadlineSmall
             font: Theme.fontAt(22, 600, Display.textScale)
             maximumLineCount: 1

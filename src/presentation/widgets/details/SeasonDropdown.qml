@@ -49,6 +49,7 @@ T.ComboBox {
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, 260)
             value: control.displayText
+            ownDirection: true
             role: TextRole.LabelLarge
             color: Theme.primaryText
             maximumLineCount: 1
@@ -99,6 +100,7 @@ T.ComboBox {
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, entry.availableWidth - 26)
                 value: entry.modelData
+                ownDirection: true
                 role: TextRole.BodyMedium
                 color: entry.selected ? Theme.accent : Theme.primaryText
                 maximumLineCount: 1

@@ -72,7 +72,9 @@ protected:
         hero.emplace(services().l10n(), TrailerOpener{}, artworkCache);
         DetailsHeroInputs heroInputs;
         heroInputs.title = u"Dune"_qs;
-        heroInputs.categoryName = u"Sci-Fi"_qs;
+        heroInputs.categoryName = categoryName;
+        heroInputs.ageRating = ageRating;
+        heroInputs.genres = genres;
         heroInputs.ratingText = u"8.1"_qs;
         heroInputs.ratingSourceLabel = u"Provider"_qs;
         ContinueWatchingEntry::Fields saved;
@@ -117,6 +119,9 @@ Item {
     void checkDirections(QLocale::Language language);
 
     bool withBrokenPhoto = false;
+    QString categoryName = u"Sci-Fi"_qs;
+    std::optional<QString> ageRating;
+    QStringList genres;
 
     QQuickItem *root = nullptr;
     std::optional<CastSectionViewModel> section;
@@ -219,6 +224,54 @@ TEST_F(DetailsComponentsQmlTest, InEnglishTheScrimDarkensTheLeftAndArrowsPointOu
 
 TEST_F(DetailsComponentsQmlTest, InArabicScrimAndArrowsMirrorWhilePillsChipsAndBarsStayLeftToRight) {
     checkDirections(QLocale::Arabic);
+}
+
+// A stranger's age rating, category or genre can be any length: its pill or chip stays inside the hero's text
+// column and cuts its text, on either side of the page.
+TEST_F(DetailsComponentsQmlTest, LongPillsAndGenreChipsElideInsideTheHero) {
+    categoryName = u"Documentaries about the sea "_qs.repeated(12);
+    ageRating = u"Not for viewers under eighteen "_qs.repeated(10);
+    genres = QStringList{u"Drama"_qs, u"Historical drama and "_qs.repeated(16)};
+    build();
+    const auto sceneRect = [](QQuickItem *item) {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    };
+    for (const QLocale::Language language : {QLocale::English, QLocale::Arabic}) {
+        SCOPED_TRACE(QLocale::languageToString(language).toStdString());
+        services().l10n().setLocale(QLocale(language));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(waitForFrame());
+        const QRectF column = sceneRect(visual("details_hero_text"));
+        ASSERT_GT(column.width(), 100);
+
+        struct Shown {
+            QQuickItem *box;
+            QQuickItem *text;
+            bool cut;
+        };
+        QList<Shown> shown;
+        for (const char *pill : {"details_age_rating_badge", "details_category_badge", "details_rating_badge"}) {
+            QQuickItem *box = visual(pill);
+            ASSERT_TRUE(box && box->isVisible()) << pill;
+            shown.append({box, findVisual(box, u"pill_text"_qs), qstrcmp(pill, "details_rating_badge") != 0});
+        }
+        QList<QQuickItem *> chips;
+        for (QQuickItem *chip : visual("details_genre_chips")->childItems())
+            if (chip->objectName() == u"details_genre_chip") chips.append(chip);
+        ASSERT_EQ(chips.size(), 2);
+        for (int i = 0; i < 2; ++i)
+            shown.append({chips[i], findVisual(chips[i], u"details_genre_chip_text"_qs), i == 1});
+
+        for (const Shown &item : shown) {
+            SCOPED_TRACE(item.box->objectName().toStdString());
+            ASSERT_TRUE(item.text);
+            const QRectF box = sceneRect(item.box);
+            EXPECT_GE(box.left(), column.left() - 0.5) << "runs past the column's left edge";
+            EXPECT_LE(box.right(), column.right() + 0.5) << "runs past the column's right edge";
+            EXPECT_EQ(item.text->property("truncated").toBool(), item.cut);
+            EXPECT_LE(sceneRect(item.text).right(), box.right());
+        }
+    }
 }
 
 // A row that shows its whole cast has no use for the wheel, so the page under it scrolls; a row that can move

@@ -1,5 +1,6 @@
 #include "core/async/run_detached.h"
 #include "presentation/screens/home_screen_state.h"
+#include "presentation/text_ink.h"
 #include "presentation/widgets/details/movie_details_view_model.h"
 #include "presentation/widgets/details/series_details_view_model.h"
 #include "presentation/widgets/live/live_pane_qml_fixture.h"
@@ -70,9 +71,9 @@ protected:
         m_movie.reset();
     }
 
-    QQuickItem *loadSeries(std::vector<std::pair<int64_t, SeriesEpisodeList>> seasons, QSize size) {
+    QQuickItem *loadSeries(std::vector<std::pair<int64_t, SeriesEpisodeList>> seasons, QSize size,
+                           SeriesItemPtr series = testing::showSeries(u"s1"_qs, {}, true)) {
         PlayerControllerPeer &controller = rig.build();
-        const SeriesItemPtr series = testing::showSeries(u"s1"_qs, {}, true);
         controller.m_selectedSeries = series;
         controller.m_selectedSeriesDetails = testing::detailsWithSeasons(series, std::move(seasons));
         m_series = std::make_unique<SeriesDetailsViewModel>(controller, homeState, services().l10n(),
@@ -393,6 +394,33 @@ TEST_F(DetailsPagesQmlTest, ALanguageChangeKeepsTheUsersPlaceOnTheSeriesPage) {
         QQuickItem *bar = visualItem("series_details_scroll_bar");
         ASSERT_TRUE(bar && bar->isVisible());
         EXPECT_EQ(onTheRight(bar), !rtl) << "the scroll bar lies at the end side";
+    }
+}
+
+// A Latin title too long for its line is cut at its own end in Arabic too, where the page mirrors.
+TEST_F(DetailsPagesQmlTest, LatinTitlesAreCutAtTheirEndInEitherDirection) {
+    SeriesItem::Fields fields;
+    fields.id = u"s1"_qs;
+    fields.seriesId = u"s1"_qs;
+    fields.name = u"The Midnight Kingdom "_qs.repeated(8);
+    fields.category = u"Drama"_qs;
+    fields.posterUrl = u"https://img.example/s1.jpg"_qs;
+    fields.isXtream = true;
+    SeriesEpisodeList episodes{
+        testing::seriesEpisode(u"e1"_qs, 1, 1, u"Kingdom of the North and the Sea "_qs.repeated(6))};
+    ASSERT_TRUE(loadSeries({{1, episodes}}, QSize(900, 900), std::make_shared<const SeriesItem>(std::move(fields))));
+    for (const QLocale::Language language : {QLocale::Arabic, QLocale::English}) {
+        SCOPED_TRACE(QLocale::languageToString(language).toStdString());
+        services().l10n().setLocale(QLocale(language));
+        settle(*m_series);
+        ASSERT_TRUE(waitForFrame());
+        for (const char *name : {"details_top_bar_title", "episode_title_e1"}) {
+            SCOPED_TRACE(name);
+            QQuickItem *title = visualItem(name);
+            ASSERT_TRUE(title);
+            ASSERT_TRUE(title->property("truncated").toBool());
+            EXPECT_EQ(testing::ellipsisSide(title), testing::EllipsisSide::Right);
+        }
     }
 }
 
