@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickItemGrabResult>
+#include <QQuickWindow>
 #include <QSharedPointer>
 #include <algorithm>
 #include <utility>
@@ -34,6 +35,31 @@ inline std::pair<int, int> inkColumns(QQuickItem *item) {
                 break;
             }
     return span;
+}
+
+// The scene rows between which an item's light ink lies on the window's dark ground, looking `reach` pixels
+// above and below the item too, since a fallback font may draw past the box of its text, but not outside
+// `within` when given. {-1, -1} without ink.
+inline std::pair<int, int> inkRowsInWindow(QQuickWindow &window, QQuickItem *item, int reach,
+                                           QQuickItem *within = nullptr) {
+    const QImage shot = window.grabWindow();
+    const double scale = shot.width() / double(window.width());
+    const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    QRectF area = box.adjusted(0, -reach, 0, reach);
+    if (within) area &= within->mapRectToScene(QRectF(0, 0, within->width(), within->height()));
+    const int left = std::max(0, int(area.left() * scale));
+    const int right = std::min(shot.width() - 1, int(area.right() * scale));
+    const int top = std::max(0, int(area.top() * scale));
+    const int bottom = std::min(shot.height() - 1, int(area.bottom() * scale));
+    std::pair<int, int> rows{-1, -1};
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+            if (qGray(shot.pixel(x, y)) > 128) {
+                if (rows.first < 0) rows.first = int(y / scale);
+                rows.second = int(y / scale);
+                break;
+            }
+    return rows;
 }
 
 enum class EllipsisSide { Left, Right, Unclear };

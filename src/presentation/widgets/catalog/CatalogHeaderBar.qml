@@ -29,6 +29,7 @@ Item {
         spacing: 10
 
         GlyphItem {
+            objectName: bar.prefix + "_catalog_icon"
             anchors.verticalCenter: parent.verticalCenter
             width: 22
             height: 22
@@ -43,6 +44,10 @@ Item {
             ownDirection: true
             role: TextRole.HeadlineSmall
             font: Theme.fontAt(22, 600, Display.textScale)
+            // The font's own line height: a fixed one lets an Arabic fallback font draw below the box, where
+            // the icon and the counter, centred on the box, no longer meet its letters.
+            lineHeightMode: Text.ProportionalHeight
+            lineHeight: 1.0
             maximumLineCount: 1
             elide: Text.ElideRight
         }

@@ -1,3 +1,4 @@
+#include "presentation/text_ink.h"
 #include "presentation/widgets/artwork/artwork_image_source.h"
 #include "presentation/widgets/controls/glyph_item.h"
 #include "presentation/widgets/details/cast_section_view_model.h"
@@ -7,6 +8,7 @@
 #include "support/run_task.h"
 
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <list>
 #include <optional>
@@ -82,6 +84,7 @@ protected:
         saved.positionSeconds = 600;
         saved.durationSeconds = 6000;
         heroInputs.progress = ContinueWatchingEntry(saved);
+        heroInputs.onRemoveProgress = [] {};
         hero->setInputs(heroInputs);
 
         root =
@@ -271,6 +274,42 @@ TEST_F(DetailsComponentsQmlTest, LongPillsAndGenreChipsElideInsideTheHero) {
             EXPECT_EQ(item.text->property("truncated").toBool(), item.cut);
             EXPECT_LE(sceneRect(item.text).right(), box.right());
         }
+    }
+}
+
+// The remove button sits on the summary's first line by the baselines of their letters, and its cross beside
+// its label's letters, in either script: an Arabic fallback font draws lower inside its box than Latin text.
+TEST_F(DetailsComponentsQmlTest, TheRemoveButtonSitsOnTheSummarysFirstLine) {
+    build();
+    for (const QLocale::Language language : {QLocale::English, QLocale::Arabic}) {
+        SCOPED_TRACE(QLocale::languageToString(language).toStdString());
+        services().l10n().setLocale(QLocale(language));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(waitForFrame());
+        QQuickItem *summary = visual("details_saved_progress_text");
+        QQuickItem *button = visual("details_remove_progress_button");
+        ASSERT_TRUE(summary && button && button->isVisible());
+        // The button's label and cross: the only two drawn items inside it.
+        QQuickItem *label = nullptr;
+        QQuickItem *cross = nullptr;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *from) {
+            if (from->inherits("QQuickText"))
+                label = from;
+            else if (QString::fromLatin1(from->metaObject()->className()).contains(u"GlyphItem"))
+                cross = from;
+            for (QQuickItem *child : from->childItems())
+                walk(child);
+        };
+        walk(button);
+        ASSERT_TRUE(label && cross);
+        const auto baseline = [](QQuickItem *text) { return text->mapToScene(QPointF(0, text->baselineOffset())).y(); };
+        EXPECT_NEAR(baseline(label), baseline(summary), 0.5) << "the label stands on the summary's first line";
+        const auto [labelTop, labelBottom] = testing::inkRowsInWindow(view(), label, 12);
+        const auto [crossTop, crossBottom] = testing::inkRowsInWindow(view(), cross, 4);
+        ASSERT_GE(labelTop, 0);
+        ASSERT_GE(crossTop, 0);
+        EXPECT_NEAR((crossTop + crossBottom) / 2.0, (labelTop + labelBottom) / 2.0, 2)
+            << "the cross beside the label's letters";
     }
 }
 
