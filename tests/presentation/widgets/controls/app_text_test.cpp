@@ -80,6 +80,26 @@ Column {
     }
 }
 
+// A stranger's text still carries a mark in a right-to-left UI, so it stands on the baseline of the UI's texts
+// beside it, whose mark's font makes their lines taller than Latin letters alone would.
+TEST_F(AppTextTest, AStrangersTextStandsOnTheBaselineOfTheUisTextsBesideIt) {
+    ASSERT_TRUE(loadNimbral(R"(
+Row {
+    LayoutMirroring.enabled: L10n.isRtl
+    LayoutMirroring.childrenInherit: true
+    AppText { objectName: "year"; value: "2022" }
+    AppText { objectName: "latin"; value: "Documentaries"; ownDirection: true }
+    AppText { objectName: "arabic"; value: "وثائقي"; ownDirection: true }
+}
+)"));
+    const auto baseline = [&](const char *name) { return item(name)->baselineOffset(); };
+    EXPECT_DOUBLE_EQ(baseline("latin"), baseline("year"));
+    services().l10n().setLocale(QLocale(QLocale::Arabic));
+    ASSERT_TRUE(waitForFrame());
+    EXPECT_DOUBLE_EQ(baseline("latin"), baseline("year"));
+    EXPECT_DOUBLE_EQ(baseline("arabic"), baseline("year"));
+}
+
 TEST_F(AppTextTest, FontAndLineHeightFollowTheRoleAndTextScale) {
     ASSERT_TRUE(loadNimbral(R"(
 Column {
