@@ -353,10 +353,13 @@ Flickable {
         const double rowBefore = contentX();
         QWheelEvent wheel(over, view().mapToGlobal(over.toPoint()), QPoint(), QPoint(0, -120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
+        QTest::lastMouseTimestamp += 10000;
+        wheel.setTimestamp(QTest::lastMouseTimestamp);
         QGuiApplication::sendEvent(&view(), &wheel);
-        const bool pageMoved = testing::spinUntil([&] { return root->property("contentY").toDouble() > 0; },
-                                                  std::chrono::milliseconds(800));
-        EXPECT_EQ(pageMoved, c.pageMoves);
+        // A page that takes the wheel starts moving within the event, so nothing here waits on a clock.
+        EXPECT_EQ(root->property("moving").toBool(), c.pageMoves);
+        ASSERT_TRUE(testing::spinUntil([&] { return !root->property("moving").toBool(); }));
+        EXPECT_EQ(root->property("contentY").toDouble() > 0, c.pageMoves);
         EXPECT_EQ(contentX() != rowBefore, !c.pageMoves);
     }
 }
