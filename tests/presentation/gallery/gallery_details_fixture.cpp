@@ -130,7 +130,10 @@ DetailsHeroInputs compactHero(const AppLocalizations &l10n, bool arabic) {
     inputs.sourceName = u"Northern Lights"_qs;
     inputs.title = arabic ? u"الأضواء الشمالية"_qs : u"Northern Lights"_qs;
     inputs.monogram = u"NL"_qs;
-    inputs.categoryName = arabic ? u"وثائقي"_qs : u"Documentary"_qs;
+    // A provider's category and age rating can be of any length: their pills cut them inside the hero.
+    inputs.categoryName =
+        (arabic ? u"وثائقي عن الطبيعة والبحار "_qs : u"Documentary about nature and the seas "_qs).repeated(8);
+    inputs.ageRating = u"Not suitable for viewers under sixteen: violence, strong language and peril. "_qs.repeated(4);
     inputs.seasonSummary = u"2 Seasons • 16 Episodes"_qs;
     inputs.durationText = u"45m / ep"_qs;
     inputs.ratingSourceLabel = l10n.detailsRatingSourceProvider();

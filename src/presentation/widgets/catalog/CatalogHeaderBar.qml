@@ -29,6 +29,7 @@ Item {
         spacing: 10
 
         GlyphItem {
+            objectName: bar.prefix + "_catalog_icon"
             anchors.verticalCenter: parent.verticalCenter
             width: 22
             height: 22
@@ -40,8 +41,13 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, 320, Math.max(40, bar.innerWidth - 32 - counter.width - 20))
             value: bar.viewModel.texts.title
+            ownDirection: true
             role: TextRole.HeadlineSmall
             font: Theme.fontAt(22, 600, Display.textScale)
+            // The font's own line height: a fixed one lets an Arabic fallback font draw below the box, where
+            // the icon and the counter, centred on the box, no longer meet its letters.
+            lineHeightMode: Text.ProportionalHeight
+            lineHeight: 1.0
             maximumLineCount: 1
             elide: Text.ElideRight
         }

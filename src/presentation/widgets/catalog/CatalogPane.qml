@@ -72,7 +72,7 @@ Rectangle {
 
     // Arrow keys move the focus to the neighbouring card, scrolling its row into view.
     function focusNeighbour(item, key) {
-        const target = root.viewModel.neighbourCard(item, key, grid.effectiveLayoutDirection === Qt.RightToLeft)
+        const target = root.viewModel.neighbourCard(item, key, root.LayoutMirroring.enabled)
         if (target < 0)
             return false
         const row = root.viewModel.gridRowOf(target)
@@ -175,6 +175,10 @@ Rectangle {
             keyNavigationEnabled: false
             boundsBehavior: Flickable.StopAtBounds
             model: root.viewModel.gridRows
+            // A view rebuilds its rows and goes back to its start when its own mirroring changes: the list of
+            // rows never mirrors, while the rows and their cards still inherit the pane's mirroring, so a change
+            // of language direction keeps the user's place.
+            LayoutMirroring.enabled: false
 
             delegate: Item {
                 id: gridRow
@@ -239,6 +243,7 @@ Rectangle {
             }
 
             ThemeScrollBar.vertical: ThemeScrollBar {
+                objectName: root.prefix + "_catalog_scroll_bar"
                 topPadding: 6
                 bottomPadding: 6
             }

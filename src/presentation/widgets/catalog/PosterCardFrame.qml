@@ -219,6 +219,7 @@ Item {
             // Lines that would reach the meta row give way to the ellipsis.
             height: Math.max(0, meta.y - y - 2)
             value: card.title
+            ownDirection: true
             role: TextRole.CardTitle
             font: Theme.fontAt(card.look.titleFontSize, 600, Display.textScale)
             color: Theme.primaryText
@@ -274,8 +275,10 @@ Item {
                 color: Theme.muted
             }
             AppText {
+                objectName: "poster_card_subtitle"
                 width: Math.max(0, meta.width - (yearText.visible ? yearText.implicitWidth + separator.implicitWidth : 0))
                 value: card.subtitle
+                ownDirection: true
                 role: TextRole.BodySmall
                 font: Theme.fontAt(card.look.metaFontSize, 400, Display.textScale)
                 color: Theme.secondaryText

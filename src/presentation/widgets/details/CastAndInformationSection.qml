@@ -308,6 +308,7 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             width: Math.min(implicitWidth, Math.max(0, parent.parent.available - 22 - label.implicitWidth))
                             value: modelData.value
+                            ownDirection: true
                             role: TextRole.BodyMedium
                             color: Theme.primaryText
                             maximumLineCount: 1

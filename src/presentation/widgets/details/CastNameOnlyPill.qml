@@ -31,6 +31,7 @@ Rectangle {
             objectName: "cast_chip_" + root.name
             width: Math.min(implicitWidth, row.width)
             value: root.name
+            ownDirection: true
             role: TextRole.LabelLarge
             color: Theme.primaryText
             maximumLineCount: 1

@@ -137,6 +137,7 @@ Item {
             objectName: "cast_name_" + root.name
             width: parent.width
             value: root.name
+            ownDirection: true
             role: TextRole.LabelLarge
             // Fixed line heights keep both lines within the row's label area in every script.
             font: Theme.fontAt(13, 600, Display.textScale)
@@ -156,6 +157,7 @@ Item {
             width: parent.width
             visible: root.character.length > 0
             value: root.character
+            ownDirection: true
             role: TextRole.LabelSmall
             font: Theme.fontAt(11.5, 400, Display.textScale)
             lineHeightMode: Text.FixedHeight

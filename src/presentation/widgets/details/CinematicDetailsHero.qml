@@ -64,6 +64,7 @@ Item {
                 objectName: "details_display_title"
                 width: parent.width
                 value: root.state.title
+                ownDirection: true
                 role: TextRole.HeroTitle
                 font: Theme.fontAt(root.layout.titleSize, 700, Display.textScale)
                 color: Theme.primaryText
@@ -88,6 +89,7 @@ Item {
 
             DetailsPill {
                 objectName: "details_rating_badge"
+                maximumWidth: parent.width
                 visible: root.state.ratingText.length > 0
                 glyph: GlyphItem.StarFilled
                 tint: Theme.warning
@@ -113,18 +115,21 @@ Item {
             }
             DetailsPill {
                 objectName: "details_year_badge"
+                maximumWidth: parent.width
                 visible: root.state.yearText.length > 0
                 glyph: GlyphItem.Calendar
                 text: root.state.yearText
             }
             DetailsPill {
                 objectName: "details_duration_badge"
+                maximumWidth: parent.width
                 visible: root.state.durationText.length > 0
                 glyph: GlyphItem.Schedule
                 text: root.state.durationText
             }
             DetailsPill {
                 objectName: "details_season_summary_badge"
+                maximumWidth: parent.width
                 visible: root.state.seasonSummary.length > 0
                 glyph: GlyphItem.Layers
                 tint: Theme.accent
@@ -133,12 +138,14 @@ Item {
             }
             DetailsPill {
                 objectName: "details_age_rating_badge"
+                maximumWidth: parent.width
                 visible: root.state.ageRating.length > 0
                 tint: Theme.muted
                 text: root.state.ageRating
             }
             DetailsPill {
                 objectName: "details_category_badge"
+                maximumWidth: parent.width
                 glyph: GlyphItem.Folder
                 tint: Theme.accent
                 highlighted: true
@@ -147,6 +154,7 @@ Item {
         }
 
         Flow {
+            id: genreChips
             objectName: "details_genre_chips"
             width: parent.width
             visible: root.state.genres.length > 0
@@ -158,7 +166,7 @@ Item {
                 Rectangle {
                     required property string modelData
                     objectName: "details_genre_chip"
-                    width: genreText.implicitWidth + 20
+                    width: genreText.width + 20
                     height: 26
                     radius: 13
                     color: Qt.rgba(1, 1, 1, 0.05)
@@ -167,8 +175,13 @@ Item {
 
                     AppText {
                         id: genreText
+                        objectName: "details_genre_chip_text"
                         anchors.centerIn: parent
+                        width: Math.min(implicitWidth, Math.max(0, genreChips.width - 20))
                         value: parent.modelData
+                        ownDirection: true
+                        maximumLineCount: 1
+                        elide: Text.ElideRight
                         role: TextRole.LabelMedium
                         color: Theme.secondaryText
                     }

@@ -42,6 +42,7 @@ Rectangle {
         anchors.rightMargin: chip.visible ? 12 : 24
         anchors.verticalCenter: parent.verticalCenter
         value: root.title
+        ownDirection: true
         role: TextRole.TitleMedium
         maximumLineCount: 1
         elide: Text.ElideRight

@@ -9,6 +9,11 @@ Rectangle {
     property int glyph: GlyphItem.None
     property color tint: Theme.secondaryText
     property bool highlighted: false
+    // The widest the pill may grow; a longer text is cut at its end.
+    property real maximumWidth: Infinity
+    // Everything on the line but the text: padding, glyph and the tag after the text, with their gaps.
+    readonly property real fixedWidth: 20 + (glyphItem.visible ? glyphItem.width + content.spacing : 0)
+                                       + (tagSlot.children.length > 0 ? 2 * content.spacing + 1 + tagSlot.implicitWidth : 0)
 
     implicitWidth: content.implicitWidth + 20
     implicitHeight: 28
@@ -26,6 +31,7 @@ Rectangle {
         spacing: 6
 
         GlyphItem {
+            id: glyphItem
             anchors.verticalCenter: parent.verticalCenter
             visible: root.glyph !== GlyphItem.None
             width: 15
@@ -36,9 +42,12 @@ Rectangle {
         AppText {
             objectName: "pill_text"
             anchors.verticalCenter: parent.verticalCenter
+            width: Math.min(implicitWidth, Math.max(0, root.maximumWidth - root.fixedWidth))
             value: root.text
             role: TextRole.LabelMedium
             color: root.tint
+            maximumLineCount: 1
+            elide: Text.ElideRight
         }
         Item {
             width: 1

@@ -77,6 +77,7 @@ Item {
                 objectName: "episode_title_" + row.episodeId
                 width: parent.width
                 value: row.title
+                ownDirection: true
                 role: TextRole.TitleSmall
                 color: Theme.primaryText
                 maximumLineCount: 1
@@ -134,6 +135,7 @@ Item {
                     anchors.right: parent.right
                     visible: row.plot.length > 0
                     value: row.plot
+                    ownDirection: true
                     role: TextRole.BodySmall
                     color: Theme.muted
                     maximumLineCount: 1

@@ -45,6 +45,7 @@ Column {
         width: parent.width
         visible: root.state.plot.length > 0
         value: root.state.plot
+        ownDirection: true
         role: TextRole.BodyMedium
         color: Theme.secondaryText
         wrapMode: Text.Wrap

@@ -25,7 +25,7 @@ Rectangle {
         x: 14
         y: 12
         width: parent.width - 28
-        height: Math.max(summary.implicitHeight, removeButton.visible ? removeButton.implicitHeight : 0)
+        height: Math.max(summary.height, removeButton.visible ? removeButton.y + removeButton.height : 0)
 
         AppText {
             id: summary
@@ -33,22 +33,52 @@ Rectangle {
             anchors.left: parent.left
             anchors.right: removeButton.visible ? removeButton.left : parent.right
             anchors.rightMargin: removeButton.visible ? 8 : 0
-            anchors.verticalCenter: parent.verticalCenter
             value: root.text
             role: TextRole.BodyMedium
             color: Theme.primaryText
             wrapMode: Text.Wrap
         }
+        // On the summary's first line by their baselines, which a fallback font moves down inside its box,
+        // with the cross beside the label's letters rather than the middle of its box.
         TextButton {
             id: removeButton
             objectName: "details_remove_progress_button"
             anchors.right: parent.right
-            anchors.verticalCenter: parent.verticalCenter
+            anchors.baseline: summary.baseline
             visible: root.removeShown
-            glyph: GlyphItem.Cross
-            glyphSize: 16
             text: root.removeLabel
             onClicked: root.remove()
+
+            contentItem: Item {
+                implicitWidth: removeRow.implicitWidth
+                implicitHeight: removeLabel.height
+                baselineOffset: removeLabel.y + removeLabel.baselineOffset
+
+                Row {
+                    id: removeRow
+                    spacing: 8
+
+                    GlyphItem {
+                        objectName: "details_remove_progress_glyph"
+                        y: removeLabel.baselineOffset - labelMetrics.xHeight / 2 - height / 2
+                        width: 16
+                        height: 16
+                        glyph: GlyphItem.Cross
+                        color: removeButton.glyphColor
+                    }
+                    AppText {
+                        id: removeLabel
+                        objectName: "details_remove_progress_label"
+                        value: removeButton.text
+                        role: removeButton.metrics.labelRole
+                        color: removeButton.labelColor
+                    }
+                }
+                FontMetrics {
+                    id: labelMetrics
+                    font: removeLabel.font
+                }
+            }
         }
     }
 

@@ -18,8 +18,9 @@ T.ComboBox {
     hoverEnabled: true
     implicitWidth: leftPadding + rightPadding + implicitContentWidth
     implicitHeight: 40
-    leftPadding: 12
-    rightPadding: 36
+    // The chevron's room lies at the end of the box, which is its left side when mirrored.
+    leftPadding: mirrored ? 36 : 12
+    rightPadding: mirrored ? 12 : 36
     Accessible.name: accessibleName
 
     onActivated: index => {
@@ -36,6 +37,7 @@ T.ComboBox {
         spacing: 8
 
         GlyphItem {
+            objectName: "series_season_dropdown_icon"
             anchors.verticalCenter: parent.verticalCenter
             width: 18
             height: 18
@@ -43,9 +45,11 @@ T.ComboBox {
             color: Theme.accent
         }
         AppText {
+            objectName: "series_season_dropdown_label"
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, 260)
             value: control.displayText
+            ownDirection: true
             role: TextRole.LabelLarge
             color: Theme.primaryText
             maximumLineCount: 1
@@ -53,6 +57,7 @@ T.ComboBox {
         }
     }
     indicator: GlyphItem {
+        objectName: "series_season_dropdown_chevron"
         x: control.mirrored ? 10 : control.width - width - 10
         y: (control.height - height) / 2
         width: 18
@@ -95,6 +100,7 @@ T.ComboBox {
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, entry.availableWidth - 26)
                 value: entry.modelData
+                ownDirection: true
                 role: TextRole.BodyMedium
                 color: entry.selected ? Theme.accent : Theme.primaryText
                 maximumLineCount: 1

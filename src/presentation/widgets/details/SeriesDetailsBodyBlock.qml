@@ -116,6 +116,7 @@ Column {
             y: 14
             width: parent.width - 56
             value: root.body.overview
+            ownDirection: true
             role: TextRole.BodyMedium
             color: Theme.secondaryText
             wrapMode: Text.Wrap

@@ -87,6 +87,10 @@ Rectangle {
         reuseItems: true
         cacheBuffer: 0
         model: root.viewModel.episodes
+        // A view rebuilds its items and goes back to its start when its own mirroring changes, which a vertical
+        // list has no use for: the list itself never mirrors, while its header and rows still inherit the
+        // page's mirroring, so a change of language direction keeps the user's place.
+        LayoutMirroring.enabled: false
         // Every row shares one layout: the width inside a card, between the list's and the card's margins.
         readonly property episodeRowLayout rowLayout: root.viewModel.episodeRowLayout(width - 56 - 24)
 
@@ -134,6 +138,6 @@ Rectangle {
             layout: list.rowLayout
         }
 
-        ThemeScrollBar.vertical: ThemeScrollBar {}
+        ThemeScrollBar.vertical: ThemeScrollBar { objectName: "series_details_scroll_bar" }
     }
 }

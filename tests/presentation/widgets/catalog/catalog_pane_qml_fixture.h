@@ -99,6 +99,7 @@ protected:
             fields.posterUrl = posterAddress(i);
             if (i == 0) fields.rating = QStringLiteral("7.3");
             fields.releaseYear = QStringLiteral("2021");
+            if (shapeMovie) shapeMovie(i, fields);
             builder.movieItem(std::make_shared<const VodItem>(std::move(fields)));
             QImage poster(30, 45, QImage::Format_RGB32);
             poster.fill(QColor::fromHsv(i % 360, 200, 200));
@@ -128,6 +129,8 @@ protected:
     }
 
     bool withShelf = false;
+    // Changes a movie's fields before the document is built.
+    std::function<void(int, VodItem::Fields &)> shapeMovie;
 
     QQuickItem *grid() { return visualItem("movies_catalog_grid_view"); }
     // The grid's offset with its top padding: 0 at the top.

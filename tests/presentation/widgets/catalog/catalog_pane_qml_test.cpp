@@ -1,3 +1,4 @@
+#include "presentation/text_ink.h"
 #include "presentation/widgets/catalog/catalog_pane_qml_fixture.h"
 #include "support/qstring_print.h"
 
@@ -39,6 +40,65 @@ TEST_F(CatalogPaneQmlTest, FiveColumnsAt900AndTheTopItemStaysAtTheTopAcrossAResi
     EXPECT_EQ(cardTop(9), cardTop(10));
     ASSERT_TRUE(card(12));
     EXPECT_NEAR(cardTop(12) - cardTop(10), 376, 0.01);
+}
+
+// A change between languages of either direction keeps the grid's top row at the top of the view.
+TEST_F(CatalogPaneQmlTest, ALanguageChangeKeepsTheGridsPlace) {
+    QQuickItem *root = loadPane(200, QSize(948, 900));
+    ASSERT_TRUE(root);
+    setOffset(3 * 342.4);
+    settle();
+    ASSERT_TRUE(card(15));
+    const double topBefore = cardTop(15);
+    ASSERT_NEAR(topBefore, 18, 0.5);
+    for (const QLocale::Language language :
+         {QLocale::Arabic, QLocale::French, QLocale::English, QLocale::Arabic, QLocale::English}) {
+        SCOPED_TRACE(QLocale::languageToString(language).toStdString());
+        services().l10n().setLocale(QLocale(language));
+        settle();
+        ASSERT_TRUE(waitForFrame());
+        ASSERT_TRUE(card(15));
+        EXPECT_NEAR(cardTop(15), topBefore, 0.5);
+        // The cards still mirror with the language: the row's first card at its start.
+        const bool rtl = language == QLocale::Arabic;
+        EXPECT_EQ(card(15)->mapToScene(QPointF(0, 0)).x() > card(16)->mapToScene(QPointF(0, 0)).x(), rtl);
+        QQuickItem *bar = visualItem("movies_catalog_scroll_bar");
+        ASSERT_TRUE(bar && bar->isVisible());
+        EXPECT_EQ(bar->mapToScene(QPointF(0, 0)).x() < grid()->width() / 2, rtl) << "the scroll bar at the end side";
+        // And the right arrow goes to the card on the right.
+        card(16)->forceActiveFocus();
+        QTest::keyClick(&view(), Qt::Key_Right);
+        ASSERT_TRUE(view().activeFocusItem());
+        EXPECT_EQ(view().activeFocusItem()->objectName(), rtl ? u"movie_card_m15"_qs : u"movie_card_m17"_qs);
+    }
+}
+
+// The header's icon and counter sit on the middle of the title's letters in either script: an Arabic fallback
+// font needs a taller line than the Latin one.
+TEST_F(CatalogPaneQmlTest, TheHeadersIconAndCounterSitOnTheTitlesLine) {
+    ASSERT_TRUE(loadPane(20, QSize(1280, 800)));
+    for (const QLocale::Language language : {QLocale::English, QLocale::Arabic}) {
+        SCOPED_TRACE(QLocale::languageToString(language).toStdString());
+        services().l10n().setLocale(QLocale(language));
+        settle();
+        ASSERT_TRUE(waitForFrame());
+        QQuickItem *title = visualItem("movies_catalog_title");
+        QQuickItem *icon = visualItem("movies_catalog_icon");
+        QQuickItem *counter = visualItem("movies_catalog_counter");
+        ASSERT_TRUE(title && icon && counter);
+        // The title's letters, also where they reach past its box.
+        const auto [top, bottom] = testing::inkRowsInWindow(view(), title, 16, visualItem("pane"));
+        ASSERT_GE(top, 0);
+        const double lineMiddle = (top + bottom) / 2.0;
+        const auto middleOf = [](QQuickItem *item) { return item->mapToScene(QPointF(0, item->height() / 2)).y(); };
+        EXPECT_NEAR(middleOf(counter->parentItem()), lineMiddle, 2) << "the counter's chip";
+        EXPECT_NEAR(middleOf(icon), lineMiddle, 2) << "the icon";
+        const QRectF chip = counter->parentItem()->mapRectToScene(
+            QRectF(0, 0, counter->parentItem()->width(), counter->parentItem()->height()));
+        const QRectF titleBox = title->mapRectToScene(QRectF(0, 0, title->width(), title->height()));
+        EXPECT_GE(std::min(std::abs(chip.left() - titleBox.right()), std::abs(titleBox.left() - chip.right())), 8)
+            << "the chip keeps clear of the title";
+    }
 }
 
 TEST_F(CatalogPaneQmlTest, ScrollingReusesTheCardsAndEachShowsTheItemOfItsCell) {

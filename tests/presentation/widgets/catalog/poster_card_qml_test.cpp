@@ -1,3 +1,4 @@
+#include "presentation/text_ink.h"
 #include "presentation/widgets/catalog/catalog_pane_qml_fixture.h"
 #include "support/controller/vod_fixtures.h"
 #include "support/qstring_print.h"
@@ -133,6 +134,30 @@ TEST_F(PosterCardQmlTest, InArabicTheRatingBadgeAndTheResumeBarStayLeftToRight) 
     EXPECT_NEAR(fill->width(), track->width() * 0.25, 0.01);
     EXPECT_EQ(shownItem(card(1), "poster_card_progress_track"), nullptr);
     EXPECT_EQ(shownItem(card(1), "poster_card_rating_text"), nullptr);
+}
+
+// A Latin title or category too long for its card is cut at its own end in Arabic too, where the grid mirrors.
+TEST_F(PosterCardQmlTest, ALatinTitleAndCategoryAreCutAtTheirEndInEitherDirection) {
+    shapeMovie = [](int index, VodItem::Fields &fields) {
+        if (index != 0) return;
+        fields.name = u"The Midnight Kingdom of the Northern Lights and the Sea"_qs;
+        fields.category = u"Documentaries from the Far North"_qs;
+    };
+    ASSERT_TRUE(loadPane(3, QSize(948, 700)));
+    for (const QLocale::Language language : {QLocale::Arabic, QLocale::English}) {
+        SCOPED_TRACE(QLocale::languageToString(language).toStdString());
+        services().l10n().setLocale(QLocale(language));
+        settle();
+        ASSERT_TRUE(waitForFrame());
+        ASSERT_TRUE(card(0));
+        for (const char *name : {"poster_card_title", "poster_card_subtitle"}) {
+            SCOPED_TRACE(name);
+            QQuickItem *text = shownItem(card(0), QString::fromLatin1(name));
+            ASSERT_TRUE(text);
+            ASSERT_TRUE(text->property("truncated").toBool());
+            EXPECT_EQ(testing::ellipsisSide(text), testing::EllipsisSide::Right);
+        }
+    }
 }
 
 TEST_F(PosterCardQmlTest, AfterAFlingNoReusedCardShowsAnotherItemsPosterOrHover) {

@@ -1,4 +1,5 @@
 #include "presentation/nimbral_qml_fixture.h"
+#include "presentation/text_ink.h"
 
 #include <QFont>
 #include <QLocale>
@@ -38,6 +39,65 @@ Column {
     services().l10n().setLocale(QLocale(QLocale::French));
     EXPECT_EQ(shown("plain"), "Live 24");
     EXPECT_EQ(shown("island"), "12:30");
+}
+
+// A stranger's text runs in its own direction: a Latin title cut in a right-to-left UI keeps its first
+// letters and loses its end, while it still lines up with the UI's start edge. A sentence in the UI's language
+// keeps the UI's direction.
+TEST_F(AppTextTest, AStrangersTextIsCutAtItsOwnEndAndStartsAtTheUisStart) {
+    ASSERT_TRUE(loadNimbral(R"(
+Column {
+    LayoutMirroring.enabled: L10n.isRtl
+    LayoutMirroring.childrenInherit: true
+    width: 300
+    AppText {
+        objectName: "cut"
+        width: 160
+        value: "The Midnight Kingdom of the North"
+        ownDirection: true
+        maximumLineCount: 1
+        elide: Text.ElideRight
+    }
+    AppText { objectName: "short"; width: 300; value: "Dune"; ownDirection: true }
+}
+)"));
+    using testing::EllipsisSide;
+    struct Case {
+        QLocale::Language language;
+        bool rightAligned;
+    };
+    for (const Case &c : {Case{QLocale::English, false}, Case{QLocale::Arabic, true}, Case{QLocale::French, false}}) {
+        SCOPED_TRACE(QLocale::languageToString(c.language).toStdString());
+        services().l10n().setLocale(QLocale(c.language));
+        ASSERT_TRUE(waitForFrame());
+        ASSERT_TRUE(item("cut")->property("truncated").toBool());
+        EXPECT_EQ(testing::ellipsisSide(item("cut")), EllipsisSide::Right);
+        EXPECT_EQ(item("cut")->property("value").toString(), "The Midnight Kingdom of the North");
+        const auto [left, right] = testing::inkColumns(item("short"));
+        ASSERT_GE(left, 0);
+        EXPECT_EQ(right > 250, c.rightAligned) << left << ".." << right;
+        EXPECT_EQ(left < 50, !c.rightAligned) << left << ".." << right;
+    }
+}
+
+// A stranger's text still carries a mark in a right-to-left UI, so it stands on the baseline of the UI's texts
+// beside it, whose mark's font makes their lines taller than Latin letters alone would.
+TEST_F(AppTextTest, AStrangersTextStandsOnTheBaselineOfTheUisTextsBesideIt) {
+    ASSERT_TRUE(loadNimbral(R"(
+Row {
+    LayoutMirroring.enabled: L10n.isRtl
+    LayoutMirroring.childrenInherit: true
+    AppText { objectName: "year"; value: "2022" }
+    AppText { objectName: "latin"; value: "Documentaries"; ownDirection: true }
+    AppText { objectName: "arabic"; value: "وثائقي"; ownDirection: true }
+}
+)"));
+    const auto baseline = [&](const char *name) { return item(name)->baselineOffset(); };
+    EXPECT_DOUBLE_EQ(baseline("latin"), baseline("year"));
+    services().l10n().setLocale(QLocale(QLocale::Arabic));
+    ASSERT_TRUE(waitForFrame());
+    EXPECT_DOUBLE_EQ(baseline("latin"), baseline("year"));
+    EXPECT_DOUBLE_EQ(baseline("arabic"), baseline("year"));
 }
 
 TEST_F(AppTextTest, FontAndLineHeightFollowTheRoleAndTextScale) {

@@ -1,3 +1,4 @@
+#include "presentation/text_ink.h"
 #include "presentation/widgets/artwork/artwork_image_source.h"
 #include "presentation/widgets/controls/glyph_item.h"
 #include "presentation/widgets/details/cast_section_view_model.h"
@@ -7,6 +8,7 @@
 #include "support/run_task.h"
 
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <list>
 #include <optional>
@@ -72,7 +74,9 @@ protected:
         hero.emplace(services().l10n(), TrailerOpener{}, artworkCache);
         DetailsHeroInputs heroInputs;
         heroInputs.title = u"Dune"_qs;
-        heroInputs.categoryName = u"Sci-Fi"_qs;
+        heroInputs.categoryName = categoryName;
+        heroInputs.ageRating = ageRating;
+        heroInputs.genres = genres;
         heroInputs.ratingText = u"8.1"_qs;
         heroInputs.ratingSourceLabel = u"Provider"_qs;
         ContinueWatchingEntry::Fields saved;
@@ -80,6 +84,7 @@ protected:
         saved.positionSeconds = 600;
         saved.durationSeconds = 6000;
         heroInputs.progress = ContinueWatchingEntry(saved);
+        heroInputs.onRemoveProgress = [] {};
         hero->setInputs(heroInputs);
 
         root =
@@ -117,6 +122,9 @@ Item {
     void checkDirections(QLocale::Language language);
 
     bool withBrokenPhoto = false;
+    QString categoryName = u"Sci-Fi"_qs;
+    std::optional<QString> ageRating;
+    QStringList genres;
 
     QQuickItem *root = nullptr;
     std::optional<CastSectionViewModel> section;
@@ -221,6 +229,90 @@ TEST_F(DetailsComponentsQmlTest, InArabicScrimAndArrowsMirrorWhilePillsChipsAndB
     checkDirections(QLocale::Arabic);
 }
 
+// A stranger's age rating, category or genre can be any length: its pill or chip stays inside the hero's text
+// column and cuts its text, on either side of the page.
+TEST_F(DetailsComponentsQmlTest, LongPillsAndGenreChipsElideInsideTheHero) {
+    categoryName = u"Documentaries about the sea "_qs.repeated(12);
+    ageRating = u"Not for viewers under eighteen "_qs.repeated(10);
+    genres = QStringList{u"Drama"_qs, u"Historical drama and "_qs.repeated(16)};
+    build();
+    const auto sceneRect = [](QQuickItem *item) {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    };
+    for (const QLocale::Language language : {QLocale::English, QLocale::Arabic}) {
+        SCOPED_TRACE(QLocale::languageToString(language).toStdString());
+        services().l10n().setLocale(QLocale(language));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(waitForFrame());
+        const QRectF column = sceneRect(visual("details_hero_text"));
+        ASSERT_GT(column.width(), 100);
+
+        struct Shown {
+            QQuickItem *box;
+            QQuickItem *text;
+            bool cut;
+        };
+        QList<Shown> shown;
+        for (const char *pill : {"details_age_rating_badge", "details_category_badge", "details_rating_badge"}) {
+            QQuickItem *box = visual(pill);
+            ASSERT_TRUE(box && box->isVisible()) << pill;
+            shown.append({box, findVisual(box, u"pill_text"_qs), qstrcmp(pill, "details_rating_badge") != 0});
+        }
+        QList<QQuickItem *> chips;
+        for (QQuickItem *chip : visual("details_genre_chips")->childItems())
+            if (chip->objectName() == u"details_genre_chip") chips.append(chip);
+        ASSERT_EQ(chips.size(), 2);
+        for (int i = 0; i < 2; ++i)
+            shown.append({chips[i], findVisual(chips[i], u"details_genre_chip_text"_qs), i == 1});
+
+        for (const Shown &item : shown) {
+            SCOPED_TRACE(item.box->objectName().toStdString());
+            ASSERT_TRUE(item.text);
+            const QRectF box = sceneRect(item.box);
+            EXPECT_GE(box.left(), column.left() - 0.5) << "runs past the column's left edge";
+            EXPECT_LE(box.right(), column.right() + 0.5) << "runs past the column's right edge";
+            EXPECT_EQ(item.text->property("truncated").toBool(), item.cut);
+            EXPECT_LE(sceneRect(item.text).right(), box.right());
+        }
+    }
+}
+
+// The remove button sits on the summary's first line by the baselines of their letters, and its cross beside
+// its label's letters, in either script: an Arabic fallback font draws lower inside its box than Latin text.
+TEST_F(DetailsComponentsQmlTest, TheRemoveButtonSitsOnTheSummarysFirstLine) {
+    build();
+    for (const QLocale::Language language : {QLocale::English, QLocale::Arabic}) {
+        SCOPED_TRACE(QLocale::languageToString(language).toStdString());
+        services().l10n().setLocale(QLocale(language));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(waitForFrame());
+        QQuickItem *summary = visual("details_saved_progress_text");
+        QQuickItem *button = visual("details_remove_progress_button");
+        ASSERT_TRUE(summary && button && button->isVisible());
+        // The button's label and cross: the only two drawn items inside it.
+        QQuickItem *label = nullptr;
+        QQuickItem *cross = nullptr;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *from) {
+            if (from->inherits("QQuickText"))
+                label = from;
+            else if (QString::fromLatin1(from->metaObject()->className()).contains(u"GlyphItem"))
+                cross = from;
+            for (QQuickItem *child : from->childItems())
+                walk(child);
+        };
+        walk(button);
+        ASSERT_TRUE(label && cross);
+        const auto baseline = [](QQuickItem *text) { return text->mapToScene(QPointF(0, text->baselineOffset())).y(); };
+        EXPECT_NEAR(baseline(label), baseline(summary), 0.5) << "the label stands on the summary's first line";
+        const auto [labelTop, labelBottom] = testing::inkRowsInWindow(view(), label, 12);
+        const auto [crossTop, crossBottom] = testing::inkRowsInWindow(view(), cross, 4);
+        ASSERT_GE(labelTop, 0);
+        ASSERT_GE(crossTop, 0);
+        EXPECT_NEAR((crossTop + crossBottom) / 2.0, (labelTop + labelBottom) / 2.0, 2)
+            << "the cross beside the label's letters";
+    }
+}
+
 // A row that shows its whole cast has no use for the wheel, so the page under it scrolls; a row that can move
 // keeps the wheel for itself.
 TEST_F(DetailsComponentsQmlTest, TheWheelOverTheCastRowMovesThePageUnlessTheRowCanScroll) {
@@ -261,10 +353,13 @@ Flickable {
         const double rowBefore = contentX();
         QWheelEvent wheel(over, view().mapToGlobal(over.toPoint()), QPoint(), QPoint(0, -120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
+        QTest::lastMouseTimestamp += 10000;
+        wheel.setTimestamp(QTest::lastMouseTimestamp);
         QGuiApplication::sendEvent(&view(), &wheel);
-        const bool pageMoved = testing::spinUntil([&] { return root->property("contentY").toDouble() > 0; },
-                                                  std::chrono::milliseconds(800));
-        EXPECT_EQ(pageMoved, c.pageMoves);
+        // A page that takes the wheel starts moving within the event, so nothing here waits on a clock.
+        EXPECT_EQ(root->property("moving").toBool(), c.pageMoves);
+        ASSERT_TRUE(testing::spinUntil([&] { return !root->property("moving").toBool(); }));
+        EXPECT_EQ(root->property("contentY").toDouble() > 0, c.pageMoves);
         EXPECT_EQ(contentX() != rowBefore, !c.pageMoves);
     }
 }

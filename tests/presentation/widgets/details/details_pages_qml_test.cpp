@@ -1,5 +1,6 @@
 #include "core/async/run_detached.h"
 #include "presentation/screens/home_screen_state.h"
+#include "presentation/text_ink.h"
 #include "presentation/widgets/details/movie_details_view_model.h"
 #include "presentation/widgets/details/series_details_view_model.h"
 #include "presentation/widgets/live/live_pane_qml_fixture.h"
@@ -53,6 +54,9 @@ class DetailsPagesQmlTest : public testing::LivePaneQmlFixture {
 protected:
     void SetUp() override {
         LivePaneQmlFixture::SetUp();
+        // QTest's click clock runs for the whole process and is far ahead when other tests clicked before
+        // this one: start there, so a helper that keeps a clock of its own fails here too.
+        QTest::lastMouseTimestamp += 1000000;
         QImage poster(40, 60, QImage::Format_RGB32);
         poster.fill(QColor(0xFF64748B));
         for (const QString &id : {u"s1"_qs, u"m1"_qs})
@@ -67,9 +71,9 @@ protected:
         m_movie.reset();
     }
 
-    QQuickItem *loadSeries(std::vector<std::pair<int64_t, SeriesEpisodeList>> seasons, QSize size) {
+    QQuickItem *loadSeries(std::vector<std::pair<int64_t, SeriesEpisodeList>> seasons, QSize size,
+                           SeriesItemPtr series = testing::showSeries(u"s1"_qs, {}, true)) {
         PlayerControllerPeer &controller = rig.build();
-        const SeriesItemPtr series = testing::showSeries(u"s1"_qs, {}, true);
         controller.m_selectedSeries = series;
         controller.m_selectedSeriesDetails = testing::detailsWithSeasons(series, std::move(seasons));
         m_series = std::make_unique<SeriesDetailsViewModel>(controller, homeState, services().l10n(),
@@ -117,12 +121,25 @@ protected:
         const QPointF middle = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
         QWheelEvent wheel(middle, view().mapToGlobal(middle.toPoint()), QPoint(), QPoint(0, -120 * notches),
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        // Turns far apart in time, so the view takes each as a new flick rather than a faster one.
-        m_wheelTime += 10000;
-        wheel.setTimestamp(m_wheelTime);
+        // Turns far apart in time, so the view takes each as a new flick rather than a faster one, and on
+        // QTest's clock, which the clicks use: the view measures a turn's speed from the last click or turn.
+        QTest::lastMouseTimestamp += 10000;
+        wheel.setTimestamp(QTest::lastMouseTimestamp);
         QGuiApplication::sendEvent(&view(), &wheel);
         ASSERT_TRUE(testing::spinUntil([&] { return !list->property("moving").toBool(); }));
         ASSERT_TRUE(waitForFrame());
+    }
+
+    // The built episode row under the view's top edge, and how far its top lies above that edge.
+    std::pair<QString, double> rowAtTop(QQuickItem *list, const QString &prefix) {
+        QStringList ids;
+        builtRows(list, prefix, ids);
+        for (const QString &id : ids) {
+            QQuickItem *row = visualItem(id);
+            const double top = row->mapToItem(list, QPointF(0, 0)).y();
+            if (top <= 0 && top + row->height() > 0) return {id, -top};
+        }
+        return {};
     }
 
     static double offsetOf(const QQuickItem *list) {
@@ -136,7 +153,6 @@ protected:
     HomeScreenState homeState;
     std::unique_ptr<SeriesDetailsViewModel> m_series;
     std::unique_ptr<MovieDetailsViewModel> m_movie;
-    quint64 m_wheelTime = 0;
 };
 
 TEST_F(DetailsPagesQmlTest, ChoosingASeasonReportsItsIndex) {
@@ -261,11 +277,8 @@ TEST_F(DetailsPagesQmlTest, ASeriesPageOpensAtItsTopAlsoWhenItsDetailsArriveLate
     ASSERT_GT(list->property("count").toInt(), 0);
     EXPECT_EQ(offset(), 0);
 
-    const QPointF middle = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
-    QWheelEvent wheel(middle, view().mapToGlobal(middle.toPoint()), QPoint(), QPoint(0, -240), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QGuiApplication::sendEvent(&view(), &wheel);
-    ASSERT_TRUE(testing::spinUntil([&] { return offset() > 0 && !list->property("moving").toBool(); }));
+    this->wheel(list, 2);
+    ASSERT_GT(offset(), 0);
     // A narrower window wraps the synopsis onto more lines: the header grows under the user's offset.
     const auto headerHeight = [&] { return list->property("headerItem").value<QQuickItem *>()->height(); };
     const double headerBefore = headerHeight();
@@ -315,6 +328,100 @@ TEST_F(DetailsPagesQmlTest, ChoosingASeasonKeepsTheUsersPlace) {
     QQuickItem *last = visualItem("c3");
     ASSERT_TRUE(last);
     EXPECT_TRUE(last->isVisible());
+}
+
+// The closed drop-down shows its chevron at the end of the box, clear of the season's label, in either
+// direction.
+TEST_F(DetailsPagesQmlTest, TheClosedSeasonDropDownKeepsItsChevronOffTheLabel) {
+    ASSERT_TRUE(
+        loadSeries({{1, numberedEpisodes(u"a"_qs, 1, 5)}, {2, numberedEpisodes(u"b"_qs, 2, 12)}}, QSize(900, 900)));
+    for (const QLocale::Language language : {QLocale::English, QLocale::Arabic, QLocale::English}) {
+        SCOPED_TRACE(QLocale::languageToString(language).toStdString());
+        const bool rtl = language == QLocale::Arabic;
+        services().l10n().setLocale(QLocale(language));
+        settle(*m_series);
+        ASSERT_TRUE(waitForFrame());
+        QQuickItem *dropdown = visualItem("series_season_dropdown");
+        QQuickItem *chevron = visualItem("series_season_dropdown_chevron");
+        QQuickItem *icon = visualItem("series_season_dropdown_icon");
+        QQuickItem *label = visualItem("series_season_dropdown_label");
+        ASSERT_TRUE(dropdown && chevron && icon && label);
+        const QRectF box = dropdown->mapRectToScene(QRectF(0, 0, dropdown->width(), dropdown->height()));
+        const auto sceneRect = [](QQuickItem *item) {
+            return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        };
+        const QRectF chevronRect = sceneRect(chevron);
+        const QRectF iconRect = sceneRect(icon);
+        const QRectF labelRect = sceneRect(label);
+        ASSERT_GT(labelRect.width(), 0);
+        EXPECT_FALSE(chevronRect.intersects(labelRect)) << "the chevron is drawn over the label";
+        EXPECT_FALSE(chevronRect.intersects(iconRect));
+        EXPECT_TRUE(box.contains(chevronRect) && box.contains(labelRect) && box.contains(iconRect));
+        // In reading order: icon, label, chevron.
+        EXPECT_EQ(iconRect.center().x() > labelRect.center().x(), rtl);
+        EXPECT_EQ(chevronRect.center().x() < labelRect.center().x(), rtl);
+    }
+}
+
+// A change between languages of either direction keeps the episode the user was reading where it was.
+TEST_F(DetailsPagesQmlTest, ALanguageChangeKeepsTheUsersPlaceOnTheSeriesPage) {
+    ASSERT_TRUE(loadSeries({{1, numberedEpisodes(u"e"_qs, 1, 30)}}, QSize(900, 700)));
+    ASSERT_TRUE(waitForFrame());
+    QQuickItem *list = visualItem("series_details_scroll_view");
+    ASSERT_TRUE(list);
+    wheel(list, 12);
+    const auto [rowBefore, intoRowBefore] = rowAtTop(list, u"e"_qs);
+    ASSERT_FALSE(rowBefore.isEmpty()) << "scrolled among the episodes";
+    ASSERT_NE(rowBefore, u"e1"_qs);
+
+    for (const QLocale::Language language :
+         {QLocale::Arabic, QLocale::French, QLocale::English, QLocale::Arabic, QLocale::English}) {
+        SCOPED_TRACE(QLocale::languageToString(language).toStdString());
+        services().l10n().setLocale(QLocale(language));
+        settle(*m_series);
+        ASSERT_TRUE(waitForFrame());
+        const auto [row, intoRow] = rowAtTop(list, u"e"_qs);
+        ASSERT_EQ(row, rowBefore);
+        EXPECT_NEAR(intoRow, intoRowBefore, 1);
+
+        // What the page holds still mirrors with the language.
+        const bool rtl = language == QLocale::Arabic;
+        const auto onTheRight = [&](QQuickItem *item) {
+            return item->mapToScene(QPointF(item->width() / 2, 0)).x() > list->width() / 2;
+        };
+        EXPECT_EQ(onTheRight(visualItem("details_hero_poster")), rtl);
+        EXPECT_EQ(onTheRight(visualItem(u"episode_thumb_container_"_qs + row)), rtl);
+        QQuickItem *bar = visualItem("series_details_scroll_bar");
+        ASSERT_TRUE(bar && bar->isVisible());
+        EXPECT_EQ(onTheRight(bar), !rtl) << "the scroll bar lies at the end side";
+    }
+}
+
+// A Latin title too long for its line is cut at its own end in Arabic too, where the page mirrors.
+TEST_F(DetailsPagesQmlTest, LatinTitlesAreCutAtTheirEndInEitherDirection) {
+    SeriesItem::Fields fields;
+    fields.id = u"s1"_qs;
+    fields.seriesId = u"s1"_qs;
+    fields.name = u"The Midnight Kingdom "_qs.repeated(8);
+    fields.category = u"Drama"_qs;
+    fields.posterUrl = u"https://img.example/s1.jpg"_qs;
+    fields.isXtream = true;
+    SeriesEpisodeList episodes{
+        testing::seriesEpisode(u"e1"_qs, 1, 1, u"Kingdom of the North and the Sea "_qs.repeated(6))};
+    ASSERT_TRUE(loadSeries({{1, episodes}}, QSize(900, 900), std::make_shared<const SeriesItem>(std::move(fields))));
+    for (const QLocale::Language language : {QLocale::Arabic, QLocale::English}) {
+        SCOPED_TRACE(QLocale::languageToString(language).toStdString());
+        services().l10n().setLocale(QLocale(language));
+        settle(*m_series);
+        ASSERT_TRUE(waitForFrame());
+        for (const char *name : {"details_top_bar_title", "episode_title_e1"}) {
+            SCOPED_TRACE(name);
+            QQuickItem *title = visualItem(name);
+            ASSERT_TRUE(title);
+            ASSERT_TRUE(title->property("truncated").toBool());
+            EXPECT_EQ(testing::ellipsisSide(title), testing::EllipsisSide::Right);
+        }
+    }
 }
 
 // The closed drop-down names the selected season after every language change, while its labels change with

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "support/run_task.h"
+
+#include <QImage>
+#include <QQuickItem>
+#include <QQuickItemGrabResult>
+#include <QQuickWindow>
+#include <QSharedPointer>
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace nimbral::testing {
+
+// The item drawn alone, on a transparent ground; null when it cannot be drawn.
+inline QImage drawnAlone(QQuickItem *item) {
+    QSharedPointer<QQuickItemGrabResult> result = item->grabToImage();
+    if (!result) return {};
+    bool ready = false;
+    QObject::connect(result.data(), &QQuickItemGrabResult::ready, result.data(), [&ready] { ready = true; });
+    if (!spinUntil([&] { return ready; })) return {};
+    return result->image().convertToFormat(QImage::Format_ARGB32);
+}
+
+// The first and last columns the item draws on; {-1, -1} when it draws nothing.
+inline std::pair<int, int> inkColumns(QQuickItem *item) {
+    const QImage image = drawnAlone(item);
+    std::pair<int, int> span{-1, -1};
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (qAlpha(image.pixel(x, y)) > 96) {
+                if (span.first < 0) span.first = x;
+                span.second = x;
+                break;
+            }
+    return span;
+}
+
+// The scene rows between which an item's light ink lies on the window's dark ground, looking `reach` pixels
+// above and below the item too, since a fallback font may draw past the box of its text, but not outside
+// `within` when given. {-1, -1} without ink.
+inline std::pair<int, int> inkRowsInWindow(QQuickWindow &window, QQuickItem *item, int reach,
+                                           QQuickItem *within = nullptr) {
+    const QImage shot = window.grabWindow();
+    const double scale = shot.width() / double(window.width());
+    const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    QRectF area = box.adjusted(0, -reach, 0, reach);
+    if (within) area &= within->mapRectToScene(QRectF(0, 0, within->width(), within->height()));
+    const int left = std::max(0, int(area.left() * scale));
+    const int right = std::min(shot.width() - 1, int(area.right() * scale));
+    const int top = std::max(0, int(area.top() * scale));
+    const int bottom = std::min(shot.height() - 1, int(area.bottom() * scale));
+    std::pair<int, int> rows{-1, -1};
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+            if (qGray(shot.pixel(x, y)) > 128) {
+                if (rows.first < 0) rows.first = int(y / scale);
+                rows.second = int(y / scale);
+                break;
+            }
+    return rows;
+}
+
+enum class EllipsisSide { Left, Right, Unclear };
+
+// Where a cut text drew its ellipsis, read from its pixels: on the last line of ink, the ellipsis' dots sit on
+// the baseline, while the letter at the line's other end reaches well above them.
+inline EllipsisSide ellipsisSide(QQuickItem *text) {
+    const QImage image = drawnAlone(text);
+    if (image.isNull()) return EllipsisSide::Unclear;
+    const auto ink = [&](int x, int y) { return qAlpha(image.pixel(x, y)) > 96; };
+    std::vector<bool> rowHasInk(image.height());
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width() && !rowHasInk[y]; ++x)
+            rowHasInk[y] = ink(x, y);
+    // The last line: the lowest run of rows with ink.
+    int bottom = image.height() - 1;
+    while (bottom >= 0 && !rowHasInk[bottom])
+        --bottom;
+    if (bottom < 0) return EllipsisSide::Unclear;
+    int top = bottom;
+    while (top > 0 && rowHasInk[top - 1])
+        --top;
+    int left = image.width();
+    int right = -1;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (ink(x, y)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    // The highest ink within a few columns of an end.
+    const auto highestNear = [&](int from, int to) {
+        for (int y = top; y <= bottom; ++y)
+            for (int x = std::max(from, 0); x <= std::min(to, image.width() - 1); ++x)
+                if (ink(x, y)) return y;
+        return bottom;
+    };
+    const int leftTop = highestNear(left, left + 2);
+    const int rightTop = highestNear(right - 2, right);
+    const int margin = std::max(2, (bottom - top) / 5);
+    if (rightTop - leftTop >= margin) return EllipsisSide::Right;
+    if (leftTop - rightTop >= margin) return EllipsisSide::Left;
+    return EllipsisSide::Unclear;
+}
+
+} // namespace nimbral::testing
