@@ -3,11 +3,9 @@
 #include "core/async/worker.h"
 #include "core/net/http_client.h"
 #include "core/uri/uri.h"
+#include "presentation/widgets/artwork/artwork_decode.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <chrono>
-#include <cmath>
 
 namespace nimbral {
 
@@ -29,23 +27,6 @@ net::HttpRequest artworkRequest(Uri url) {
 }
 
 } // namespace
-
-QImage decodeArtwork(const QByteArray &bytes, int decodeWidth) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly)) return {};
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    const QSize original = reader.size();
-    if (original.width() > 0 && original.height() > 0 && decodeWidth > 0) {
-        const int height =
-            std::max(1, static_cast<int>(std::lround(double(original.height()) * decodeWidth / original.width())));
-        reader.setScaledSize(QSize(decodeWidth, height));
-    }
-    QImage image = reader.read();
-    if (image.isNull()) return {};
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
 
 QCoro::Task<QImage> fetchArtwork(std::shared_ptr<ArtworkCache> cache, QString address, int decodeWidth,
                                  std::shared_ptr<OperationToken> token) {

@@ -3,17 +3,12 @@
 #include "core/async/operation_token.h"
 #include "presentation/widgets/artwork/artwork_cache.h"
 
-#include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QImage>
 #include <QString>
 #include <memory>
 
 namespace nimbral {
-
-// The image in the bytes, scaled to the width with its proportions kept; a null image when they hold none.
-// Any thread.
-QImage decodeArtwork(const QByteArray &bytes, int decodeWidth);
 
 // The artwork from the cache, else fetched over HTTP(S), decoded on a worker and kept in the cache. Any
 // failure gives a null image and leaves no trace: artwork views fall back to their placeholders without a

@@ -1,13 +1,17 @@
 #include "presentation/widgets/artwork/artwork_image_provider.h"
 #include "presentation/widgets/artwork/artwork_image_source.h"
+#include "support/file_touch_watch.h"
 #include "support/loopback_http_server.h"
 #include "support/png_bytes.h"
 #include "support/qt_warning_trap.h"
 #include "support/run_task.h"
+#include "support/test_files.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QQuickImageResponse>
 #include <QQuickTextureFactory>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -88,6 +92,41 @@ TEST_F(ArtworkImageProviderTest, FailedFetchesEndWithoutAnImageAndWithoutAWord) 
         EXPECT_FALSE(cache->contains(address, 76));
     }
     EXPECT_TRUE(trap.messages().isEmpty()) << trap.messages().join('\n').toStdString();
+}
+
+// An SVG may draw pictures it names by path, absolute or from the working folder. Served as a PNG, named
+// like one, it is still refused, and neither named picture is opened.
+TEST_F(ArtworkImageProviderTest, AnSvgNamingLocalPicturesIsRefusedWithoutOpeningThem) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString absolute = folder.filePath("absolute.png");
+    const QString relative = folder.filePath("relative.png");
+    testing::writeFileBytes(absolute, testing::pngBytes(QSize(40, 40), Qt::red));
+    testing::writeFileBytes(relative, testing::pngBytes(QSize(40, 40), Qt::blue));
+    testing::FileTouchWatch absoluteWatch(absolute);
+    testing::FileTouchWatch relativeWatch(relative);
+    ASSERT_TRUE(absoluteWatch.isWatching() && relativeWatch.isWatching());
+    ScriptedResponse svg = answer(QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" )"
+                                                 R"(xmlns:xlink="http://www.w3.org/1999/xlink" width="80" height="40">)"
+                                                 R"(<image width="40" height="40" xlink:href="%1"/>)"
+                                                 R"(<image x="40" width="40" height="40" xlink:href="%2"/></svg>)")
+                                      .arg(absolute, QDir::current().relativeFilePath(relative))
+                                      .toUtf8());
+    svg.headers = {{"Content-Type", "image/png"}};
+    server.route("/logo.png", svg);
+
+    const Served served = serve(server.url("/logo.png"), 76);
+
+    EXPECT_TRUE(served.finished);
+    EXPECT_FALSE(served.imageSize.isValid())
+        << "drawn at " << served.imageSize.width() << "x" << served.imageSize.height();
+    EXPECT_EQ(absoluteWatch.touches(), 0);
+    EXPECT_EQ(relativeWatch.touches(), 0);
+    // The watches do see an open.
+    EXPECT_NE(testing::readFileBytes(absolute), "<missing>");
+    EXPECT_NE(testing::readFileBytes(relative), "<missing>");
+    EXPECT_GT(absoluteWatch.touches(), 0);
+    EXPECT_GT(relativeWatch.touches(), 0);
 }
 
 TEST_F(ArtworkImageProviderTest, ACancelledRequestStillFinishesAndKeepsNothing) {
