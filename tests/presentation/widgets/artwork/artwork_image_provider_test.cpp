@@ -129,10 +129,44 @@ TEST_F(ArtworkImageProviderTest, AnSvgNamingLocalPicturesIsRefusedWithoutOpening
     EXPECT_GT(relativeWatch.touches(), 0);
 }
 
-TEST_F(ArtworkImageProviderTest, ACancelledRequestStillFinishesAndKeepsNothing) {
-    ScriptedResponse silent;
-    silent.neverAnswer = true;
-    server.route("/slow.png", silent);
+// Whatever made an address fail, its row coming back shows the fallback at once; the server is not asked
+// again this session, not even for another decode width.
+TEST_F(ArtworkImageProviderTest, AnAddressThatFailedIsNotAskedForAgain) {
+    ScriptedResponse cut;
+    cut.closeAfterHead = true;
+    ScriptedResponse oversized = answer(QByteArray(17 * 1024 * 1024, 'x'));
+    const std::pair<const char *, ScriptedResponse> failures[] = {
+        {"/missing.png", answer("not here", 404)},
+        {"/busy.png", answer("try later", 503)},
+        {"/page.png", answer("<html>surely not a picture</html>")},
+        {"/drawing.png", answer(R"(<svg xmlns="http://www.w3.org/2000/svg" width="9" height="9"/>)")},
+        {"/empty.png", answer(QByteArray())},
+        {"/cut.png", cut},
+        {"/oversized.png", oversized},
+    };
+    for (const auto &[path, response] : failures)
+        server.route(path, response);
+
+    for (const auto &[path, response] : failures) {
+        SCOPED_TRACE(path);
+        const QString address = server.url(path);
+        for (const int width : {76, 76, 64})
+            EXPECT_FALSE(serve(address, width).imageSize.isValid()) << width;
+        qsizetype asked = 0;
+        for (const testing::RecordedRequest &request : server.requests())
+            asked += request.target == path ? 1 : 0;
+        EXPECT_EQ(asked, 1);
+    }
+}
+
+TEST_F(ArtworkImageProviderTest, ACancelledRequestStillFinishesKeepsNothingAndIsAskedForAgain) {
+    // The first request hangs until it is given up; the next one is answered.
+    server.route("/slow.png", [](const testing::RecordedRequest &) {
+        static int calls = 0;
+        ScriptedResponse response = answer(testing::pngBytes(QSize(200, 100)));
+        response.neverAnswer = ++calls == 1;
+        return response;
+    });
     const QString id = artworkImageSource(server.url("/slow.png"), 76).mid(12);
     std::unique_ptr<QQuickImageResponse> response(provider.requestImageResponse(id, QSize()));
     bool finished = false;
@@ -143,6 +177,9 @@ TEST_F(ArtworkImageProviderTest, ACancelledRequestStillFinishesAndKeepsNothing) 
 
     EXPECT_TRUE(testing::spinUntil([&] { return finished; }));
     EXPECT_FALSE(cache->contains(server.url("/slow.png"), 76));
+    // A row that scrolled away did not fail: when it comes back its logo is fetched.
+    EXPECT_EQ(serve(server.url("/slow.png"), 76).imageSize, QSize(76, 38));
+    EXPECT_EQ(server.requests().size(), 2);
 }
 
 } // namespace
