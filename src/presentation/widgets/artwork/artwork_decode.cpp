@@ -9,20 +9,20 @@ namespace nimbral {
 namespace {
 
 struct Signature {
-    qsizetype offset;
-    QByteArrayView bytes;
+    QByteArrayView start;
+    QByteArrayView atEight; // empty when only the start counts
     const char *format;
 };
 
 // Formats such as SVG can name other files or addresses that their reader would then open, and installed
 // plugins add more; so the bytes choose among these formats and nothing else.
 constexpr Signature kSignatures[] = {
-    {0, "\x89PNG\r\n\x1a\n", "png"},
-    {0, "\xFF\xD8\xFF", "jpeg"},
-    {0, "GIF87a", "gif"},
-    {0, "GIF89a", "gif"},
-    {0, "BM", "bmp"},
-    {8, "WEBP", "webp"}, // after "RIFF" and the size, checked below
+    {"\x89PNG\r\n\x1a\n", {}, "png"},
+    {"\xFF\xD8\xFF", {}, "jpeg"},
+    {"GIF87a", {}, "gif"},
+    {"GIF89a", {}, "gif"},
+    {"BM", {}, "bmp"},
+    {"RIFF", "WEBP", "webp"}, // the chunk size lies between
 };
 
 } // namespace
@@ -30,9 +30,10 @@ constexpr Signature kSignatures[] = {
 std::optional<QByteArray> artworkRasterFormat(const QByteArray &bytes) {
     const QByteArrayView view(bytes);
     for (const Signature &signature : kSignatures) {
-        if (view.size() < signature.offset + signature.bytes.size()) continue;
-        if (view.sliced(signature.offset, signature.bytes.size()) != signature.bytes) continue;
-        if (signature.offset == 8 && !view.startsWith("RIFF")) continue;
+        if (!view.startsWith(signature.start)) continue;
+        if (!signature.atEight.isEmpty() && (view.size() < 8 + signature.atEight.size() ||
+                                             view.sliced(8, signature.atEight.size()) != signature.atEight))
+            continue;
         return QByteArray(signature.format);
     }
     return std::nullopt;

@@ -75,6 +75,28 @@ TEST(ArtworkDecodeTest, ReadsOnlyRasterFormatsKnownByTheirFirstBytes) {
     }
 }
 
+// Qt reads WebP only through an optional plugin, so its signature is checked on its own, beside RIFF files that
+// are not WebP.
+TEST(ArtworkDecodeTest, TellsTheFormatByItsFirstBytesAlone) {
+    struct Case {
+        QByteArray bytes;
+        std::optional<QByteArray> format;
+    };
+    const Case cases[] = {
+        {QByteArray("RIFF\x24\x00\x00\x00WEBPVP8 ", 16), "webp"},
+        {QByteArray("RIFF\x24\x00\x00\x00WAVEfmt ", 16), std::nullopt},
+        {QByteArray("RIFX\x24\x00\x00\x00WEBPVP8 ", 16), std::nullopt},
+        {"RIFFWEBP", std::nullopt},
+        {"GIF88a", std::nullopt},
+        {"\xFF\xD8", std::nullopt},
+        {" \x89PNG\r\n\x1a\n", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.bytes.toHex().toStdString());
+        EXPECT_EQ(artworkRasterFormat(c.bytes), c.format);
+    }
+}
+
 TEST(ArtworkDecodeTest, AnAnimatedGifGivesItsFirstFrame) {
     const QImage image = decodeArtwork(redThenBlueGif(), 4);
     ASSERT_FALSE(image.isNull());
