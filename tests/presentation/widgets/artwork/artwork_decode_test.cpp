@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -41,6 +42,8 @@ const QByteArray kSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" he
 // apart by their own first bytes; every other format Qt could read (an installed plugin's included) is
 // refused, also where it would draw a harmless picture.
 TEST(ArtworkDecodeTest, ReadsOnlyRasterFormatsKnownByTheirFirstBytes) {
+    ASSERT_TRUE(QImageReader::supportedImageFormats().contains("svg"))
+        << "without Qt's SVG image plugin (scripts/install-deps.sh installs it) the SVG rows prove nothing";
     struct Case {
         const char *name;
         QByteArray bytes;

@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QImageReader>
 #include <QQuickImageResponse>
 #include <QQuickTextureFactory>
 #include <QTemporaryDir>
@@ -97,6 +98,8 @@ TEST_F(ArtworkImageProviderTest, FailedFetchesEndWithoutAnImageAndWithoutAWord) 
 // An SVG may draw pictures it names by path, absolute or from the working folder. Served as a PNG, named
 // like one, it is still refused, and neither named picture is opened.
 TEST_F(ArtworkImageProviderTest, AnSvgNamingLocalPicturesIsRefusedWithoutOpeningThem) {
+    ASSERT_TRUE(QImageReader::supportedImageFormats().contains("svg"))
+        << "without Qt's SVG image plugin (scripts/install-deps.sh installs it) this proves nothing";
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString absolute = folder.filePath("absolute.png");
