@@ -4,9 +4,11 @@
 #include "presentation/screens/home_screen_dialogs.h"
 #include "presentation/screens/shell.h"
 #include "presentation/theme/bundled_font_licenses.h"
+#include "presentation/widgets/artwork/artwork_decode.h"
 #include "support/beside_program.h"
 #include "support/controller/controller_rig.h"
 #include "support/fake_web_view_backend.h"
+#include "support/png_bytes.h"
 #include "support/qml/keep_gl_drivers_loaded.h"
 #include "support/qml/window_activation.h"
 #include "support/qstring_print.h"
@@ -175,8 +177,9 @@ QSet<QString> listedSourcePackages() {
     return sources;
 }
 
-// The main window as start-up builds it, with the settings window and the licences page open: the Qt modules and
-// QML plugins that took are loaded by the program at run time, and each must be on the page.
+// The main window as start-up builds it, with the settings window and the licences page open and a logo decoded:
+// the Qt modules and QML and image plugins that took are loaded by the program at run time, and each must be on
+// the page.
 TEST(ComponentLicensesTest, EveryQtLibraryAndPluginTheRunningWindowMapsIsListed) {
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         GTEST_SKIP() << "needs a display: run under xvfb-run";
@@ -206,6 +209,8 @@ TEST(ComponentLicensesTest, EveryQtLibraryAndPluginTheRunningWindowMapsIsListed)
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return window->findChild<QQuickItem *>(QStringLiteral("licenses_scroller")) != nullptr; },
             testing::kPatientWaitMs));
+        // Qt's image reader loads every installed image plugin to find the one for a picture.
+        ASSERT_FALSE(decodeArtwork(testing::pngBytes(QSize(8, 8)), 8).isNull());
         testing::keepGlDriversLoaded();
     }
 

@@ -62,7 +62,7 @@ Item {
                 Text {
                     objectName: "global_search_monogram"
                     anchors.centerIn: parent
-                    visible: artwork.status !== Image.Ready
+                    visible: !artwork.shown
                     text: row.monogram
                     textFormat: Text.PlainText
                     font.family: Theme.font(TextRole.LabelSmall, 1).family
@@ -72,14 +72,16 @@ Item {
                 }
                 Image {
                     id: artwork
+                    // A picture that could not be had comes back ready and empty.
+                    readonly property bool shown: status === Image.Ready && implicitWidth > 0
+                    objectName: "global_search_artwork_image"
                     anchors.fill: parent
                     source: row.artworkUrl
-                    sourceSize.width: 64
                     fillMode: Image.PreserveAspectCrop
                     asynchronous: true
                     cache: false
                     smooth: false
-                    visible: status === Image.Ready
+                    visible: shown
                 }
             }
 

@@ -2,6 +2,7 @@
 
 #include "core/text/text.h"
 #include "domain/models/synthetic_benchmark_domain.h"
+#include "presentation/widgets/artwork/artwork_image_source.h"
 
 #include <type_traits>
 
@@ -122,7 +123,7 @@ QColor SearchResultsModel::kindColor(Kind kind) {
 QString SearchResultsModel::loadableArtwork(const std::optional<QString> &address) {
     if (!address || text::isBlank(*address)) return {};
     if (text::containsIgnoringCase(*address, kSyntheticBenchmarkPseudoDomain)) return {};
-    return text::trim(*address);
+    return artworkImageSource(text::trim(*address), kArtworkDecodeWidth);
 }
 
 } // namespace nimbral

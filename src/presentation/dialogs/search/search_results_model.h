@@ -25,7 +25,7 @@ public:
         KeyRole = Qt::UserRole + 1, // "live_" / "movie_" / "series_" + the item's id
         ItemIdRole,
         KindRole,
-        ArtworkUrlRole, // "" when there is nothing to load: the monogram shows
+        ArtworkUrlRole, // an image://art source, or "" when there is nothing to load: the monogram shows
         MonogramRole,
         TitleRole,
         BadgeRole,
@@ -47,7 +47,8 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     static QColor kindColor(Kind kind);
-    // The address a row loads: present, not blank and not under the synthetic placeholder domain; else "".
+    // The artwork source of a row: the address when present, not blank and not under the synthetic
+    // placeholder domain; else "".
     static QString loadableArtwork(const std::optional<QString> &address);
 
 private:

@@ -5,7 +5,7 @@
 namespace nimbral {
 
 ArtworkCache::ArtworkCache(std::size_t maxImages, qint64 maxBytes)
-    : m_maxImages(maxImages), m_maxBytes(maxBytes), m_images(maxImages) {}
+    : m_maxImages(maxImages), m_maxBytes(maxBytes), m_images(maxImages), m_failures(kMaxFailures + 1) {}
 
 std::size_t ArtworkCache::KeyHash::operator()(const Key &key) const noexcept {
     return qHashMulti(0, key.address, key.decodeWidth);
@@ -33,6 +33,23 @@ void ArtworkCache::insert(const QString &address, int decodeWidth, QImage image)
     }
     m_bytes += imageBytes;
     m_images.put(std::move(key), std::move(image));
+}
+
+void ArtworkCache::rememberFailure(const QString &address) {
+    if (address.size() > kMaxFailureUnits) return;
+    if (m_failures.touch(address)) return;
+    m_failureUnits += address.size();
+    m_failures.put(address, true);
+    // Dropped here rather than by the map's own count limit, so the length total follows every drop.
+    while (m_failures.size() > kMaxFailures || m_failureUnits > kMaxFailureUnits) {
+        const QString oldest = *m_failures.leastRecentlyUsed();
+        m_failureUnits -= oldest.size();
+        m_failures.remove(oldest);
+    }
+}
+
+bool ArtworkCache::hasFailed(const QString &address) {
+    return m_failures.touch(address) != nullptr;
 }
 
 bool ArtworkCache::_remove(const Key &key) {

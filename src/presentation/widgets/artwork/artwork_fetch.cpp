@@ -3,11 +3,9 @@
 #include "core/async/worker.h"
 #include "core/net/http_client.h"
 #include "core/uri/uri.h"
+#include "presentation/widgets/artwork/artwork_decode.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <chrono>
-#include <cmath>
 
 namespace nimbral {
 
@@ -30,26 +28,10 @@ net::HttpRequest artworkRequest(Uri url) {
 
 } // namespace
 
-QImage decodeArtwork(const QByteArray &bytes, int decodeWidth) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly)) return {};
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    const QSize original = reader.size();
-    if (original.width() > 0 && original.height() > 0 && decodeWidth > 0) {
-        const int height =
-            std::max(1, static_cast<int>(std::lround(double(original.height()) * decodeWidth / original.width())));
-        reader.setScaledSize(QSize(decodeWidth, height));
-    }
-    QImage image = reader.read();
-    if (image.isNull()) return {};
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
-
 QCoro::Task<QImage> fetchArtwork(std::shared_ptr<ArtworkCache> cache, QString address, int decodeWidth,
                                  std::shared_ptr<OperationToken> token) {
     if (std::optional<QImage> kept = cache->find(address, decodeWidth)) co_return *kept;
+    if (cache->hasFailed(address)) co_return QImage();
     const std::optional<Uri> url = Uri::parse(address);
     if (!url || (url->scheme() != u"http" && url->scheme() != u"https")) co_return QImage();
 
@@ -60,16 +42,26 @@ QCoro::Task<QImage> fetchArtwork(std::shared_ptr<ArtworkCache> cache, QString ad
         response = co_await sending;
     } catch (const OperationCanceledException &) {
         throw;
-    } catch (const std::exception &) {
+    } catch (const net::HttpTransportException &failure) {
+        // Given up by the client itself, not refused by the server: the next ask may well succeed.
+        if (failure.kind() == net::HttpFailureKind::Canceled) co_return QImage();
         // A missing logo is an ordinary sight; the view shows its placeholder.
+        cache->rememberFailure(address);
+        co_return QImage();
+    } catch (const std::exception &) {
+        cache->rememberFailure(address);
+        co_return QImage();
+    }
+    if (response.status < 200 || response.status > 299 || response.body.isEmpty()) {
+        cache->rememberFailure(address);
         co_return QImage();
     }
     token->throwIfCanceled();
-    if (response.status < 200 || response.status > 299 || response.body.isEmpty()) co_return QImage();
 
     auto decode = [body = std::move(response.body), decodeWidth] { return decodeArtwork(body, decodeWidth); };
     QCoro::Task<QImage> decoding = async::onWorker(std::move(decode));
     QImage image = co_await decoding;
+    if (image.isNull()) cache->rememberFailure(address);
     token->throwIfCanceled();
     if (!image.isNull()) cache->insert(address, decodeWidth, image);
     co_return image;

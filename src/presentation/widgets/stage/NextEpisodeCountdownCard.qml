@@ -35,7 +35,7 @@ UpNextCardFrame {
             UpNextThumbnail {
                 id: thumb
                 anchors.verticalCenter: parent.verticalCenter
-                address: card.st.thumbnailUrl
+                source: card.st.thumbnailSource
                 imageKey: card.st.imageKey
                 imageName: "next_episode_countdown_thumbnail"
                 boxWidth: card.st.thumbnailWidth

@@ -28,7 +28,7 @@ UpNextCardFrame {
         UpNextThumbnail {
             id: thumb
             anchors.verticalCenter: parent.verticalCenter
-            address: card.st.thumbnailUrl
+            source: card.st.thumbnailSource
             imageKey: card.st.imageKey
             imageName: "up_next_episode_thumbnail"
             boxWidth: card.st.thumbnailWidth

@@ -7,16 +7,19 @@ import Nimbral
 Item {
     id: box
 
-    property string address
+    // An image://art source, or "" without a still.
+    property string source
     property string imageKey
     property string imageName
     property int boxWidth: 0
     property int boxHeight: 0
     property real radius: 7
     property real gap: 16
+    // A still that could not be had comes back ready and empty.
     readonly property bool failed: image.status === Image.Error
+                                   || (image.status === Image.Ready && image.implicitWidth <= 0)
 
-    visible: address.length > 0 && boxWidth > 0 && !failed
+    visible: source.length > 0 && boxWidth > 0 && !failed
     implicitWidth: visible ? boxWidth + gap : 0
     implicitHeight: visible ? boxHeight : 0
 
@@ -36,8 +39,7 @@ Item {
             objectName: box.imageName
             anchors.fill: parent
             anchors.margins: 1
-            source: box.address
-            sourceSize.width: 288
+            source: box.source
             fillMode: Image.PreserveAspectCrop
             asynchronous: true
             cache: false

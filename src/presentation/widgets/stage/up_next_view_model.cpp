@@ -1,12 +1,16 @@
 #include "presentation/widgets/stage/up_next_view_model.h"
 
 #include "l10n/app_localizations.h"
+#include "presentation/widgets/artwork/artwork_image_source.h"
 #include "presentation/widgets/stage/up_next_format.h"
 
 namespace nimbral {
 namespace {
 
 using namespace Qt::StringLiterals;
+
+// Wide enough for the largest box, 144 logical pixels, on a screen of twice the density.
+constexpr int kThumbnailDecodeWidth = 288;
 
 void call(const std::function<void()> &action) {
     if (action) action();
@@ -33,6 +37,7 @@ UpNextState computeUpNext(const UpNextInputs &in, const AppLocalizations &l10n) 
                                                                  address.has_value(), in.textScale);
     if (address && size) {
         st.thumbnailUrl = *address;
+        st.thumbnailSource = artworkImageSource(*address, kThumbnailDecodeWidth);
         st.thumbnailWidth = size->width();
         st.thumbnailHeight = size->height();
     }

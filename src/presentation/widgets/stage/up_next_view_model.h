@@ -25,6 +25,7 @@ struct UpNextState {
     Q_PROPERTY(QString playNowLabel MEMBER playNowLabel)
     Q_PROPERTY(QString cancelLabel MEMBER cancelLabel)
     Q_PROPERTY(QString thumbnailUrl MEMBER thumbnailUrl)
+    Q_PROPERTY(QString thumbnailSource MEMBER thumbnailSource)
     Q_PROPERTY(int thumbnailWidth MEMBER thumbnailWidth)
     Q_PROPERTY(int thumbnailHeight MEMBER thumbnailHeight)
     Q_PROPERTY(double thumbnailRadius MEMBER thumbnailRadius)
@@ -50,6 +51,7 @@ public:
     QString playNowLabel;
     QString cancelLabel;
     QString thumbnailUrl;
+    QString thumbnailSource; // the still as an image://art source, "" without one
     int thumbnailWidth = 0;
     int thumbnailHeight = 0;
     double thumbnailRadius = 7;

@@ -1,12 +1,18 @@
 #include "presentation/dialogs/search/global_search_view_model.h"
-#include "presentation/nimbral_qml_fixture.h"
+#include "presentation/widgets/live/live_pane_qml_fixture.h"
 #include "search_test_catalogue.h"
 #include "search_test_workers.h"
 #include "support/controller/controller_rig.h"
+#include "support/file_touch_watch.h"
+#include "support/loopback_http_server.h"
+#include "support/png_bytes.h"
 #include "support/qml/window_activation.h"
 #include "support/run_task.h"
+#include "support/test_files.h"
 
+#include <QDir>
 #include <QQuickItem>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -28,12 +34,13 @@ QQuickItem *findItem(QQuickItem *from, const QString &objectName) {
     return nullptr;
 }
 
-// The dialog in a window over a controller on fakes, with the recomputes run inline. A window shortcut
-// outside the dialog counts its activations, as the workspace's shortcuts would.
-class GlobalSearchDialogTest : public testing::NimbralQmlFixture {
+// The dialog in a window over a controller on fakes, with the recomputes run inline and the artwork served
+// as the player serves it. A window shortcut outside the dialog counts its activations, as the workspace's
+// shortcuts would.
+class GlobalSearchDialogTest : public testing::LivePaneQmlFixture {
 protected:
     void SetUp() override {
-        NimbralQmlFixture::SetUp();
+        LivePaneQmlFixture::SetUp();
         if (IsSkipped()) return;
         controller = &rig.build();
         GlobalSearchCallbacks callbacks{
@@ -47,7 +54,7 @@ protected:
     }
 
     void TearDown() override {
-        NimbralQmlFixture::TearDown();
+        LivePaneQmlFixture::TearDown();
         vm.reset();
     }
 
@@ -212,6 +219,65 @@ TEST_F(GlobalSearchDialogTest, ABlankLogoShowsTheMonogram) {
     ASSERT_TRUE(monogram);
     EXPECT_TRUE(monogram->isVisible());
     EXPECT_EQ(monogram->property("text").toString(), u"ND");
+}
+
+// A row's picture comes the way every artwork comes: a logo shows, and an SVG that names local pictures,
+// served as a PNG, leaves the monogram and opens none of them.
+TEST_F(GlobalSearchDialogTest, ARowShowsItsLogoAndRefusesAnSvgWithoutOpeningWhatItNames) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString absolute = folder.filePath(u"absolute.png"_qs);
+    const QString relative = folder.filePath(u"relative.png"_qs);
+    testing::writeFileBytes(absolute, testing::pngBytes(QSize(40, 40), Qt::red));
+    testing::writeFileBytes(relative, testing::pngBytes(QSize(40, 40), Qt::blue));
+    testing::FileTouchWatch absoluteWatch(absolute);
+    testing::FileTouchWatch relativeWatch(relative);
+    ASSERT_TRUE(absoluteWatch.isWatching() && relativeWatch.isWatching());
+    testing::LoopbackHttpServer server;
+    testing::ScriptedResponse png;
+    png.body = testing::pngBytes(QSize(64, 64));
+    server.route(u"/logo.png"_qs, png);
+    for (const auto &[path, named] : {std::pair{u"/absolute.png"_qs, absolute},
+                                      std::pair{u"/relative.png"_qs, QDir::current().relativeFilePath(relative)}}) {
+        testing::ScriptedResponse svg;
+        svg.headers = {{"Content-Type", "image/png"}};
+        svg.body = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" )"
+                                  R"(xmlns:xlink="http://www.w3.org/1999/xlink" width="40" height="40">)"
+                                  R"(<image width="40" height="40" xlink:href="%1"/></svg>)")
+                       .arg(named)
+                       .toUtf8();
+        server.route(path, svg);
+    }
+    const auto channel = [&](const QString &id, const QString &name, const QString &path) {
+        return std::make_shared<const Channel>(Channel::Fields{
+            .id = id, .name = name, .streamUrl = u"http://127.0.0.1/"_qs + id, .logoUrl = server.url(path)});
+    };
+    const auto movie = std::make_shared<const VodItem>(
+        VodItem::Fields{.id = u"m0"_qs, .name = u"Matilda"_qs, .posterUrl = server.url(u"/relative.png"_qs)});
+    openOver(catalogue(
+        {channel(u"c0"_qs, u"Matrix TV"_qs, u"/logo.png"_qs), channel(u"c1"_qs, u"Mat Sport"_qs, u"/absolute.png"_qs)},
+        {movie}));
+
+    struct Row {
+        const char16_t *key;
+        bool pictureShown;
+    };
+    for (const Row &expected : {Row{u"live_c0", true}, Row{u"live_c1", false}, Row{u"movie_m0", false}}) {
+        const QString key = QString::fromUtf16(expected.key);
+        SCOPED_TRACE(key.toStdString());
+        QQuickItem *row = find(u"global_search_result_"_qs + key);
+        ASSERT_TRUE(row);
+        QQuickItem *picture = findItem(row, u"global_search_artwork_image"_qs);
+        QQuickItem *monogram = findItem(row, u"global_search_monogram"_qs);
+        ASSERT_TRUE(picture && monogram);
+        ASSERT_TRUE(testing::spinUntil([&] { return picture->property("status").toInt() == 1; })); // Image.Ready
+        ASSERT_TRUE(waitForFrame());
+        EXPECT_EQ(picture->isVisible(), expected.pictureShown);
+        EXPECT_EQ(monogram->isVisible(), !expected.pictureShown);
+    }
+    EXPECT_EQ(server.requests().size(), 3);
+    EXPECT_EQ(absoluteWatch.touches(), 0);
+    EXPECT_EQ(relativeWatch.touches(), 0);
 }
 
 } // namespace

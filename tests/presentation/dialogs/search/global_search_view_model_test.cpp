@@ -1,5 +1,6 @@
 #include "presentation/dialogs/search/global_search_view_model.h"
 
+#include "presentation/widgets/artwork/artwork_image_source.h"
 #include "search_test_catalogue.h"
 #include "search_test_workers.h"
 #include "support/controller/controller_rig.h"
@@ -389,7 +390,7 @@ TEST_F(GlobalSearchViewModelTest, RowsCarryTheirKeysTextsArtworkAndPlayButton) {
         {R::BadgeColorRole, QColor(0x22D3EE), QColor(0x38BDF8), QColor(0xA78BFA)},
         {R::SubtitleRole, u"Sports"_qs, u"Family"_qs, u"Crime"_qs},
         {R::PillRole, u"CH 7"_qs, u"1996"_qs, u""_qs}, // no year, no rating: no pill
-        {R::ArtworkUrlRole, u""_qs, u""_qs, u"http://img.test/s.jpg"_qs},
+        {R::ArtworkUrlRole, u""_qs, u""_qs, artworkImageSource(u"http://img.test/s.jpg"_qs, 64)},
         {R::MonogramRole, u"MS"_qs, movie->monogram(), series->monogram()},
         {R::HasPlayButtonRole, false, true, false},
     };

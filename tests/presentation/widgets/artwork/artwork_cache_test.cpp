@@ -79,5 +79,35 @@ TEST(ArtworkCacheTest, AnImageLargerThanTheWholeBudgetIsNotKeptAndDropsNothing) 
     EXPECT_EQ(cache.bytes(), 4);
 }
 
+// Failed addresses come from strangers, so their memory is bounded like the images': by count, and by
+// length, since one address can be very long. The least recently seen goes first.
+TEST(ArtworkCacheTest, RememberedFailuresStayWithinTheirCountAndLength) {
+    ArtworkCache cache;
+    for (int i = 0; i < int(ArtworkCache::kMaxFailures); ++i)
+        cache.rememberFailure(address(i));
+    ASSERT_TRUE(cache.hasFailed(address(0))); // now the most recent
+    cache.rememberFailure(address(-1));
+    EXPECT_TRUE(cache.hasFailed(address(0)));
+    EXPECT_FALSE(cache.hasFailed(address(1)));
+    EXPECT_TRUE(cache.hasFailed(address(2)));
+    EXPECT_TRUE(cache.hasFailed(address(-1)));
+
+    ArtworkCache longer;
+    const QString quarter(ArtworkCache::kMaxFailureUnits / 4, u'x');
+    for (const char16_t tail : {u'a', u'b', u'c'})
+        longer.rememberFailure(quarter + tail);
+    ASSERT_TRUE(longer.hasFailed(quarter + u'a'));
+    longer.rememberFailure(quarter + u'd');
+    EXPECT_FALSE(longer.hasFailed(quarter + u'b'));
+    EXPECT_TRUE(longer.hasFailed(quarter + u'a'));
+    EXPECT_TRUE(longer.hasFailed(quarter + u'c'));
+    EXPECT_TRUE(longer.hasFailed(quarter + u'd'));
+
+    const QString tooLong(ArtworkCache::kMaxFailureUnits + 1, u'y');
+    longer.rememberFailure(tooLong);
+    EXPECT_FALSE(longer.hasFailed(tooLong));
+    EXPECT_TRUE(longer.hasFailed(quarter + u'a')) << "an address past the whole budget drops nothing";
+}
+
 } // namespace
 } // namespace nimbral

@@ -11,6 +11,7 @@
 #include "support/run_task.h"
 
 #include <QBuffer>
+#include <QMap>
 #include <QTest>
 #include <string>
 
@@ -145,6 +146,45 @@ TEST_F(ChannelListPaneTest, AFlingOverLoopbackLogosStartsNoRequestBeforeItSettle
     EXPECT_EQ(duringFling, providerBefore) << "logo loads started while the list was flung";
     ASSERT_TRUE(testing::spinUntil([&] { return server.requests().size() > beforeFling; }))
         << "the rows where the fling stopped load their logos";
+}
+
+// A logo that failed is not asked for again when its row scrolls back into view: the row shows its monogram
+// at once, for the rest of the session.
+TEST_F(ChannelListPaneTest, ALogoThatFailedIsNotAskedForAgainWhenItsRowReturns) {
+    testing::LoopbackHttpServer server;
+    for (int i = 1; i <= 200; ++i) {
+        testing::ScriptedResponse missing;
+        missing.status = 404;
+        server.route(QStringLiteral("/logo/%1.png").arg(i), missing);
+    }
+    ASSERT_TRUE(loadPane(channelsWithLogos(200, server)));
+    QQuickItem *list = item("channel_list_view");
+    ASSERT_TRUE(list);
+    // Every row on screen has its answer, whether from the server or from what the session knows.
+    const auto settled = [&] { return waitForFrame() && testing::spinUntil([&] { return !anyImageLoading(list); }); };
+    ASSERT_TRUE(testing::spinUntil([&] { return server.requests().size() >= 5; }));
+    ASSERT_TRUE(settled());
+    const qsizetype firstScreen = server.requests().size();
+
+    list->setProperty("contentY", list->property("contentHeight").toDouble() - list->height());
+    ASSERT_TRUE(testing::spinUntil([&] { return server.requests().size() > firstScreen; }));
+    ASSERT_TRUE(settled());
+    const int providerBeforeReturn = artworkRequestCount();
+    list->setProperty("contentY", 0);
+    ASSERT_TRUE(settled());
+
+    EXPECT_GT(artworkRequestCount(), providerBeforeReturn) << "the returning rows asked for their logos";
+    QMap<QByteArray, int> asked;
+    for (const testing::RecordedRequest &request : server.requests())
+        ++asked[request.target];
+    for (auto it = asked.cbegin(); it != asked.cend(); ++it)
+        EXPECT_EQ(it.value(), 1) << it.key().constData();
+    EXPECT_TRUE(asked.contains("/logo/1.png"));
+    QQuickItem *firstRowButton = visualItem("channel_row_c1");
+    ASSERT_TRUE(firstRowButton);
+    QQuickItem *logo = findVisual(firstRowButton->parentItem(), "channel_logo_image");
+    ASSERT_TRUE(logo);
+    EXPECT_FALSE(logo->isVisible()) << "the monogram shows";
 }
 
 TEST_F(ChannelListPaneTest, ARowClickFocusesTheStageThenPlaysAndTheStarOnlyTogglesTheFavourite) {

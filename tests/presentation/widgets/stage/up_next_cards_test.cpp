@@ -1,14 +1,16 @@
 #include "presentation/widgets/stage/up_next_view_model.h"
 
 #include "l10n/app_localizations_delegate.h"
-#include "presentation/nimbral_qml_fixture.h"
+#include "presentation/widgets/live/live_pane_qml_fixture.h"
 #include "support/controller/playback_fixtures.h"
+#include "support/file_touch_watch.h"
 #include "support/loopback_http_server.h"
 #include "support/png_bytes.h"
 #include "support/run_task.h"
+#include "support/test_files.h"
 
 #include <QQuickWindow>
-#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -26,10 +28,11 @@ Item {
 }
 )";
 
-class UpNextCardsTest : public testing::NimbralQmlFixture {
+// The cards with the artwork served as the player serves it.
+class UpNextCardsTest : public testing::LivePaneQmlFixture {
 protected:
     void SetUp() override {
-        NimbralQmlFixture::SetUp();
+        LivePaneQmlFixture::SetUp();
         m_vm = std::make_unique<UpNextViewModel>(UpNextActions{
             [this] { calls << QStringLiteral("focus"); }, [this] { calls << QStringLiteral("play"); },
             [this] { calls << QStringLiteral("dismiss"); }, [this] { calls << QStringLiteral("cancel"); }});
@@ -37,7 +40,7 @@ protected:
     void TearDown() override {
         testing::QmlFixture::TearDown();
         m_vm.reset();
-        NimbralQmlFixture::TearDown();
+        LivePaneQmlFixture::TearDown();
     }
 
     void show(const QString &label, int seconds, const QString &thumbnail = {}) {
@@ -137,30 +140,45 @@ TEST_F(UpNextCardsTest, AThumbnailIsClippedToItsRoundedFrame) {
     }
 }
 
-QtMessageHandler g_collector = nullptr;
-
-// Qt's own image view reports a failed load; the shared artwork view that replaces it stays silent.
-void dropImageLoadFailures(QtMsgType type, const QMessageLogContext &context, const QString &message) {
-    if (message.contains(QStringLiteral("UpNextThumbnail.qml")) &&
-        message.endsWith(QStringLiteral("Connection refused")))
-        return;
-    g_collector(type, context, message);
-}
-
 TEST_F(UpNextCardsTest, AThumbnailThatFailsTakesItsGapAway) {
-    g_collector = qInstallMessageHandler(dropImageLoadFailures);
-    const auto restore = qScopeGuard([] { qInstallMessageHandler(g_collector); });
-    // Nothing listens on the discard port of the loopback address: the load fails at once.
+    // Nothing listens on the discard port of the loopback address: the load fails at once, without a word.
     show(QStringLiteral("S1 E2"), 7, QStringLiteral("http://127.0.0.1:9/e2.jpg"));
     ASSERT_TRUE(loadCards());
     QQuickItem *title = item(QStringLiteral("up_next_episode_title"));
-    QQuickItem *image = item(QStringLiteral("up_next_episode_thumbnail"));
-    ASSERT_TRUE(title && image);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return image->property("status").toInt() == 3; },
-                                nimbral::testing::kPatientWaitMs)); // Image.Error
-    waitForFrame();
     QQuickItem *card = item(QStringLiteral("up_next_prompt_overlay"));
-    EXPECT_DOUBLE_EQ(title->mapToItem(card, QPointF()).x(), 14) << "the text moves to the card's edge";
+    ASSERT_TRUE(title && card);
+    EXPECT_TRUE(testing::spinUntil([&] { return title->mapToItem(card, QPointF()).x() == 14; }))
+        << "the text moves to the card's edge";
+}
+
+// An SVG may draw a picture it names by path; served as a still, it is refused like any broken still,
+// and the named picture is never opened.
+TEST_F(UpNextCardsTest, AnSvgStillIsRefusedWithoutOpeningThePictureItNames) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString named = folder.filePath(QStringLiteral("named.png"));
+    testing::writeFileBytes(named, testing::pngBytes(QSize(320, 180), Qt::red));
+    testing::FileTouchWatch watch(named);
+    ASSERT_TRUE(watch.isWatching());
+    testing::LoopbackHttpServer server;
+    testing::ScriptedResponse svg;
+    svg.headers = {{"Content-Type", "image/jpeg"}};
+    svg.body = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )"
+                              R"(width="320" height="180"><image width="320" height="180" xlink:href="%1"/></svg>)")
+                   .arg(named)
+                   .toUtf8();
+    server.route(QStringLiteral("/e2.jpg"), svg);
+    show(QStringLiteral("S1 E2"), 7, server.url(QStringLiteral("/e2.jpg")));
+    ASSERT_TRUE(loadCards());
+    QQuickItem *title = item(QStringLiteral("up_next_episode_title"));
+    QQuickItem *card = item(QStringLiteral("up_next_prompt_overlay"));
+    ASSERT_TRUE(title && card);
+    // Both cards ask for it.
+    ASSERT_TRUE(testing::spinUntil([&] { return !server.requests().isEmpty(); }));
+
+    EXPECT_TRUE(testing::spinUntil([&] { return title->mapToItem(card, QPointF()).x() == 14; }))
+        << "the still's box stays";
+    EXPECT_EQ(watch.touches(), 0);
 }
 
 } // namespace
