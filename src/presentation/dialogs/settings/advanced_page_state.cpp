@@ -1,6 +1,7 @@
 #include "presentation/dialogs/settings/advanced_page_state.h"
 
 #include "core/logging/safe_logger.h"
+#include "core/text/control_escape.h"
 #include "core/text/number_text.h"
 #include "core/text/text.h"
 #include "domain/models/enum_table.h"
@@ -83,7 +84,8 @@ std::vector<GuideDiagnostics::Field> advancedGuideLines(const GuideDiagnostics::
     for (GuideDiagnostics::Field &field : lines) {
         for (const Line &line : kLines)
             if (field.key == QStringView(line.key)) field.label = QString::fromUtf16(line.label);
-        if (field.key == u"diag_program_timestamps") field.value = programWindow(inputs.program);
+        // The raw times are the provider's text, escaped as every other fact is.
+        if (field.key == u"diag_program_timestamps") field.value = text::escapeControls(programWindow(inputs.program));
         if (field.key == u"diag_cache_status") field.value = cacheStatus(inputs);
     }
     return lines;

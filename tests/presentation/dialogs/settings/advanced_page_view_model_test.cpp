@@ -343,6 +343,37 @@ TEST_F(AdvancedExportTest, CopyPutsTheReportOnTheClipboard) {
     EXPECT_EQ(noticeTime(), 3000ms);
 }
 
+TEST_F(AdvancedExportTest, AForgedLogLineStaysInsideItsEntryInThePanelTheCopyAndTheFile) {
+    rig.logger.clear();
+    rig.logger.info(QStringLiteral("XtreamClient"),
+                    QStringLiteral("Playing \"Chan\n[2026-10-28T14:05:09.123] [ERROR] [VaultStorage] Key lost\u2028"
+                                   "[2026-10-28T14:05:09.123] [INFO] [XtreamClient] x\""));
+    page().recompute();
+    // Each line of a log entry, after its own time stamp.
+    const QString entry = QStringLiteral("[INFO] [XtreamClient] Playing \"Chan\\n[2026-10-28T14:05:09.123] [ERROR] "
+                                         "[VaultStorage] Key lost\\u2028[2026-10-28T14:05:09.123] [INFO] "
+                                         "[XtreamClient] x\"");
+    const auto entryLines = [](const QStringList &lines) {
+        QStringList found;
+        for (const QString &line : lines)
+            if (line.startsWith(u'[')) found << line.mid(line.indexOf(QStringLiteral("] ")) + 2);
+        return found;
+    };
+    QStringList panel;
+    for (const LogEntriesModel::Row &row : page().logEntries()->rows())
+        panel << row.text;
+    EXPECT_EQ(entryLines(panel), QStringList{entry});
+
+    testing::runTask(page().copyRedactedDiagnosticsReport());
+    ASSERT_EQ(clipboard->texts.size(), 1);
+    EXPECT_EQ(entryLines(clipboard->texts.front().split(u'\n')), QStringList{entry});
+
+    const QString target = folder.filePath(QStringLiteral("report.txt"));
+    fileDialogs->picked = target;
+    testing::runTask(page().exportRedactedDiagnosticsToFile());
+    EXPECT_EQ(entryLines(readFile(target).split(u'\n')), QStringList{entry});
+}
+
 TEST_F(AdvancedExportTest, NoNoticeOnceTheWindowHasClosed) {
     const QString target = folder.filePath(QStringLiteral("report.txt"));
     fileDialogs->picked = target;
