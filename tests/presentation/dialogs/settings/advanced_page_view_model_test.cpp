@@ -135,6 +135,20 @@ TEST(AdvancedExportNameTest, LocalTimeWithMillisecondsAndMicrosecondsOnlyWhenThe
         << "the local time, without a zone";
 }
 
+TEST(AdvancedGuideLinesTest, TheProvidersRawTimesStayOnTheirLine) {
+    testing::ScopedTimeZone zone("UTC0");
+    GuideDiagnostics::Inputs in;
+    in.now = utc(2026, 1, 5, 12);
+    EpgProgram::Fields program;
+    program.id = QStringLiteral("p");
+    program.startUtc = utc(2026, 1, 5, 11);
+    program.endUtc = utc(2026, 1, 5, 13);
+    program.rawStartText = QStringLiteral("20260105110000\nCache Status: Fresh");
+    in.program = EpgProgram(program);
+    EXPECT_TRUE(line(advancedGuideLines(in), "diag_program_timestamps")
+                    .startsWith(QStringLiteral("20260105110000\\nCache Status: Fresh → N/A (UTC) | Local: ")));
+}
+
 class AdvancedPageViewModelTest : public SettingsWindowFixture {
 protected:
     AdvancedPageViewModel &page() { return *window->advancedPage(); }
