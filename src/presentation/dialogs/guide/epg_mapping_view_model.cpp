@@ -3,6 +3,7 @@
 #include "application/player_controller.h"
 #include "core/async/run_detached.h"
 #include "core/logging/safe_logger.h"
+#include "core/text/bidi_isolate.h"
 #include "core/text/text.h"
 #include "l10n/app_localizations.h"
 #include "presentation/theme/l10n_bridge.h"
@@ -40,7 +41,7 @@ void EpgMappingViewModel::_buildTexts() {
     if (!m_l10n) return;
     const AppLocalizations &l10n = m_l10n->localizations();
     const bool english = l10n.localeName() == QStringLiteral("en");
-    const QString &name = m_channel->name();
+    const QString name = text::isolateBidi(m_channel->name());
     m_texts = {
         {QStringLiteral("title"), english ? QStringLiteral("Map EPG Channel") : l10n.epgMappingTitle(name)},
         {QStringLiteral("subtitle"),

@@ -1,6 +1,7 @@
 #include "presentation/dialogs/settings/advanced_page_state.h"
 
 #include "core/logging/safe_logger.h"
+#include "core/text/bidi_isolate.h"
 #include "core/text/control_escape.h"
 #include "core/text/number_text.h"
 #include "core/text/text.h"
@@ -106,11 +107,12 @@ AdvancedPageState computeAdvancedPage(const AdvancedPageInputs &inputs, const Ap
     AdvancedPageState state;
     const ChannelPtr &channel = inputs.activeChannel;
     state.copyEnabled = channel && !channel->streamUrl().trimmed().isEmpty();
-    state.externalPlayerText =
-        state.copyEnabled ? u"Playing now: "_s + channel->name() + u". Clicking \""_s + l10n.settingsStopAndCopyVlc() +
-                                u"\" saves your progress, stops playback in "_s + app_identity::displayName() +
-                                u" so single-connection accounts are not blocked, and copies the stream URL."_s
-                          : advancedText(l10n, AdvancedText::startPlayingFirst);
+    state.externalPlayerText = state.copyEnabled
+                                   ? u"Playing now: "_s + text::isolateBidi(channel->name()) + u". Clicking \""_s +
+                                         l10n.settingsStopAndCopyVlc() +
+                                         u"\" saves your progress, stops playback in "_s + app_identity::displayName() +
+                                         u" so single-connection accounts are not blocked, and copies the stream URL."_s
+                                   : advancedText(l10n, AdvancedText::startPlayingFirst);
     state.castPhotosEnabled = inputs.castPhotosEnabled;
     state.castPhotosDescription = advancedText(l10n, AdvancedText::castPhotosLead) + u" ("_s + inputs.castPhotosHost +
                                   u"). "_s + advancedText(l10n, AdvancedText::castPhotosTail);

@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "presentation/dialogs/dialog_openers_fixture.h"
 #include "support/controller/guide_fixtures.h"
+#include "support/isolated_text.h"
 #include "support/qstring_print.h"
 
 #include <gtest/gtest.h>
@@ -62,7 +63,7 @@ TEST_F(EpgMappingViewModelTest, TheTvgIdStartsTheFieldAndSavingItUnchangedMakesA
     EXPECT_EQ(form.infoText(), u"Playlist tvg-id: \"bbc.one.uk\""_qs);
     const QVariantMap texts = form.texts();
     EXPECT_EQ(texts.value(u"title"_qs).toString(), u"Map EPG Channel"_qs);
-    EXPECT_EQ(texts.value(u"subtitle"_qs).toString(), u"Assign an EPG schedule ID for \"Channel ch_1\""_qs);
+    EXPECT_EQ(texts.value(u"subtitle"_qs).toString(), u"Assign an EPG schedule ID for \"\u2068Channel ch_1\u2069\""_qs);
     EXPECT_EQ(texts.value(u"searchHint"_qs).toString(), u"Search 3 available EPG channel ID(s)..."_qs);
     finish(form, false);
     EXPECT_EQ(mapping(0), u"bbc.one.uk"_qs);
@@ -122,7 +123,7 @@ TEST_F(EpgMappingViewModelTest, OtherLanguagesShowTheMessageKeysAndTheEnglishInf
     EpgMappingViewModel &form = open(2);
     const AppLocalizations &french = l10n->localizations();
     const QVariantMap texts = form.texts();
-    EXPECT_EQ(texts.value(u"title"_qs).toString(), french.epgMappingTitle(u"Channel ch_3"_qs));
+    EXPECT_EQ(texts.value(u"title"_qs).toString(), french.epgMappingTitle(testing::isolated(u"Channel ch_3"_qs)));
     EXPECT_EQ(texts.value(u"searchHint"_qs).toString(), french.epgMappingSearchHint());
     EXPECT_EQ(texts.value(u"save"_qs).toString(), french.epgMappingSaveButton());
     EXPECT_EQ(form.infoText(), u"Playlist tvg-id: \"zdf.de\""_qs);

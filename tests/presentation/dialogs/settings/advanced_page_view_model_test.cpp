@@ -180,11 +180,12 @@ TEST_F(AdvancedPageViewModelTest, TheStreamButtonNeedsAnActiveChannelWithAnAddre
         page().recompute();
         EXPECT_EQ(page().state().copyEnabled, c.enabled);
         EXPECT_EQ(page().state().externalPlayerText,
-                  c.enabled ? QStringLiteral("Playing now: Film. Clicking \"Stop & Copy URL for VLC\" saves your "
-                                             "progress, stops playback in DarezaZuruvo so single-connection accounts "
-                                             "are not blocked, and copies the stream URL.")
-                            : QStringLiteral("Start playing a Live TV channel, Movie, or Episode first to copy its "
-                                             "stream URL for an external player."));
+                  c.enabled
+                      ? QStringLiteral("Playing now: \u2068Film\u2069. Clicking \"Stop & Copy URL for VLC\" saves your "
+                                       "progress, stops playback in DarezaZuruvo so single-connection accounts "
+                                       "are not blocked, and copies the stream URL.")
+                      : QStringLiteral("Start playing a Live TV channel, Movie, or Episode first to copy its "
+                                       "stream URL for an external player."));
     }
 }
 
@@ -197,7 +198,8 @@ TEST_F(AdvancedPageViewModelTest, TheMarkedTextsFollowTheLanguageAndTheOthersSta
     EXPECT_EQ(page().texts().value(QStringLiteral("experimental")).toString(), QStringLiteral("تجريبي"));
     EXPECT_TRUE(page().texts().value(QStringLiteral("externalWarning")).toString().startsWith(QStringLiteral("تحذير")));
     EXPECT_EQ(page().texts().value(QStringLiteral("diagnosticsTitle")).toString(), QStringLiteral("Diagnostics"));
-    EXPECT_TRUE(page().state().externalPlayerText.startsWith(QStringLiteral("Playing now: Film. Clicking \"")))
+    EXPECT_TRUE(
+        page().state().externalPlayerText.startsWith(QStringLiteral("Playing now: \u2068Film\u2069. Clicking \"")))
         << "English, with the button's Arabic label inside";
     EXPECT_TRUE(
         page().state().externalPlayerText.contains(page().texts().value(QStringLiteral("stopAndCopy")).toString()));
