@@ -116,29 +116,32 @@ TEST_F(TransportBarTest, TheRowRunsLeftToRightInArabicAndWrapsWhenNarrow) {
 // and nothing else, so the strip looks exactly as it does for a title written reversed in the first place.
 TEST_F(TransportBarTest, AnOverrideInTheProgrammeTitleLeavesTheStripsTimesInTheirOrderOnScreen) {
     testing::ScopedTimeZone zone("UTC0");
-    const auto showTitle = [this](const QString &title, const AppLocalizations &l10n) {
+    const auto stateFor = [](const QString &title, const AppLocalizations &l10n) {
         StageInputs in;
         in.snapshot = testing::snapshotOf(testing::liveChannel(QStringLiteral("c1"), QStringLiteral("News")),
                                           PlaybackStatus::playing, {.isLiveStream = true});
         in.nowProgram = epg_test::programme(QStringLiteral("p"), epg_test::utc(2026, 1, 5, 2, 30),
                                             epg_test::utc(2026, 1, 5, 3), title);
-        m_vm->setState(computeTransportBar({in, true, 1280 - 24, 1}, l10n));
-        waitForFrame();
-        QQuickItem *now = item(QStringLiteral("stage_live_now_text"));
-        if (!now || !now->isVisible()) return QImage();
-        const QRectF area = now->mapRectToScene(QRectF(0, 0, now->width(), now->height()));
-        return view().grabWindow().copy(area.toAlignedRect());
+        return computeTransportBar({in, true, 1280 - 24, 1}, l10n);
     };
-    showTitle(QStringLiteral("idib"), *lookupAppLocalizations(QLocale(QLocale::English)));
+    m_vm->setState(stateFor(QStringLiteral("News"), *lookupAppLocalizations(QLocale(QLocale::English))));
     ASSERT_TRUE(load(kBarPage, QSize(1280, 300), {{"barModel", QVariant::fromValue(m_vm.get())}}));
     for (const QLocale::Language language : {QLocale::English, QLocale::Arabic}) {
         SCOPED_TRACE(QLocale::languageToString(language).toStdString());
         services().l10n().setLocale(QLocale(language));
         const auto l10n = lookupAppLocalizations(QLocale(language));
-        const QImage reversedByItsWriter = showTitle(QStringLiteral("idib"), *l10n);
+        const auto drawnWith = [&](const QString &title) {
+            m_vm->setState(stateFor(title, *l10n));
+            if (!waitForFrame()) return QImage();
+            QQuickItem *now = item(QStringLiteral("stage_live_now_text"));
+            if (!now || !now->isVisible()) return QImage();
+            const QRectF area = now->mapRectToScene(QRectF(0, 0, now->width(), now->height()));
+            return view().grabWindow().copy(area.toAlignedRect());
+        };
+        const QImage reversedByItsWriter = drawnWith(QStringLiteral("idib"));
         ASSERT_FALSE(reversedByItsWriter.isNull());
-        EXPECT_NE(showTitle(QStringLiteral("bidi"), *l10n), reversedByItsWriter) << "the title's letters are drawn";
-        EXPECT_EQ(showTitle(QStringLiteral("\u202Ebidi"), *l10n), reversedByItsWriter);
+        EXPECT_NE(drawnWith(QStringLiteral("bidi")), reversedByItsWriter) << "the title's letters are drawn";
+        EXPECT_EQ(drawnWith(QStringLiteral("\u202Ebidi")), reversedByItsWriter);
     }
 }
 
