@@ -62,12 +62,12 @@ void EpgMappingViewModel::_buildTexts() {
 QString EpgMappingViewModel::infoText() const {
     const QString tvgId = text::trim(m_channel->tvgId().value_or(QString()));
     if (tvgId.isEmpty()) return QStringLiteral("Playlist tvg-id: None (manual mapping required for XMLTV)");
-    return QStringLiteral("Playlist tvg-id: \"") + tvgId + QStringLiteral("\"");
+    return QStringLiteral("Playlist tvg-id: \"") + text::isolateBidi(tvgId) + QStringLiteral("\"");
 }
 
 QString EpgMappingViewModel::noMatchText() const {
     if (m_offeredCount == 0 || m_rows.rowCount() > 0) return {};
-    return QStringLiteral("No EPG channels match \"") + m_searchText + QStringLiteral("\".");
+    return QStringLiteral("No EPG channels match \"") + text::isolateBidi(m_searchText) + QStringLiteral("\".");
 }
 
 void EpgMappingViewModel::recompute() {

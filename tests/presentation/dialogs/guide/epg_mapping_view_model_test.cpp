@@ -60,7 +60,7 @@ TEST_F(EpgMappingViewModelTest, TheTvgIdStartsTheFieldAndSavingItUnchangedMakesA
     EXPECT_EQ(form.customId(), u"bbc.one.uk"_qs);
     EXPECT_EQ(shownIds(form), (QStringList{u"bbc.one.uk*"_qs, u"cnn.us"_qs, u"zdf.de"_qs}));
     EXPECT_FALSE(form.canReset());
-    EXPECT_EQ(form.infoText(), u"Playlist tvg-id: \"bbc.one.uk\""_qs);
+    EXPECT_EQ(form.infoText(), u"Playlist tvg-id: \"\u2068bbc.one.uk\u2069\""_qs);
     const QVariantMap texts = form.texts();
     EXPECT_EQ(texts.value(u"title"_qs).toString(), u"Map EPG Channel"_qs);
     EXPECT_EQ(texts.value(u"subtitle"_qs).toString(), u"Assign an EPG schedule ID for \"\u2068Channel ch_1\u2069\""_qs);
@@ -90,7 +90,7 @@ TEST_F(EpgMappingViewModelTest, TheFieldMarksItsRowAndSearchFiltersTheOfferedCha
         {"zdf", "", {u"bbc.one.uk"_qs, u"cnn.us"_qs, u"zdf.de"_qs}, ""},
         {"cnn.us", "   ", {u"bbc.one.uk"_qs, u"cnn.us*"_qs, u"zdf.de"_qs}, ""},
         {"cnn.us", " CHANNEL CH_3 ", {u"zdf.de"_qs}, ""},
-        {"cnn.us", "nothing here", {}, "No EPG channels match \"nothing here\"."},
+        {"cnn.us", "nothing here", {}, "No EPG channels match \"\u2068nothing here\u2069\"."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.typedId) + " / " + c.search);
@@ -126,7 +126,7 @@ TEST_F(EpgMappingViewModelTest, OtherLanguagesShowTheMessageKeysAndTheEnglishInf
     EXPECT_EQ(texts.value(u"title"_qs).toString(), french.epgMappingTitle(testing::isolated(u"Channel ch_3"_qs)));
     EXPECT_EQ(texts.value(u"searchHint"_qs).toString(), french.epgMappingSearchHint());
     EXPECT_EQ(texts.value(u"save"_qs).toString(), french.epgMappingSaveButton());
-    EXPECT_EQ(form.infoText(), u"Playlist tvg-id: \"zdf.de\""_qs);
+    EXPECT_EQ(form.infoText(), u"Playlist tvg-id: \"\u2068zdf.de\u2069\""_qs);
     EXPECT_EQ(form.customId(), u" zdf.de "_qs) << "the tvg id as stored";
 }
 
