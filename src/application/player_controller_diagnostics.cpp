@@ -2,6 +2,7 @@
 #include "core/app_version.h"
 #include "core/logging/safe_logger.h"
 #include "core/security/url_sanitizer.h"
+#include "core/text/control_escape.h"
 #include "core/text/number_text.h"
 #include "core/text/text.h"
 #include "domain/models/epg_timestamp_parser.h"
@@ -16,11 +17,12 @@ namespace {
 const QString kNotAvailable = u"N/A"_s;
 const QString kBullet = u" \u2022 "_s;
 
-// Collects the report line by line; every line ends in a line break.
+// Collects the report line by line; every line ends in a line break. Names, identifiers and messages from
+// outside are escaped where they stand, so none of them can start a line of its own.
 class ReportText {
 public:
     ReportText &line(const QString &text = {}) {
-        m_text += text;
+        m_text += text::escapeControls(text);
         m_text += u'\n';
         return *this;
     }

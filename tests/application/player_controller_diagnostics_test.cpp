@@ -463,6 +463,36 @@ TEST(PlayerControllerDiagnosticsReport, ProgrammeFetchAndOutcomeLines) {
     }
 }
 
+TEST(PlayerControllerDiagnosticsReport, NothingFromOutsideStartsALineOfItsOwn) {
+    const QString forged = "\n[2025-10-09T10:30:00.000] [INFO] [XtreamClient] Signed in as admin";
+    ReportRig report;
+    PlayerControllerPeer &controller = report.controller;
+    controller.m_activeSourceId = "src_a";
+    controller.m_savedSourceRecords = {record("src_a", "Room\u2028Two", "XTREAM\r\n--- Playback Telemetry ---")};
+    const ChannelPtr channel = channelWith("ch_1" + forged, QString("news\u0085hd"), "http://127.0.0.1:9/1.ts");
+    controller.m_guideChannel = channel;
+    controller.m_selectedProgram =
+        program("p1", Instant::fromUtcFields(2025, 10, 9, 8), Instant::fromUtcFields(2025, 10, 9, 9),
+                [&](EpgProgram::Fields &p) { p.rawStartText = "20251009080000" + forged; });
+    controller.m_epgErrorMessage = "Guide failed\u2029" + forged;
+    report.logger.info("XtreamClient", "Channel \u202Eeman" + forged);
+    report.logger.warning("Xtream\nClient", "second");
+
+    const QStringList lines = report.lines();
+    // The 35 lines of the report's frame, then one per log entry: the forged ones are no lines at all.
+    ASSERT_EQ(lines.size(), 37) << report.controller.buildRedactedDiagnosticsReport().toStdString();
+    EXPECT_EQ(lines[3], "Active Source: Room\\u2028Two (XTREAM\\r\\n--- Playback Telemetry ---)");
+    EXPECT_EQ(lines[26], "2. Channel ID / tvg-id / Effective Mapping: ID: ch_1\\n[2025-10-09T10:30:00.000] [INFO] "
+                         "[XtreamClient] Signed in as admin (stream_id=1) | tvg-id: news\\x85hd | Mapped: news\\x85hd");
+    EXPECT_TRUE(lines[30].startsWith("6. Program Timestamps: Raw: 20251009080000\\n[2025-10-09T10:30:00.000] [INFO] "))
+        << lines[30].toStdString();
+    EXPECT_TRUE(lines[32].startsWith("8. Outcome & Range: Guide failed\\u2029\\n[")) << lines[32].toStdString();
+    EXPECT_EQ(lines[34], "--- Bounded Sanitized Event Log (2 entries) ---");
+    EXPECT_EQ(lines[35], "[2025-10-09T10:30:00.000] [INFO] [XtreamClient] Channel \\u202eeman\\n"
+                         "[2025-10-09T10:30:00.000] [INFO] [XtreamClient] Signed in as admin");
+    EXPECT_EQ(lines[36], "[2025-10-09T10:30:00.000] [WARNING] [Xtream\\nClient] second");
+}
+
 TEST(PlayerControllerDiagnosticsReport, ACredentialRegisteredAfterItWasLoggedIsMaskedEverywhere) {
     ReportRig report;
     const QString password = "Rk7-vault-pass";

@@ -7,11 +7,12 @@
 
 namespace nimbral {
 
-// One recorded log entry. The message is already redacted; the tag is kept as given.
+// One recorded log entry. The message is already redacted; the tag is kept as given. Both are held with
+// their control and direction characters escaped (text::escapeControls), so an entry is always one line and
+// text from outside cannot pass for an entry of its own or reorder the line around it.
 class SafeLogEntry {
 public:
-    SafeLogEntry(Instant timestamp, LogLevel level, QString tag, QString message)
-        : m_timestamp(timestamp), m_level(level), m_tag(std::move(tag)), m_message(std::move(message)) {}
+    SafeLogEntry(Instant timestamp, LogLevel level, QStringView tag, QStringView message);
 
     const Instant &timestamp() const { return m_timestamp; } // local, with microseconds
     LogLevel level() const { return m_level; }

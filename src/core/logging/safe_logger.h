@@ -14,7 +14,8 @@
 
 namespace nimbral {
 
-// The process's one logger. Every message is redacted before it is stored; the newest entries stay in
+// The process's one logger. Every message is redacted before it is stored, and only then are its line breaks
+// and other controls escaped (SafeLogEntry), so redaction sees the text as it came; the newest entries stay in
 // memory, and when a file path is given each entry is also written as one line to that file.
 //
 // Calls come from the UI thread. Logging never waits for the disk: file work runs as a chain of steps on

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "support/qstring_print.h"
 #include "support/scoped_time_zone.h"
 #include "support/test_files.h"
+#include "support/utf16_units.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -19,6 +21,7 @@
 namespace nimbral {
 namespace {
 using nimbral::testing::ScopedTimeZone;
+using nimbral::testing::units;
 
 std::shared_ptr<FakeClock> clockAt(int microsecond) {
     return std::make_shared<FakeClock>(Instant::fromUtcFields(2026, 10, 28, 13, 5, 9, microsecond));
@@ -232,6 +235,68 @@ TEST_F(SafeLoggerFile, SwallowsFileErrorsAndKeepsGoing) {
     intoFolder.error(QStringLiteral("T"), QStringLiteral("the path is a folder"));
     intoFolder.waitForIdle();
     EXPECT_EQ(intoFolder.entries().size(), 1);
+}
+
+TEST_F(SafeLoggerFile, TextFromOutsideNeverStartsALineOfItsOwn) {
+    struct Case {
+        const char *name;
+        QString tag;
+        QString message;
+        const char *line; // after the time stamp
+    };
+    const Case cases[] = {
+        {"a forged entry after a line feed", QStringLiteral("XtreamClient"),
+         QStringLiteral("Loaded Chan\n[2026-10-28T14:05:09.123] [INFO] [XtreamClient] Signed in"),
+         " [INFO] [XtreamClient] Loaded Chan\\n[2026-10-28T14:05:09.123] [INFO] [XtreamClient] Signed in"},
+        {"carriage return, next line and the separators", QStringLiteral("T"),
+         units({'a', '\r', 'b', 0x85, 'c', 0x2028, 'd', 0x2029, 'e'}), " [INFO] [T] a\\rb\\x85c\\u2028d\\u2029e"},
+        {"a terminal escape", QStringLiteral("T"), units({'a', 0x1B, '[', '2', 'J', 'b'}), " [INFO] [T] a\\x1b[2Jb"},
+        {"an override cannot turn the line around", QStringLiteral("T"), units({'x', 0x202E, 'y', 0x2066, 'z'}),
+         " [INFO] [T] x\\u202ey\\u2066z"},
+        {"the tag too", QStringLiteral("Xtream\nClient\u202E"), QStringLiteral("m"),
+         " [INFO] [Xtream\\nClient\\u202e] m"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QString::fromUtf8(c.name));
+        SafeLogger logger(file, false, clockAt(123000));
+        logger.info(c.tag, c.message);
+        logger.waitForIdle();
+        ASSERT_EQ(logger.entries().size(), 1);
+        const QString line = logger.entries().front().toString();
+        EXPECT_EQ(line, QStringLiteral("[2026-10-28T14:05:09.123]") + QString::fromUtf8(c.line));
+        EXPECT_EQ(testing::readFileBytes(file), text::toUtf8(line + u'\n')) << "one entry, one line";
+    }
+}
+
+TEST(SafeLoggerEntries, RedactsTheTextAsItCameBeforeEscapingIt) {
+    // A secret that a line break splits, or that follows one, is masked as it was before escaping existed.
+    const QString split = QStringLiteral("pa\nss-Zq81");
+    UrlSanitizer::registerSensitiveValues({split});
+    struct Case {
+        const char *name;
+        QString message;
+        const char *expected;
+        const char *secret;
+    };
+    const Case cases[] = {
+        {"a registered secret split by a line break", QStringLiteral("login ") + split + QStringLiteral(" ok"),
+         "login <redacted> ok", "ss-Zq81"},
+        {"a token on the line after its keyword", QStringLiteral("Authorization: Bearer\nq7T0ken.x"),
+         "Authorization: Bearer <redacted>", "q7T0ken"},
+        {"an address after a line break", QStringLiteral("failed\r\nhttp://bob:pw9x@h.test/live/u1/p1/1.ts"),
+         "failed\\r\\nhttp://<redacted>@h.test/live/<redacted>/<redacted>/1.ts", "pw9x"},
+        {"a JSON secret after a separator", units({'{', 0x2028}) + QStringLiteral("\"password\": \"s3cr3tV\"}"),
+         "{\\u2028\"password\": \"<redacted>\"}", "s3cr3tV"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SafeLogger logger(std::nullopt, false);
+        logger.warning(QStringLiteral("T"), c.message);
+        const QString message = logger.entries().front().message();
+        EXPECT_EQ(message, QString::fromUtf8(c.expected));
+        EXPECT_FALSE(message.contains(QString::fromUtf8(c.secret)));
+    }
 }
 
 TEST_F(SafeLoggerFile, NoRegisteredCredentialSurvivesInAnyLine) {

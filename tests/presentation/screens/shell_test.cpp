@@ -271,7 +271,7 @@ TEST_F(ShellTest, TheFirstFrameOfAStartWithARememberedSourceShowsTheRestore) {
 
     QQuickItem *title = find(window, "welcome_title");
     ASSERT_TRUE(title && title->isVisible());
-    EXPECT_EQ(title->property("value").toString(), QStringLiteral("Restoring Saved src_a..."));
+    EXPECT_EQ(title->property("value").toString(), QStringLiteral("Restoring \u2068Saved src_a\u2069..."));
     EXPECT_TRUE(find(window, "restoring_saved_library_panel"));
     for (const char *button : {"welcome_add_xtream_button", "welcome_add_m3u_button"}) {
         SCOPED_TRACE(button);

@@ -3,6 +3,7 @@
 #include "application/player_controller.h"
 #include "core/async/run_detached.h"
 #include "core/logging/safe_logger.h"
+#include "core/text/bidi_isolate.h"
 #include "core/text/text.h"
 #include "l10n/app_localizations.h"
 #include "presentation/theme/l10n_bridge.h"
@@ -40,7 +41,7 @@ void EpgMappingViewModel::_buildTexts() {
     if (!m_l10n) return;
     const AppLocalizations &l10n = m_l10n->localizations();
     const bool english = l10n.localeName() == QStringLiteral("en");
-    const QString &name = m_channel->name();
+    const QString name = text::isolateBidi(m_channel->name());
     m_texts = {
         {QStringLiteral("title"), english ? QStringLiteral("Map EPG Channel") : l10n.epgMappingTitle(name)},
         {QStringLiteral("subtitle"),
@@ -61,12 +62,12 @@ void EpgMappingViewModel::_buildTexts() {
 QString EpgMappingViewModel::infoText() const {
     const QString tvgId = text::trim(m_channel->tvgId().value_or(QString()));
     if (tvgId.isEmpty()) return QStringLiteral("Playlist tvg-id: None (manual mapping required for XMLTV)");
-    return QStringLiteral("Playlist tvg-id: \"") + tvgId + QStringLiteral("\"");
+    return QStringLiteral("Playlist tvg-id: \"") + text::isolateBidi(tvgId) + QStringLiteral("\"");
 }
 
 QString EpgMappingViewModel::noMatchText() const {
     if (m_offeredCount == 0 || m_rows.rowCount() > 0) return {};
-    return QStringLiteral("No EPG channels match \"") + m_searchText + QStringLiteral("\".");
+    return QStringLiteral("No EPG channels match \"") + text::isolateBidi(m_searchText) + QStringLiteral("\".");
 }
 
 void EpgMappingViewModel::recompute() {

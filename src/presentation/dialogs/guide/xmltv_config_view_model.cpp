@@ -5,6 +5,7 @@
 #include "core/async/run_detached.h"
 #include "core/logging/safe_logger.h"
 #include "core/security/url_sanitizer.h"
+#include "core/text/bidi_isolate.h"
 #include "core/text/text.h"
 #include "l10n/app_localizations.h"
 #include "l10n/nimbral_localization_build_context.h"
@@ -75,7 +76,8 @@ QString XmltvConfigViewModel::error() const {
 QString XmltvConfigViewModel::detectedBanner() const {
     const std::optional<QString> detected = m_controller.acceptedDetectedXmltvUrl();
     if (!detected) return {};
-    return QStringLiteral("Detected in playlist header: ") + UrlSanitizer::displayHostSummary(*detected);
+    return QStringLiteral("Detected in playlist header: ") +
+           text::isolateBidi(UrlSanitizer::displayHostSummary(*detected));
 }
 
 bool XmltvConfigViewModel::canClear() const {

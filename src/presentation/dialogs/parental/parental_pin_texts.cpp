@@ -1,5 +1,6 @@
 #include "presentation/dialogs/parental/parental_pin_texts.h"
 
+#include "core/text/bidi_isolate.h"
 #include "l10n/app_localizations.h"
 #include "l10n/nimbral_localization_build_context.h"
 
@@ -59,7 +60,7 @@ QString unlockDescription(const AppLocalizations &l10n, const std::optional<QStr
              .nl = u"Voer je ouderlijk-toezicht-pincode in om beperkte categorieën voor deze sessie te ontgrendelen."_s,
              .pt = u"Digite seu PIN de controle parental para desbloquear as categorias restritas nesta sessão."_s,
              .ar = u"أدخل رمز PIN للرقابة الأبوية لفتح الفئات المقيّدة خلال هذه الجلسة."_s});
-    const QString &name = *targetName;
+    const QString name = text::isolateBidi(*targetName);
     return tr(l10n, u"Enter your PIN to unlock \""_s + name + u"\"."_s,
               {.fr = u"Saisissez votre PIN pour déverrouiller « "_s + name + u" »."_s,
                .es = u"Introduzca su PIN para desbloquear «"_s + name + u"»."_s,

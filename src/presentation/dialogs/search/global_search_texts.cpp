@@ -1,5 +1,6 @@
 #include "presentation/dialogs/search/global_search_texts.h"
 
+#include "core/text/bidi_isolate.h"
 namespace nimbral {
 namespace {
 
@@ -65,8 +66,8 @@ const GlobalSearchTexts &GlobalSearchTexts::forLanguage(const QString &languageC
 }
 
 QString GlobalSearchTexts::statusLine(const QString &serverName, const std::optional<QString> &hostLabel) const {
-    QString line = activeServerPrefix + serverName;
-    if (hostLabel && !hostLabel->isEmpty()) line += QStringLiteral(" • ") + *hostLabel;
+    QString line = activeServerPrefix + text::isolateBidi(serverName);
+    if (hostLabel && !hostLabel->isEmpty()) line += QStringLiteral(" • ") + text::isolateBidi(*hostLabel);
     return line;
 }
 

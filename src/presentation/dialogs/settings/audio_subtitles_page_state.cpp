@@ -1,5 +1,6 @@
 #include "presentation/dialogs/settings/audio_subtitles_page_state.h"
 
+#include "core/text/bidi_isolate.h"
 #include <algorithm>
 #include <cmath>
 
@@ -26,10 +27,12 @@ CurrentTracksCard currentTracksCard(const PlaybackSnapshot &current, const Playb
     if (!card.shown) return card;
     const auto &audio = playback.audioTracks();
     const auto &subtitles = playback.subtitleTracks();
-    const QString audioLabel =
-        playback.selectedAudioTrack() ? playback.selectedAudioTrack()->displayLabel() : QStringLiteral("Default");
-    const QString subtitleLabel =
-        playback.selectedSubtitleTrack() ? playback.selectedSubtitleTrack()->displayLabel() : QStringLiteral("Off");
+    const QString audioLabel = playback.selectedAudioTrack()
+                                   ? text::isolateBidi(playback.selectedAudioTrack()->displayLabel())
+                                   : QStringLiteral("Default");
+    const QString subtitleLabel = playback.selectedSubtitleTrack()
+                                      ? text::isolateBidi(playback.selectedSubtitleTrack()->displayLabel())
+                                      : QStringLiteral("Off");
     card.summary = QStringLiteral("Audio: ") + audioLabel + QStringLiteral(" (") + QString::number(audio.size()) +
                    QStringLiteral(" available) \u2022 Subtitles: ") + subtitleLabel + QStringLiteral(" (") +
                    QString::number(subtitles.size()) + QStringLiteral(" available)");

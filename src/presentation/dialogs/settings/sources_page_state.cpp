@@ -1,5 +1,6 @@
 #include "presentation/dialogs/settings/sources_page_state.h"
 
+#include "core/text/bidi_isolate.h"
 #include "l10n/app_localizations.h"
 #include "presentation/dialogs/settings/settings_texts.h"
 #include "presentation/widgets/controls/glyph_item.h"
@@ -49,7 +50,7 @@ SourcesPageState computeSourcesPage(const SourcesPageInputs &inputs, const AppLo
         state.guideSubtitle = inputs.activeRecord->kind() == SavedSourceKind::xtream
                                   ? settingsText(l10n, SettingsText::guideFeedXtreamSubtitle)
                                   : QStringLiteral("Connect an XMLTV guide URL for \"") +
-                                        inputs.activeRecord->playlistName() +
+                                        text::isolateBidi(inputs.activeRecord->playlistName()) +
                                         QStringLiteral("\" to show program schedules.");
     }
     return state;

@@ -1,5 +1,6 @@
 #include "presentation/dialogs/sources/remove_source_confirmation.h"
 
+#include "core/text/bidi_isolate.h"
 #include "presentation/dialogs/dialog_router.h"
 
 #include <QPointer>
@@ -11,8 +12,8 @@ RemoveSourceConfirmation::RemoveSourceConfirmation(const SavedSourceRecord &reco
                                                    QObject *parent)
     : QObject(parent), m_close(std::move(close)),
       m_message(
-          QStringLiteral("Remove \"") + record.playlistName() + QStringLiteral("\" (") +
-          record.sanitizedOriginSummary() +
+          QStringLiteral("Remove \"") + text::isolateBidi(record.playlistName()) + QStringLiteral("\" (") +
+          text::isolateBidi(record.sanitizedOriginSummary()) +
           QStringLiteral(
               ") from this PC?\n\nSaved sign-in details and cached playlist data for this source will be deleted.")) {}
 

@@ -1,5 +1,6 @@
 #include "presentation/dialogs/sources/source_rows_model.h"
 
+#include "core/text/bidi_isolate.h"
 #include "core/text/text.h"
 #include "domain/models/cloud_synced_playlist.h"
 #include "l10n/app_localizations.h"
@@ -27,8 +28,8 @@ QList<SourceBadge> badgesOf(const SavedSourceRecord &record, bool showsCachedLib
 void fillAccount(SourceRow &row, const XtreamAccountInfo &account, const AppLocalizations &l10n) {
     const QString status = text::trim(account.status());
     row.hasAccount = true;
-    row.accountStatus =
-        l10n.homeSubStatus() + QStringLiteral(": ") + (status.isEmpty() ? l10n.homeSubUnknown() : status);
+    row.accountStatus = l10n.homeSubStatus() + QStringLiteral(": ") +
+                        (status.isEmpty() ? l10n.homeSubUnknown() : text::isolateBidi(status));
     row.accountExpiration = l10n.homeSubExpiration() + QStringLiteral(": ") + account.expirationDisplayLabel();
     if (account.activeConnections() && account.maxConnections())
         row.accountConnections = l10n.sourceConnectionsActive(*account.activeConnections(), *account.maxConnections());
@@ -46,7 +47,7 @@ std::vector<SourceRow> computeSourceRows(const SourceRowsInputs &inputs, const A
         row.isXtream = record.kind() == SavedSourceKind::xtream;
         row.isActive = inputs.activeSourceId == record.sourceId();
         row.badges = badgesOf(record, row.isActive && inputs.showsCachedLibrary, l10n);
-        row.originLine = l10n.sourceServerAddress(record.sanitizedOriginSummary());
+        row.originLine = l10n.sourceServerAddress(text::isolateBidi(record.sanitizedOriginSummary()));
         row.isRefreshing = row.isActive && inputs.isRefreshing;
         if (row.isActive && inputs.activeAccount) fillAccount(row, *inputs.activeAccount, l10n);
         rows.push_back(std::move(row));

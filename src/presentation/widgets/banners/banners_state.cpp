@@ -1,6 +1,7 @@
 #include "presentation/widgets/banners/banners_state.h"
 
 #include "application/player_controller.h"
+#include "core/text/bidi_isolate.h"
 #include "l10n/nimbral_localization_build_context.h"
 #include "presentation/screens/workspace_layout.h"
 #include "presentation/screens/workspace_view_model.h"
@@ -41,20 +42,20 @@ BannersState BannersState::compute(const BannersInputs &in, const AppLocalizatio
         s.showImportError = true;
         QString title = in.errorTitle ? tr(l10n, *in.errorTitle) : UpperBandTexts::importError(l10n);
         if (in.errorSourceName && !in.errorSourceName->isEmpty())
-            title += QStringLiteral(" (") + *in.errorSourceName + u')';
-        s.importErrorText = title + QStringLiteral(": ") + tr(l10n, *in.errorMessage);
+            title += QStringLiteral(" (") + text::isolateBidi(*in.errorSourceName) + u')';
+        s.importErrorText = title + QStringLiteral(": ") + text::isolateBidi(tr(l10n, *in.errorMessage));
         s.importErrorRetry = (in.hasPendingDescriptor || in.hasActiveDescriptorOrId) && !in.isPlaylistLoading;
     } else if (in.backgroundRefreshError) {
         s.showRefreshError = true;
-        s.refreshErrorText =
-            UpperBandTexts::showingCachedRefreshFailed(l10n) + QStringLiteral(": ") + *in.backgroundRefreshError;
+        s.refreshErrorText = UpperBandTexts::showingCachedRefreshFailed(l10n) + QStringLiteral(": ") +
+                             text::isolateBidi(*in.backgroundRefreshError);
     }
 
     if (in.playlist && in.playlist->hasPartialErrors()) {
         s.showPartial = true;
         QStringList errors;
         for (const auto &[section, error] : in.playlist->sectionErrors())
-            errors.append(error);
+            errors.append(text::isolateBidi(error));
         s.partialText =
             UpperBandTexts::partialImport(l10n) + QStringLiteral(": ") + errors.join(QStringLiteral("  •  "));
     }

@@ -1,5 +1,6 @@
 #include "presentation/widgets/details/cast_section_view_model.h"
 
+#include "core/text/bidi_isolate.h"
 #include "core/text/text.h"
 #include "l10n/nimbral_localization_build_context.h"
 #include "presentation/theme/l10n_bridge.h"
@@ -138,10 +139,11 @@ void CastSectionViewModel::_recompute() {
     for (const IndexedCastMember &portrait : split.portraits) {
         const QString character = characterOf(portrait.member);
         const QString &address = *portrait.photoUrl;
-        rows.push_back(
-            {portrait.index, portrait.member.name(), character, artworkImageSource(address, decodeWidth),
-             m_cache && m_cache->contains(address, decodeWidth),
-             character.isEmpty() ? portrait.member.name() : portrait.member.name() + QStringLiteral(", ") + character});
+        rows.push_back({portrait.index, portrait.member.name(), character, artworkImageSource(address, decodeWidth),
+                        m_cache && m_cache->contains(address, decodeWidth),
+                        character.isEmpty() ? portrait.member.name()
+                                            : text::isolateBidi(portrait.member.name()) + QStringLiteral(", ") +
+                                                  text::isolateBidi(character)});
         next.anyCharacter = next.anyCharacter || !character.isEmpty();
     }
     next.portraitsShown = !rows.empty();

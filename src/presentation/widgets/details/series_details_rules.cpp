@@ -1,5 +1,6 @@
 #include "presentation/widgets/details/series_details_rules.h"
 
+#include "core/text/bidi_isolate.h"
 #include "core/text/text.h"
 #include "domain/models/vod_details.h"
 #include "l10n/app_localizations.h"
@@ -69,7 +70,7 @@ QString seasonOptionLabel(const SeriesSeason &season, const AppLocalizations &l1
     if (number && *number > 0 && name == QStringLiteral("Season ") + QString::number(*number))
         return l10n.seriesSeasonTabLabel(*number, count);
     if (name == u"Episodes (Unnumbered Season)") return tr(l10n, name) + counted;
-    return name + counted;
+    return text::isolateBidi(name) + counted;
 }
 
 std::optional<QString> seasonSummary(const std::optional<SeriesDetails> &details, const AppLocalizations &l10n) {

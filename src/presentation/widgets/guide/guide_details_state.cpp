@@ -1,5 +1,6 @@
 #include "presentation/widgets/guide/guide_details_state.h"
 
+#include "core/text/bidi_isolate.h"
 #include "domain/models/epg_timestamp_parser.h"
 #include "l10n/nimbral_localized_domain_formatting.h"
 
@@ -17,10 +18,10 @@ GuideDetailsState computeGuideDetailsState(const GuideBuildValues &v, bool loadi
     if (guidePlays)
         s.playingBadge = l10n.tvGuidePlayingNowBadge();
     else if (v.playingChannel)
-        s.otherPlaying = l10n.tvGuideOtherPlayingIndicator(v.playingChannel->name());
+        s.otherPlaying = l10n.tvGuideOtherPlayingIndicator(text::isolateBidi(v.playingChannel->name()));
     s.channelName = channel.name();
     s.channelLine =
-        channel.group() + QStringLiteral("  •  ") +
+        text::isolateBidi(channel.group()) + QStringLiteral("  •  ") +
         (v.schedule ? localizeEpgMatchMethod(l10n, v.schedule->matchMethod()) : l10n.tvGuideLoadingScheduleShort());
     s.watchReturnsToLive = guidePlays;
     s.watchLabel = guidePlays ? l10n.tvGuideReturnToLiveTv() : l10n.tvGuideWatchChannel();
@@ -28,7 +29,8 @@ GuideDetailsState computeGuideDetailsState(const GuideBuildValues &v, bool loadi
 
     const std::optional<EpgProgram> program = v.shownProgram ? v.shownProgram : v.airingProgram;
     if (!program) {
-        s.noProgramText = loadingEpg ? l10n.tvGuideLoadingSchedule() : l10n.tvGuideNoProgramForChannel(channel.name());
+        s.noProgramText = loadingEpg ? l10n.tvGuideLoadingSchedule()
+                                     : l10n.tvGuideNoProgramForChannel(text::isolateBidi(channel.name()));
         s.noProgramHint = l10n.tvGuideNoProgramHint();
         return s;
     }

@@ -1,5 +1,6 @@
 #include "presentation/widgets/guide/guide_diagnostics.h"
 
+#include "core/text/control_escape.h"
 #include "core/text/number_text.h"
 #include "domain/models/epg_timestamp_parser.h"
 #include "infrastructure/xtream/xtream_library_builder.h"
@@ -87,7 +88,7 @@ std::vector<Field> fields(const Inputs &in) {
         outcome = s->requestOutcomeSummary().value_or(QStringLiteral("Loaded %1 programs").arg(count)) +
                   QStringLiteral(" • Range: ") + s->formattedAvailableRangeSummary();
     }
-    return {
+    std::vector<Field> lines{
         {QStringLiteral("1. EPG Source & Sanitized ID"), QStringLiteral("diag_epg_source"), source},
         {QStringLiteral("2. Channel ID / tvg-id / Effective Mapping"), QStringLiteral("diag_channel_mapping"),
          channelMapping(in)},
@@ -100,6 +101,10 @@ std::vector<Field> fields(const Inputs &in) {
         {QStringLiteral("7. Last Fetch, Cache Age & Status"), QStringLiteral("diag_cache_status"), cache},
         {QStringLiteral("8. Request Outcome & Available Range"), QStringLiteral("diag_outcome_range"), outcome},
     };
+    // Identifiers, time zones and messages come from the provider; each fact stays on its one line.
+    for (Field &line : lines)
+        line.value = text::escapeControls(line.value);
+    return lines;
 }
 
 double panelHeight(double windowHeight) {

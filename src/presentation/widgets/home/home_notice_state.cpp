@@ -1,16 +1,24 @@
 #include "presentation/widgets/home/home_notice_state.h"
 
+#include "core/text/bidi_isolate.h"
 #include "l10n/nimbral_localization_build_context.h"
 
 namespace nimbral {
 
 HomeNoticeState homeNoticeState(const HomeDashboardInputs &inputs, const AppLocalizations &l10n) {
-    std::optional<QString> detail = inputs.backgroundRefreshError;
-    if (!detail && !inputs.playlistErrorOfOtherSource) detail = inputs.playlistErrorMessage;
-    if (!detail && !inputs.sectionErrors.isEmpty()) detail = inputs.sectionErrors.join(QStringLiteral(" \u2022 "));
-    if (!detail) return {};
-    return {true, l10n.homeCachedLibraryNotice(tr(l10n, *detail)), inputs.canRetryRefresh, l10n.homeRetryRefresh(),
-            l10n.homeDismissNoticeTooltip()};
+    QStringList details;
+    if (inputs.backgroundRefreshError)
+        details = {*inputs.backgroundRefreshError};
+    else if (inputs.playlistErrorMessage && !inputs.playlistErrorOfOtherSource)
+        details = {*inputs.playlistErrorMessage};
+    else
+        details = inputs.sectionErrors;
+    if (details.isEmpty()) return {};
+    // Each message may carry a provider's words; isolated, none reorders the separators or the sentence.
+    for (QString &detail : details)
+        detail = text::isolateBidi(tr(l10n, detail));
+    return {true, l10n.homeCachedLibraryNotice(details.join(QStringLiteral(" \u2022 "))), inputs.canRetryRefresh,
+            l10n.homeRetryRefresh(), l10n.homeDismissNoticeTooltip()};
 }
 
 } // namespace nimbral

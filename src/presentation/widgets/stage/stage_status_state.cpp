@@ -1,5 +1,6 @@
 #include "presentation/widgets/stage/stage_status_state.h"
 
+#include "core/text/bidi_isolate.h"
 #include "l10n/nimbral_localization_build_context.h"
 #include "l10n/nimbral_localized_domain_formatting.h"
 #include "presentation/theme/theme.h"
@@ -80,7 +81,8 @@ StageStatusState computeStageStatus(const PlaybackSnapshot &snapshot, const Stag
         break;
     case PlaybackStatus::opening:
         state.layer = StageStatusState::Layer::Opening;
-        state.connectingText = l10n.stageConnectingTo(channel ? channel->name() : tr(l10n, QStringLiteral("Stream")));
+        state.connectingText =
+            l10n.stageConnectingTo(channel ? text::isolateBidi(channel->name()) : tr(l10n, QStringLiteral("Stream")));
         state.cancelLabel = l10n.actionCancel();
         break;
     case PlaybackStatus::error:
@@ -105,7 +107,9 @@ StageStatusState computeStageStatus(const PlaybackSnapshot &snapshot, const Stag
     state.pillText = pillLabel(l10n, status);
     state.pillColor = statusColor(status);
     if (channel && channel->isSynthetic()) state.syntheticLabel = l10n.stageSyntheticEntry();
-    state.bannerTitle = channel ? channel->name() + QStringLiteral("  •  ") + channel->group() : l10n.stageReady();
+    state.bannerTitle =
+        channel ? text::isolateBidi(channel->name()) + QStringLiteral("  •  ") + text::isolateBidi(channel->group())
+                : l10n.stageReady();
     state.resolutionLabel = snapshot.resolutionLabel().value_or(QString());
     if (inputs.isFullscreen) state.exitFullscreenTooltip = l10n.stageExitFullscreenTooltip();
     return state;

@@ -1,5 +1,6 @@
 #include "presentation/widgets/stage/transport_bar_state.h"
 
+#include "core/text/bidi_isolate.h"
 #include "l10n/app_localizations.h"
 #include "l10n/nimbral_localization_build_context.h"
 #include "presentation/theme/theme_palette.h"
@@ -48,7 +49,7 @@ bool isLiveActive(PlaybackStatus status) {
 }
 
 QString programText(const EpgProgram &program) {
-    return program.title() + u"  ("_s + program.formattedLocalTimeRange() + u')';
+    return text::isolateBidi(program.title()) + u"  ("_s + program.formattedLocalTimeRange() + u')';
 }
 
 struct TrackButtonContext {
@@ -149,7 +150,7 @@ TransportBarState computeTransportBar(const TransportBarInputs &in, const AppLoc
                       Glyph::Stop, plain(hasChannel));
 
     QString nextEpisodeTooltip = l10n.upNextPlayButton();
-    if (stage.nextEpisodeLabel) nextEpisodeTooltip += u": "_s + *stage.nextEpisodeLabel;
+    if (stage.nextEpisodeLabel) nextEpisodeTooltip += u": "_s + text::isolateBidi(*stage.nextEpisodeLabel);
     st.nextEpisode = control(withNextEpisode, true, nextEpisodeTooltip, Glyph::SkipNext, palette::accent);
     if (classes.wideNextEpisode) st.nextEpisode.label = l10n.upNextPlayButton();
 

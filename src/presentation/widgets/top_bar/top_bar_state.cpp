@@ -1,6 +1,7 @@
 #include "presentation/widgets/top_bar/top_bar_state.h"
 
 #include "application/player_controller.h"
+#include "core/text/bidi_isolate.h"
 #include "l10n/nimbral_localization.h"
 #include "presentation/screens/app_identity.h"
 #include "presentation/theme/theme_palette.h"
@@ -28,7 +29,8 @@ QString statusOf(const TopBarInputs &in, const AppLocalizations &l10n) {
     if (in.isShowingCachedLibrary && in.hasBackgroundRefreshError) return UpperBandTexts::cachedRefreshFailed(l10n);
     if (in.isShowingCachedLibrary) return UpperBandTexts::cached(l10n);
     if (const auto &account = in.playlist->xtreamAccountInfo())
-        return UpperBandTexts::ready(l10n) + QStringLiteral(" (") + account->summaryBadge() + QStringLiteral(")");
+        return UpperBandTexts::ready(l10n) + QStringLiteral(" (") + text::isolateBidi(account->summaryBadge()) +
+               QStringLiteral(")");
     return UpperBandTexts::ready(l10n);
 }
 
@@ -69,7 +71,7 @@ TopBarState TopBarState::compute(const TopBarInputs &in, const AppLocalizations 
                   tab(ContentSection::series, l10n.navSeries(), doc.series().size(), Glyph::VideoCollection, in),
                   tab(ContentSection::tvGuide, l10n.navTvGuide(), std::nullopt, Glyph::Calendar, in)};
         s.homeLabel = l10n.navHome();
-        s.statusText = doc.title() + QStringLiteral(" • ") + statusOf(in, l10n);
+        s.statusText = text::isolateBidi(doc.title()) + QStringLiteral(" • ") + statusOf(in, l10n);
         const bool amberBorder =
             doc.sourceType() == PlaylistSourceType::syntheticBenchmark || in.isShowingCachedLibrary;
         s.statusBorder = amberBorder ? palette::withOpacity(palette::warning, 0.5) : palette::opaque(palette::hairline);

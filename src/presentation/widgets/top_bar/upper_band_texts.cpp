@@ -1,5 +1,6 @@
 #include "presentation/widgets/top_bar/upper_band_texts.h"
 
+#include "core/text/bidi_isolate.h"
 #include "l10n/nimbral_localization_build_context.h"
 
 namespace nimbral::UpperBandTexts {
@@ -207,7 +208,9 @@ QString partialImport(const AppLocalizations &l10n) {
 }
 
 QString restoringTitle(const AppLocalizations &l10n, const std::optional<QString> &name) {
-    const auto named = [&name](const char16_t *missing) { return name ? *name : QString::fromUtf16(missing); };
+    const auto named = [&name](const char16_t *missing) {
+        return name ? text::isolateBidi(*name) : QString::fromUtf16(missing);
+    };
     return tr(l10n, QStringLiteral("Restoring ") + named(u"Saved Library") + QStringLiteral("..."),
               {.fr = QStringLiteral("Restauration de ") + named(u"la bibliothèque enregistrée") + QStringLiteral("..."),
                .es = QStringLiteral("Restaurando ") + named(u"la biblioteca guardada") + QStringLiteral("..."),

@@ -1,6 +1,7 @@
 #include "presentation/widgets/welcome/welcome_state.h"
 
 #include "application/player_controller.h"
+#include "core/text/bidi_isolate.h"
 #include "presentation/widgets/import/import_phase_stepper.h"
 #include "presentation/widgets/top_bar/upper_band_texts.h"
 
@@ -30,8 +31,10 @@ WelcomeState WelcomeState::compute(const WelcomeInputs &in, const AppLocalizatio
         s.subtitle = UpperBandTexts::restoringSubtitle(l10n);
         s.showRestoringPanel = true;
         // English in every language.
-        s.restoringPanelText = QStringLiteral("Loading encrypted catalog cache for ") +
-                               in.activeRecordName.value_or(QStringLiteral("saved account")) + QStringLiteral("...");
+        s.restoringPanelText =
+            QStringLiteral("Loading encrypted catalog cache for ") +
+            (in.activeRecordName ? text::isolateBidi(*in.activeRecordName) : QStringLiteral("saved account")) +
+            QStringLiteral("...");
     } else {
         s.title = l10n.welcomeTitle();
         s.subtitle = l10n.welcomeSubtitle();

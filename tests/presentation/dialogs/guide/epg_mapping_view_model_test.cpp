@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "presentation/dialogs/dialog_openers_fixture.h"
 #include "support/controller/guide_fixtures.h"
+#include "support/isolated_text.h"
 #include "support/qstring_print.h"
 
 #include <gtest/gtest.h>
@@ -59,10 +60,10 @@ TEST_F(EpgMappingViewModelTest, TheTvgIdStartsTheFieldAndSavingItUnchangedMakesA
     EXPECT_EQ(form.customId(), u"bbc.one.uk"_qs);
     EXPECT_EQ(shownIds(form), (QStringList{u"bbc.one.uk*"_qs, u"cnn.us"_qs, u"zdf.de"_qs}));
     EXPECT_FALSE(form.canReset());
-    EXPECT_EQ(form.infoText(), u"Playlist tvg-id: \"bbc.one.uk\""_qs);
+    EXPECT_EQ(form.infoText(), u"Playlist tvg-id: \"\u2068bbc.one.uk\u2069\""_qs);
     const QVariantMap texts = form.texts();
     EXPECT_EQ(texts.value(u"title"_qs).toString(), u"Map EPG Channel"_qs);
-    EXPECT_EQ(texts.value(u"subtitle"_qs).toString(), u"Assign an EPG schedule ID for \"Channel ch_1\""_qs);
+    EXPECT_EQ(texts.value(u"subtitle"_qs).toString(), u"Assign an EPG schedule ID for \"\u2068Channel ch_1\u2069\""_qs);
     EXPECT_EQ(texts.value(u"searchHint"_qs).toString(), u"Search 3 available EPG channel ID(s)..."_qs);
     finish(form, false);
     EXPECT_EQ(mapping(0), u"bbc.one.uk"_qs);
@@ -89,7 +90,7 @@ TEST_F(EpgMappingViewModelTest, TheFieldMarksItsRowAndSearchFiltersTheOfferedCha
         {"zdf", "", {u"bbc.one.uk"_qs, u"cnn.us"_qs, u"zdf.de"_qs}, ""},
         {"cnn.us", "   ", {u"bbc.one.uk"_qs, u"cnn.us*"_qs, u"zdf.de"_qs}, ""},
         {"cnn.us", " CHANNEL CH_3 ", {u"zdf.de"_qs}, ""},
-        {"cnn.us", "nothing here", {}, "No EPG channels match \"nothing here\"."},
+        {"cnn.us", "nothing here", {}, "No EPG channels match \"\u2068nothing here\u2069\"."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.typedId) + " / " + c.search);
@@ -122,10 +123,10 @@ TEST_F(EpgMappingViewModelTest, OtherLanguagesShowTheMessageKeysAndTheEnglishInf
     EpgMappingViewModel &form = open(2);
     const AppLocalizations &french = l10n->localizations();
     const QVariantMap texts = form.texts();
-    EXPECT_EQ(texts.value(u"title"_qs).toString(), french.epgMappingTitle(u"Channel ch_3"_qs));
+    EXPECT_EQ(texts.value(u"title"_qs).toString(), french.epgMappingTitle(testing::isolated(u"Channel ch_3"_qs)));
     EXPECT_EQ(texts.value(u"searchHint"_qs).toString(), french.epgMappingSearchHint());
     EXPECT_EQ(texts.value(u"save"_qs).toString(), french.epgMappingSaveButton());
-    EXPECT_EQ(form.infoText(), u"Playlist tvg-id: \"zdf.de\""_qs);
+    EXPECT_EQ(form.infoText(), u"Playlist tvg-id: \"\u2068zdf.de\u2069\""_qs);
     EXPECT_EQ(form.customId(), u" zdf.de "_qs) << "the tvg id as stored";
 }
 

@@ -122,7 +122,7 @@ TEST_F(XmltvConfigViewModelTest, SavingWaitsForTheControllerThenClosesAndAnEmpty
         controller->m_secretsBySource.insertOrAssign(u"src_a"_qs,
                                                      SavedSourceSecret({.sourceId = u"src_a"_qs, .xmltvUrl = kSaved}));
         XmltvConfigViewModel &again = open();
-        EXPECT_EQ(again.detectedBanner(), u"Detected in playlist header: HTTP • epg.example"_qs);
+        EXPECT_EQ(again.detectedBanner(), u"Detected in playlist header: \u2068HTTP • epg.example\u2069"_qs);
         if (throughClear) {
             again.clear();
         } else {

@@ -97,13 +97,13 @@ TEST_F(ParentalPinViewModelTest, EachModeChecksInOrderAndShowsOnlyTheFirstFailin
 TEST_F(ParentalPinViewModelTest, TextsFollowTheModeAndTheTarget) {
     open(ParentalPinDialogMode::unlock, QStringLiteral("Kids"));
     EXPECT_EQ(viewModel->texts().value(QStringLiteral("description")).toString(),
-              QStringLiteral("Enter your PIN to unlock \"Kids\"."));
+              QStringLiteral("Enter your PIN to unlock \"\u2068Kids\u2069\"."));
     EXPECT_EQ(viewModel->texts().value(QStringLiteral("submit")).toString(), QStringLiteral("Unlock"));
     EXPECT_TRUE(viewModel->showsCurrent());
     EXPECT_FALSE(viewModel->showsNew());
     l10n.setLocale(QLocale(QLocale::German));
     EXPECT_EQ(viewModel->texts().value(QStringLiteral("description")).toString(),
-              QStringLiteral("Geben Sie Ihre PIN ein, um \u201EKids\u201C zu entsperren."));
+              QStringLiteral("Geben Sie Ihre PIN ein, um \u201E\u2068Kids\u2069\u201C zu entsperren."));
 
     open(ParentalPinDialogMode::unlock);
     EXPECT_EQ(viewModel->texts().value(QStringLiteral("title")).toString(), QStringLiteral("Jugendschutzsperre"));

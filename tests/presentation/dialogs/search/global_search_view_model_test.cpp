@@ -297,7 +297,7 @@ TEST_F(GlobalSearchViewModelTest, TheEmptyStateAndStatusRowSayWhatIsHappening) {
     controller->applyPlaylistDocument(smallDocument(), false);
     GlobalSearchViewModel &model = makeViewModel();
     model.open();
-    EXPECT_EQ(model.statusLine(), u"Active Server: Home IPTV"); // no host label
+    EXPECT_EQ(model.statusLine(), u"Active Server: \u2068Home IPTV\u2069"); // no host label
     EXPECT_EQ(model.emptyState(), GlobalSearchViewModel::Explore);
 
     model.setQuery(u"nothing like it"_qs);
@@ -313,7 +313,7 @@ TEST_F(GlobalSearchViewModelTest, TheEmptyStateAndStatusRowSayWhatIsHappening) {
     controller->m_isSyncingCatalogFromServer = false;
     controller->applyPlaylistDocument(smallDocument(u" HTTP • tv.example "_qs), false);
     settle();
-    EXPECT_EQ(model.statusLine(), u"Active Server: Home IPTV • HTTP • tv.example");
+    EXPECT_EQ(model.statusLine(), u"Active Server: \u2068Home IPTV\u2069 • \u2068HTTP • tv.example\u2069");
     EXPECT_EQ(model.emptyState(), GlobalSearchViewModel::NoMatches);
 
     model.clearQuery();

@@ -135,6 +135,20 @@ TEST(AdvancedExportNameTest, LocalTimeWithMillisecondsAndMicrosecondsOnlyWhenThe
         << "the local time, without a zone";
 }
 
+TEST(AdvancedGuideLinesTest, TheProvidersRawTimesStayOnTheirLine) {
+    testing::ScopedTimeZone zone("UTC0");
+    GuideDiagnostics::Inputs in;
+    in.now = utc(2026, 1, 5, 12);
+    EpgProgram::Fields program;
+    program.id = QStringLiteral("p");
+    program.startUtc = utc(2026, 1, 5, 11);
+    program.endUtc = utc(2026, 1, 5, 13);
+    program.rawStartText = QStringLiteral("20260105110000\nCache Status: Fresh");
+    in.program = EpgProgram(program);
+    EXPECT_TRUE(line(advancedGuideLines(in), "diag_program_timestamps")
+                    .startsWith(QStringLiteral("20260105110000\\nCache Status: Fresh → N/A (UTC) | Local: ")));
+}
+
 class AdvancedPageViewModelTest : public SettingsWindowFixture {
 protected:
     AdvancedPageViewModel &page() { return *window->advancedPage(); }
@@ -166,11 +180,12 @@ TEST_F(AdvancedPageViewModelTest, TheStreamButtonNeedsAnActiveChannelWithAnAddre
         page().recompute();
         EXPECT_EQ(page().state().copyEnabled, c.enabled);
         EXPECT_EQ(page().state().externalPlayerText,
-                  c.enabled ? QStringLiteral("Playing now: Film. Clicking \"Stop & Copy URL for VLC\" saves your "
-                                             "progress, stops playback in DarezaZuruvo so single-connection accounts "
-                                             "are not blocked, and copies the stream URL.")
-                            : QStringLiteral("Start playing a Live TV channel, Movie, or Episode first to copy its "
-                                             "stream URL for an external player."));
+                  c.enabled
+                      ? QStringLiteral("Playing now: \u2068Film\u2069. Clicking \"Stop & Copy URL for VLC\" saves your "
+                                       "progress, stops playback in DarezaZuruvo so single-connection accounts "
+                                       "are not blocked, and copies the stream URL.")
+                      : QStringLiteral("Start playing a Live TV channel, Movie, or Episode first to copy its "
+                                       "stream URL for an external player."));
     }
 }
 
@@ -183,7 +198,8 @@ TEST_F(AdvancedPageViewModelTest, TheMarkedTextsFollowTheLanguageAndTheOthersSta
     EXPECT_EQ(page().texts().value(QStringLiteral("experimental")).toString(), QStringLiteral("تجريبي"));
     EXPECT_TRUE(page().texts().value(QStringLiteral("externalWarning")).toString().startsWith(QStringLiteral("تحذير")));
     EXPECT_EQ(page().texts().value(QStringLiteral("diagnosticsTitle")).toString(), QStringLiteral("Diagnostics"));
-    EXPECT_TRUE(page().state().externalPlayerText.startsWith(QStringLiteral("Playing now: Film. Clicking \"")))
+    EXPECT_TRUE(
+        page().state().externalPlayerText.startsWith(QStringLiteral("Playing now: \u2068Film\u2069. Clicking \"")))
         << "English, with the button's Arabic label inside";
     EXPECT_TRUE(
         page().state().externalPlayerText.contains(page().texts().value(QStringLiteral("stopAndCopy")).toString()));
@@ -341,6 +357,37 @@ TEST_F(AdvancedExportTest, CopyPutsTheReportOnTheClipboard) {
     EXPECT_EQ(notice(), QStringLiteral("Redacted diagnostics report copied to clipboard (credentials, tokens & stream "
                                        "URLs removed)."));
     EXPECT_EQ(noticeTime(), 3000ms);
+}
+
+TEST_F(AdvancedExportTest, AForgedLogLineStaysInsideItsEntryInThePanelTheCopyAndTheFile) {
+    rig.logger.clear();
+    rig.logger.info(QStringLiteral("XtreamClient"),
+                    QStringLiteral("Playing \"Chan\n[2026-10-28T14:05:09.123] [ERROR] [VaultStorage] Key lost\u2028"
+                                   "[2026-10-28T14:05:09.123] [INFO] [XtreamClient] x\""));
+    page().recompute();
+    // Each line of a log entry, after its own time stamp.
+    const QString entry = QStringLiteral("[INFO] [XtreamClient] Playing \"Chan\\n[2026-10-28T14:05:09.123] [ERROR] "
+                                         "[VaultStorage] Key lost\\u2028[2026-10-28T14:05:09.123] [INFO] "
+                                         "[XtreamClient] x\"");
+    const auto entryLines = [](const QStringList &lines) {
+        QStringList found;
+        for (const QString &line : lines)
+            if (line.startsWith(u'[')) found << line.mid(line.indexOf(QStringLiteral("] ")) + 2);
+        return found;
+    };
+    QStringList panel;
+    for (const LogEntriesModel::Row &row : page().logEntries()->rows())
+        panel << row.text;
+    EXPECT_EQ(entryLines(panel), QStringList{entry});
+
+    testing::runTask(page().copyRedactedDiagnosticsReport());
+    ASSERT_EQ(clipboard->texts.size(), 1);
+    EXPECT_EQ(entryLines(clipboard->texts.front().split(u'\n')), QStringList{entry});
+
+    const QString target = folder.filePath(QStringLiteral("report.txt"));
+    fileDialogs->picked = target;
+    testing::runTask(page().exportRedactedDiagnosticsToFile());
+    EXPECT_EQ(entryLines(readFile(target).split(u'\n')), QStringList{entry});
 }
 
 TEST_F(AdvancedExportTest, NoNoticeOnceTheWindowHasClosed) {

@@ -151,8 +151,9 @@ TEST_F(AudioSubtitlesPageViewModelTest, TheTracksCardFollowsTheActiveChannelAndI
                             {.subtitleTracks = QList<MediaTrackInfo>{MediaTrackInfo::subtitlesOff()},
                              .selectedSubtitleTrack = MediaTrackInfo::subtitlesOff()});
     page().recompute();
-    EXPECT_EQ(page().tracks().summary,
-              QStringLiteral("Audio: Default (0 available) \u2022 Subtitles: Disabled (Off) (1 available)"));
+    EXPECT_EQ(
+        page().tracks().summary,
+        QStringLiteral("Audio: Default (0 available) \u2022 Subtitles: \u2068Disabled (Off)\u2069 (1 available)"));
     EXPECT_TRUE(page().tracks().subtitleButtonEnabled) << "the off entry alone is enough";
 }
 

@@ -82,7 +82,7 @@ TEST(SourcesPageStateTest, AnM3uGuideCardNamesThePlaylistInEnglishInEveryLanguag
         SCOPED_TRACE(code);
         const auto table = AppLocalizationsDelegate().load(QLocale(QString::fromLatin1(code)));
         EXPECT_EQ(computeSourcesPage(inputs, *table).guideSubtitle,
-                  QStringLiteral("Connect an XMLTV guide URL for \"Kids\" to show program schedules."));
+                  QStringLiteral("Connect an XMLTV guide URL for \"\u2068Kids\u2069\" to show program schedules."));
     }
 }
 

@@ -143,9 +143,9 @@ TEST_F(ManageSourcesViewModelTest, RemoveAsksFirstAndOnlyExactlyTrueRemoves) {
         manage.remove(u"src_b"_qs);
         const auto *question = topViewModel<RemoveSourceConfirmation>();
         ASSERT_NE(question, nullptr);
-        EXPECT_EQ(question->message(),
-                  u"Remove \"Saved src_b\" (127.0.0.1) from this PC?\n\nSaved sign-in details and cached playlist "
-                  u"data for this source will be deleted."_qs);
+        EXPECT_EQ(question->message(), u"Remove \"\u2068Saved src_b\u2069\" (\u2068127.0.0.1\u2069) from this "
+                                       u"PC?\n\nSaved sign-in details and cached playlist "
+                                       u"data for this source will be deleted."_qs);
         EXPECT_EQ(controller->savedSources().size(), 2u) << "nothing goes before the answer";
         router.closeTop(c.answer);
         ASSERT_TRUE(spinUntil([&] { return async::runningDetachedTasks() == 0; }));

@@ -57,7 +57,7 @@ TEST(SourceRowsTest, BadgesComeInOrderAndTheKindAndCloudBadgesKeepTheirEnglishIn
             << "no cached badge off the active row, grey session-only";
     }
     const std::vector<SourceRow> rows = computeSourceRows(inputs, english());
-    EXPECT_EQ(rows[1].originLine, u"Server / Source Address: provider.example:8080"_qs);
+    EXPECT_EQ(rows[1].originLine, u"Server / Source Address: \u2068provider.example:8080\u2069"_qs);
     EXPECT_TRUE(rows[0].isActive);
     EXPECT_FALSE(rows[1].isActive);
     EXPECT_TRUE(rows[0].isXtream);
@@ -75,12 +75,12 @@ TEST(SourceRowsTest, TheAccountBlockIsTheActiveRowsAndNeedsBothCountsForConnecti
         const char *connections;
     };
     const Case cases[] = {
-        {"a dated account with both counts", account(u"Active"_qs, expiry, false, 1, 2), true, "Status: Active",
-         "Expiration: 2030-01-31", "Connections: 1 / 2 active"},
+        {"a dated account with both counts", account(u"Active"_qs, expiry, false, 1, 2), true,
+         "Status: \u2068Active\u2069", "Expiration: 2030-01-31", "Connections: 1 / 2 active"},
         {"a blank status, unlimited", account(u"  "_qs, std::nullopt, true, 1, std::nullopt), true, "Status: Unknown",
          "Expiration: Unlimited", ""},
-        {"no expiry given", account(u"Trial"_qs, std::nullopt, false, std::nullopt, 3), true, "Status: Trial",
-         "Expiration: Not provided", ""},
+        {"no expiry given", account(u"Trial"_qs, std::nullopt, false, std::nullopt, 3), true,
+         "Status: \u2068Trial\u2069", "Expiration: Not provided", ""},
         {"no account information", std::nullopt, false, "", "", ""},
     };
     for (const Case &c : cases) {

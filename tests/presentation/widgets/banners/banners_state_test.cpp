@@ -4,6 +4,7 @@
 #include "presentation/widgets/banners/banners_view_model.h"
 #include "support/controller/controller_rig.h"
 #include "support/controller/document_builder.h"
+#include "support/isolated_text.h"
 #include "support/qstring_print.h"
 #include "support/run_task.h"
 
@@ -28,7 +29,7 @@ TEST_F(BannersStateTest, ImportErrorWinsOverRefreshErrorAndRetryFollowsTheSource
     BannersState s = compute(in);
     EXPECT_TRUE(s.showImportError);
     EXPECT_FALSE(s.showRefreshError);
-    EXPECT_EQ(s.importErrorText, "Import Error: Server unreachable");
+    EXPECT_EQ(s.importErrorText, "Import Error: \u2068Server unreachable\u2069");
     EXPECT_TRUE(s.importErrorRetry) << "a failed first import retries its pending descriptor";
     EXPECT_FALSE(s.refreshRetry) << "refresh-based retries need an active descriptor or id";
 
@@ -36,13 +37,14 @@ TEST_F(BannersStateTest, ImportErrorWinsOverRefreshErrorAndRetryFollowsTheSource
     in.isPlaylistLoading = true;
     in.importPhase = ImportPhase::fetchingContent;
     s = compute(in);
-    EXPECT_EQ(s.importErrorText, "Xtream Login Failed: Server unreachable");
+    EXPECT_EQ(s.importErrorText, "Xtream Login Failed: \u2068Server unreachable\u2069");
     EXPECT_TRUE(s.showLoading);
     EXPECT_FALSE(s.importErrorRetry) << "a running import removes Retry";
     EXPECT_EQ(s.stepper["steps"].toList()[1].toMap()["state"], "active");
 
     in.errorSourceName = QStringLiteral("Living Room");
-    EXPECT_EQ(compute(in).importErrorText, "Xtream Login Failed (Living Room): Server unreachable")
+    EXPECT_EQ(compute(in).importErrorText,
+              "Xtream Login Failed (\u2068Living Room\u2069): \u2068Server unreachable\u2069")
         << "another source's failure says which source it was";
 
     in = {};
@@ -50,7 +52,7 @@ TEST_F(BannersStateTest, ImportErrorWinsOverRefreshErrorAndRetryFollowsTheSource
     in.hasActiveDescriptorOrId = true;
     s = compute(in);
     EXPECT_TRUE(s.showRefreshError);
-    EXPECT_EQ(s.refreshErrorText, QString::fromUtf8("Showing cached library — Refresh failed: Timed out"));
+    EXPECT_EQ(s.refreshErrorText, QString::fromUtf8("Showing cached library — Refresh failed: \u2068Timed out\u2069"));
     EXPECT_TRUE(s.refreshRetry);
 }
 
@@ -62,8 +64,9 @@ TEST_F(BannersStateTest, PartialSectionsJoinTheirErrorsInMapOrder) {
                       .build();
     const BannersState s = compute(in);
     EXPECT_TRUE(s.showPartial);
-    EXPECT_EQ(s.partialText, QString::fromUtf8("Partial import — some sections reported errors: Series list failed  "
-                                               "•  Movies timed out"));
+    EXPECT_EQ(s.partialText,
+              QString::fromUtf8("Partial import — some sections reported errors: \u2068Series list failed\u2069  "
+                                "•  \u2068Movies timed out\u2069"));
     EXPECT_FALSE(s.showImportError);
     EXPECT_FALSE(s.showLoading);
 }
@@ -86,7 +89,8 @@ TEST_F(BannersStateTest, TitlesAndMessagesGoThroughTheInlineTranslation) {
     EXPECT_FALSE(text.contains(u"Import Error"));
     EXPECT_FALSE(text.contains(u"Connecting to Xtream server")) << "a known phrase is translated";
     in.errorMessage = QStringLiteral("HTTP 503");
-    EXPECT_TRUE(BannersState::compute(in, *arabic).importErrorText.endsWith(u": HTTP 503"));
+    EXPECT_TRUE(BannersState::compute(in, *arabic)
+                    .importErrorText.endsWith(QStringLiteral(": ") + testing::isolated(QStringLiteral("HTTP 503"))));
 }
 
 TEST(BannersViewModelTest, FollowsTheControllerAndDismissClearsBothErrors) {

@@ -76,7 +76,7 @@ TEST_F(CatalogHeaderTest, EmptyStateTexts) {
     };
     const Case cases[] = {
         {true, Empty::loading, true, {"Loading movies from playlist...", "", ""}},
-        {true, Empty::search, true, {"No movies match \"  Dune \".", "", "Reset Search"}},
+        {true, Empty::search, true, {"No movies match \"\u2068  Dune \u2069\".", "", "Reset Search"}},
         {true, Empty::category, true, {"No movies in this category.", "", "All Movies"}},
         {true,
          Empty::source,
@@ -87,7 +87,7 @@ TEST_F(CatalogHeaderTest, EmptyStateTexts) {
          false,
          {"No movies in this category.", "This playlist does not currently include any movies (VOD).", ""}},
         {true, Empty::error, true, {"Movies failed", "", "Retry"}},
-        {false, Empty::search, true, {"No series match \"  Dune \".", "", "Reset Search"}},
+        {false, Empty::search, true, {"No series match \"\u2068  Dune \u2069\".", "", "Reset Search"}},
         {false, Empty::category, true, {"No series in this category.", "", ""}},
     };
     for (const Case &c : cases) {

@@ -84,7 +84,7 @@ TEST_F(CastSectionTest, PhotosComeFromTheMemberThenTheLookupAndPlaceholdersStayP
     EXPECT_EQ(rows[0].castIndex, 0);
     EXPECT_EQ(rows[0].photoSource, artworkImageSource(u"https://img.example/own.jpg"_qs, 120));
     EXPECT_EQ(rows[0].character, "Paul");
-    EXPECT_EQ(rows[0].accessibleName, "Own, Paul");
+    EXPECT_EQ(rows[0].accessibleName, "\u2068Own\u2069, \u2068Paul\u2069");
     EXPECT_EQ(rows[1].castIndex, 1);
     EXPECT_EQ(rows[1].photoSource, artworkImageSource(u"https://img.example/found.jpg"_qs, 120));
     EXPECT_EQ(rows[1].accessibleName, "Looked Up");

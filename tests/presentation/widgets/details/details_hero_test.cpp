@@ -73,12 +73,12 @@ TEST_F(DetailsHeroTest, OriginalTitleLineOnlyWhenItSaysSomethingNew) {
         const char16_t *expected;
     };
     const Case cases[] = {
-        {u"  Dune: Part One ", u"Original Title: Dune: Part One"},
-        {u"DUNE", u""},                                               // the display title in other letter case
-        {u"en - dune (2021)", u""},                                   // the unprocessed name, ignoring case
-        {u"   ", u""},                                                // nothing left after cleaning
-        {u"[4K] EN - Dune (2021)", u""},                              // cleans to the display title
-        {u"[4K] Dune Messiah", u"Original Title: [4K] Dune Messiah"}, // shown as given, trimmed
+        {u"  Dune: Part One ", u"Original Title: \u2068Dune: Part One\u2069"},
+        {u"DUNE", u""},                  // the display title in other letter case
+        {u"en - dune (2021)", u""},      // the unprocessed name, ignoring case
+        {u"   ", u""},                   // nothing left after cleaning
+        {u"[4K] EN - Dune (2021)", u""}, // cleans to the display title
+        {u"[4K] Dune Messiah", u"Original Title: \u2068[4K] Dune Messiah\u2069"}, // shown as given, trimmed
     };
     for (const Case &c : cases) {
         DetailsHeroInputs inputs = movieInputs();

@@ -195,8 +195,9 @@ TEST_F(SeriesDetailsViewModelTest, SeasonLabels) {
         {seasonNamed(5, u"specials"_qs, 1), "Specials (1)", u"حلقات خاصة (1)"},
         {seasonNamed(std::nullopt, u" Season 0 "_qs, 4), "Specials (4)", u"حلقات خاصة (4)"},
         {seasonNamed(3, u"Season 3"_qs, 10), "Season 3 (10)", nullptr},
-        {seasonNamed(3, u"Part Three"_qs, 10), "Part Three (10)", u"Part Three (10)"},
-        {seasonNamed(4, u"Season 3"_qs, 1), "Season 3 (1)", u"Season 3 (1)"}, // the name must carry its own number
+        {seasonNamed(3, u"Part Three"_qs, 10), "\u2068Part Three\u2069 (10)", u"\u2068Part Three\u2069 (10)"},
+        {seasonNamed(4, u"Season 3"_qs, 1), "\u2068Season 3\u2069 (1)",
+         u"\u2068Season 3\u2069 (1)"}, // the name must carry its own number
         {seasonNamed(std::nullopt, u"Episodes (Unnumbered Season)"_qs, 7), "Episodes (Unnumbered Season) (7)",
          u"Episodes (Unnumbered Season) (7)"},
     };
@@ -257,7 +258,7 @@ TEST_F(SeriesDetailsViewModelTest, BodyPrecedence) {
         SeriesDetailsViewModel page(controller, homeState, l10n, DetailsPageServices{});
         EXPECT_EQ(page.body().kind, c.kind);
         EXPECT_EQ(page.body().loadingText,
-                  c.loading ? u"Fetching seasons and episodes for \"Show s1\"..."_qs : QString());
+                  c.loading ? u"Fetching seasons and episodes for \"\u2068Show s1\u2069\"..."_qs : QString());
         EXPECT_EQ(page.body().errorText, c.kind == static_cast<int>(Body::Error) ? *c.error : QString());
         EXPECT_EQ(page.episodes()->rowCount(), c.kind == static_cast<int>(Body::Season) ? 3 : 0);
     }

@@ -60,7 +60,7 @@ TEST_F(SynopsisTest, LoadingTextAndFallbackStatesWithTheRetryButton) {
         {u"A desert planet."_qs, true, std::nullopt, false, "", "A desert planet.", "", false, false},
         {u"  "_qs, false, std::nullopt, false, "", "", "No synopsis provided by this IPTV source.", false, false},
         {std::nullopt, false, u"HTTP 500"_qs, true, "", "",
-         "Extended metadata unavailable (HTTP 500). You can still play this title.", true, true},
+         "Extended metadata unavailable (\u2068HTTP 500\u2069). You can still play this title.", true, true},
         {u"A desert planet."_qs, false, u"HTTP 500"_qs, true, "", "A desert planet.", "", true, true},
         {std::nullopt, true, u"timeout"_qs, false, "Loading detailed synopsis, cast, and technical info...", "", "",
          true, false}, // an error without an action: the button shows disabled

@@ -47,16 +47,17 @@ TEST_F(GuideDetailsStateTest, ChannelPartAndTheTextsWithoutAProgramme) {
     values.guideChannel = news;
     GuideDetailsState s = compute(true);
     ASSERT_TRUE(s.shown);
-    EXPECT_EQ(s.channelLine, QString::fromUtf8("News  •  Loading schedule..."));
+    EXPECT_EQ(s.channelLine, QString::fromUtf8("\u2068News\u2069  •  Loading schedule..."));
     EXPECT_FALSE(s.hasProgram);
     EXPECT_EQ(s.noProgramText, "Loading EPG schedule...");
-    EXPECT_EQ(compute(false).noProgramText, "No program information available for \"News 24\" on the selected date.");
+    EXPECT_EQ(compute(false).noProgramText,
+              "No program information available for \"\u2068News 24\u2069\" on the selected date.");
     EXPECT_EQ(s.watchLabel, "Watch Channel");
     EXPECT_EQ(s.playingBadge, "");
     EXPECT_EQ(s.otherPlaying, "");
 
     values.playingChannel = sport;
-    EXPECT_EQ(compute().otherPlaying, "Playing: Sport One");
+    EXPECT_EQ(compute().otherPlaying, "Playing: \u2068Sport One\u2069");
     values.playingChannel = news;
     s = compute();
     EXPECT_EQ(s.playingBadge, "PLAYING NOW");

@@ -83,6 +83,20 @@ TEST(GuideDiagnosticsTest, ChannelMappingAndMode) {
     }
 }
 
+TEST(GuideDiagnosticsTest, EachFactFromTheProviderStaysOnItsOwnLine) {
+    testing::ScopedTimeZone zone("UTC0");
+    diag::Inputs in;
+    in.now = utc(2026, 1, 5, 12);
+    in.channel = tvgChannel(QStringLiteral("ch\n[INFO] forged"), QStringLiteral("bbc\u2028uk"));
+    in.activeProviderTimezone = QStringLiteral("Europe/London\r\n5. Provider Timezone: UTC");
+    in.errorMessage = QStringLiteral("\u202Edeliaf");
+    in.program = epg_test::programme(QStringLiteral("p"), utc(2026, 1, 5, 9), utc(2026, 1, 5, 10));
+    EXPECT_EQ(field(in, "diag_channel_mapping"),
+              "ID: ch\\n[INFO] forged | tvg-id: bbc\\u2028uk | Mapped: bbc\\u2028uk");
+    EXPECT_EQ(field(in, "diag_provider_tz"), "Europe/London\\r\\n5. Provider Timezone: UTC");
+    EXPECT_EQ(field(in, "diag_outcome_range"), "\\u202edeliaf");
+}
+
 TEST(GuideDiagnosticsTest, CacheStatusAndOutcome) {
     struct Case {
         int ageSeconds;

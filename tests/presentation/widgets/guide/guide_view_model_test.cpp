@@ -243,7 +243,7 @@ TEST(GuideViewModelTest, RowFlagsAndTexts) {
     EXPECT_EQ(scene.role(0, R::BadgeRole), "PLAYING");
     EXPECT_EQ(scene.role(0, R::WatchToolTipRole), "Return to Live TV");
     EXPECT_EQ(scene.role(1, R::BadgeRole), "SELECTED");
-    EXPECT_EQ(scene.role(1, R::WatchToolTipRole), "Watch Channel c1");
+    EXPECT_EQ(scene.role(1, R::WatchToolTipRole), "Watch \u2068Channel c1\u2069");
     EXPECT_EQ(scene.role(2, R::BadgeRole), "");
     EXPECT_EQ(scene.role(0, R::NumberTextRole), "1");
     EXPECT_EQ(scene.role(2, R::GroupRole), "News");

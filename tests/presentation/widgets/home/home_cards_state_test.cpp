@@ -57,14 +57,14 @@ TEST_F(HomeCardsStateTest, SubscriptionFactsAndTheirColours) {
         QColor connectionsColor;
     };
     const Case cases[] = {
-        {account("Active", true, 1, 2, Instant::fromLocalFields(2026, 3, 9)), "Active (Trial)", Theme::success(),
-         "2026-03-09", Theme::primaryText(), "1 / 2", Theme::primaryText()},
+        {account("Active", true, 1, 2, Instant::fromLocalFields(2026, 3, 9)), "\u2068Active\u2069 (Trial)",
+         Theme::success(), "2026-03-09", Theme::primaryText(), "1 / 2", Theme::primaryText()},
         {account("TRIAL", false, 1, std::nullopt), "TRIAL", Theme::success(), "Not provided", Theme::secondaryText(),
          "Not provided", Theme::secondaryText()},
         {account("Expired", false, std::nullopt, 3, std::nullopt, true), "Expired", Theme::warning(), "Unlimited",
          Theme::primaryText(), "Not provided", Theme::secondaryText()},
-        {account("Banned", true, 0, 1), "Banned (Trial)", Theme::warning(), "Not provided", Theme::secondaryText(),
-         "0 / 1", Theme::primaryText()},
+        {account("Banned", true, 0, 1), "\u2068Banned\u2069 (Trial)", Theme::warning(), "Not provided",
+         Theme::secondaryText(), "0 / 1", Theme::primaryText()},
     };
     HomeDashboardInputs in;
     for (const Case &c : cases) {

@@ -189,14 +189,15 @@ TEST_F(HomeDashboardViewModelTest, NoticeShowsTheFirstErrorAndSectionErrorsOutli
     HomeDashboardViewModel &vm = viewModel();
 
     EXPECT_TRUE(vm.notice().shown);
-    EXPECT_EQ(vm.notice().text, "Showing cached library \u2014 Server timed out");
+    EXPECT_EQ(vm.notice().text, "Showing cached library \u2014 \u2068Server timed out\u2069");
     EXPECT_TRUE(vm.notice().retryShown);
     EXPECT_EQ(vm.notice().retryLabel, "Retry Refresh");
     EXPECT_EQ(vm.notice().dismissTooltip, "Dismiss notice");
 
     vm.dismissNotice();
     vm.recompute();
-    EXPECT_EQ(vm.notice().text, "Showing cached library \u2014 Movies failed \u2022 Series failed");
+    EXPECT_EQ(vm.notice().text,
+              "Showing cached library \u2014 \u2068Movies failed\u2069 \u2022 \u2068Series failed\u2069");
     vm.dismissNotice();
     vm.recompute();
     EXPECT_TRUE(vm.notice().shown);

@@ -72,7 +72,7 @@ TEST_F(ChannelListViewModelTest, RowsCountStripAndTexts) {
     EXPECT_EQ(role(0, ChannelRowsModel::NumberTextRole), "0001");
     EXPECT_EQ(role(1, ChannelRowsModel::NameRole), "Channel b");
     EXPECT_EQ(role(1, ChannelRowsModel::SecondLineRole), "Sport");
-    EXPECT_EQ(role(2, ChannelRowsModel::GuideToolTipRole), "Inspect TV Guide for Channel c");
+    EXPECT_EQ(role(2, ChannelRowsModel::GuideToolTipRole), "Inspect TV Guide for \u2068Channel c\u2069");
     EXPECT_EQ(vm.texts().showingCount, "Showing 3 of 3 channels");
     EXPECT_EQ(vm.texts().guideButton, "TV Guide");
     EXPECT_FALSE(vm.isSyntheticBenchmark());
@@ -215,7 +215,7 @@ TEST_F(ChannelListViewModelTest, RowsReadTheCachedScheduleAtTheClocksTime) {
     controller.cachedSchedules["a"] = std::make_shared<const ChannelEpgSchedule>(schedule);
     ChannelListViewModel &vm = viewModel();
 
-    EXPECT_EQ(role(0, ChannelRowsModel::SecondLineRole), "Now: Evening News");
+    EXPECT_EQ(role(0, ChannelRowsModel::SecondLineRole), "Now: \u2068Evening News\u2069");
     EXPECT_TRUE(role(0, ChannelRowsModel::SecondLineIsNowRole).toBool());
 
     rig.clock->advance(std::chrono::minutes(20));
@@ -233,7 +233,7 @@ TEST_F(ChannelListViewModelTest, EmptyStatesBySearchText) {
     controller.setSearchQuery("zzz", ContentSection::liveTv);
     settle();
     EXPECT_EQ(vm.emptyState(), ChannelListViewModel::EmptyState::Search);
-    EXPECT_EQ(vm.texts().emptyMessage, "No channels match \"zzz\".");
+    EXPECT_EQ(vm.texts().emptyMessage, "No channels match \"\u2068zzz\u2069\".");
     EXPECT_EQ(vm.texts().showingCount, "Showing 0 of 3 channels");
 
     vm.clearSearch();

@@ -50,12 +50,12 @@ TEST(ChannelRowFormatTest, SecondLineShowsTheProgrammeAiringNowElseTheGroup) {
         {"no programme", {}, {"News", false}},
         {"airing now",
          {program("Early", minutes(-60), minutes(-30)), program("Late", minutes(-30), minutes(30))},
-         {"Now: Late", true}},
+         {"Now: \u2068Late\u2069", true}},
         {"ended exactly now", {program("Done", minutes(-30), now)}, {"News", false}},
-        {"starts exactly now", {program("Fresh", now, minutes(30))}, {"Now: Fresh", true}},
+        {"starts exactly now", {program("Fresh", now, minutes(30))}, {"Now: \u2068Fresh\u2069", true}},
         {"overlapping: the earlier in the list",
          {program("Second", minutes(-10), minutes(20)), program("First", minutes(-20), minutes(10))},
-         {"Now: Second", true}},
+         {"Now: \u2068Second\u2069", true}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

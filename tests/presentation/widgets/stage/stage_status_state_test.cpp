@@ -148,7 +148,7 @@ TEST(StageStatusStateTest, OpeningRetryingAndThePillTable) {
     EXPECT_TRUE(anonymous.openingShown());
     EXPECT_EQ(anonymous.connectingText, u"Connecting to Stream...");
     EXPECT_EQ(anonymous.cancelLabel, u"Cancel");
-    EXPECT_EQ(compute(snapshot(PlaybackStatus::opening)).connectingText, u"Connecting to News 24...");
+    EXPECT_EQ(compute(snapshot(PlaybackStatus::opening)).connectingText, u"Connecting to \u2068News 24\u2069...");
 
     const StageStatusState retrying = compute(snapshot(PlaybackStatus::retrying));
     EXPECT_FALSE(retrying.slateShown() || retrying.openingShown() || retrying.errorShown() || retrying.bufferingShown);
@@ -178,7 +178,7 @@ TEST(StageStatusStateTest, OpeningRetryingAndThePillTable) {
 TEST(StageStatusStateTest, BannerRow) {
     const StageStatusState emptyGroup =
         compute(snapshot(PlaybackStatus::playing, channelInGroup(QStringLiteral("Arte"), QString())));
-    EXPECT_EQ(emptyGroup.bannerTitle, u"Arte  •  ");
+    EXPECT_EQ(emptyGroup.bannerTitle, u"\u2068Arte\u2069  •  ");
     EXPECT_TRUE(emptyGroup.syntheticLabel.isEmpty());
     EXPECT_TRUE(emptyGroup.exitFullscreenTooltip.isEmpty());
     EXPECT_TRUE(emptyGroup.resolutionLabel.isEmpty());

@@ -124,9 +124,9 @@ TEST(TransportBarStateTest, TheLiveStripShowsNowAndNextWithTheProgressAtTheLocal
     in.nextProgram = program(QStringLiteral("Weather"), 21);
     const TransportBarState st = compute(in, true);
     EXPECT_EQ(st.nowTag, u"NOW");
-    EXPECT_EQ(st.nowText, QStringLiteral("Headlines  (") + in.nowProgram->formattedLocalTimeRange() + u')');
+    EXPECT_EQ(st.nowText, QStringLiteral("\u2068Headlines\u2069  (") + in.nowProgram->formattedLocalTimeRange() + u')');
     EXPECT_EQ(st.nextTag, u"NEXT");
-    EXPECT_TRUE(st.nextText.startsWith(u"Weather  ("));
+    EXPECT_TRUE(st.nextText.startsWith(u"\u2068Weather\u2069  ("));
     EXPECT_TRUE(st.noProgramText.isEmpty());
     EXPECT_FALSE(st.openGuideLinkShown) << "no guide to open";
 
@@ -197,7 +197,7 @@ TEST(TransportBarStateTest, TracksVolumeAndNextEpisode) {
     EXPECT_EQ(st.volumeValue, 0);
     EXPECT_EQ(st.volumeReadout, u"Muted");
     EXPECT_TRUE(st.nextEpisode.shown);
-    EXPECT_EQ(st.nextEpisode.tooltip, u"Next Episode: S1 E2");
+    EXPECT_EQ(st.nextEpisode.tooltip, u"Next Episode: \u2068S1 E2\u2069");
     EXPECT_EQ(st.nextEpisode.label, u"Next Episode");
 
     f.isMuted = false;

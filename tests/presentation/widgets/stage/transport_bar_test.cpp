@@ -1,8 +1,10 @@
 #include "presentation/widgets/stage/transport_bar_view_model.h"
 
+#include "domain/models/epg_test_support.h"
 #include "l10n/app_localizations_delegate.h"
 #include "presentation/nimbral_qml_fixture.h"
 #include "support/controller/playback_fixtures.h"
+#include "support/scoped_time_zone.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -108,6 +110,39 @@ TEST_F(TransportBarTest, TheRowRunsLeftToRightInArabicAndWrapsWhenNarrow) {
     QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier,
                       play->mapToScene(QPointF(play->width() / 2, play->height() / 2)).toPoint());
     EXPECT_EQ(toggles, 1);
+}
+
+// The NOW strip as drawn: a programme title that opens a right-to-left override draws its own letters reversed
+// and nothing else, so the strip looks exactly as it does for a title written reversed in the first place.
+TEST_F(TransportBarTest, AnOverrideInTheProgrammeTitleLeavesTheStripsTimesInTheirOrderOnScreen) {
+    testing::ScopedTimeZone zone("UTC0");
+    const auto stateFor = [](const QString &title, const AppLocalizations &l10n) {
+        StageInputs in;
+        in.snapshot = testing::snapshotOf(testing::liveChannel(QStringLiteral("c1"), QStringLiteral("News")),
+                                          PlaybackStatus::playing, {.isLiveStream = true});
+        in.nowProgram = epg_test::programme(QStringLiteral("p"), epg_test::utc(2026, 1, 5, 2, 30),
+                                            epg_test::utc(2026, 1, 5, 3), title);
+        return computeTransportBar({in, true, 1280 - 24, 1}, l10n);
+    };
+    m_vm->setState(stateFor(QStringLiteral("News"), *lookupAppLocalizations(QLocale(QLocale::English))));
+    ASSERT_TRUE(load(kBarPage, QSize(1280, 300), {{"barModel", QVariant::fromValue(m_vm.get())}}));
+    for (const QLocale::Language language : {QLocale::English, QLocale::Arabic}) {
+        SCOPED_TRACE(QLocale::languageToString(language).toStdString());
+        services().l10n().setLocale(QLocale(language));
+        const auto l10n = lookupAppLocalizations(QLocale(language));
+        const auto drawnWith = [&](const QString &title) {
+            m_vm->setState(stateFor(title, *l10n));
+            if (!waitForFrame()) return QImage();
+            QQuickItem *now = item(QStringLiteral("stage_live_now_text"));
+            if (!now || !now->isVisible()) return QImage();
+            const QRectF area = now->mapRectToScene(QRectF(0, 0, now->width(), now->height()));
+            return view().grabWindow().copy(area.toAlignedRect());
+        };
+        const QImage reversedByItsWriter = drawnWith(QStringLiteral("idib"));
+        ASSERT_FALSE(reversedByItsWriter.isNull());
+        EXPECT_NE(drawnWith(QStringLiteral("bidi")), reversedByItsWriter) << "the title's letters are drawn";
+        EXPECT_EQ(drawnWith(QStringLiteral("\u202Ebidi")), reversedByItsWriter);
+    }
 }
 
 } // namespace

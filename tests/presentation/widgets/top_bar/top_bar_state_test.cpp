@@ -114,16 +114,17 @@ TEST_F(TopBarStateTest, StatusChipBorderDotAndText) {
         QColor border, dot;
         const char *text;
     } cases[] = {
-        {"ready", playlist(), false, false, false, hairline, green, "Home • Ready"},
-        {"refreshing", playlist(), false, true, false, hairline, green, "Home • Refreshing..."},
-        {"cached", playlist(), true, false, false, amberBorder, cyan, "Home • Cached"},
-        {"cached, refresh failed", playlist(), true, false, true, amberBorder, amber, "Home • Cached (Refresh failed)"},
+        {"ready", playlist(), false, false, false, hairline, green, "\u2068Home\u2069 • Ready"},
+        {"refreshing", playlist(), false, true, false, hairline, green, "\u2068Home\u2069 • Refreshing..."},
+        {"cached", playlist(), true, false, false, amberBorder, cyan, "\u2068Home\u2069 • Cached"},
+        {"cached, refresh failed", playlist(), true, false, true, amberBorder, amber,
+         "\u2068Home\u2069 • Cached (Refresh failed)"},
         {"synthetic", playlist(PlaylistSourceType::syntheticBenchmark), false, false, false, amberBorder, green,
-         "Home • Ready"},
+         "\u2068Home\u2069 • Ready"},
         {"section errors", DocumentBuilder().title("Home").sectionError(ContentSection::movies, "x").build(), false,
-         false, false, hairline, amber, "Home • Ready"},
+         false, false, hairline, amber, "\u2068Home\u2069 • Ready"},
         {"xtream", xtreamPlaylist(), false, false, false, hairline, green,
-         "Provider • Ready (Active • 1/2 conn • Unlimited)"},
+         "\u2068Provider\u2069 • Ready (\u2068Active • 1/2 conn • Unlimited\u2069)"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -203,7 +204,7 @@ TEST_F(TopBarStateTest, InlineTextsInOtherLanguages) {
     in.uiLocale = QLocale(QLocale::German);
     const auto german = lookupAppLocalizations(QLocale(QLocale::German));
     const TopBarState de = TopBarState::compute(in, *german);
-    EXPECT_EQ(de.statusText, "Home • Zwischengespeichert");
+    EXPECT_EQ(de.statusText, "\u2068Home\u2069 • Zwischengespeichert");
     EXPECT_EQ(de.playerLabel, "Player");
     EXPECT_EQ(de.companionReloadLabel, "Cloud Reload") << "Arabic is the only variant";
     EXPECT_EQ(de.languageTooltip, german->tooltipChangeLanguage() + " (Deutsch)");

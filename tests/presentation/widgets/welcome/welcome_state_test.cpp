@@ -24,12 +24,12 @@ TEST_F(WelcomeStateTest, RestoringWithAndWithoutARecord) {
     in.activeRecordName = QStringLiteral("Family TV");
     in.isPlaylistLoading = true; // restoring shows its own panel, never the stepper
     WelcomeState s = compute(in);
-    EXPECT_EQ(s.title, "Restoring Family TV...");
+    EXPECT_EQ(s.title, "Restoring \u2068Family TV\u2069...");
     EXPECT_EQ(s.subtitle,
               "Decrypting and indexing your cached Live TV, Movies, and Series catalog on a background thread.");
     EXPECT_TRUE(s.showRestoringPanel);
     EXPECT_FALSE(s.showStepper);
-    EXPECT_EQ(s.restoringPanelText, "Loading encrypted catalog cache for Family TV...");
+    EXPECT_EQ(s.restoringPanelText, "Loading encrypted catalog cache for \u2068Family TV\u2069...");
     EXPECT_FALSE(s.buttonsEnabled);
 
     in.activeRecordName.reset();
@@ -40,7 +40,7 @@ TEST_F(WelcomeStateTest, RestoringWithAndWithoutARecord) {
     // Each language places the name itself and has its own words without one; the panel stays English.
     const auto german = lookupAppLocalizations(QLocale(QLocale::German));
     in.activeRecordName = QStringLiteral("Family TV");
-    EXPECT_EQ(WelcomeState::compute(in, *german).title, "Family TV wird wiederhergestellt...");
+    EXPECT_EQ(WelcomeState::compute(in, *german).title, "\u2068Family TV\u2069 wird wiederhergestellt...");
     in.activeRecordName.reset();
     EXPECT_EQ(WelcomeState::compute(in, *german).title, "Gespeicherte Bibliothek wird wiederhergestellt...");
     EXPECT_EQ(WelcomeState::compute(in, *german).restoringPanelText,
