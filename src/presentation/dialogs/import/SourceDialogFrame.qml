@@ -25,7 +25,7 @@ T.Popup {
     // a part of its content to the room left.
     readonly property real chromeHeight: header.height + 48 + footerHeight
     readonly property real bodySpacing: body.spacing
-    readonly property real footerHeight: hasFooter ? footerColumn.implicitHeight + 22 : 0
+    readonly property real footerHeight: hasFooter ? footerColumn.implicitHeight + 14 : 0
 
     signal closeRequested()
 
@@ -35,15 +35,17 @@ T.Popup {
     closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
     padding: 0
     width: parent ? Math.min(maxWidth, parent.width - 32) : maxWidth
-    // Centred when it opens or the window changes height. While it is open its own height changes never move
-    // its top edge: it grows down to the window's bottom margin and its content scrolls beyond, so what lies
-    // under the pointer stays.
+    // Centred when it opens or the window changes height. Once it has shown itself laid out, its own height
+    // changes never move its top edge: it grows down to the window's bottom margin and its content scrolls
+    // beyond, so what lies under the pointer stays.
     height: parent ? Math.min(implicitHeight, parent.height - (keptTop >= 0 ? keptTop + 16 : 32)) : implicitHeight
     implicitHeight: header.height + body.implicitHeight + 48 + footerHeight
     x: parent ? Math.round((parent.width - width) / 2) : 0
     y: parent ? (keptTop >= 0 ? keptTop : centredTop()) : 0
 
     property real keptTop: -1
+    // Opened, and not yet through a frame's layout: its content's heights are not final.
+    property bool settling: false
 
     function centredTop() {
         return parent ? Math.round((parent.height - height) / 2) : 0
@@ -52,8 +54,11 @@ T.Popup {
         keptTop = -1
         keptTop = centredTop()
     }
-    onOpened: keptTop = centredTop()
-    onClosed: keptTop = -1
+    onOpened: settling = true
+    onClosed: {
+        settling = false
+        keptTop = -1
+    }
 
     Connections {
         target: frame.parent
@@ -84,9 +89,22 @@ T.Popup {
     }
 
     contentItem: FocusScope {
+        id: scope
+
+        readonly property var shownIn: Window.window
+
         focus: true
         LayoutMirroring.enabled: L10n.isRtl
         LayoutMirroring.childrenInherit: true
+
+        // The window lays items out just before this, on the GUI thread.
+        Connections {
+            target: frame.settling ? scope.shownIn : null
+            function onAfterAnimating() {
+                frame.settling = false
+                frame.recentre()
+            }
+        }
 
         Item {
             id: header
@@ -185,7 +203,7 @@ T.Popup {
             x: 24
             width: parent.width - 48
             anchors.bottom: parent.bottom
-            anchors.bottomMargin: 20
+            anchors.bottomMargin: 12
             spacing: 14
             visible: frame.hasFooter
         }

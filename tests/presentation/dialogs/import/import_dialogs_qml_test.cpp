@@ -253,6 +253,11 @@ TEST_F(ImportDialogsQmlTest, TheImportDialogKeepsItsTopEdgeWhenItsFirstErrorShow
         QQuickItem *field = shownField(QString::fromLatin1(c.field));
         ASSERT_TRUE(close && name && field);
         ASSERT_TRUE(waitForFrame());
+        // The popup's own item lies in the window's overlay.
+        QQuickItem *frame = close;
+        while (frame->parentItem() && !frame->parentItem()->inherits("QQuickOverlay"))
+            frame = frame->parentItem();
+        EXPECT_NEAR(frame->y(), (view().height() - frame->height()) / 2, 1) << "it opened centred, laid out";
         const double closeY = close->mapToScene(QPointF()).y();
         const double nameY = name->mapToScene(QPointF()).y();
         const double fieldY = field->mapToScene(QPointF()).y();

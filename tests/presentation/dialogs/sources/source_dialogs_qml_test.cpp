@@ -78,7 +78,8 @@ TEST_F(SourceDialogsQmlTest, TheRenameDialogShowsNoScrollBarWhenItsContentFits) 
         SCOPED_TRACE(QLocale::languageToString(language).toStdString());
         services().l10n().setLocale(QLocale(language));
         QCoro::Task<> renaming = openers->openRenamePlaylistDialog(rig.controller().savedSources().front());
-        ASSERT_NE(shown(QStringLiteral("rename_playlist_save_button")), nullptr);
+        QQuickItem *save = shown(QStringLiteral("rename_playlist_save_button"));
+        ASSERT_NE(save, nullptr);
         QQuickItem *scroller = shown(QStringLiteral("source_dialog_scroller"));
         ASSERT_NE(scroller, nullptr);
         ASSERT_TRUE(waitForFrame());
@@ -90,6 +91,7 @@ TEST_F(SourceDialogsQmlTest, TheRenameDialogShowsNoScrollBarWhenItsContentFits) 
             if (child->inherits("QQuickScrollBar")) bar = child;
         ASSERT_NE(bar, nullptr);
         EXPECT_FALSE(bar->isVisible()) << "no scroll bar";
+        EXPECT_TRUE(testing::isWhollyShown(save)) << "Save Name shows whole";
         router.closeTop();
         testing::runTask(std::move(renaming));
     }
@@ -104,12 +106,14 @@ TEST_F(SourceDialogsQmlTest, SelectingAnotherSourceMovesNothingUnderThePointer) 
     QQuickItem *first = shown(QStringLiteral("source_row_src_a"));
     QQuickItem *second = shown(QStringLiteral("source_row_src_b"));
     QQuickItem *close = shown(QStringLiteral("manage_sources_close_button"));
-    ASSERT_TRUE(select && done && first && second && close);
+    QQuickItem *rename = shown(QStringLiteral("rename_source_src_b"));
+    ASSERT_TRUE(select && done && first && second && close && rename);
     ASSERT_TRUE(waitForFrame());
     ASSERT_EQ(visualItem(QStringLiteral("source_account_src_b"))->isVisible(), false);
     const double doneTop = sceneTop(done);
     const double secondTop = sceneTop(second);
     const double closeTop = sceneTop(close);
+    const QPointF renameAt = rename->mapToScene(QPointF());
     const double firstHeight = first->height();
     const double secondHeight = second->height();
 
@@ -124,6 +128,7 @@ TEST_F(SourceDialogsQmlTest, SelectingAnotherSourceMovesNothingUnderThePointer) 
     EXPECT_EQ(first->height(), firstHeight) << "the row that lost the selection keeps its height";
     EXPECT_EQ(sceneTop(close), closeTop);
     EXPECT_EQ(sceneTop(second), secondTop);
+    EXPECT_EQ(rename->mapToScene(QPointF()), renameAt) << "the row's buttons stay where they were";
     EXPECT_EQ(sceneTop(done), doneTop);
     EXPECT_TRUE(testing::isWhollyShown(done));
     const QRectF secondRect = second->mapRectToScene(QRectF(0, 0, second->width(), second->height()));
