@@ -19,6 +19,7 @@ FileDialog {
     title: properties.title || ""
     nameFilters: properties.nameFilters || []
     defaultSuffix: properties.defaultSuffix || ""
+    acceptLabel: properties.acceptLabel || ""
     Component.onCompleted: {
         if (properties.suggestedName)
             selectedFile = currentFolder + "/" + encodeURIComponent(properties.suggestedName)

@@ -2,6 +2,7 @@
 
 #include "presentation/dialogs/dialog_router.h"
 
+#include <QCoreApplication>
 #include <QUrl>
 
 namespace nimbral {
@@ -27,7 +28,10 @@ QCoro::Task<std::optional<QString>> RoutedFileDialogService::saveFile(QString ti
     QVariantMap properties{{QStringLiteral("title"), title},
                            {QStringLiteral("nameFilters"), nameFilters(title, extensions)},
                            {QStringLiteral("defaultSuffix"), extensions.value(0)},
-                           {QStringLiteral("suggestedName"), suggestedName}};
+                           {QStringLiteral("suggestedName"), suggestedName},
+                           // Qt Quick's own dialog labels its accept button "Open" in every mode; the toolkit's word
+                           // for saving comes from its own catalogue, in the interface language.
+                           {QStringLiteral("acceptLabel"), QCoreApplication::translate("QPlatformTheme", "Save")}};
     co_return co_await _show(QStringLiteral("FileSaveDialog"), std::move(properties));
 }
 

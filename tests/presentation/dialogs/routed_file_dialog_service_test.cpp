@@ -104,7 +104,8 @@ TEST_F(RoutedFileDialogServiceTest, TheFileDialogSpeaksTheInterfaceLanguageAndMi
         ASSERT_TRUE(translations.install(locale));
         dialogLocale.setLocale(locale);
         RoutedFileDialogService service(router);
-        QCoro::Task<std::optional<QString>> picking = service.openFile(QStringLiteral("Playlist"), {QStringLiteral("m3u")});
+        QCoro::Task<std::optional<QString>> picking =
+            service.openFile(QStringLiteral("Playlist"), {QStringLiteral("m3u")});
 
         // The dialog's item is in the overlay, a layer of its own beside the window's content; its buttons
         // appear once it is laid out.
@@ -136,6 +137,43 @@ TEST_F(RoutedFileDialogServiceTest, TheFileDialogSpeaksTheInterfaceLanguageAndMi
         EXPECT_EQ(popup->property("mirrored").toBool(), c.mirrored);
         router.closeTop();
         EXPECT_EQ(testing::runTask(std::move(picking)), std::nullopt);
+    }
+}
+
+// A save is a save: the toolkit's own dialog would read "Open" on its accept button whatever its mode. In each
+// language the button reads the toolkit's word for saving.
+TEST_F(RoutedFileDialogServiceTest, TheSaveDialogsAcceptButtonReadsSave) {
+    struct Case {
+        QLocale::Language language;
+        QString save;
+        QString open;
+    };
+    const Case cases[] = {
+        {QLocale::English, QStringLiteral("Save"), QStringLiteral("Open")},
+        {QLocale::French, QStringLiteral("Enregistrer"), QStringLiteral("Ouvrir")},
+    };
+    ASSERT_TRUE(load("import QtQuick\nimport Nimbral\nItem { required property DialogRouter router\n"
+                     "DialogHost { router: parent.router } }",
+                     QSize(1280, 800), {{"router", QVariant::fromValue(&router)}}));
+    ToolkitTranslations translations;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QLocale::languageToString(c.language).toStdString());
+        translations.install(QLocale(c.language));
+        RoutedFileDialogService service(router);
+        QCoro::Task<std::optional<QString>> saving =
+            service.saveFile(QStringLiteral("Export"), {QStringLiteral("txt")}, QStringLiteral("report.txt"));
+        QStringList texts;
+        ASSERT_TRUE(testing::spinUntil([&] {
+            texts.clear();
+            for (QQuickItem *layer : view().contentItem()->childItems())
+                for (QQuickItem *popupItem : layer->childItems())
+                    if (popupItem->isVisible() && popupItem->width() > 0) collectTexts(popupItem, texts);
+            return texts.contains(c.save) || texts.contains(c.open);
+        }));
+        EXPECT_TRUE(texts.contains(c.save)) << texts.join(u" | ").toStdString();
+        EXPECT_FALSE(texts.contains(c.open)) << texts.join(u" | ").toStdString();
+        router.closeTop();
+        EXPECT_EQ(testing::runTask(std::move(saving)), std::nullopt);
     }
 }
 

@@ -21,7 +21,14 @@ void QmlFixture::SetUp() {
     m_warnings = std::make_unique<QmlWarningCollector>();
     m_view = std::make_unique<QQuickView>();
     m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-    QObject::connect(m_view.get(), &QQuickWindow::frameSwapped, m_view.get(), [this] { ++m_framesSeen; });
+    // Both on the render thread, which takes the scene (after the layouts are made) in the synchronisation and
+    // announces the frame later: a frame counts for a wait only when it took the scene after the wait began.
+    QObject::connect(
+        m_view.get(), &QQuickWindow::beforeSynchronizing, m_view.get(), [this] { ++m_syncsStarted; },
+        Qt::DirectConnection);
+    QObject::connect(
+        m_view.get(), &QQuickWindow::frameSwapped, m_view.get(), [this] { m_syncOfLastFrame = m_syncsStarted.load(); },
+        Qt::DirectConnection);
     prepareEngine(*m_view->engine());
 }
 
@@ -101,9 +108,9 @@ void QmlFixture::waitForImagesToSettle(QQuickItem *root) {
 }
 
 bool QmlFixture::waitForFrame() {
-    const int before = m_framesSeen;
+    const int before = m_syncsStarted;
     m_view->update();
-    return QTest::qWaitFor([&] { return m_framesSeen > before; }, nimbral::testing::kPatientWaitMs);
+    return QTest::qWaitFor([&] { return m_syncOfLastFrame > before; }, nimbral::testing::kPatientWaitMs);
 }
 
 } // namespace nimbral::testing

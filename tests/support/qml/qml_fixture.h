@@ -7,6 +7,7 @@
 #include <QQuickView>
 #include <QSize>
 #include <QVariantMap>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -26,7 +27,8 @@ protected:
     // Creates the snippet as the view's root item at the given size and shows it; null (with the
     // errors reported as failures) when it cannot be created.
     QQuickItem *load(const QByteArray &qml, QSize size = QSize(400, 300), const QVariantMap &properties = {});
-    // Spins the event loop until the window has shown a frame since the last call.
+    // Spins the event loop until the window has shown a frame that took the scene after this call, so every
+    // layout the scene waited for is made.
     bool waitForFrame();
 
     QQuickView &view() { return *m_view; }
@@ -46,7 +48,8 @@ private:
 
     std::unique_ptr<QmlWarningCollector> m_warnings;
     std::unique_ptr<QQuickView> m_view;
-    int m_framesSeen = 0;
+    std::atomic<int> m_syncsStarted = 0;
+    std::atomic<int> m_syncOfLastFrame = 0;
 };
 
 } // namespace nimbral::testing

@@ -216,44 +216,45 @@ SourceDialogFrame {
         onClicked: dialog.viewModel.toggleRemember()
     }
 
-    ImportProgressPanel {
-        objectName: "m3u_progress_panel"
-        visible: dialog.busy
-        leadText: dialog.viewModel.xtreamDetected ? dialog.texts.detectedBadge : ""
-        stepper: dialog.viewModel.stepper
-        showCancel: true
-        cancelLabel: dialog.texts.cancel
-        cancelKey: "m3u_cancel_button"
-        onCancelRequested: dialog.viewModel.close()
-    }
+    // The import's progress with its Cancel, its failure and the switch stay in view below the form.
+    footerContent: [
+        ImportProgressPanel {
+            objectName: "m3u_progress_panel"
+            visible: dialog.busy
+            leadText: dialog.viewModel.xtreamDetected ? dialog.texts.detectedBadge : ""
+            stepper: dialog.viewModel.stepper
+            showCancel: true
+            cancelLabel: dialog.texts.cancel
+            cancelKey: "m3u_cancel_button"
+            onCancelRequested: dialog.viewModel.close()
+        },
+        ImportErrorCard {
+            objectName: "m3u_error_card"
+            visible: dialog.viewModel.showErrorCard
+            title: dialog.viewModel.errorTitle
+            message: dialog.viewModel.errorMessage
+            retryLabel: dialog.texts.retry
+            retryKey: "m3u_retry_button"
+            showExtra: dialog.viewModel.offerM3uFallback
+            extraLabel: dialog.texts.fallback
+            extraKey: "fallback_standard_m3u_button"
+            onRetry: dialog.viewModel.retry()
+            onExtra: dialog.viewModel.submitRemoteUrl(false)
+        },
+        Item {
+            width: parent.width
+            implicitHeight: switchButton.implicitHeight
+            height: implicitHeight
 
-    ImportErrorCard {
-        objectName: "m3u_error_card"
-        visible: dialog.viewModel.showErrorCard
-        title: dialog.viewModel.errorTitle
-        message: dialog.viewModel.errorMessage
-        retryLabel: dialog.texts.retry
-        retryKey: "m3u_retry_button"
-        showExtra: dialog.viewModel.offerM3uFallback
-        extraLabel: dialog.texts.fallback
-        extraKey: "fallback_standard_m3u_button"
-        onRetry: dialog.viewModel.retry()
-        onExtra: dialog.viewModel.submitRemoteUrl(false)
-    }
-
-    Item {
-        width: parent.width
-        implicitHeight: switchButton.implicitHeight
-        height: implicitHeight
-
-        TextButton {
-            id: switchButton
-            objectName: "m3u_switch_to_xtream_button"
-            anchors.right: parent.right
-            width: Math.min(implicitWidth, parent.width)
-            text: dialog.texts.switchToXtream
-            enabled: !dialog.busy
-            onClicked: dialog.viewModel.switchToXtream()
+            TextButton {
+                id: switchButton
+                objectName: "m3u_switch_to_xtream_button"
+                anchors.right: parent.right
+                width: Math.min(implicitWidth, parent.width)
+                text: dialog.texts.switchToXtream
+                enabled: !dialog.busy
+                onClicked: dialog.viewModel.switchToXtream()
+            }
         }
-    }
+    ]
 }

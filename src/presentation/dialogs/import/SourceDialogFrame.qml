@@ -4,7 +4,8 @@ import Qt5Compat.GraphicalEffects
 import Nimbral
 
 // The frame of the source dialogs: modal and dimmed, at most `maxWidth` wide, a header with the icon,
-// title, subtitle and close button, then the content, which scrolls once the window is too short for it.
+// title, subtitle and close button, then the content, which scrolls once the window is too short for it,
+// and an optional footer that stays in view below it.
 // The overlay is no child of the mirrored window content, so the frame mirrors itself.
 T.Popup {
     id: frame
@@ -17,10 +18,14 @@ T.Popup {
     property string closeKey
     property bool closeEnabled: true
     default property alias content: body.data
+    // Below the scrolling content, always in view: the dialog's buttons and what reports on them.
+    property alias footerContent: footerColumn.data
+    readonly property bool hasFooter: footerColumn.children.length > 0
     // What the frame takes around the content, and the gap between content items: for a dialog that fits
     // a part of its content to the room left.
-    readonly property real chromeHeight: header.height + 48
+    readonly property real chromeHeight: header.height + 48 + footerHeight
     readonly property real bodySpacing: body.spacing
+    readonly property real footerHeight: hasFooter ? footerColumn.implicitHeight + 14 : 0
 
     signal closeRequested()
 
@@ -30,29 +35,35 @@ T.Popup {
     closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
     padding: 0
     width: parent ? Math.min(maxWidth, parent.width - 32) : maxWidth
-    height: parent ? Math.min(implicitHeight, parent.height - 32) : implicitHeight
-    implicitHeight: header.height + body.implicitHeight + 48
+    // Centred when it opens or the window changes height. Once it has shown itself laid out, its own height
+    // changes never move its top edge: it grows down to the window's bottom margin and its content scrolls
+    // beyond, so what lies under the pointer stays.
+    height: parent ? Math.min(implicitHeight, parent.height - (keptTop >= 0 ? keptTop + 16 : 32)) : implicitHeight
+    implicitHeight: header.height + body.implicitHeight + 48 + footerHeight
     x: parent ? Math.round((parent.width - width) / 2) : 0
-    // Centred when it opens or the window changes height. When only the dialog's own height changes it keeps
-    // its top edge, moving up only as far as the window's bottom demands, so what lies under the pointer stays.
     y: parent ? (keptTop >= 0 ? keptTop : centredTop()) : 0
 
     property real keptTop: -1
+    // Opened, and not yet through a frame's layout: its content's heights are not final.
+    property bool settling: false
 
     function centredTop() {
         return parent ? Math.round((parent.height - height) / 2) : 0
     }
-    function fitted(top) {
-        return Math.max(16, Math.min(top, parent.height - height - 16))
+    function recentre() {
+        keptTop = -1
+        keptTop = centredTop()
     }
-    onOpened: keptTop = centredTop()
-    onClosed: keptTop = -1
-    onHeightChanged: if (keptTop >= 0) keptTop = fitted(keptTop)
+    onOpened: settling = true
+    onClosed: {
+        settling = false
+        keptTop = -1
+    }
 
     Connections {
         target: frame.parent
         function onHeightChanged() {
-            if (frame.keptTop >= 0) frame.keptTop = frame.centredTop()
+            if (frame.keptTop >= 0) frame.recentre()
         }
     }
 
@@ -78,9 +89,22 @@ T.Popup {
     }
 
     contentItem: FocusScope {
+        id: scope
+
+        readonly property var shownIn: Window.window
+
         focus: true
         LayoutMirroring.enabled: L10n.isRtl
         LayoutMirroring.childrenInherit: true
+
+        // The window lays items out just before this, on the GUI thread.
+        Connections {
+            target: frame.settling ? scope.shownIn : null
+            function onAfterAnimating() {
+                frame.settling = false
+                frame.recentre()
+            }
+        }
 
         Item {
             id: header
@@ -156,12 +180,13 @@ T.Popup {
             anchors.topMargin: 16
             anchors.left: parent.left
             anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            anchors.bottomMargin: 12
+            anchors.bottom: frame.hasFooter ? footerColumn.top : parent.bottom
+            anchors.bottomMargin: frame.hasFooter ? 14 : 12
             contentWidth: width
             contentHeight: body.implicitHeight
             clip: true
-            interactive: contentHeight > height
+            // Text heights are fractions of a pixel, so content that fits may exceed its room by a rounding error.
+            interactive: contentHeight - height > 0.5
             boundsBehavior: Flickable.StopAtBounds
             T.ScrollBar.vertical: ThemeScrollBar { visible: scroller.interactive }
 
@@ -171,6 +196,16 @@ T.Popup {
                 width: scroller.width - 48
                 spacing: 14
             }
+        }
+
+        Column {
+            id: footerColumn
+            x: 24
+            width: parent.width - 48
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 12
+            spacing: 14
+            visible: frame.hasFooter
         }
     }
 }

@@ -117,63 +117,63 @@ SourceDialogFrame {
         onClicked: dialog.viewModel.toggleRemember()
     }
 
-    ImportProgressPanel {
-        objectName: "xtream_progress_panel"
-        visible: dialog.busy
-        stepper: dialog.viewModel.stepper
-    }
-
-    ImportErrorCard {
-        objectName: "xtream_error_card"
-        visible: dialog.viewModel.showErrorCard
-        title: dialog.viewModel.errorTitle
-        message: dialog.viewModel.errorMessage
-        retryLabel: dialog.texts.retry
-        retryKey: "xtream_retry_button"
-        onRetry: dialog.viewModel.submit()
-    }
-
-    Row {
-        width: parent.width
-        spacing: 8
-        GlyphItem {
-            width: 16
-            height: 16
-            glyph: GlyphItem.Shield
-            color: Theme.success
-        }
-        AppText {
-            width: parent.width - 24
-            value: dialog.texts.notice
-            role: TextRole.BodySmall
-            color: Theme.secondaryText
-            wrapMode: Text.Wrap
-        }
-    }
-
-    Item {
-        width: parent.width
-        implicitHeight: buttons.implicitHeight
-        height: implicitHeight
-
+    // The request's progress or failure, the notice and the buttons stay in view below the form.
+    footerContent: [
+        ImportProgressPanel {
+            objectName: "xtream_progress_panel"
+            visible: dialog.busy
+            stepper: dialog.viewModel.stepper
+        },
+        ImportErrorCard {
+            objectName: "xtream_error_card"
+            visible: dialog.viewModel.showErrorCard
+            title: dialog.viewModel.errorTitle
+            message: dialog.viewModel.errorMessage
+            retryLabel: dialog.texts.retry
+            retryKey: "xtream_retry_button"
+            onRetry: dialog.viewModel.submit()
+        },
         Row {
-            id: buttons
-            anchors.right: parent.right
-            spacing: 10
-
-            OutlinedButton {
-                objectName: "xtream_cancel_button"
-                text: dialog.viewModel.cancelLabel
-                onClicked: dialog.viewModel.cancel()
+            width: parent.width
+            spacing: 8
+            GlyphItem {
+                width: 16
+                height: 16
+                glyph: GlyphItem.Shield
+                color: Theme.success
             }
-            BusyButton {
-                objectName: "xtream_connect_button"
-                text: dialog.viewModel.connectLabel
-                glyph: GlyphItem.Login
-                busy: dialog.busy
-                enabled: !dialog.busy
-                onClicked: dialog.viewModel.submit()
+            AppText {
+                width: parent.width - 24
+                value: dialog.texts.notice
+                role: TextRole.BodySmall
+                color: Theme.secondaryText
+                wrapMode: Text.Wrap
+            }
+        },
+        Item {
+            width: parent.width
+            implicitHeight: buttons.implicitHeight
+            height: implicitHeight
+
+            Row {
+                id: buttons
+                anchors.right: parent.right
+                spacing: 10
+
+                OutlinedButton {
+                    objectName: "xtream_cancel_button"
+                    text: dialog.viewModel.cancelLabel
+                    onClicked: dialog.viewModel.cancel()
+                }
+                BusyButton {
+                    objectName: "xtream_connect_button"
+                    text: dialog.viewModel.connectLabel
+                    glyph: GlyphItem.Login
+                    busy: dialog.busy
+                    enabled: !dialog.busy
+                    onClicked: dialog.viewModel.submit()
+                }
             }
         }
-    }
+    ]
 }

@@ -136,7 +136,6 @@ T.Popup {
             cacheBuffer: 200
             topMargin: 20
             bottomMargin: 20
-            spacing: 8
             keyNavigationEnabled: false
             boundsBehavior: Flickable.StopAtBounds
             T.ScrollBar.vertical: ThemeScrollBar {}
@@ -150,12 +149,14 @@ T.Popup {
                 required property string text
                 required property string details
                 required property int entry
+                required property bool continued
 
                 objectName: heading ? "license_entry_" + entry : "license_paragraph_" + index
                 x: 20
                 width: scroller.width - 40
-                // Between two licences the gap is wider than between paragraphs.
-                topPadding: heading && index > 0 ? 12 : 0
+                // Between two licences the gap is wider than between paragraphs; a paragraph's piece that goes on
+                // from the row above follows it without one, as its next line would.
+                topPadding: index === 0 || continued ? 0 : (heading ? 20 : 8)
                 spacing: 8
 
                 AppText {

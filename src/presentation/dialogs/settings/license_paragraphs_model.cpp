@@ -6,24 +6,29 @@ namespace nimbral {
 
 using namespace Qt::StringLiterals;
 
-QStringList licenseParagraphs(const QString &text, int maxLines) {
-    QStringList paragraphs;
+std::vector<LicensePiece> licensePieces(const QString &text, int maxLines) {
+    std::vector<LicensePiece> pieces;
     QStringList lines;
+    bool continued = false;
     const auto flush = [&] {
-        if (!lines.isEmpty()) paragraphs.append(lines.join(u'\n'));
+        if (!lines.isEmpty()) pieces.push_back({lines.join(u'\n'), continued});
         lines.clear();
     };
     for (QStringView line : QStringView(text).split(u'\n')) {
         if (line.endsWith(u'\r')) line.chop(1);
         if (line.trimmed().isEmpty()) {
             flush();
+            continued = false;
             continue;
         }
         lines.append(line.toString());
-        if (lines.size() >= maxLines) flush();
+        if (lines.size() >= maxLines) {
+            flush();
+            continued = true;
+        }
     }
     flush();
-    return paragraphs;
+    return pieces;
 }
 
 LicenseParagraphsModel::LicenseParagraphsModel(const QList<LicenseEntry> &licenses, QObject *parent)
@@ -33,8 +38,8 @@ LicenseParagraphsModel::LicenseParagraphsModel(const QList<LicenseEntry> &licens
         QStringList details{license.version, license.licenseName};
         details.removeAll(QString());
         m_rows.push_back({entry, true, license.package, details.join(u" \u00B7 "_s)});
-        for (QString &paragraph : licenseParagraphs(license.text, kMaxParagraphLines))
-            m_rows.push_back({entry, false, std::move(paragraph), {}});
+        for (LicensePiece &piece : licensePieces(license.text, kMaxParagraphLines))
+            m_rows.push_back({entry, false, std::move(piece.text), {}, piece.continued});
     }
 }
 
@@ -50,12 +55,17 @@ QVariant LicenseParagraphsModel::data(const QModelIndex &index, int role) const 
     case TextRole: return row.text;
     case DetailsRole: return row.details;
     case EntryRole: return row.entry;
+    case ContinuedRole: return row.continued;
     default: return {};
     }
 }
 
 QHash<int, QByteArray> LicenseParagraphsModel::roleNames() const {
-    return {{HeadingRole, "heading"}, {TextRole, "text"}, {DetailsRole, "details"}, {EntryRole, "entry"}};
+    return {{HeadingRole, "heading"},
+            {TextRole, "text"},
+            {DetailsRole, "details"},
+            {EntryRole, "entry"},
+            {ContinuedRole, "continued"}};
 }
 
 } // namespace nimbral

@@ -11,9 +11,19 @@
 
 namespace nimbral {
 
+// One row's worth of a licence text: a paragraph, or a part of one that goes on from the piece before.
+struct LicensePiece {
+    QString text;
+    // Cut from the same paragraph as the piece before, so it follows it without a gap.
+    bool continued = false;
+
+    friend bool operator==(const LicensePiece &, const LicensePiece &) = default;
+};
+
 // A licence text cut at its blank lines, each piece at most `maxLines` lines long, so a list shows one piece per
-// row; the line breaks inside a piece stay. Blank lines are dropped: the list's spacing stands for them.
-QStringList licenseParagraphs(const QString &text, int maxLines);
+// row; the line breaks inside a piece stay. Blank lines are dropped: the list's gap between paragraphs stands for
+// them.
+std::vector<LicensePiece> licensePieces(const QString &text, int maxLines);
 
 // The rows of the licences page: for each licence its heading (the package's name, and version and licence name
 // as details), then its text in paragraphs. The page's list creates only the rows on screen, so the texts (about
@@ -32,6 +42,7 @@ public:
         TextRole,
         DetailsRole,
         EntryRole,
+        ContinuedRole,
     };
 
     struct Row {
@@ -41,6 +52,8 @@ public:
         QString text;
         // "<version> · <licence>" in a heading, when known.
         QString details;
+        // A paragraph's piece that goes on from the row before.
+        bool continued = false;
 
         friend bool operator==(const Row &, const Row &) = default;
     };

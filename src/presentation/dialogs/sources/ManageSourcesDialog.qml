@@ -11,7 +11,9 @@ SourceDialogFrame {
 
     objectName: "manage_sources_dialog"
     maxWidth: 740
-    height: parent ? Math.min(implicitHeight, 640, parent.height - 32) : Math.min(implicitHeight, 640)
+    // As high as it may be whatever the list holds: a card that shows its account when selected, or a row
+    // that comes or goes, then moves neither the dialog nor its buttons.
+    height: parent ? Math.min(640, parent.height - 32) : 640
     icon: GlyphItem.Server
     title: texts.title
     subtitle: texts.subtitle
@@ -68,46 +70,48 @@ SourceDialogFrame {
         }
     }
 
-    Item {
-        width: parent.width
-        implicitHeight: Math.max(buttons.implicitHeight, doneButton.implicitHeight)
-        height: implicitHeight
+    footerContent: [
+        Item {
+            width: parent.width
+            implicitHeight: Math.max(buttons.implicitHeight, doneButton.implicitHeight)
+            height: implicitHeight
 
-        Flow {
-            id: buttons
-            anchors.left: parent.left
-            anchors.right: doneButton.left
-            anchors.rightMargin: 12
-            spacing: 10
+            Flow {
+                id: buttons
+                anchors.left: parent.left
+                anchors.right: doneButton.left
+                anchors.rightMargin: 12
+                spacing: 10
 
-            OutlinedButton {
-                objectName: "manage_sources_add_xtream_button"
-                text: dialog.texts.addXtream
-                glyph: GlyphItem.Server
-                onClicked: dialog.viewModel.addXtreamAccount()
+                OutlinedButton {
+                    objectName: "manage_sources_add_xtream_button"
+                    text: dialog.texts.addXtream
+                    glyph: GlyphItem.Server
+                    onClicked: dialog.viewModel.addXtreamAccount()
+                }
+                OutlinedButton {
+                    objectName: "manage_sources_add_m3u_button"
+                    text: dialog.texts.addM3u
+                    glyph: GlyphItem.Playlist
+                    onClicked: dialog.viewModel.addM3uPlaylist()
+                }
+                BusyButton {
+                    objectName: "manage_sources_cloud_reload_button"
+                    kind: ButtonKind.Outlined
+                    busy: dialog.viewModel.cloudSyncing
+                    text: dialog.viewModel.cloudLabel
+                    glyph: GlyphItem.CloudSync
+                    onClicked: dialog.viewModel.reloadCloud()
+                }
             }
-            OutlinedButton {
-                objectName: "manage_sources_add_m3u_button"
-                text: dialog.texts.addM3u
-                glyph: GlyphItem.Playlist
-                onClicked: dialog.viewModel.addM3uPlaylist()
-            }
-            BusyButton {
-                objectName: "manage_sources_cloud_reload_button"
-                kind: ButtonKind.Outlined
-                busy: dialog.viewModel.cloudSyncing
-                text: dialog.viewModel.cloudLabel
-                glyph: GlyphItem.CloudSync
-                onClicked: dialog.viewModel.reloadCloud()
+            FilledButton {
+                id: doneButton
+                objectName: "manage_sources_done_button"
+                anchors.right: parent.right
+                anchors.top: parent.top
+                text: dialog.texts.done
+                onClicked: dialog.viewModel.close()
             }
         }
-        FilledButton {
-            id: doneButton
-            objectName: "manage_sources_done_button"
-            anchors.right: parent.right
-            anchors.top: parent.top
-            text: dialog.texts.done
-            onClicked: dialog.viewModel.close()
-        }
-    }
+    ]
 }

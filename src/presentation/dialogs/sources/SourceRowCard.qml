@@ -48,10 +48,12 @@ Rectangle {
             implicitHeight: Math.max(kindIcon.height, details.implicitHeight, actions.implicitHeight)
             height: implicitHeight
 
+            // Everything hangs from the top of the row, beside the actions, so a row that becomes active, gains a
+            // badge or shows its account keeps its name and buttons where they were.
             GlyphItem {
                 id: kindIcon
                 anchors.left: parent.left
-                anchors.verticalCenter: parent.verticalCenter
+                y: (actions.height - height) / 2
                 width: 26
                 height: 26
                 glyph: card.isXtream ? GlyphItem.Server : GlyphItem.Playlist
@@ -63,7 +65,7 @@ Rectangle {
                 anchors.leftMargin: 12
                 anchors.right: actions.left
                 anchors.rightMargin: 12
-                anchors.verticalCenter: parent.verticalCenter
+                anchors.top: parent.top
                 spacing: 6
 
                 Flow {
@@ -95,10 +97,12 @@ Rectangle {
                     maximumLineCount: 1
                 }
             }
+            // As high as Select, whether Select or the Active badge shows.
             Row {
                 id: actions
                 anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
+                anchors.top: parent.top
+                height: selectButton.implicitHeight
                 spacing: 2
 
                 MiniBadge {
@@ -108,6 +112,7 @@ Rectangle {
                     tint: Theme.accent
                 }
                 OutlinedButton {
+                    id: selectButton
                     objectName: "select_source_" + card.sourceId
                     anchors.verticalCenter: parent.verticalCenter
                     visible: !card.isActive
@@ -116,12 +121,14 @@ Rectangle {
                 }
                 Item { width: 6; height: 1 }
                 TintedIconButton {
+                    anchors.verticalCenter: parent.verticalCenter
                     objectName: "rename_source_" + card.sourceId
                     glyph: GlyphItem.Edit
                     tooltip: card.texts.renameTooltip
                     onClicked: card.viewModel.rename(card.sourceId)
                 }
                 TintedIconButton {
+                    anchors.verticalCenter: parent.verticalCenter
                     objectName: "refresh_source_" + card.sourceId
                     enabled: !card.isRefreshing
                     busy: card.isRefreshing
@@ -130,12 +137,14 @@ Rectangle {
                     onClicked: card.viewModel.refresh(card.sourceId)
                 }
                 TintedIconButton {
+                    anchors.verticalCenter: parent.verticalCenter
                     objectName: "edit_source_" + card.sourceId
                     glyph: GlyphItem.Tune
                     tooltip: card.texts.editTooltip
                     onClicked: card.viewModel.edit(card.sourceId)
                 }
                 TintedIconButton {
+                    anchors.verticalCenter: parent.verticalCenter
                     objectName: "remove_source_" + card.sourceId
                     glyph: GlyphItem.Delete
                     tint: Theme.error

@@ -1,5 +1,6 @@
 #include "presentation/dialogs/guide/xmltv_config_view_model.h"
 
+#include "core/logging/safe_logger.h"
 #include "l10n/app_localizations.h"
 #include "presentation/dialogs/dialog_openers_fixture.h"
 #include "presentation/dialogs/guide/xmltv_address_rules.h"
@@ -140,15 +141,19 @@ TEST_F(XmltvConfigViewModelTest, SavingWaitsForTheControllerThenClosesAndAnEmpty
 
 TEST_F(XmltvConfigViewModelTest, AFailedSaveReturnsToEditingWithItsRedactedText) {
     XmltvConfigViewModel &form = open();
-    rig.vault->script.failNext(u"saveSecret"_qs, std::make_exception_ptr(std::runtime_error(
-                                                     "cannot write http://user:pw@127.0.0.1:9/epg?password=pw")));
+    const QString failure = u"cannot write http://user:pw@127.0.0.1:9/epg?password=pw"_qs;
+    rig.vault->script.failNext(u"saveSecret"_qs, std::make_exception_ptr(std::runtime_error(failure.toStdString())));
     form.setUrl(u"https://guide.example/epg.xml"_qs);
     form.save();
     ASSERT_TRUE(spinUntil([&] { return !form.isSaving(); }));
     EXPECT_TRUE(router.isAnyOpen());
-    EXPECT_TRUE(form.error().startsWith(u"cannot write"_qs)) << form.error().toStdString();
+    // The values to mask are the whole process's, registered by whatever signed in before (a user "ann" masks
+    // part of "cannot"), so the text expected is the failure as the log's redaction leaves it now.
+    const QString redacted = SafeLogger::sanitizeText(failure);
+    EXPECT_TRUE(redacted.contains(u"127.0.0.1:9/epg"_qs)) << redacted.toStdString();
+    EXPECT_EQ(form.error(), redacted);
     EXPECT_FALSE(form.error().contains(u"pw"_qs)) << form.error().toStdString();
-    EXPECT_TRUE(rig.logger.entries().last().message().contains(u"cannot write"_qs));
+    EXPECT_TRUE(rig.logger.entries().last().message().endsWith(redacted));
     form.close();
     runTask(std::move(*opened));
 }

@@ -4,6 +4,7 @@
 #include "core/async/run_detached.h"
 #include "infrastructure/playlist/m3u_parser.h"
 #include "infrastructure/playlist/playlist_loader.h"
+#include "infrastructure/xtream/xtream_exception.h"
 #include "presentation/dialogs/dialog_router.h"
 #include "presentation/dialogs/import/fake_import_requests.h"
 #include "presentation/nimbral_qml_fixture.h"
@@ -11,6 +12,7 @@
 #include "presentation/screens/home_screen_state.h"
 #include "support/controller/controller_rig.h"
 #include "support/qml/item_keys.h"
+#include "support/qml/item_on_screen.h"
 #include "support/run_task.h"
 #include "support/test_files.h"
 
@@ -81,6 +83,35 @@ protected:
         type(QStringLiteral("xtream_server_url_field"), QStringLiteral("127.0.0.1:9"));
         type(QStringLiteral("xtream_username_field"), QStringLiteral("ann"));
         type(QStringLiteral("xtream_password_field"), QStringLiteral("pw"));
+    }
+
+    // The window a trial ran at, shorter than the source dialogs' full height.
+    void useWindowOf(int width, int height) {
+        view().resize(width, height);
+        ASSERT_TRUE(spinUntil([&] { return view().contentItem()->height() == height; }));
+        ASSERT_TRUE(waitForFrame());
+    }
+
+    // A text item showing exactly `value`, once it is shown.
+    QQuickItem *shownText(const QString &value) {
+        QQuickItem *found = nullptr;
+        const auto search = [&](auto &self, QQuickItem *item) -> bool {
+            if (item->isVisible() && item->property("value").toString() == value && item->height() > 0) {
+                found = item;
+                return true;
+            }
+            for (QQuickItem *child : item->childItems())
+                if (self(self, child)) return true;
+            return false;
+        };
+        spinUntil([&] { return search(search, view().contentItem()); });
+        return found;
+    }
+
+    void closeDialogs() {
+        while (router.isAnyOpen())
+            router.closeTop();
+        ASSERT_TRUE(spinUntil([&] { return async::runningDetachedTasks() == 0; }));
     }
 
     void click(const QString &key) {
@@ -183,6 +214,110 @@ TEST_F(ImportDialogsQmlTest, TheSignInDialogKeepsItsTopEdgeWhenTheErrorCardHides
     ASSERT_TRUE(spinUntil([&] { return !visualItem(QStringLiteral("xtream_error_card"))->isVisible(); }));
     ASSERT_TRUE(waitForFrame());
     EXPECT_EQ(name->mapToScene(QPointF()).y(), nameY);
+}
+
+// The first error of the M3U dialog, a line under a field or the failure card, leaves the dialog's top edge
+// and the fields above the error where they were, also where the window is too short for the whole form: the
+// form scrolls inside the dialog instead of the dialog moving up.
+TEST_F(ImportDialogsQmlTest, TheImportDialogKeepsItsTopEdgeWhenItsFirstErrorShows) {
+    useWindowOf(1280, 800);
+    QTemporaryDir folder;
+    const QString noise = folder.filePath(QStringLiteral("noise.m3u"));
+    QByteArray bytes;
+    for (int i = 0; i < 4096; ++i)
+        bytes.append(char((i * 7919 + 13) % 251));
+    testing::writeFileBytes(noise, bytes);
+    const QString empty = folder.filePath(QStringLiteral("empty.m3u"));
+    testing::writeFileBytes(empty, QByteArray());
+    struct Case {
+        const char *name;
+        const char *field;
+        QString text;
+        // The error line under the field; none for a failed import, which shows the card.
+        const char *fieldError;
+    };
+    const Case cases[] = {
+        {"an address without a scheme", "m3u_remote_url_field", QStringLiteral("nope"),
+         "URL must include a scheme (http:// or https://)."},
+        {"random bytes", "m3u_local_file_field", noise, nullptr},
+        {"an empty file", "m3u_local_file_field", empty, nullptr},
+        {"a missing file", "m3u_local_file_field", folder.filePath(QStringLiteral("gone.m3u")), nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        openers->openImportDialog();
+        type(QStringLiteral("m3u_playlist_name_field"), QStringLiteral("Home"));
+        type(QString::fromLatin1(c.field), c.text);
+        QQuickItem *close = shownField(QStringLiteral("m3u_close_button"));
+        QQuickItem *name = shownField(QStringLiteral("m3u_playlist_name_field"));
+        QQuickItem *field = shownField(QString::fromLatin1(c.field));
+        ASSERT_TRUE(close && name && field);
+        ASSERT_TRUE(waitForFrame());
+        // The popup's own item lies in the window's overlay.
+        QQuickItem *frame = close;
+        while (frame->parentItem() && !frame->parentItem()->inherits("QQuickOverlay"))
+            frame = frame->parentItem();
+        EXPECT_NEAR(frame->y(), (view().height() - frame->height()) / 2, 1) << "it opened centred, laid out";
+        const double closeY = close->mapToScene(QPointF()).y();
+        const double nameY = name->mapToScene(QPointF()).y();
+        const double fieldY = field->mapToScene(QPointF()).y();
+
+        pressEnterIn(QString::fromLatin1(c.field));
+        QQuickItem *error = nullptr;
+        if (c.fieldError) {
+            error = shownText(QString::fromLatin1(c.fieldError));
+        } else {
+            ASSERT_TRUE(spinUntil([&] {
+                error = visualItem(QStringLiteral("m3u_error_card"));
+                return error && error->isVisible() && error->height() > 0 && !controller->isPlaylistLoading();
+            }));
+        }
+        ASSERT_NE(error, nullptr);
+        ASSERT_TRUE(waitForFrame());
+        EXPECT_EQ(close->mapToScene(QPointF()).y(), closeY) << "the top edge stays";
+        EXPECT_EQ(name->mapToScene(QPointF()).y(), nameY);
+        EXPECT_EQ(field->mapToScene(QPointF()).y(), fieldY);
+        EXPECT_TRUE(testing::isWhollyShown(error)) << "the error itself is in view";
+        closeDialogs();
+    }
+}
+
+// A wrong password in a window of 1280 by 800, where the form is taller than the dialog's room: the failure card
+// shows whole with its Retry, and Cancel and Connect stay whole, in view and pressable, where they were.
+TEST_F(ImportDialogsQmlTest, AfterAWrongPasswordTheSignInButtonsAndRetryStayWholeAndPressable) {
+    useWindowOf(1280, 800);
+    rig.xtream->script.failNext(
+        QStringLiteral("connectAndLoadLibrary"),
+        std::make_exception_ptr(XtreamException(QStringLiteral("Invalid Xtream Credentials"),
+                                                QStringLiteral("The username or password was rejected by the Xtream "
+                                                               "server."))));
+    openers->openXtreamLoginDialog();
+    fillSignIn();
+    QQuickItem *connect = shownField(QStringLiteral("xtream_connect_button"));
+    QQuickItem *cancel = shownField(QStringLiteral("xtream_cancel_button"));
+    ASSERT_TRUE(connect && cancel);
+    ASSERT_TRUE(waitForFrame());
+    EXPECT_TRUE(testing::isWhollyShown(connect)) << "before the failure too";
+    const QPointF connectAt = connect->mapToScene(QPointF());
+
+    pressEnterIn(QStringLiteral("xtream_password_field"));
+    QQuickItem *card = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        card = visualItem(QStringLiteral("xtream_error_card"));
+        return card && card->isVisible() && card->height() > 0;
+    }));
+    ASSERT_TRUE(waitForFrame());
+    QQuickItem *retry = shownField(QStringLiteral("xtream_retry_button"));
+    ASSERT_NE(retry, nullptr);
+    for (QQuickItem *item : {card, retry, cancel, connect})
+        EXPECT_TRUE(testing::isWhollyShown(item)) << item->objectName().toStdString();
+    EXPECT_EQ(connect->mapToScene(QPointF()), connectAt) << "Connect stays under the pointer";
+    EXPECT_FALSE(retry->mapRectToScene(QRectF(0, 0, retry->width(), retry->height()))
+                     .intersects(connect->mapRectToScene(QRectF(0, 0, connect->width(), connect->height()))));
+
+    click(QStringLiteral("xtream_connect_button"));
+    EXPECT_TRUE(spinUntil([&] { return rig.xtream->script.callsOf("connectAndLoadLibrary").size() == 2; }))
+        << "a click on Connect connects again";
 }
 
 } // namespace

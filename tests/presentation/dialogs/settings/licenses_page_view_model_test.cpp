@@ -11,26 +11,34 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
+// A piece cut from a longer paragraph says so, so the page shows it without the gap of a paragraph break.
 TEST(LicensesPageViewModelTest, TextsAreCutAtBlankLinesAndIntoPiecesOfBoundedLength) {
     struct Case {
         const char *name;
         QString text;
         int maxLines;
-        QStringList paragraphs;
+        std::vector<LicensePiece> pieces;
     };
     const Case cases[] = {
         {"blank and white-space lines separate, runs of them count once",
          u"Files: *\nCopyright: A\n\n \t\n\nLicense: MIT\n text\n"_s,
          10,
-         {u"Files: *\nCopyright: A"_s, u"License: MIT\n text"_s}},
-        {"Windows line ends", u"one\r\ntwo\r\n\r\nthree"_s, 10, {u"one\ntwo"_s, u"three"_s}},
-        {"a long paragraph is cut at its line ends", u"1\n2\n3\n4\n5\n6\n7"_s, 3, {u"1\n2\n3"_s, u"4\n5\n6"_s, u"7"_s}},
-        {"leading and trailing blank lines leave nothing behind", u"\n\n  \nonly\n\n"_s, 3, {u"only"_s}},
+         {{u"Files: *\nCopyright: A"_s, false}, {u"License: MIT\n text"_s, false}}},
+        {"Windows line ends", u"one\r\ntwo\r\n\r\nthree"_s, 10, {{u"one\ntwo"_s, false}, {u"three"_s, false}}},
+        {"a long paragraph is cut at its line ends and goes on in the next pieces",
+         u"1\n2\n3\n4\n5\n6\n7"_s,
+         3,
+         {{u"1\n2\n3"_s, false}, {u"4\n5\n6"_s, true}, {u"7"_s, true}}},
+        {"a paragraph that ends where a piece is full starts the next one afresh",
+         u"1\n2\n3\n\n4"_s,
+         3,
+         {{u"1\n2\n3"_s, false}, {u"4"_s, false}}},
+        {"leading and trailing blank lines leave nothing behind", u"\n\n  \nonly\n\n"_s, 3, {{u"only"_s, false}}},
         {"nothing", QString(), 3, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(licenseParagraphs(c.text, c.maxLines), c.paragraphs);
+        EXPECT_EQ(licensePieces(c.text, c.maxLines), c.pieces);
     }
 }
 
@@ -44,12 +52,12 @@ TEST(LicensesPageViewModelTest, EachLicenceIsAHeadingWithDetailsFollowedByItsPar
     const LicenseParagraphsModel &model = *page.paragraphs();
     using Row = LicenseParagraphsModel::Row;
     const std::vector<Row> expected{
-        {0, true, u"Inter"_s, u"4.0 \u00B7 OFL-1.1"_s},
-        {0, false, u"Copyright Inter"_s, {}},
-        {0, false, u"OFL terms"_s, {}},
-        {1, true, u"Bare"_s, {}},
-        {1, false, QStringList(LicenseParagraphsModel::kMaxParagraphLines, u"line"_s).join(u'\n'), {}},
-        {1, false, u"line"_s, {}},
+        {0, true, u"Inter"_s, u"4.0 \u00B7 OFL-1.1"_s, false},
+        {0, false, u"Copyright Inter"_s, {}, false},
+        {0, false, u"OFL terms"_s, {}, false},
+        {1, true, u"Bare"_s, {}, false},
+        {1, false, QStringList(LicenseParagraphsModel::kMaxParagraphLines, u"line"_s).join(u'\n'), {}, false},
+        {1, false, u"line"_s, {}, true},
     };
     EXPECT_EQ(model.rows(), expected);
     ASSERT_EQ(model.rowCount(), 6);
@@ -61,6 +69,8 @@ TEST(LicensesPageViewModelTest, EachLicenceIsAHeadingWithDetailsFollowedByItsPar
     EXPECT_EQ(model.data(heading, role("details")).toString(), u"4.0 \u00B7 OFL-1.1"_s);
     EXPECT_EQ(model.data(model.index(4), role("entry")).toInt(), 1);
     EXPECT_EQ(model.data(model.index(2), role("heading")).toBool(), false);
+    EXPECT_EQ(model.data(model.index(4), role("continued")).toBool(), false);
+    EXPECT_EQ(model.data(model.index(5), role("continued")).toBool(), true);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "presentation/dialogs/dialog_router.h"
+#include "presentation/dialogs/settings/license_paragraphs_model.h"
 #include "presentation/dialogs/settings/licenses_page_view_model.h"
 #include "presentation/nimbral_qml_fixture.h"
 #include "presentation/screens/home_screen_dialogs.h"
@@ -239,6 +240,47 @@ TEST_F(SettingsPagesQmlTest, TheLicencesPageScrollsByWheelAndKeysAndLaysOutOnlyW
     EXPECT_LT(textHeld(), registeredText / 20) << "at the end";
     press(Qt::Key_Home);
     EXPECT_TRUE(spinUntil([&] { return list->property("atYBeginning").toBool(); }));
+    router.closeTop();
+    testing::runTask(std::move(opened));
+}
+
+// A paragraph longer than one row of the list goes on in the next row without a gap, so it reads as the one text it
+// is; a blank line in the text still shows as the gap between paragraphs.
+TEST_F(SettingsPagesQmlTest, ALongLicenceParagraphReadsOnAcrossItsRowsWithoutAGap) {
+    QString text;
+    for (int line = 1; line <= 2 * LicenseParagraphsModel::kMaxParagraphLines + 5; ++line)
+        text += QStringLiteral("Copyright %1 Someone\n").arg(line);
+    text += QStringLiteral("\nLicense: MIT\n");
+    ASSERT_TRUE(openWindowOn(SettingsSection::about));
+    ASSERT_NE(shown(QStringLiteral("settings_section_about")), nullptr);
+    DialogRequest request;
+    request.component = QStringLiteral("LicensesPage");
+    request.source = QUrl(QStringLiteral("qrc:/Nimbral/dialogs/settings/RoutedLicensesPage.qml"));
+    request.viewModel = std::make_unique<LicensesPageViewModel>(
+        QList<LicenseEntry>{{QStringLiteral("Long"), text, QStringLiteral("1.0"), QStringLiteral("MIT"), {}}}, [] {},
+        services().l10n().localizations());
+    request.tracked = false;
+    QCoro::Task<QVariant> opened = router.open(std::move(request));
+    QQuickItem *list = shown(QStringLiteral("licenses_scroller"));
+    ASSERT_NE(list, nullptr);
+    // The heading, the paragraph in three rows, then the licence's own paragraph; the list makes a row when it
+    // comes near the view, so each pair is looked at with the first of them at the top.
+    const auto row = [&](int index) { return shown(QStringLiteral("license_paragraph_%1").arg(index)); };
+    // From the last line of a row's text to the first line of the next row's text.
+    const auto gapAfter = [&](int index) {
+        QQuickItem *above = row(index);
+        if (!above) return -1.0;
+        list->setProperty("contentY", above->y());
+        QQuickItem *below = row(index + 1);
+        if (!below) return -1.0;
+        // A paragraph row shows its text in its third child.
+        const QQuickItem *upper = above->childItems().at(2);
+        const QQuickItem *lower = below->childItems().at(2);
+        return lower->mapToScene(QPointF()).y() - upper->mapToScene(QPointF(0, upper->height())).y();
+    };
+    EXPECT_NEAR(gapAfter(1), 0, 0.01) << "no gap inside the paragraph";
+    EXPECT_NEAR(gapAfter(2), 0, 0.01);
+    EXPECT_GT(gapAfter(3), 0) << "the blank line shows";
     router.closeTop();
     testing::runTask(std::move(opened));
 }
