@@ -60,6 +60,14 @@ QCoro::Task<> PlayerController::_restoreSelectedRememberedSource(bool networkAll
     }
     if (index.sources.empty()) {
         if (token) _dropAnnouncedLaunchRestore();
+        // An index this user may not read looks like a fresh installation.
+        std::optional<QString> unreadable = co_await m_vault->findMendableReadFailure(std::nullopt);
+        if (alive.expired() || unreadable == m_restoreFailureReason) co_return;
+        m_restoreFailureReason = std::move(unreadable);
+        if (m_restoreFailureReason)
+            m_logger.warning(QString::fromUtf8(kLogTag), QStringLiteral("The remembered sources cannot be read: ") +
+                                                             SafeLogger::sanitizeText(*m_restoreFailureReason));
+        emit changed();
         co_return;
     }
     const SavedSourceRecord record = *launchRecord(index);
@@ -79,6 +87,11 @@ QCoro::Task<> PlayerController::_restoreSelectedRememberedSource(bool networkAll
         return true;
     };
 
+    // What reading the source's files adds in memory, so that a restore that cannot read them leaves nothing
+    // a later read would take for their content.
+    const bool activityHeld = m_userActivityBySource.contains(id);
+    const bool activityStripped = m_sourcesWithStrippedStreamDetails.contains(id);
+    const bool guideCacheHeld = m_epgCacheBySource.contains(id);
     co_await _loadAndActivateUserActivityForSource(id);
     if (superseded()) co_return;
     const std::optional<SavedSourceSecret> secret = co_await m_vault->loadSecret(id);
@@ -107,7 +120,19 @@ QCoro::Task<> PlayerController::_restoreSelectedRememberedSource(bool networkAll
     }
 
     if (!cached) {
-        if (networkAllowed) _startRefreshInBackground(false);
+        std::optional<QString> unreadable = co_await m_vault->findMendableReadFailure(id);
+        if (superseded()) co_return;
+        if (unreadable) {
+            if (!activityHeld) m_userActivityBySource.erase(id);
+            if (activityStripped) m_sourcesWithStrippedStreamDetails.insert(id);
+            if (!guideCacheHeld) m_epgCacheBySource.erase(id);
+            m_restoreFailureReason = std::move(unreadable);
+            m_logger.warning(QString::fromUtf8(kLogTag), QStringLiteral("The saved library of ") + id +
+                                                             QStringLiteral(" cannot be read: ") +
+                                                             SafeLogger::sanitizeText(*m_restoreFailureReason));
+        } else if (networkAllowed) {
+            _startRefreshInBackground(false);
+        }
     } else {
         const auto document = std::make_shared<const PlaylistDocument>(cached->copyWith(record.playlistName()));
         m_documentsBySource.insertOrAssign(id, document);
@@ -175,6 +200,12 @@ QCoro::Task<PlaylistDocumentPtr> PlayerController::_takeLaunchLibraryCache(Saved
     }
     PlaylistDocumentPtr document = co_await m_vault->loadLibraryCache(std::move(record), std::move(secret));
     co_return document;
+}
+
+QCoro::Task<bool> PlayerController::_retryUnreadableRestore() {
+    const std::weak_ptr<bool> alive = m_alive;
+    co_await _restoreRememberedSourcesOnLaunch(true);
+    co_return !alive.expired() && !m_restoreFailureReason && m_playlist != nullptr;
 }
 
 void PlayerController::_startRefreshInBackground(bool silentBackground) {
