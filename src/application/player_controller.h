@@ -627,6 +627,9 @@ protected:
     // prefetch is used up.
     QCoro::Task<PlaylistDocumentPtr> _takeLaunchLibraryCache(SavedSourceRecord record,
                                                              std::optional<SavedSourceSecret> secret);
+    // The guide cache of `sourceId`: the one read ahead at launch when it is that source's, else read now.
+    // Either way the read ahead is used up.
+    QCoro::Task<SourceEpgCacheSnapshot> _takeLaunchGuideCache(QString sourceId);
     // refreshCurrentSource without waiting for it.
     void _startRefreshInBackground(bool silentBackground);
     // The restore again, after one that could not read the remembered files; true when the library shows.
@@ -920,6 +923,8 @@ protected:
     std::shared_ptr<const async::SharedTask<void>> m_pendingLaunchRestore;
     // The source id and cache read ahead of the restore; none once taken.
     std::optional<async::SharedTask<std::pair<QString, PlaylistDocumentPtr>>> m_launchLibraryCachePrefetch;
+    // The source id and guide cache read ahead of the restore, beside the library cache; none once taken.
+    std::optional<async::SharedTask<std::pair<QString, SourceEpgCacheSnapshot>>> m_launchGuideCachePrefetch;
     // The import operation of the restore announced at start-up, until the restore takes it over.
     std::shared_ptr<OperationToken> m_announcedRestoreToken;
 

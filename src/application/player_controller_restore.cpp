@@ -27,6 +27,12 @@ QCoro::Task<std::pair<QString, PlaylistDocumentPtr>> readLaunchLibraryCache(std:
     co_return std::pair<QString, PlaylistDocumentPtr>(record.sourceId(), std::move(document));
 }
 
+QCoro::Task<std::pair<QString, SourceEpgCacheSnapshot>> readLaunchGuideCache(std::shared_ptr<SourceVault> vault,
+                                                                             QString sourceId) {
+    SourceEpgCacheSnapshot snapshot = co_await vault->loadEpgCache(sourceId);
+    co_return std::pair<QString, SourceEpgCacheSnapshot>(std::move(sourceId), std::move(snapshot));
+}
+
 } // namespace
 
 QCoro::Task<> PlayerController::_restoreRememberedSourcesOnLaunch(bool networkAllowed) {
@@ -38,8 +44,9 @@ QCoro::Task<> PlayerController::_restoreRememberedSourcesOnLaunch(bool networkAl
         failure = failureTextForm(error);
     }
     if (alive.expired()) co_return;
-    // A restore that ended before the cache (or chose another source) leaves no library held in memory.
+    // A restore that ended before the caches (or chose another source) leaves no library held in memory.
     m_launchLibraryCachePrefetch.reset();
+    m_launchGuideCachePrefetch.reset();
     if (!failure) co_return;
     m_isRestoringSource = false;
     m_logger.warning(QString::fromUtf8(kLogTag),
@@ -169,6 +176,10 @@ QCoro::Task<> PlayerController::_announceLaunchRestore() {
     if (alive.expired()) co_return;
     const std::optional<SavedSourceRecord> record = launchRecord(index);
     if (!record) co_return;
+    // The guide cache and the library cache are read side by side, while the engine starts.
+    const QString id = record->sourceId();
+    if (id.startsWith(u"src_") && !m_epgCacheBySource.contains(id))
+        m_launchGuideCachePrefetch.emplace(readLaunchGuideCache(m_vault, id));
     m_launchLibraryCachePrefetch.emplace(readLaunchLibraryCache(m_vault, *record));
     m_savedSourceRecords = std::move(index.sources);
     m_announcedRestoreToken = _beginImportOperation();
@@ -179,6 +190,7 @@ QCoro::Task<> PlayerController::_announceLaunchRestore() {
 
 void PlayerController::_dropAnnouncedLaunchRestore() {
     m_launchLibraryCachePrefetch.reset();
+    m_launchGuideCachePrefetch.reset();
     m_announcedRestoreToken.reset();
     if (!m_isRestoringSource) return;
     m_isRestoringSource = false;
@@ -200,6 +212,22 @@ QCoro::Task<PlaylistDocumentPtr> PlayerController::_takeLaunchLibraryCache(Saved
     }
     PlaylistDocumentPtr document = co_await m_vault->loadLibraryCache(std::move(record), std::move(secret));
     co_return document;
+}
+
+QCoro::Task<SourceEpgCacheSnapshot> PlayerController::_takeLaunchGuideCache(QString sourceId) {
+    if (m_launchGuideCachePrefetch) {
+        const async::SharedTask<std::pair<QString, SourceEpgCacheSnapshot>> prefetch = *m_launchGuideCachePrefetch;
+        m_launchGuideCachePrefetch.reset();
+        std::optional<std::pair<QString, SourceEpgCacheSnapshot>> read;
+        try {
+            read = co_await prefetch.wait();
+        } catch (const std::exception &) {
+            // The read below reports the failure in its own words.
+        }
+        if (read && read->first == sourceId) co_return std::move(read->second);
+    }
+    SourceEpgCacheSnapshot snapshot = co_await m_vault->loadEpgCache(std::move(sourceId));
+    co_return snapshot;
 }
 
 QCoro::Task<bool> PlayerController::_retryUnreadableRestore() {

@@ -62,6 +62,7 @@ TEST(PlayerControllerInitialize, RunsTheStartUpStepsInOrder) {
                                 restoreAndSync ? "_restoreRememberedSourcesOnLaunch(true)"
                                                : "_restoreRememberedSourcesOnLaunch(false)",
                                 "loadIndex", // the restore finds no remembered source
+                                "findMendableReadFailure()", // nor an index this user may not read
                                 "_loadLocalCompanionIdentityOnLaunch",
                                 "loadOrCreateIdentity"};
         // The sync registers and asks the portal, which the rig leaves unanswered: it ends offline.

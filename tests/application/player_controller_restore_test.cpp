@@ -528,6 +528,31 @@ TEST(PlayerControllerRestore, TheLaunchReadsTheLibraryCacheWhileTheEngineStarts)
     }
 }
 
+// The guide cache of a large guide takes as long to read as the library cache; both are read side by side
+// while the engine starts, and the restore takes the guide read ahead instead of reading it again.
+TEST(PlayerControllerRestore, TheLaunchReadsTheGuideCacheBesideTheLibraryCache) {
+    ControllerRig rig;
+    store(rig, {{savedRecord("src_b")}, "src_b", {xtreamSecret("src_b")}, {{"src_b", liveOnlyXtreamLibrary()}}});
+    XmltvChannelMap guideChannels;
+    guideChannels.insertOrAssign("one.tv", XmltvChannelDescriptor("one.tv", {"One"}, std::nullopt));
+    runTask(rig.vault->storage().saveEpgCache(
+        SourceEpgCacheSnapshot({"src_b", Instant::fromUtcFields(2025, 3, 1, 9),
+                                std::make_shared<const XmltvChannelMap>(std::move(guideChannels)), nullptr, nullptr})));
+    PlayerControllerPeer &controller = buildForRestore(rig);
+    rig.engine.script.hold("initialize");
+    QCoro::Task<> starting = controller.initialize(false);
+    ASSERT_TRUE(spinUntil([&] { return rig.vault->script.count("loadLibraryCache") == 1; }));
+    EXPECT_EQ(rig.vault->script.callsOf("loadEpgCache"), QStringList{"loadEpgCache(src_b)"});
+    EXPECT_EQ(rig.engine.script.waiting("initialize"), 1);
+
+    rig.engine.script.release("initialize");
+    runTask(std::move(starting));
+    ASSERT_NE(controller.playlist(), nullptr);
+    EXPECT_EQ(rig.vault->script.callsOf("loadEpgCache"), QStringList{"loadEpgCache(src_b)"});
+    ASSERT_TRUE(controller.m_epgCacheBySource.find("src_b"));
+    EXPECT_EQ((*controller.m_epgCacheBySource.find("src_b"))->xmltvChannels()->size(), 1U);
+}
+
 // The engine's library loads only after the window's first frame, so the restore is shown as under way before
 // the engine starts: that frame never offers a fresh installation. What the user starts meanwhile replaces it,
 // and an engine that fails to start ends it.
