@@ -9,7 +9,11 @@
 
 #include <QUtf8StringView>
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,11 +36,60 @@ struct GuideKeyHash {
     }
 };
 
-// One member of the programmes object as the last of its repeats left it: a list of programme objects, or
-// something else, which the reader skips.
+// One member of the programmes object: a list of programme objects, or something else, which the reader skips.
 struct ProgrammeList {
     bool isList = false;
     std::vector<std::string_view> objects;
+    EpgProgramListPtr built;
+};
+
+// The programme lists in the order the text shows them. The reading of the text opens each and hands it over
+// once it is closed, so builders read the lists already cut while the text is still being read. Stopped when
+// either side fails, so the other stops early.
+class ProgrammeLists {
+public:
+    ProgrammeList *open() {
+        const std::lock_guard lock(m_mutex);
+        return &m_lists.emplace_back();
+    }
+    void close(ProgrammeList *list) {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_ready.push_back(list);
+        }
+        m_wake.notify_one();
+    }
+    // No list comes after this.
+    void finish() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_wake.notify_all();
+    }
+    // The next list to build; null once the reading finished and every list was taken, or after a stop.
+    ProgrammeList *next() {
+        std::unique_lock lock(m_mutex);
+        m_wake.wait(lock, [this] { return stopped() || m_finished || !m_ready.empty(); });
+        if (stopped() || m_ready.empty()) return nullptr;
+        ProgrammeList *list = m_ready.front();
+        m_ready.pop_front();
+        return list;
+    }
+    void stop() {
+        m_stopped.store(true, std::memory_order_release);
+        const std::lock_guard lock(m_mutex);
+        m_wake.notify_all();
+    }
+    bool stopped() const { return m_stopped.load(std::memory_order_acquire); }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<ProgrammeList> m_lists; // a deque, so the lists handed out stay where they are
+    std::deque<ProgrammeList *> m_ready;
+    bool m_finished = false;
+    std::atomic<bool> m_stopped{false};
 };
 
 // The two members that hold programmes, as texts of their objects in place, each read later on its own thread;
@@ -44,9 +97,9 @@ struct ProgrammeList {
 // repeated key wins, at the place of its first, and a member of the wrong shape reads as empty.
 class GuideCacheEvents {
 public:
-    explicit GuideCacheEvents(Json &rest) : m_rest(rest, /*allow_exceptions=*/false) {}
+    GuideCacheEvents(Json &rest, ProgrammeLists &lists) : m_rest(rest, /*allow_exceptions=*/false), m_lists(lists) {}
 
-    OrderedMap<std::string, ProgrammeList, GuideKeyHash> programmes;
+    OrderedMap<std::string, ProgrammeList *, GuideKeyHash> programmes;
     OrderedMap<std::string, std::optional<std::string_view>, GuideKeyHash> schedules;
 
     bool failed() const { return m_rest.is_errored(); }
@@ -58,10 +111,11 @@ public:
     }
     bool deferredObject(std::string_view text) {
         if (m_member == Member::programmes)
-            programmes.find(m_key)->objects.push_back(text);
+            m_list->objects.push_back(text);
         else
             schedules.insertOrAssign(m_key, text);
-        return true;
+        // A builder that failed has found text that is no JSON: the reading ends there too.
+        return !m_lists.stopped();
     }
 
     bool null() {
@@ -101,7 +155,10 @@ public:
         if (m_member == Member::none) return m_rest.key(key);
         if (m_depth == 2 && m_memberIsObject) {
             m_key = key;
-            if (m_member == Member::programmes) programmes.insertOrAssign(m_key, ProgrammeList{});
+            if (m_member == Member::programmes) {
+                m_list = m_lists.open();
+                programmes.insertOrAssign(m_key, m_list);
+            }
             if (m_member == Member::schedules) schedules.insertOrAssign(m_key, std::nullopt);
         }
         return true;
@@ -129,7 +186,7 @@ private:
         if (m_member == Member::none) return isObject ? m_rest.start_object(size) : m_rest.start_array(size);
         if (depth == 1) m_memberIsObject = isObject;
         if (depth == 2 && m_member == Member::programmes && m_memberIsObject && !isObject) {
-            programmes.find(m_key)->isList = true;
+            m_list->isList = true;
             m_listOpen = true;
         }
         return true;
@@ -138,24 +195,23 @@ private:
     bool close(bool isObject) {
         const int depth = --m_depth;
         if (m_member == Member::none) return isObject ? m_rest.end_object() : m_rest.end_array();
-        if (depth == 2) m_listOpen = false;
+        if (depth == 2 && m_listOpen) {
+            m_listOpen = false;
+            m_lists.close(m_list);
+        }
         if (depth == 1) m_member = Member::none;
         return true;
     }
 
     nlohmann::detail::json_sax_dom_parser<Json> m_rest;
+    ProgrammeLists &m_lists;
+    ProgrammeList *m_list = nullptr; // the list of the programmes member being read
     int m_depth = 0;
     bool m_topIsObject = false;
     Member m_member = Member::none;
     bool m_memberIsObject = false;
     bool m_listOpen = false;
     std::string m_key;
-};
-
-// One piece of the building work: a guide channel's programmes, or one schedule.
-struct GuideWork {
-    const ProgrammeList *programmes = nullptr;
-    std::string_view schedule;
 };
 
 // Reads each object in its place: programmes sit inside the top-level object, theirs and a list; schedules
@@ -191,35 +247,49 @@ SourceEpgCacheSnapshot EpgCacheCodec::_decompressAndDeserializeEpgCacheSync(QByt
     // libdeflate inflates a whole buffer several times faster than a stream; the failures are zlib's either way.
     const QByteArray utf8 = io::gzipDecompressWhole(bytes);
     if (!QUtf8StringView(utf8).isValidUtf8()) throw VaultContentError("the content is not valid UTF-8");
+    // One lane reads the text; the others build the programme lists it has cut meanwhile, and, once it is done,
+    // the rest. Lanes beyond the threads there are run after the first ones, so the reading never waits.
+    constexpr std::size_t kLanes = 64;
     Json rest;
-    GuideCacheEvents events(rest);
-    if (!json::readJsonEvents(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), events) ||
-        events.failed())
-        throw VaultContentError(kGuideNotJson);
+    ProgrammeLists lists;
+    GuideCacheEvents events(rest, lists);
+    bool read = false;
+    parallelFor(kLanes, [&](std::size_t lane) {
+        if (lane == 0) {
+            const std::string_view text(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+            struct Finished {
+                ProgrammeLists &lists;
+                ~Finished() { lists.finish(); }
+            } finished{lists};
+            read = json::readJsonEvents(text, events) && !events.failed();
+            return;
+        }
+        thread_local GuideBuilder builder;
+        try {
+            while (ProgrammeList *list = lists.next())
+                list->built = builder.programmes(*list);
+        } catch (...) {
+            lists.stop();
+            throw;
+        }
+    });
+    if (!read) throw VaultContentError(kGuideNotJson);
     if (!rest.is_object()) return SourceEpgCacheSnapshot::empty(sourceId);
 
-    std::vector<GuideWork> work;
-    for (const auto &[key, list] : events.programmes)
-        if (list.isList && !list.objects.empty()) work.push_back({&list, {}});
+    std::vector<std::string_view> scheduleTexts;
     for (const auto &[key, text] : events.schedules)
-        if (text) work.push_back({nullptr, *text});
-    // The programmes are most of a guide; each thread reads whole channels with a builder of its own.
-    std::vector<EpgProgramListPtr> programmeLists(work.size());
-    std::vector<ChannelEpgSchedulePtr> schedules(work.size());
-    parallelFor(work.size(), [&](std::size_t i) {
+        if (text) scheduleTexts.push_back(*text);
+    std::vector<ChannelEpgSchedulePtr> schedules(scheduleTexts.size());
+    parallelFor(scheduleTexts.size(), [&](std::size_t i) {
         thread_local GuideBuilder builder;
-        if (work[i].programmes)
-            programmeLists[i] = builder.programmes(*work[i].programmes);
-        else
-            schedules[i] = builder.schedule(work[i].schedule);
+        schedules[i] = builder.schedule(scheduleTexts[i]);
     });
 
     auto programmesById = std::make_shared<EpgProgramsByChannelId>();
     auto schedulesById = std::make_shared<ChannelEpgScheduleMap>();
-    std::size_t next = 0;
     for (const auto &[key, list] : events.programmes)
-        if (list.isList && !list.objects.empty())
-            programmesById->insertOrAssign(json::keyText(key), std::move(programmeLists[next++]));
+        if (list->isList && !list->objects.empty()) programmesById->insertOrAssign(json::keyText(key), list->built);
+    std::size_t next = 0;
     for (const auto &[key, text] : events.schedules)
         if (text) schedulesById->insertOrAssign(json::keyText(key), std::move(schedules[next++]));
 

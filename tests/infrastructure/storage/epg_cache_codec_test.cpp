@@ -60,6 +60,18 @@ QByteArray schedule(const QByteArray &programs) {
            programs + "}";
 }
 
+// A guide of many channels, as the writer writes it, so that the lists are built on several threads at once.
+QByteArray manyChannels() {
+    QByteArray programmes = "{";
+    for (int c = 0; c < 120; ++c) {
+        programmes += (c ? ",\"ch" : "\"ch") + QByteArray::number(c) + "\":[";
+        for (int p = 0; p < 8; ++p)
+            programmes += (p ? "," : "") + programme(QByteArray::number(c * 100 + p).constData());
+        programmes += "]";
+    }
+    return cache(programmes + "}", "{\"m3u_1\":" + schedule("[" + programme("s") + "]") + "}");
+}
+
 // A large guide is read piece by piece on several threads; whatever a file holds, the outcome is the one a parse
 // of the whole text into one tree gives: the same snapshot, the same failure.
 TEST(EpgCacheCodecTest, ReadsEveryShapeAsAWholeParseOfTheTextWould) {
@@ -69,6 +81,7 @@ TEST(EpgCacheCodecTest, ReadsEveryShapeAsAWholeParseOfTheTextWould) {
         QByteArray text;
     };
     const Case cases[] = {
+        {"a guide of many channels", manyChannels()},
         {"a feed and two schedules",
          cache("{\"one.tv\":[" + p1 + "," + p2 + "],\"two.tv\":[" + p3 + "]}",
                "{\"m3u_1\":" + schedule("[" + p1 + "]") + ",\"m3u_2\":" + schedule("[]") + "}")},
@@ -116,7 +129,7 @@ TEST(EpgCacheCodecTest, ReadsEveryShapeAsAWholeParseOfTheTextWould) {
         EXPECT_EQ(readerOf(c.text), wholeParseOf(c.text));
     }
     // The table is worth something only where the two readers have much to agree on.
-    EXPECT_NE(readerOf(cases[0].text)
+    EXPECT_NE(readerOf(cases[1].text)
                   .find("Late \xc3\xa9"
                         "dition"),
               std::string::npos);
