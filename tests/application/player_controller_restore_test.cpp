@@ -364,6 +364,15 @@ TEST(PlayerControllerRestore, FilesTheUserCanMendShowTheCauseAndRefreshBringsThe
     }
 }
 
+// A library shown some other way (the companion's sync, the harness) is what Refresh then refreshes.
+TEST(PlayerControllerRestore, ALibraryShownAnotherWayEndsTheUnreadableState) {
+    ControllerRig rig;
+    PlayerControllerPeer &controller = buildForRestore(rig);
+    controller.m_restoreFailureReason = QStringLiteral("the key file /k is readable by others (mode 0644)");
+    controller.applyPlaylistDocument(DocumentBuilder().channel("c1", "News").build(), false);
+    EXPECT_EQ(controller.restoreFailureReason(), std::nullopt);
+}
+
 TEST(PlayerControllerRestore, APlaylistFileDescriptorCarriesTheRecord) {
     ControllerRig rig;
     store(rig, {{savedRecord("src_f", SavedSourceKind::m3uFile, "/music/list.m3u")}, "src_f", {}, {}});
