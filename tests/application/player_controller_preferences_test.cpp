@@ -61,7 +61,7 @@ TEST(PlayerControllerInitialize, RunsTheStartUpStepsInOrder) {
                                 "setSubtitleFontSize(31)",
                                 restoreAndSync ? "_restoreRememberedSourcesOnLaunch(true)"
                                                : "_restoreRememberedSourcesOnLaunch(false)",
-                                "loadIndex", // the restore finds no remembered source
+                                "loadIndex",                 // the restore finds no remembered source
                                 "findMendableReadFailure()", // nor an index this user may not read
                                 "_loadLocalCompanionIdentityOnLaunch",
                                 "loadOrCreateIdentity"};
