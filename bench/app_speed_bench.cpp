@@ -18,7 +18,8 @@
 //             library, which comes only once its library cache is saved; import_peak_rss_mb;
 //             import_frames_per_s the frames the window drew meanwhile
 //   restart   the profile an import left, started again: restart_library_frame_ms from process start to the
-//             first frame with the library read from its cache; restart_peak_rss_mb
+//             first frame with the library read from its cache; restart_card_to_library_ms from the first
+//             frame (the restore card) to that frame; restart_peak_rss_mb
 //
 // The peaks are the process's high-water mark of resident memory a second after the library frame.
 //
@@ -223,6 +224,7 @@ int importMode(Run &run, const QString &playlistPath) {
 int restartMode(Run &run) {
     if (!run.startUp(kLargeLibraryLimitMs)) return 1;
     figure("restart_library_frame_ms", msSince(run.processStart, run.libraryFrame));
+    figure("restart_card_to_library_ms", msSince(run.firstFrame, run.libraryFrame));
     waitFor([] { return false; }, 1000);
     figure("restart_peak_rss_mb", peakResidentMb());
     figure("restart_channels", double(run.player.controller.totalChannelCount()));

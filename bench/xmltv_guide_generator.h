@@ -18,7 +18,8 @@ namespace nimbral::bench {
 struct XmltvGuideShape {
     int channels = 2000;
     int days = 7;
-    Instant start{}; // first programme start (UTC); the bench uses today's midnight
+    Instant start{};      // first programme start (UTC); the bench uses today's midnight
+    int firstChannel = 0; // a large guide is made in slices, each naming its own channels
 };
 
 class XmltvGuideGenerator : private SeededRandom {
@@ -32,9 +33,10 @@ public:
         out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE tv SYSTEM \"xmltv.dtd\">\n"
                "<tv date=\"20250301000000 +0000\" source-info-name=\"Aggregated Guide\" "
                "generator-info-name=\"guide-builder/2.4\" generator-info-url=\"https://epg.example.invalid/\">\n";
-        for (int c = 0; c < m_shape.channels; ++c)
+        const int end = m_shape.firstChannel + m_shape.channels;
+        for (int c = m_shape.firstChannel; c < end; ++c)
             appendChannel(out, c);
-        for (int c = 0; c < m_shape.channels; ++c)
+        for (int c = m_shape.firstChannel; c < end; ++c)
             appendSchedule(out, c);
         out += "</tv>\n";
         return out;

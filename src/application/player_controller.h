@@ -120,6 +120,10 @@ public:
     // The source whose import failed when it is not the one shown; none otherwise.
     const std::optional<QString> &playlistErrorSourceName() const { return m_playlistErrorSourceName; }
     bool isRestoringSource() const { return m_isRestoringSource; }
+    // Why the last restore could not read the remembered files, when the user can mend the cause (the key
+    // file, a folder's permissions, another key); none otherwise. Refreshing tries the restore again; any
+    // import or source selection clears it.
+    const std::optional<QString> &restoreFailureReason() const { return m_restoreFailureReason; }
     const std::optional<QString> &activeSourceId() const { return m_activeSourceId; }
     const std::optional<QString> &loadedSourceId() const { return m_loadedSourceId; }
     bool isShowingCachedLibrary() const { return m_isShowingCachedLibrary; }
@@ -164,9 +168,11 @@ public:
 
     // --- Start-up restore, refresh and catalogue completion. ---
     const std::optional<QString> &catalogSyncMessage() const { return m_catalogSyncMessage; }
-    // A source is active and no foreground import is loading.
+    // A source is active, or a restore could not read its files, and no foreground import is loading.
     bool canRefresh() const;
-    // Runs the active (else the pending) source's import again; false when there is nothing to run.
+    // Runs the active (else the pending) source's import again; false when there is nothing to run. After a
+    // restore that could not read the remembered files it runs the restore again instead: true when it
+    // brought the library back.
     virtual QCoro::Task<bool> refreshCurrentSource(bool silentBackground = false);
     // Fetches the movies and series a live-only provider library lacks; true when it gained some. Without
     // such a gap it refreshes the source instead (in the foreground when nothing is loaded).
@@ -621,8 +627,13 @@ protected:
     // prefetch is used up.
     QCoro::Task<PlaylistDocumentPtr> _takeLaunchLibraryCache(SavedSourceRecord record,
                                                              std::optional<SavedSourceSecret> secret);
+    // The guide cache of `sourceId`: the one read ahead at launch when it is that source's, else read now.
+    // Either way the read ahead is used up.
+    QCoro::Task<SourceEpgCacheSnapshot> _takeLaunchGuideCache(QString sourceId);
     // refreshCurrentSource without waiting for it.
     void _startRefreshInBackground(bool silentBackground);
+    // The restore again, after one that could not read the remembered files; true when the library shows.
+    QCoro::Task<bool> _retryUnreadableRestore();
 
     // --- Applying a loaded playlist. ---
     // Shows the document, resets or keeps the navigation, recomputes every list and notifies once.
@@ -912,6 +923,8 @@ protected:
     std::shared_ptr<const async::SharedTask<void>> m_pendingLaunchRestore;
     // The source id and cache read ahead of the restore; none once taken.
     std::optional<async::SharedTask<std::pair<QString, PlaylistDocumentPtr>>> m_launchLibraryCachePrefetch;
+    // The source id and guide cache read ahead of the restore, beside the library cache; none once taken.
+    std::optional<async::SharedTask<std::pair<QString, SourceEpgCacheSnapshot>>> m_launchGuideCachePrefetch;
     // The import operation of the restore announced at start-up, until the restore takes it over.
     std::shared_ptr<OperationToken> m_announcedRestoreToken;
 
@@ -935,6 +948,7 @@ protected:
     std::optional<QString> m_loadedSourceId;
     bool m_isShowingCachedLibrary = false;
     bool m_isRestoringSource = false;
+    std::optional<QString> m_restoreFailureReason;
     bool m_isBackgroundRefreshing = false;
     std::optional<QString> m_backgroundRefreshError;
     std::optional<QString> m_pendingM3uFallbackUrl;

@@ -47,6 +47,8 @@ std::shared_ptr<OperationToken> PlayerController::_beginImportOperation() {
     m_catalogSyncTracker.cancelCurrent();
     m_isSyncingCatalogFromServer = false;
     m_catalogSyncMessage.reset();
+    // Whatever begins now replaces the restore that could not read its files; a new restore finds out again.
+    m_restoreFailureReason.reset();
     return m_importTracker.beginNext();
 }
 

@@ -27,6 +27,12 @@ QCoro::Task<std::pair<QString, PlaylistDocumentPtr>> readLaunchLibraryCache(std:
     co_return std::pair<QString, PlaylistDocumentPtr>(record.sourceId(), std::move(document));
 }
 
+QCoro::Task<std::pair<QString, SourceEpgCacheSnapshot>> readLaunchGuideCache(std::shared_ptr<SourceVault> vault,
+                                                                             QString sourceId) {
+    SourceEpgCacheSnapshot snapshot = co_await vault->loadEpgCache(sourceId);
+    co_return std::pair<QString, SourceEpgCacheSnapshot>(std::move(sourceId), std::move(snapshot));
+}
+
 } // namespace
 
 QCoro::Task<> PlayerController::_restoreRememberedSourcesOnLaunch(bool networkAllowed) {
@@ -38,8 +44,9 @@ QCoro::Task<> PlayerController::_restoreRememberedSourcesOnLaunch(bool networkAl
         failure = failureTextForm(error);
     }
     if (alive.expired()) co_return;
-    // A restore that ended before the cache (or chose another source) leaves no library held in memory.
+    // A restore that ended before the caches (or chose another source) leaves no library held in memory.
     m_launchLibraryCachePrefetch.reset();
+    m_launchGuideCachePrefetch.reset();
     if (!failure) co_return;
     m_isRestoringSource = false;
     m_logger.warning(QString::fromUtf8(kLogTag),
@@ -60,6 +67,14 @@ QCoro::Task<> PlayerController::_restoreSelectedRememberedSource(bool networkAll
     }
     if (index.sources.empty()) {
         if (token) _dropAnnouncedLaunchRestore();
+        // An index this user may not read looks like a fresh installation.
+        std::optional<QString> unreadable = co_await m_vault->findMendableReadFailure(std::nullopt);
+        if (alive.expired() || unreadable == m_restoreFailureReason) co_return;
+        m_restoreFailureReason = std::move(unreadable);
+        if (m_restoreFailureReason)
+            m_logger.warning(QString::fromUtf8(kLogTag), QStringLiteral("The remembered sources cannot be read: ") +
+                                                             SafeLogger::sanitizeText(*m_restoreFailureReason));
+        emit changed();
         co_return;
     }
     const SavedSourceRecord record = *launchRecord(index);
@@ -79,6 +94,11 @@ QCoro::Task<> PlayerController::_restoreSelectedRememberedSource(bool networkAll
         return true;
     };
 
+    // What reading the source's files adds in memory, so that a restore that cannot read them leaves nothing
+    // a later read would take for their content.
+    const bool activityHeld = m_userActivityBySource.contains(id);
+    const bool activityStripped = m_sourcesWithStrippedStreamDetails.contains(id);
+    const bool guideCacheHeld = m_epgCacheBySource.contains(id);
     co_await _loadAndActivateUserActivityForSource(id);
     if (superseded()) co_return;
     const std::optional<SavedSourceSecret> secret = co_await m_vault->loadSecret(id);
@@ -107,7 +127,19 @@ QCoro::Task<> PlayerController::_restoreSelectedRememberedSource(bool networkAll
     }
 
     if (!cached) {
-        if (networkAllowed) _startRefreshInBackground(false);
+        std::optional<QString> unreadable = co_await m_vault->findMendableReadFailure(id);
+        if (superseded()) co_return;
+        if (unreadable) {
+            if (!activityHeld) m_userActivityBySource.erase(id);
+            if (activityStripped) m_sourcesWithStrippedStreamDetails.insert(id);
+            if (!guideCacheHeld) m_epgCacheBySource.erase(id);
+            m_restoreFailureReason = std::move(unreadable);
+            m_logger.warning(QString::fromUtf8(kLogTag), QStringLiteral("The saved library of ") + id +
+                                                             QStringLiteral(" cannot be read: ") +
+                                                             SafeLogger::sanitizeText(*m_restoreFailureReason));
+        } else if (networkAllowed) {
+            _startRefreshInBackground(false);
+        }
     } else {
         const auto document = std::make_shared<const PlaylistDocument>(cached->copyWith(record.playlistName()));
         m_documentsBySource.insertOrAssign(id, document);
@@ -144,6 +176,10 @@ QCoro::Task<> PlayerController::_announceLaunchRestore() {
     if (alive.expired()) co_return;
     const std::optional<SavedSourceRecord> record = launchRecord(index);
     if (!record) co_return;
+    // The guide cache and the library cache are read side by side, while the engine starts.
+    const QString id = record->sourceId();
+    if (id.startsWith(u"src_") && !m_epgCacheBySource.contains(id))
+        m_launchGuideCachePrefetch.emplace(readLaunchGuideCache(m_vault, id));
     m_launchLibraryCachePrefetch.emplace(readLaunchLibraryCache(m_vault, *record));
     m_savedSourceRecords = std::move(index.sources);
     m_announcedRestoreToken = _beginImportOperation();
@@ -154,6 +190,7 @@ QCoro::Task<> PlayerController::_announceLaunchRestore() {
 
 void PlayerController::_dropAnnouncedLaunchRestore() {
     m_launchLibraryCachePrefetch.reset();
+    m_launchGuideCachePrefetch.reset();
     m_announcedRestoreToken.reset();
     if (!m_isRestoringSource) return;
     m_isRestoringSource = false;
@@ -175,6 +212,28 @@ QCoro::Task<PlaylistDocumentPtr> PlayerController::_takeLaunchLibraryCache(Saved
     }
     PlaylistDocumentPtr document = co_await m_vault->loadLibraryCache(std::move(record), std::move(secret));
     co_return document;
+}
+
+QCoro::Task<SourceEpgCacheSnapshot> PlayerController::_takeLaunchGuideCache(QString sourceId) {
+    if (m_launchGuideCachePrefetch) {
+        const async::SharedTask<std::pair<QString, SourceEpgCacheSnapshot>> prefetch = *m_launchGuideCachePrefetch;
+        m_launchGuideCachePrefetch.reset();
+        std::optional<std::pair<QString, SourceEpgCacheSnapshot>> read;
+        try {
+            read = co_await prefetch.wait();
+        } catch (const std::exception &) {
+            // The read below reports the failure in its own words.
+        }
+        if (read && read->first == sourceId) co_return std::move(read->second);
+    }
+    SourceEpgCacheSnapshot snapshot = co_await m_vault->loadEpgCache(std::move(sourceId));
+    co_return snapshot;
+}
+
+QCoro::Task<bool> PlayerController::_retryUnreadableRestore() {
+    const std::weak_ptr<bool> alive = m_alive;
+    co_await _restoreRememberedSourcesOnLaunch(true);
+    co_return !alive.expired() && !m_restoreFailureReason && m_playlist != nullptr;
 }
 
 void PlayerController::_startRefreshInBackground(bool silentBackground) {

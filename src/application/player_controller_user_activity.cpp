@@ -220,7 +220,7 @@ QCoro::Task<> PlayerController::_loadAndActivateUserActivityForSource(QString so
         _applyUserActivitySnapshot(SourceUserActivity(*activity));
 
     if (m_epgCacheBySource.contains(sourceId) || !sourceId.startsWith(u"src_")) co_return;
-    SourceEpgCacheSnapshot cache = co_await m_vault->loadEpgCache(sourceId);
+    SourceEpgCacheSnapshot cache = co_await _takeLaunchGuideCache(sourceId);
     if (alive.expired() || m_epgCacheBySource.contains(sourceId)) co_return;
     m_epgCacheBySource.insertOrAssign(sourceId, std::make_shared<const SourceEpgCacheSnapshot>(std::move(cache)));
 }

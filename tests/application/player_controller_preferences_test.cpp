@@ -61,7 +61,8 @@ TEST(PlayerControllerInitialize, RunsTheStartUpStepsInOrder) {
                                 "setSubtitleFontSize(31)",
                                 restoreAndSync ? "_restoreRememberedSourcesOnLaunch(true)"
                                                : "_restoreRememberedSourcesOnLaunch(false)",
-                                "loadIndex", // the restore finds no remembered source
+                                "loadIndex",                 // the restore finds no remembered source
+                                "findMendableReadFailure()", // nor an index this user may not read
                                 "_loadLocalCompanionIdentityOnLaunch",
                                 "loadOrCreateIdentity"};
         // The sync registers and asks the portal, which the rig leaves unanswered: it ends offline.

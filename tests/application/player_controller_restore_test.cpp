@@ -1,14 +1,19 @@
 #include "application/player_controller.h"
 
 #include "core/async/run_detached.h"
+#include "infrastructure/storage/data_protector.h"
 #include "support/controller/controller_rig.h"
 #include "support/controller/document_builder.h"
 #include "support/controller/saved_source_fixtures.h"
 #include "support/qstring_print.h"
 #include "support/run_task.h"
 #include "support/test_files.h"
+#include "support/without_permission_override.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
+#include <sys/stat.h>
 
 #include <functional>
 #include <map>
@@ -257,6 +262,117 @@ TEST(PlayerControllerRestore, WhatTheVaultLacksOrCannotReadCountsAsMissing) {
     }
 }
 
+// A copy or restore of the data folder can leave the remembered files unreadable for a cause the user can mend.
+// The restore shows that cause instead of a fresh installation and imports nothing over the files; Refresh reads
+// them again once the cause is mended, with no restart.
+TEST(PlayerControllerRestore, FilesTheUserCanMendShowTheCauseAndRefreshBringsTheLibraryBack) {
+    struct Paths {
+        QString key;      // the key file the controller's vault reads
+        QString sealedBy; // the key file the files were sealed with
+        QString vault;
+    };
+    // A new file renamed into place, as a copy tool leaves it.
+    const auto placeKey = [](const QString &path, const QByteArray &bytes, mode_t mode) {
+        testing::writeFileBytes(path + ".next", bytes);
+        ASSERT_EQ(::chmod(QFile::encodeName(path + ".next").constData(), mode), 0);
+        ASSERT_EQ(::rename(QFile::encodeName(path + ".next").constData(), QFile::encodeName(path).constData()), 0);
+    };
+    struct Case {
+        const char *name;
+        std::function<void(const Paths &)> breakFiles;
+        std::function<QString(const Paths &)> cause;
+        std::function<void(const Paths &)> mend;
+        bool sourceKnown = true; // false when not even the index can be read
+    };
+    const auto sealedKey = [](const Paths &p) { return testing::readFileBytes(p.sealedBy); };
+    const Case cases[] = {
+        {"a key file readable by others", [&](const Paths &p) { placeKey(p.key, sealedKey(p), 0644); },
+         [](const Paths &p) { return "the key file " + p.key + " is readable by others (mode 0644)"; },
+         [](const Paths &p) { ::chmod(QFile::encodeName(p.key).constData(), 0600); }},
+        {"a key file of the wrong size", [&](const Paths &p) { placeKey(p.key, sealedKey(p) + "\n", 0600); },
+         [](const Paths &p) { return "the key file " + p.key + " is 33 bytes long instead of 32"; },
+         [&](const Paths &p) { placeKey(p.key, sealedKey(p), 0600); }},
+        {"another key in the key file's place", [&](const Paths &p) { placeKey(p.key, QByteArray(32, 'o'), 0600); },
+         [](const Paths &p) { return "the saved files were sealed with another key than the key file " + p.key; },
+         [&](const Paths &p) { placeKey(p.key, sealedKey(p), 0600); }},
+        {"a data folder this user may not search",
+         [&](const Paths &p) {
+             placeKey(p.key, sealedKey(p), 0600);
+             ::chmod(QFile::encodeName(p.vault).constData(), 0);
+         },
+         [](const Paths &p) { return "the data folder " + p.vault + " cannot be read (permission denied)"; },
+         [](const Paths &p) { ::chmod(QFile::encodeName(p.vault).constData(), 0700); }, false},
+    };
+    const PlaylistDocumentPtr library = DocumentBuilder()
+                                            .sourceType(PlaylistSourceType::xtreamCodes)
+                                            .channel("c1", "News")
+                                            .channel("c2", "News")
+                                            .movie("m1", "Drama")
+                                            .series("s1", "Crime")
+                                            .build();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ControllerRig rig;
+        const Paths paths{rig.vault->root() + "/vault.key", rig.vault->root() + "/sealed.key", rig.vault->directory()};
+        {
+            SourceVaultStorage sealing(rig.logger, paths.vault, std::make_shared<const DataProtector>(paths.sealedBy));
+            runTask(sealing.saveIndex({savedRecord("src_a")}, "src_a"));
+            runTask(sealing.saveSecret(xtreamSecret("src_a")));
+            runTask(sealing.saveLibraryCache(library, "src_a"));
+            SourceUserActivity::Fields activity;
+            activity.sourceId = "src_a";
+            activity.favoriteChannelIds.insert("c1");
+            runTask(sealing.saveUserActivity(SourceUserActivity(std::move(activity))));
+            XmltvChannelMap guideChannels;
+            guideChannels.insertOrAssign("one.tv", XmltvChannelDescriptor("one.tv", {"One"}, std::nullopt));
+            runTask(sealing.saveEpgCache(SourceEpgCacheSnapshot(
+                {"src_a", Instant::fromUtcFields(2025, 3, 1, 9),
+                 std::make_shared<const XmltvChannelMap>(std::move(guideChannels)), nullptr, nullptr})));
+        }
+        c.breakFiles(paths);
+        PlayerControllerPeer &controller = buildForRestore(rig);
+        {
+            const testing::WithoutPermissionOverride asAnyUser;
+            ASSERT_TRUE(asAnyUser.active());
+            restore(controller, true);
+        }
+
+        EXPECT_EQ(controller.restoreFailureReason(), c.cause(paths));
+        EXPECT_EQ(controller.playlist(), nullptr);
+        EXPECT_FALSE(controller.isRestoringSource());
+        EXPECT_EQ(controller.activeSourceId(), c.sourceKnown ? std::optional<QString>("src_a") : std::nullopt);
+        EXPECT_TRUE(networkWork(rig).isEmpty()) << "nothing is imported over the files";
+        EXPECT_TRUE(controller.canRefresh());
+        QStringList warnings;
+        for (const SafeLogEntry &entry : rig.logger.entries())
+            if (entry.tag() == u"PlayerController") warnings.append(entry.message());
+        ASSERT_EQ(warnings.size(), 1);
+        EXPECT_TRUE(warnings.front().endsWith(" cannot be read: " + c.cause(paths))) << warnings.front().toStdString();
+
+        c.mend(paths);
+        EXPECT_TRUE(runTask(controller.refreshCurrentSource(false)));
+        EXPECT_EQ(controller.restoreFailureReason(), std::nullopt);
+        ASSERT_NE(controller.playlist(), nullptr);
+        EXPECT_EQ(controller.playlist()->channels().size(), 2U);
+        EXPECT_TRUE(controller.isShowingCachedLibrary());
+        EXPECT_EQ(controller.activeSourceId(), u"src_a");
+        EXPECT_TRUE(controller.m_favoriteChannelIds.contains("c1")) << "the activity is read again from its file";
+        ASSERT_TRUE(controller.m_epgCacheBySource.find("src_a"));
+        EXPECT_EQ((*controller.m_epgCacheBySource.find("src_a"))->xmltvChannels()->size(), 1U);
+        ASSERT_TRUE(spinUntil([] { return async::runningDetachedTasks() == 0; }));
+        EXPECT_EQ(networkWork(rig), QStringList{"refreshCurrentSource(silent=false)"});
+    }
+}
+
+// A library shown some other way (the companion's sync, the harness) is what Refresh then refreshes.
+TEST(PlayerControllerRestore, ALibraryShownAnotherWayEndsTheUnreadableState) {
+    ControllerRig rig;
+    PlayerControllerPeer &controller = buildForRestore(rig);
+    controller.m_restoreFailureReason = QStringLiteral("the key file /k is readable by others (mode 0644)");
+    controller.applyPlaylistDocument(DocumentBuilder().channel("c1", "News").build(), false);
+    EXPECT_EQ(controller.restoreFailureReason(), std::nullopt);
+}
+
 TEST(PlayerControllerRestore, APlaylistFileDescriptorCarriesTheRecord) {
     ControllerRig rig;
     store(rig, {{savedRecord("src_f", SavedSourceKind::m3uFile, "/music/list.m3u")}, "src_f", {}, {}});
@@ -419,6 +535,31 @@ TEST(PlayerControllerRestore, TheLaunchReadsTheLibraryCacheWhileTheEngineStarts)
         EXPECT_EQ(controller.playlist()->channels().size(), 2U);
         EXPECT_TRUE(controller.isShowingCachedLibrary());
     }
+}
+
+// The guide cache of a large guide takes as long to read as the library cache; both are read side by side
+// while the engine starts, and the restore takes the guide read ahead instead of reading it again.
+TEST(PlayerControllerRestore, TheLaunchReadsTheGuideCacheBesideTheLibraryCache) {
+    ControllerRig rig;
+    store(rig, {{savedRecord("src_b")}, "src_b", {xtreamSecret("src_b")}, {{"src_b", liveOnlyXtreamLibrary()}}});
+    XmltvChannelMap guideChannels;
+    guideChannels.insertOrAssign("one.tv", XmltvChannelDescriptor("one.tv", {"One"}, std::nullopt));
+    runTask(rig.vault->storage().saveEpgCache(
+        SourceEpgCacheSnapshot({"src_b", Instant::fromUtcFields(2025, 3, 1, 9),
+                                std::make_shared<const XmltvChannelMap>(std::move(guideChannels)), nullptr, nullptr})));
+    PlayerControllerPeer &controller = buildForRestore(rig);
+    rig.engine.script.hold("initialize");
+    QCoro::Task<> starting = controller.initialize(false);
+    ASSERT_TRUE(spinUntil([&] { return rig.vault->script.count("loadLibraryCache") == 1; }));
+    EXPECT_EQ(rig.vault->script.callsOf("loadEpgCache"), QStringList{"loadEpgCache(src_b)"});
+    EXPECT_EQ(rig.engine.script.waiting("initialize"), 1);
+
+    rig.engine.script.release("initialize");
+    runTask(std::move(starting));
+    ASSERT_NE(controller.playlist(), nullptr);
+    EXPECT_EQ(rig.vault->script.callsOf("loadEpgCache"), QStringList{"loadEpgCache(src_b)"});
+    ASSERT_TRUE(controller.m_epgCacheBySource.find("src_b"));
+    EXPECT_EQ((*controller.m_epgCacheBySource.find("src_b"))->xmltvChannels()->size(), 1U);
 }
 
 // The engine's library loads only after the window's first frame, so the restore is shown as under way before

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <linux/capability.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -7,16 +8,18 @@
 namespace nimbral::testing {
 
 // Makes the calling thread obey file modes as any user's program does, also when the tests run as root, as CI
-// does: root passes every write permission check through the override capability, so a folder of mode 0555
-// would still take new files. Capabilities belong to a thread; only this thread's effective set loses the
-// override, and the destructor gives it back. Without the capability (a user's run) nothing changes.
+// does: root passes every permission check through the two override capabilities, so a folder of mode 0555
+// would still take new files and one of mode 0000 would still be searched. Capabilities belong to a thread;
+// only this thread's effective set loses the overrides, and the destructor gives them back. Without the
+// capabilities (a user's run) nothing changes.
 class WithoutPermissionOverride {
 public:
     WithoutPermissionOverride() {
         m_ok = ::syscall(SYS_capget, &m_header, m_saved) == 0;
         if (!m_ok) return;
         __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
-        reduced[CAP_DAC_OVERRIDE / 32].effective &= ~(1u << (CAP_DAC_OVERRIDE % 32));
+        for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+            reduced[capability / 32].effective &= ~(1u << (capability % 32));
         m_ok = ::syscall(SYS_capset, &m_header, reduced) == 0;
     }
     ~WithoutPermissionOverride() {

@@ -58,6 +58,11 @@ QCoro::Task<SourceEpgCacheSnapshot> SourceVaultStorageAdapter::loadEpgCache(QStr
     return m_storage.loadEpgCache(std::move(sourceId));
 }
 
+QCoro::Task<std::optional<QString>>
+SourceVaultStorageAdapter::findMendableReadFailure(std::optional<QString> sourceId) {
+    return m_storage.findMendableReadFailure(std::move(sourceId));
+}
+
 QCoro::Task<> SourceVaultStorageAdapter::deleteSourceArtifacts(QString sourceId) {
     return m_storage.deleteSourceArtifacts(std::move(sourceId));
 }

@@ -41,6 +41,9 @@ public:
     virtual QCoro::Task<SourceUserActivity> loadUserActivity(QString sourceId) = 0;
     virtual QCoro::Task<> saveEpgCache(SourceEpgCacheSnapshot snapshot) = 0;
     virtual QCoro::Task<SourceEpgCacheSnapshot> loadEpgCache(QString sourceId) = 0;
+    // Why the index (no id) or a source's protected files cannot be read, when the user can mend the cause;
+    // none otherwise. Never fails.
+    virtual QCoro::Task<std::optional<QString>> findMendableReadFailure(std::optional<QString> sourceId) = 0;
 
     virtual QCoro::Task<> deleteSourceArtifacts(QString sourceId) = 0;
     virtual QCoro::Task<OrderedSet<QString>> listPersistedCloudSourceIds() = 0;
@@ -65,6 +68,7 @@ public:
     QCoro::Task<SourceUserActivity> loadUserActivity(QString sourceId) override;
     QCoro::Task<> saveEpgCache(SourceEpgCacheSnapshot snapshot) override;
     QCoro::Task<SourceEpgCacheSnapshot> loadEpgCache(QString sourceId) override;
+    QCoro::Task<std::optional<QString>> findMendableReadFailure(std::optional<QString> sourceId) override;
     QCoro::Task<> deleteSourceArtifacts(QString sourceId) override;
     QCoro::Task<OrderedSet<QString>> listPersistedCloudSourceIds() override;
 

@@ -157,25 +157,67 @@ QString ChannelEpgSchedule::_formatLocalShortDateTime(const Instant &time) {
            padded(f.minute, 2);
 }
 
-ChannelEpgSchedule ChannelEpgSchedule::fromJson(const json::Json &object) {
-    Fields f;
-    f.sourceId = json::textForm(object, "sourceId").value_or(QString());
-    f.channelId = json::textForm(object, "channelId").value_or(QString());
-    f.matchedEpgChannelId = json::textForm(object, "matchedEpgChannelId");
-    f.matchMethod = epgMatchMethodFromName(json::textForm(object, "matchMethod"));
-    f.fetchedAtUtc = epg_json::readUtcInstant(object, "fetchedAtUtc").value_or(Instant());
-    f.epgSourceTypeLabel = json::textForm(object, "epgSourceTypeLabel");
-    f.sanitizedSourceIdentifier = json::textForm(object, "sanitizedSourceIdentifier");
-    f.providerTimezone = json::textForm(object, "providerTimezone");
-    f.requestOutcomeSummary = json::textForm(object, "requestOutcomeSummary");
+namespace {
+
+std::optional<QString> scheduleText(const json::Json &object, std::string_view key) {
+    return json::textForm(object, key);
+}
+
+std::optional<QString> scheduleText(const json::FlatJson::Value &object, std::string_view key) {
+    const std::optional<json::FlatJson::Value> value = object.member(key);
+    return value ? value->textForm() : std::nullopt;
+}
+
+// The programme objects of the "programs" list, in order; anything else is skipped.
+template <typename Visit> void forEachProgram(const json::Json &object, Visit visit) {
+    const json::Json *entries = json::member(object, "programs");
+    if (!entries || !entries->is_array()) return;
+    for (const json::Json &entry : *entries)
+        if (entry.is_object()) visit(entry);
+}
+
+template <typename Visit> void forEachProgram(const json::FlatJson::Value &object, Visit visit) {
+    const std::optional<json::FlatJson::Value> entries = object.member("programs");
+    if (!entries) return;
+    entries->forEachElement([&visit](const json::FlatJson::Value &entry) {
+        if (entry.isObject()) visit(entry);
+    });
+}
+
+EpgProgram programOf(const json::Json &object, EpgProgram::SharedTexts *) {
+    return EpgProgram::fromJson(object);
+}
+
+EpgProgram programOf(const json::FlatJson::Value &object, EpgProgram::SharedTexts *shared) {
+    return EpgProgram::fromJson(object, *shared);
+}
+
+template <typename Object> ChannelEpgSchedule scheduleFrom(const Object &object, EpgProgram::SharedTexts *shared) {
+    ChannelEpgSchedule::Fields f;
+    f.sourceId = scheduleText(object, "sourceId").value_or(QString());
+    f.channelId = scheduleText(object, "channelId").value_or(QString());
+    f.matchedEpgChannelId = scheduleText(object, "matchedEpgChannelId");
+    f.matchMethod = epgMatchMethodFromName(scheduleText(object, "matchMethod"));
+    const std::optional<QString> fetchedAt = scheduleText(object, "fetchedAtUtc");
+    f.fetchedAtUtc = (fetchedAt ? epg_json::parseUtcInstant(*fetchedAt) : std::nullopt).value_or(Instant());
+    f.epgSourceTypeLabel = scheduleText(object, "epgSourceTypeLabel");
+    f.sanitizedSourceIdentifier = scheduleText(object, "sanitizedSourceIdentifier");
+    f.providerTimezone = scheduleText(object, "providerTimezone");
+    f.requestOutcomeSummary = scheduleText(object, "requestOutcomeSummary");
     auto programs = std::make_shared<EpgProgramList>();
-    if (const json::Json *entries = json::member(object, "programs"); entries && entries->is_array()) {
-        programs->reserve(entries->size());
-        for (const json::Json &entry : *entries)
-            if (entry.is_object()) programs->push_back(EpgProgram::fromJson(entry));
-    }
+    forEachProgram(object, [&](const Object &entry) { programs->push_back(programOf(entry, shared)); });
     f.programs = std::move(programs);
     return ChannelEpgSchedule(std::move(f));
+}
+
+} // namespace
+
+ChannelEpgSchedule ChannelEpgSchedule::fromJson(const json::Json &object) {
+    return scheduleFrom(object, nullptr);
+}
+
+ChannelEpgSchedule ChannelEpgSchedule::fromJson(const json::FlatJson::Value &object, EpgProgram::SharedTexts &shared) {
+    return scheduleFrom(object, &shared);
 }
 
 json::Json ChannelEpgSchedule::toJson() const {

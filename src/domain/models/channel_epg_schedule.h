@@ -58,6 +58,8 @@ public:
 
     // Never fails on content: missing, null and unreadable values take their defaults.
     static ChannelEpgSchedule fromJson(const json::Json &object);
+    // The same rules for a schedule read into a flat value, as a large guide cache is read.
+    static ChannelEpgSchedule fromJson(const json::FlatJson::Value &object, EpgProgram::SharedTexts &shared);
     json::Json toJson() const;
 
     const QString &sourceId() const { return m_fields.sourceId; }

@@ -157,22 +157,62 @@ QString EpgProgram::formatLocalClock(const Instant &time) {
     return text::twoDigits(f.hour) + u':' + text::twoDigits(f.minute);
 }
 
-EpgProgram EpgProgram::fromJson(const json::Json &object) {
-    Fields f;
-    f.id = json::textForm(object, "id").value_or(QString());
-    f.channelId = json::textForm(object, "channelId").value_or(QString());
-    f.title = json::textForm(object, "title").value_or(u"Untitled Program"_s);
-    f.subtitle = json::textForm(object, "subtitle");
-    f.description = json::textForm(object, "description");
-    f.category = json::textForm(object, "category");
-    f.language = json::textForm(object, "language");
-    f.startUtc = epg_json::readUtcInstant(object, "startUtc").value_or(Instant());
-    const std::optional<Instant> end = epg_json::readUtcInstant(object, "endUtc");
+namespace {
+
+std::optional<QString> programText(const json::Json &object, std::string_view key) {
+    return json::textForm(object, key);
+}
+
+std::optional<QString> programText(const json::FlatJson::Value &object, std::string_view key) {
+    const std::optional<json::FlatJson::Value> value = object.member(key);
+    return value ? value->textForm() : std::nullopt;
+}
+
+std::optional<Instant> programInstant(const json::Json &object, std::string_view key) {
+    return epg_json::readUtcInstant(object, key);
+}
+
+std::optional<Instant> programInstant(const json::FlatJson::Value &object, std::string_view key) {
+    const std::optional<QString> text = programText(object, key);
+    return text ? epg_json::parseUtcInstant(*text) : std::nullopt;
+}
+
+// `text`, or the held copy when it is equal, which then is what the programmes share.
+std::optional<QString> sharedText(std::optional<QString> text, QString *held) {
+    if (!text || !held) return text;
+    if (*text == *held) return *held;
+    *held = *text;
+    return text;
+}
+
+template <typename Object> EpgProgram programFrom(const Object &object, EpgProgram::SharedTexts *shared) {
+    EpgProgram::Fields f;
+    f.id = programText(object, "id").value_or(QString());
+    f.channelId =
+        sharedText(programText(object, "channelId"), shared ? &shared->channelId : nullptr).value_or(QString());
+    f.title = programText(object, "title").value_or(u"Untitled Program"_s);
+    f.subtitle = programText(object, "subtitle");
+    f.description = programText(object, "description");
+    f.category = programText(object, "category");
+    f.language = programText(object, "language");
+    f.startUtc = programInstant(object, "startUtc").value_or(Instant());
+    const std::optional<Instant> end = programInstant(object, "endUtc");
     f.endUtc = end ? *end : defaultEnd(f.startUtc);
-    f.rawStartText = json::textForm(object, "rawStartText");
-    f.rawEndText = json::textForm(object, "rawEndText");
-    f.timestampSourceLabel = json::textForm(object, "timestampSourceLabel");
+    f.rawStartText = programText(object, "rawStartText");
+    f.rawEndText = programText(object, "rawEndText");
+    f.timestampSourceLabel =
+        sharedText(programText(object, "timestampSourceLabel"), shared ? &shared->timestampSourceLabel : nullptr);
     return EpgProgram(f);
+}
+
+} // namespace
+
+EpgProgram EpgProgram::fromJson(const json::Json &object) {
+    return programFrom(object, nullptr);
+}
+
+EpgProgram EpgProgram::fromJson(const json::FlatJson::Value &object, SharedTexts &shared) {
+    return programFrom(object, &shared);
 }
 
 json::Json EpgProgram::toJson() const {
@@ -202,7 +242,11 @@ namespace epg_json {
 std::optional<Instant> readUtcInstant(const json::Json &object, std::string_view key) {
     const std::optional<QString> text = json::textForm(object, key);
     if (!text) return std::nullopt;
-    const std::optional<Instant> parsed = Instant::parseIso(*text);
+    return parseUtcInstant(*text);
+}
+
+std::optional<Instant> parseUtcInstant(QStringView text) {
+    const std::optional<Instant> parsed = Instant::parseIso(text);
     if (!parsed) return std::nullopt;
     return parsed->toUtc();
 }

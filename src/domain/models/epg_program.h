@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/json/flat_json.h"
 #include "core/json/json.h"
 #include "core/time/instant.h"
 #include "domain/models/ordered_map.h"
@@ -41,9 +42,18 @@ public:
     // Instants are converted to UTC.
     explicit EpgProgram(const Fields &fields);
 
+    // Texts that the programmes of a guide repeat (the guide channel's id, the timestamp label), kept once by a
+    // reader of many programmes: a text equal to the one held here takes its copy.
+    struct SharedTexts {
+        QString channelId;
+        QString timestampSourceLabel;
+    };
+
     // Never fails on content: missing, null or unreadable values take their defaults ("Untitled Program",
     // the Unix epoch, start + 30 minutes).
     static EpgProgram fromJson(const json::Json &object);
+    // The same rules for a programme read into a flat value, as a large guide is read.
+    static EpgProgram fromJson(const json::FlatJson::Value &object, SharedTexts &shared);
     json::Json toJson() const;
 
     QString id() const { return _text(Slot::id); }
@@ -108,6 +118,8 @@ using EpgProgramsByChannelIdPtr = std::shared_ptr<const EpgProgramsByChannelId>;
 namespace epg_json {
 // An ISO 8601 text (a scalar's text form) converted to UTC; none when missing, null or unparsable.
 std::optional<Instant> readUtcInstant(const json::Json &object, std::string_view key);
+// The same for a text already read.
+std::optional<Instant> parseUtcInstant(QStringView text);
 // ISO 8601 text of the UTC value, three fraction digits (six with microseconds), ending in "Z".
 json::Json writeUtcInstant(const Instant &instant);
 } // namespace epg_json

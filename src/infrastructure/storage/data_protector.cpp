@@ -5,9 +5,12 @@
 #include "infrastructure/storage/sodium_runtime.h"
 #include "infrastructure/storage/vault_key.h"
 
+#include <QFile>
 #include <QHash>
 #include <mutex>
+#include <optional>
 #include <sodium.h>
+#include <sys/stat.h>
 
 namespace nimbral {
 
@@ -18,14 +21,44 @@ static_assert(DataProtector::kNonceBytes == crypto_aead_xchacha20poly1305_ietf_N
 static_assert(DataProtector::kTagBytes == crypto_aead_xchacha20poly1305_ietf_ABYTES);
 static_assert(VaultKey::kSize == crypto_aead_xchacha20poly1305_ietf_KEYBYTES);
 
-// Keys by path, read once per process. A failed read is not remembered, so a repaired file is used later.
+// What tells one key file from another at the same path: a copy, a chmod, a chown or a rewrite changes it.
+struct KeyFileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    mode_t mode = 0;
+    uid_t owner = 0;
+    off_t size = 0;
+    timespec changed{};
+
+    bool operator==(const KeyFileIdentity &other) const {
+        return device == other.device && inode == other.inode && mode == other.mode && owner == other.owner &&
+               size == other.size && changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+    }
+};
+
+std::optional<KeyFileIdentity> identityOf(const QString &path) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return std::nullopt;
+    return KeyFileIdentity{info.st_dev, info.st_ino, info.st_mode, info.st_uid, info.st_size, info.st_ctim};
+}
+
+// Keys by path, read once per process while the file stays the same. A failed read is not remembered, and a
+// changed file is read again, so a key file the user mends (its mode, or the right file put back) is used at
+// the next seal or unseal, as after a restart.
 std::shared_ptr<const VaultKey> cachedKey(const QString &path) {
+    struct Entry {
+        std::shared_ptr<const VaultKey> key;
+        std::optional<KeyFileIdentity> identity;
+    };
     static std::mutex mutex;
-    static QHash<QString, std::shared_ptr<const VaultKey>> keys;
+    static QHash<QString, Entry> keys;
     const std::lock_guard lock(mutex);
-    if (const auto found = keys.constFind(path); found != keys.constEnd()) return found.value();
+    const std::optional<KeyFileIdentity> identity = identityOf(path);
+    if (const auto found = keys.constFind(path); found != keys.constEnd() && identity && found->identity == identity)
+        return found->key;
+    keys.remove(path);
     auto key = std::make_shared<const VaultKey>(VaultKey::loadOrCreate(path));
-    keys.insert(path, key);
+    keys.insert(path, Entry{key, identityOf(path)});
     return key;
 }
 
@@ -66,6 +99,16 @@ std::shared_ptr<const VaultKey> DataProtector::_key(bool sealing) const {
     } catch (const VaultKeyError &refused) {
         fail(sealing, refused.reason());
     }
+}
+
+std::optional<QString> DataProtector::keyFailure() const {
+    if (!sodiumReady()) return QStringLiteral("the cryptography library (libsodium) could not start");
+    try {
+        (void)cachedKey(m_keyFilePath);
+    } catch (const VaultKeyError &refused) {
+        return refused.reason();
+    }
+    return std::nullopt;
 }
 
 QByteArray DataProtector::protect(QByteArrayView plain) const {

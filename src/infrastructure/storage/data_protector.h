@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace nimbral {
@@ -52,6 +53,9 @@ public:
     QByteArray unprotect(QByteArrayView sealed) const;
     // As unprotect, decrypting within the buffer itself, so a large file needs no second copy of its size.
     QByteArray unprotectInPlace(QByteArray sealed) const;
+    // Why the key cannot be used, in the words a failed seal or unseal gives after its prefix; none when it
+    // can. Reads or creates the key file as a seal would.
+    std::optional<QString> keyFailure() const;
 
 private:
     std::shared_ptr<const VaultKey> _key(bool sealing) const;

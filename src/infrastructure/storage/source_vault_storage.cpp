@@ -15,9 +15,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <exception>
 #include <fcntl.h>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace nimbral {
@@ -82,8 +84,15 @@ void removeFileQuietly(const QString &path) {
 
 } // namespace
 
+bool SourceVaultStorage::_hasNoFile(const QString &path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) == 0) return !S_ISREG(info.st_mode);
+    // A folder this user may not search hides whether the file exists: that is a failure to read, not a gap.
+    return errno == ENOENT || errno == ENOTDIR;
+}
+
 std::optional<QByteArray> SourceVaultStorage::_readRegularFile(const QString &path) {
-    if (!QFileInfo(path).isFile()) return std::nullopt;
+    if (_hasNoFile(path)) return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) throw io::FileSystemException(file.errorString(), path);
     QByteArray bytes = file.readAll();

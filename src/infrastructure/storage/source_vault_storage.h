@@ -80,6 +80,14 @@ public:
     // The empty snapshot of the id when there is nothing usable; read on a worker.
     QCoro::Task<SourceEpgCacheSnapshot> loadEpgCache(QString sourceId);
 
+    // Why remembered files cannot be read, when the cause lies outside their content and the user can mend
+    // it: the key file (its mode, owner, a link in its place, its size), a data folder or file this user may
+    // not read, or files that were all sealed with another key. With a source id, that source's protected
+    // files; without one, the index. None when there is nothing to read, when the key opens one of the
+    // source's files, or when a single file fails to open (it may just be damaged). Never fails; sealed files
+    // are tried on a worker.
+    QCoro::Task<std::optional<QString>> findMendableReadFailure(std::optional<QString> sourceId);
+
     // Removes the source's four protected files and their ".tmp" siblings, ignoring file errors. Its
     // generation is raised first, so a cache save of this source still running writes nothing.
     QCoro::Task<> deleteSourceArtifacts(QString sourceId);
@@ -115,8 +123,11 @@ public:
     QString _activityFileFor(const QString &sourceId) const;
     QString _epgFileFor(const QString &sourceId) const;
 
+    // True when nothing or no regular file is at the path; false also when a folder on the way may not be
+    // searched, since then the file may well be there. Safe on workers.
+    static bool _hasNoFile(const QString &path);
     // None when there is no regular file at the path (a missing file is not a failure); throws
-    // io::FileSystemException when one exists but cannot be read. Safe on workers.
+    // io::FileSystemException when one may exist but cannot be read. Safe on workers.
     static std::optional<QByteArray> _readRegularFile(const QString &path);
     // The text a load's warning shows for a failure, before redaction.
     static QString _failureText(const std::exception &failure);

@@ -10,8 +10,6 @@
 #include "infrastructure/storage/library_cache_codec.h"
 #include "infrastructure/storage/vault_json.h"
 
-#include <QFileInfo>
-
 namespace nimbral {
 
 namespace {
@@ -57,7 +55,7 @@ QCoro::Task<> SourceVaultStorage::saveSecret(SavedSourceSecret secret) {
 
 QCoro::Task<std::optional<SavedSourceSecret>> SourceVaultStorage::loadSecret(QString sourceId) {
     const QString file = _secretFileFor(sourceId);
-    if (!QFileInfo(file).isFile()) co_return std::nullopt;
+    if (_hasNoFile(file)) co_return std::nullopt;
     try {
         const json::Json value = unsealJson(readExistingFile(file), *m_protector);
         if (!value.is_object()) co_return std::nullopt;
@@ -89,7 +87,7 @@ QCoro::Task<PlaylistDocumentPtr> SourceVaultStorage::loadLibraryCache(SavedSourc
                                                                       std::optional<SavedSourceSecret> secret) {
     const QString sourceId = record.sourceId();
     const QString file = _cacheFileFor(sourceId);
-    if (!QFileInfo(file).isFile()) co_return PlaylistDocumentPtr();
+    if (_hasNoFile(file)) co_return PlaylistDocumentPtr();
     try {
         std::optional<XtreamCredentials> credentials;
         std::optional<QString> detectedXmltvUrl;
@@ -125,7 +123,7 @@ QCoro::Task<> SourceVaultStorage::saveUserActivity(SourceUserActivity activity) 
 
 QCoro::Task<SourceUserActivity> SourceVaultStorage::loadUserActivity(QString sourceId) {
     const QString file = _activityFileFor(sourceId);
-    if (!QFileInfo(file).isFile()) co_return SourceUserActivity::empty(sourceId);
+    if (_hasNoFile(file)) co_return SourceUserActivity::empty(sourceId);
     try {
         const json::Json value = unsealJson(readExistingFile(file), *m_protector);
         if (!value.is_object()) co_return SourceUserActivity::empty(sourceId);
@@ -154,7 +152,7 @@ QCoro::Task<> SourceVaultStorage::saveEpgCache(SourceEpgCacheSnapshot snapshot) 
 
 QCoro::Task<SourceEpgCacheSnapshot> SourceVaultStorage::loadEpgCache(QString sourceId) {
     const QString file = _epgFileFor(sourceId);
-    if (!QFileInfo(file).isFile()) co_return SourceEpgCacheSnapshot::empty(sourceId);
+    if (_hasNoFile(file)) co_return SourceEpgCacheSnapshot::empty(sourceId);
     try {
         auto read = [file, protector = m_protector, sourceId] {
             const QByteArray plain = protector->unprotectInPlace(readExistingFile(file));

@@ -9,8 +9,12 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
 #include <latch>
 #include <memory>
+#include <optional>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -121,6 +125,51 @@ TEST_F(DataProtectorTest, AnUntrustedKeyFileFailsBothOperationsNamingIt) {
                   "Failed to encrypt secret payload: the key file " + keyPath() + " is a folder.");
     expectFailure([&] { protector.unprotect(QByteArray(64, 'x')); },
                   "Failed to decrypt secret payload: the key file " + keyPath() + " is a folder.");
+}
+
+// A copy or restore of the data folder can leave the key file open to others or put another key in its place;
+// once the user mends it, the running process reads it again, as a restart would.
+TEST_F(DataProtectorTest, AKeyFileChangedWhileTheProcessRunsIsReadAgain) {
+    const DataProtector protector(keyPath());
+    const QByteArray sealed = protector.protect("payload");
+    QFile keyFile(keyPath());
+    ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly));
+    const QByteArray key = keyFile.readAll();
+    keyFile.close();
+    // A new file renamed into place, as a copy tool writes it.
+    const auto putKey = [&](const QByteArray &bytes) {
+        QFile next(keyPath() + ".next");
+        ASSERT_TRUE(next.open(QIODevice::WriteOnly));
+        next.write(bytes);
+        next.close();
+        ASSERT_EQ(::chmod(QFile::encodeName(next.fileName()).constData(), 0600), 0);
+        ASSERT_EQ(::rename(QFile::encodeName(next.fileName()).constData(), QFile::encodeName(keyPath()).constData()),
+                  0);
+    };
+    const QString otherKey = "Failed to decrypt secret payload: the data is damaged or was sealed with another key "
+                             "than the key file " +
+                             keyPath() + ".";
+    struct Step {
+        const char *name;
+        std::function<void()> change;
+        std::optional<QString> failure;
+    };
+    const Step steps[] = {
+        {"made readable by others", [&] { ::chmod(QFile::encodeName(keyPath()).constData(), 0644); },
+         "Failed to decrypt secret payload: the key file " + keyPath() + " is readable by others (mode 0644)."},
+        {"made private again", [&] { ::chmod(QFile::encodeName(keyPath()).constData(), 0600); }, std::nullopt},
+        {"replaced by another key", [&] { putKey(QByteArray(32, 'o')); }, otherKey},
+        {"the right key put back", [&] { putKey(key); }, std::nullopt},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        if (step.failure) {
+            expectFailure([&] { protector.unprotect(sealed); }, *step.failure);
+        } else {
+            EXPECT_EQ(protector.unprotect(sealed), "payload");
+        }
+    }
 }
 
 TEST_F(DataProtectorTest, ConcurrentFirstUseCreatesOneKey) {

@@ -196,6 +196,7 @@ public:
     using PlayerController::m_backgroundRefreshError;
     using PlayerController::m_isRestoringSource;
     using PlayerController::m_lastXtreamStreamFormat;
+    using PlayerController::m_restoreFailureReason;
     // The open movie and series as the details pages read them.
     using PlayerController::m_isLoadingMovieDetails;
     using PlayerController::m_isLoadingSeriesDetails;

@@ -79,6 +79,12 @@ QCoro::Task<SourceEpgCacheSnapshot> RecordingSourceVault::loadEpgCache(QString s
     co_return co_await m_storage->loadEpgCache(std::move(sourceId));
 }
 
+QCoro::Task<std::optional<QString>> RecordingSourceVault::findMendableReadFailure(std::optional<QString> sourceId) {
+    co_await script.enter(QStringLiteral("findMendableReadFailure"),
+                          withId("findMendableReadFailure", sourceId.value_or(QString())));
+    co_return co_await m_storage->findMendableReadFailure(std::move(sourceId));
+}
+
 QCoro::Task<> RecordingSourceVault::deleteSourceArtifacts(QString sourceId) {
     co_await script.enter(QStringLiteral("deleteSourceArtifacts"), withId("deleteSourceArtifacts", sourceId));
     co_await m_storage->deleteSourceArtifacts(std::move(sourceId));

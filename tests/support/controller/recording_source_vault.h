@@ -42,6 +42,7 @@ public:
     QCoro::Task<SourceUserActivity> loadUserActivity(QString sourceId) override;
     QCoro::Task<> saveEpgCache(SourceEpgCacheSnapshot snapshot) override;
     QCoro::Task<SourceEpgCacheSnapshot> loadEpgCache(QString sourceId) override;
+    QCoro::Task<std::optional<QString>> findMendableReadFailure(std::optional<QString> sourceId) override;
     QCoro::Task<> deleteSourceArtifacts(QString sourceId) override;
     QCoro::Task<OrderedSet<QString>> listPersistedCloudSourceIds() override;
 

@@ -91,14 +91,18 @@ Rectangle {
 
                 Rectangle {
                     objectName: welcome.cardState.showRestoringPanel ? "restoring_saved_library_panel"
-                                                                      : "welcome_import_panel"
+                              : welcome.cardState.restoreFailed ? "restore_failure_panel" : "welcome_import_panel"
                     visible: welcome.cardState.showRestoringPanel || welcome.cardState.showStepper
+                             || welcome.cardState.restoreFailed
                     Layout.fillWidth: true
                     implicitHeight: panelContent.implicitHeight + 28
                     radius: 12
-                    color: Theme.accentTinted
+                    color: welcome.cardState.restoreFailed
+                           ? Qt.rgba(Theme.warning.r, Theme.warning.g, Theme.warning.b, 0.14) : Theme.accentTinted
                     border.width: 1
-                    border.color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.55)
+                    border.color: welcome.cardState.restoreFailed
+                                  ? Qt.rgba(Theme.warning.r, Theme.warning.g, Theme.warning.b, 0.45)
+                                  : Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.55)
 
                     Item {
                         id: panelContent
@@ -108,7 +112,8 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         anchors.margins: 14
                         implicitHeight: welcome.cardState.showRestoringPanel ? restoringRow.implicitHeight
-                                                                             : stepper.implicitHeight
+                                      : welcome.cardState.restoreFailed ? failureRow.implicitHeight
+                                      : stepper.implicitHeight
 
                         Row {
                             id: restoringRow
@@ -130,6 +135,34 @@ Rectangle {
                                 LayoutMirroring.enabled: false
                                 horizontalAlignment: L10n.isRtl ? Text.AlignRight : Text.AlignLeft
                                 value: welcome.cardState.restoringPanelText
+                                role: TextRole.LabelMedium
+                                color: Theme.primaryText
+                                wrapMode: Text.Wrap
+                            }
+                        }
+                        Row {
+                            id: failureRow
+
+                            visible: welcome.cardState.restoreFailed
+                            width: parent.width
+                            spacing: 10
+
+                            GlyphItem {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 20
+                                height: 20
+                                glyph: GlyphItem.Warning
+                                color: Theme.warning
+                            }
+                            AppText {
+                                objectName: "restore_failure_reason"
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: parent.width - 30
+                                // English with paths in every language, so it runs left to right, placed at the
+                                // row's end.
+                                LayoutMirroring.enabled: false
+                                horizontalAlignment: L10n.isRtl ? Text.AlignRight : Text.AlignLeft
+                                value: welcome.cardState.failureReason
                                 role: TextRole.LabelMedium
                                 color: Theme.primaryText
                                 wrapMode: Text.Wrap
@@ -218,7 +251,7 @@ Rectangle {
                         objectName: "welcome_retry_button"
                         glyph: GlyphItem.Renew
                         text: welcome.cardState.retryLabel
-                        onClicked: welcome.viewModel.retryImport()
+                        onClicked: welcome.viewModel.retry()
                     }
                 }
             }

@@ -4,12 +4,14 @@
 #include "core/text/bidi_isolate.h"
 #include "presentation/widgets/import/import_phase_stepper.h"
 #include "presentation/widgets/top_bar/upper_band_texts.h"
+#include "presentation/widgets/welcome/restore_failure_texts.h"
 
 namespace nimbral {
 
 WelcomeInputs WelcomeInputs::of(const PlayerController &controller) {
     WelcomeInputs in;
     in.isRestoringSource = controller.isRestoringSource();
+    in.restoreFailureReason = controller.restoreFailureReason();
     if (const std::optional<SavedSourceRecord> record = controller.activeSourceRecord())
         in.activeRecordName = record->playlistName();
     in.isPlaylistLoading = controller.isPlaylistLoading();
@@ -35,6 +37,11 @@ WelcomeState WelcomeState::compute(const WelcomeInputs &in, const AppLocalizatio
             QStringLiteral("Loading encrypted catalog cache for ") +
             (in.activeRecordName ? text::isolateBidi(*in.activeRecordName) : QStringLiteral("saved account")) +
             QStringLiteral("...");
+    } else if (in.restoreFailureReason) {
+        s.restoreFailed = true;
+        s.title = RestoreFailureTexts::title(l10n);
+        s.subtitle = RestoreFailureTexts::subtitle(l10n);
+        s.failureReason = RestoreFailureTexts::reasonSentence(*in.restoreFailureReason);
     } else {
         s.title = l10n.welcomeTitle();
         s.subtitle = l10n.welcomeSubtitle();
@@ -47,8 +54,8 @@ WelcomeState WelcomeState::compute(const WelcomeInputs &in, const AppLocalizatio
     s.companionSyncing = in.isCompanionSyncing;
     s.reloadLabel = UpperBandTexts::cloudReload(l10n, in.isCompanionSyncing);
     s.buttonsEnabled = !s.restoring;
-    s.showRetry =
-        in.hasPlaylistError && !in.isPlaylistLoading && (in.hasPendingDescriptor || in.hasActiveDescriptorOrId);
+    s.showRetry = s.restoreFailed || (in.hasPlaylistError && !in.isPlaylistLoading &&
+                                      (in.hasPendingDescriptor || in.hasActiveDescriptorOrId));
     s.retryLabel = l10n.actionRetry();
     return s;
 }

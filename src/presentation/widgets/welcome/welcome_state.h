@@ -15,6 +15,7 @@ class PlayerController;
 // What the welcome workspace reads of the controller at a recompute.
 struct WelcomeInputs {
     bool isRestoringSource = false;
+    std::optional<QString> restoreFailureReason;
     std::optional<QString> activeRecordName;
     bool isPlaylistLoading = false;
     ImportPhase importPhase = ImportPhase::idle;
@@ -27,7 +28,8 @@ struct WelcomeInputs {
     static WelcomeInputs of(const PlayerController &controller);
 };
 
-// The card of a clean installation or of a source being restored.
+// The card of a clean installation, of a source being restored, or of a remembered library that could not be
+// read, with the reason and Retry.
 struct WelcomeState {
     Q_GADGET
     QML_VALUE_TYPE(welcomeState)
@@ -36,6 +38,8 @@ struct WelcomeState {
     Q_PROPERTY(QString subtitle MEMBER subtitle CONSTANT)
     Q_PROPERTY(bool showRestoringPanel MEMBER showRestoringPanel CONSTANT)
     Q_PROPERTY(QString restoringPanelText MEMBER restoringPanelText CONSTANT)
+    Q_PROPERTY(bool restoreFailed MEMBER restoreFailed CONSTANT)
+    Q_PROPERTY(QString failureReason MEMBER failureReason CONSTANT)
     Q_PROPERTY(bool showStepper MEMBER showStepper CONSTANT)
     Q_PROPERTY(QVariantMap stepper MEMBER stepper CONSTANT)
     Q_PROPERTY(QString addXtreamLabel MEMBER addXtreamLabel CONSTANT)
@@ -53,6 +57,8 @@ public:
     QString subtitle;
     bool showRestoringPanel = false;
     QString restoringPanelText;
+    bool restoreFailed = false;
+    QString failureReason;
     bool showStepper = false;
     QVariantMap stepper;
     QString addXtreamLabel;

@@ -38,7 +38,11 @@ void WelcomeViewModel::reloadCompanion() {
         runControllerOperation(m_controller, m_controller.reloadCompanionAndPlaylists(), "Cloud reload");
 }
 
-void WelcomeViewModel::retryImport() {
+void WelcomeViewModel::retry() {
+    if (m_state.restoreFailed) {
+        runControllerOperation(m_controller, m_controller.refreshCurrentSource(), "Retrying the restore");
+        return;
+    }
     runControllerOperation(m_controller, m_controller.retryLastImport(), "Retrying the import");
 }
 

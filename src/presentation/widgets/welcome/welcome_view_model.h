@@ -12,9 +12,9 @@ namespace nimbral {
 class L10nBridge;
 class PlayerController;
 
-// The welcome workspace of a clean installation, or of a remembered source while it restores, recomputed
-// once per event-loop turn after the controller's notifications and at a language change. Its buttons do
-// nothing while restoring, as the view shows them disabled. UI thread only.
+// The welcome workspace of a clean installation, of a remembered source while it restores or when its files
+// could not be read, recomputed once per event-loop turn after the controller's notifications and at a
+// language change. Its buttons do nothing while restoring, as the view shows them disabled. UI thread only.
 class WelcomeViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -34,7 +34,8 @@ public:
     Q_INVOKABLE void addM3u();
     Q_INVOKABLE void openAccountDevice();
     Q_INVOKABLE void reloadCompanion();
-    Q_INVOKABLE void retryImport();
+    // The restore again when the remembered library could not be read, else the failed import.
+    Q_INVOKABLE void retry();
 
 signals:
     void stateChanged();

@@ -83,6 +83,36 @@ TEST_F(WelcomeStateTest, WelcomeModeStepperAndRetry) {
     }
 }
 
+// A remembered library that could not be read names its cause, offers Retry and leaves the other ways in open.
+TEST_F(WelcomeStateTest, AnUnreadableLibraryShowsItsCauseWithRetry) {
+    WelcomeInputs in;
+    in.restoreFailureReason = QStringLiteral("the key file /home/u/.local/share/k/vault.key is readable by others "
+                                             "(mode 0644)");
+    in.hasActiveDescriptorOrId = true;
+    WelcomeState s = compute(in);
+    EXPECT_TRUE(s.restoreFailed);
+    EXPECT_EQ(s.title, "Your saved library could not be opened");
+    EXPECT_EQ(s.subtitle, "The files are still on this device but cannot be read. Fix the cause below, then choose "
+                          "Retry.");
+    EXPECT_EQ(s.failureReason, "The key file /home/u/.local/share/k/vault.key is readable by others (mode 0644).");
+    EXPECT_TRUE(s.showRetry);
+    EXPECT_TRUE(s.buttonsEnabled);
+    EXPECT_FALSE(s.showRestoringPanel || s.showStepper);
+
+    // The words follow the language; the cause keeps the vault's own English, paths and all.
+    const auto arabic = lookupAppLocalizations(QLocale(QLocale::Arabic));
+    const WelcomeState ar = WelcomeState::compute(in, *arabic);
+    EXPECT_EQ(ar.title, u"تعذّر فتح مكتبتك المحفوظة");
+    EXPECT_EQ(ar.failureReason, s.failureReason);
+    EXPECT_EQ(ar.retryLabel, arabic->actionRetry());
+
+    // A new restore is under way: it shows as restoring, whatever the last one found.
+    in.isRestoringSource = true;
+    s = compute(in);
+    EXPECT_FALSE(s.restoreFailed);
+    EXPECT_TRUE(s.showRestoringPanel);
+}
+
 TEST(WelcomeViewModelTest, TwoCloudReloadPressesReachTheControllerTwiceAndRestoringHoldsTheButtons) {
     testing::ControllerRig rig;
     testing::PlayerControllerPeer &controller = rig.build();
@@ -106,6 +136,29 @@ TEST(WelcomeViewModelTest, TwoCloudReloadPressesReachTheControllerTwiceAndRestor
     EXPECT_EQ(opened, QStringList{"import"});
     ASSERT_TRUE(testing::spinUntil([] { return async::runningDetachedTasks() == 0; }));
     EXPECT_EQ(rig.journal().filter(u"reloadCompanionAndPlaylists").size(), 2);
+}
+
+// Retry on a card whose library could not be read runs the restore again through a refresh, not the last import.
+TEST(WelcomeViewModelTest, RetryOnAnUnreadableLibraryRefreshesTheSource) {
+    testing::ControllerRig rig;
+    testing::PlayerControllerPeer &controller = rig.build();
+    controller.refreshResult = true;
+    controller.executeResult = true;
+    L10nBridge l10n{QLocale(QLocale::English)};
+    UpperBandOpeners openers;
+    WelcomeViewModel welcome(controller, l10n, openers);
+
+    ImportSourceDescriptor lastImport;
+    lastImport.kind = ImportSourceKind::localFile;
+    lastImport.filePath = QStringLiteral("/music/list.m3u");
+    controller.m_pendingSourceDescriptor = lastImport;
+    controller.m_restoreFailureReason = QStringLiteral("the key file /k is readable by others (mode 0644)");
+    emit controller.changed();
+    ASSERT_TRUE(testing::spinUntil([&] { return welcome.state().restoreFailed; }));
+    welcome.retry();
+    ASSERT_TRUE(testing::spinUntil([] { return async::runningDetachedTasks() == 0; }));
+    EXPECT_EQ(rig.journal().filter(u"refreshCurrentSource").size(), 1);
+    EXPECT_TRUE(rig.journal().filter(u"_executeSourceDescriptor").isEmpty()) << "the last import is not run again";
 }
 
 } // namespace
