@@ -132,8 +132,8 @@ Column {
 }
 
 // An icon beside a label sits on the middle of the label's letters in either script, in the buttons and their
-// kin. The Arabic font, and the direction mark a right-to-left UI puts before a Latin label, would stand the
-// letters far lower in their line than the theme's Latin font does.
+// kin, also once the UI runs left to right again. The Arabic font, and the direction mark a right-to-left UI puts
+// before a Latin label, would stand the letters far lower in their line than the theme's Latin font does.
 TEST_F(AppTextTest, IconsSitOnTheMiddleOfTheirLabelsLettersInEitherScript) {
     ASSERT_TRUE(loadNimbral(R"(
 Column {
@@ -163,7 +163,7 @@ Column {
 }
 )",
                             QSize(520, 560)));
-    for (const QLocale::Language language : {QLocale::English, QLocale::Arabic}) {
+    for (const QLocale::Language language : {QLocale::English, QLocale::Arabic, QLocale::French}) {
         services().l10n().setLocale(QLocale(language));
         ASSERT_TRUE(waitForFrame());
         for (const char *name : {"outlined", "filled", "text", "latin label", "tab", "pill", "menu entry", "banner"}) {
