@@ -154,6 +154,11 @@ Column {
         glyph: GlyphItem.Settings
         label: column.arabic ? "المظهر" : "Appearance"
     }
+    SettingsComboBox {
+        objectName: "drop-down"
+        width: 240
+        model: [{ value: "auto", label: column.arabic ? "تلقائي" : "Automatic" }]
+    }
     MessageBanner {
         objectName: "banner"
         width: 480
@@ -162,11 +167,12 @@ Column {
     }
 }
 )",
-                            QSize(520, 560)));
+                            QSize(520, 620)));
     for (const QLocale::Language language : {QLocale::English, QLocale::Arabic, QLocale::French}) {
         services().l10n().setLocale(QLocale(language));
         ASSERT_TRUE(waitForFrame());
-        for (const char *name : {"outlined", "filled", "text", "latin label", "tab", "pill", "menu entry", "banner"}) {
+        for (const char *name :
+             {"outlined", "filled", "text", "latin label", "tab", "pill", "menu entry", "drop-down", "banner"}) {
             SCOPED_TRACE(QLocale::languageToString(language).toStdString() + ", " + name);
             QQuickItem *icon = nullptr;
             QQuickItem *label = nullptr;
