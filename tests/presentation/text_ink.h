@@ -62,6 +62,41 @@ inline std::pair<int, int> inkRowsInWindow(QQuickWindow &window, QQuickItem *ite
     return rows;
 }
 
+// The scene rows an item draws on, found as the rows that change when it turns transparent, whatever lies
+// beneath it and wherever its font draws past its box; {-1, -1} when it draws nothing.
+inline std::pair<double, double> inkRowsOfItem(QQuickWindow &window, QQuickItem *item) {
+    const QImage shown = window.grabWindow().convertToFormat(QImage::Format_ARGB32);
+    const qreal opacity = item->opacity();
+    item->setOpacity(0);
+    const QImage hidden = window.grabWindow().convertToFormat(QImage::Format_ARGB32);
+    item->setOpacity(opacity);
+    const double scale = shown.width() / double(window.width());
+    std::pair<double, double> rows{-1, -1};
+    for (int y = 0; y < std::min(shown.height(), hidden.height()); ++y)
+        for (int x = 0; x < std::min(shown.width(), hidden.width()); ++x)
+            if (shown.pixel(x, y) != hidden.pixel(x, y)) {
+                if (rows.first < 0) rows.first = y / scale;
+                rows.second = (y + 1) / scale;
+                break;
+            }
+    return rows;
+}
+
+// The tops of an item's lines of ink, drawn alone: the first row of each run of rows with ink.
+inline std::vector<int> inkLineTops(QQuickItem *item) {
+    const QImage image = drawnAlone(item);
+    std::vector<int> tops;
+    bool inLine = false;
+    for (int y = 0; y < image.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < image.width() && !ink; ++x)
+            ink = qAlpha(image.pixel(x, y)) > 96;
+        if (ink && !inLine) tops.push_back(y);
+        inLine = ink;
+    }
+    return tops;
+}
+
 enum class EllipsisSide { Left, Right, Unclear };
 
 // Where a cut text drew its ellipsis, read from its pixels: on the last line of ink, the ellipsis' dots sit on

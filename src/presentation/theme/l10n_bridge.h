@@ -35,9 +35,6 @@ public:
     // Raises UnsupportedLocaleError and keeps the current language when the new one has no table.
     void setLocale(const QLocale &locale);
 
-    // Whether a text runs right to left by its first strong letter, whatever the interface language.
-    Q_INVOKABLE static bool runsRightToLeft(const QString &text) { return text.isRightToLeft(); }
-
 signals:
     void languageChanged();
 

@@ -3,6 +3,8 @@
 #include "presentation/theme/text_styles.h"
 #include "presentation/theme/theme_palette.h"
 
+#include <QFontMetricsF>
+
 namespace nimbral {
 
 using palette::opaque;
@@ -24,6 +26,10 @@ QFont Theme::fontAt(double size, int weight, double scale, double letterSpacing)
 
 double Theme::lineHeight(int role, double scale) const {
     return themeLineHeight(static_cast<TextRole>(role), scale);
+}
+
+double Theme::ascent(const QFont &font) {
+    return QFontMetricsF(font).ascent();
 }
 
 QColor Theme::textColor(int role) const {

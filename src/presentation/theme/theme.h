@@ -74,6 +74,8 @@ public:
     // For the sizes a view states itself rather than through a text role.
     Q_INVOKABLE QFont fontAt(double size, int weight, double scale, double letterSpacing = 0) const;
     Q_INVOKABLE QColor textColor(int role) const;
+    // The font's own ascent, where a line of its letters alone has its baseline.
+    Q_INVOKABLE static double ascent(const QFont &font);
     Q_INVOKABLE nimbral::ControlColors buttonColors(int kind, bool hovered, bool focused, bool enabled,
                                                     bool pressed = false, bool checked = false) const;
     Q_INVOKABLE nimbral::ButtonMetrics buttonMetrics(int kind) const;

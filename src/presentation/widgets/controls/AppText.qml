@@ -12,19 +12,41 @@ Text {
     // A sentence in the UI's language inside a left-to-right island keeps the UI's paragraph direction, so
     // its punctuation stays at its end.
     property bool uiParagraph: false
-    // A stranger's text (a title, a name, a plot) runs in its own direction: its mark follows its first strong
-    // letter, so a Latin title in a right-to-left UI is cut at its end. It still starts at the UI's start edge,
-    // and still carries a mark, whose font lays out its line as the UI's other texts.
+    // A stranger's text (a title, a name, a plot) runs in its own direction, so a Latin title in a
+    // right-to-left UI is cut at its end. It needs no mark for that, and it still starts at the UI's start edge.
     property bool ownDirection: false
     readonly property real fixedLineHeight: Theme.lineHeight(role, Display.textScale)
-    readonly property bool rightToLeftParagraph: ownDirection ? L10n.runsRightToLeft(value)
-                                                              : LayoutMirroring.enabled || uiParagraph
+    readonly property bool rightToLeftParagraph: LayoutMirroring.enabled || uiParagraph
+    // Qt stands a line on the tallest ascent among the fonts it draws with, and the fallback font of an
+    // Arabic letter or of a direction mark reaches far higher than the theme's font: in a line of fixed
+    // height that moves the letters down, below the middle of the box that icons and neighbours line up
+    // with. The drawing is lifted back onto the theme font's baseline by this much; the box keeps its size,
+    // and paddings a view gives stay its own.
+    property real baselineLift: 0
 
-    text: (L10n.isRtl ? (rightToLeftParagraph ? "\u200F" : "\u200E") : "") + value
+    text: (L10n.isRtl && !ownDirection ? (rightToLeftParagraph ? "\u200F" : "\u200E") : "") + value
     horizontalAlignment: ownDirection ? Text.AlignLeft : undefined
     textFormat: Text.PlainText
     font: Theme.font(role, Display.textScale)
     color: Theme.textColor(role)
     lineHeightMode: fixedLineHeight > 0 ? Text.FixedHeight : Text.ProportionalHeight
     lineHeight: fixedLineHeight > 0 ? fixedLineHeight : 1.0
+
+    // Where Qt stood the first line, read back from its baseline less the paddings and the vertical
+    // alignment's share of any spare height.
+    function standOnThemeBaseline() {
+        const spare = height - contentHeight - topPadding - bottomPadding
+        const aligned = verticalAlignment === Text.AlignBottom ? spare
+                                                                : verticalAlignment === Text.AlignVCenter ? spare / 2 : 0
+        const lift = lineHeightMode === Text.FixedHeight ? baselineOffset - topPadding - aligned - Theme.ascent(font)
+                                                         : 0
+        const change = lift - baselineLift
+        if (Math.abs(change) < 0.01)
+            return
+        baselineLift = lift
+        topPadding -= change
+        bottomPadding += change
+    }
+    onBaselineOffsetChanged: standOnThemeBaseline()
+    onLineHeightModeChanged: standOnThemeBaseline()
 }

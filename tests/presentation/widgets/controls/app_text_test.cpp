@@ -3,6 +3,9 @@
 
 #include <QFont>
 #include <QLocale>
+#include <QQuickWindow>
+#include <functional>
+#include <vector>
 
 namespace nimbral {
 namespace {
@@ -80,8 +83,8 @@ Column {
     }
 }
 
-// A stranger's text still carries a mark in a right-to-left UI, so it stands on the baseline of the UI's texts
-// beside it, whose mark's font makes their lines taller than Latin letters alone would.
+// A stranger's text stands on the baseline of the UI's texts beside it in either UI, whichever fonts its letters
+// and their direction marks take.
 TEST_F(AppTextTest, AStrangersTextStandsOnTheBaselineOfTheUisTextsBesideIt) {
     ASSERT_TRUE(loadNimbral(R"(
 Row {
@@ -94,10 +97,102 @@ Row {
 )"));
     const auto baseline = [&](const char *name) { return item(name)->baselineOffset(); };
     EXPECT_DOUBLE_EQ(baseline("latin"), baseline("year"));
+    EXPECT_DOUBLE_EQ(baseline("arabic"), baseline("year"));
     services().l10n().setLocale(QLocale(QLocale::Arabic));
     ASSERT_TRUE(waitForFrame());
     EXPECT_DOUBLE_EQ(baseline("latin"), baseline("year"));
     EXPECT_DOUBLE_EQ(baseline("arabic"), baseline("year"));
+}
+
+// A stranger's paragraph keeps its lines evenly apart in a right-to-left UI, and where they stand in a
+// left-to-right one: no taller font rides on its first line alone.
+TEST_F(AppTextTest, AStrangersParagraphKeepsItsLinesEvenlyApartInEitherUi) {
+    ASSERT_TRUE(loadNimbral(R"(
+Column {
+    LayoutMirroring.enabled: L10n.isRtl
+    LayoutMirroring.childrenInherit: true
+    AppText { objectName: "cast"; width: 300; value: "Paul Atreides\nLady Jessica\nDuke Leto"; ownDirection: true }
+}
+)"));
+    const double lineHeight = item("cast")->property("lineHeight").toDouble();
+    std::vector<int> leftToRight;
+    for (const QLocale::Language language : {QLocale::English, QLocale::Arabic}) {
+        SCOPED_TRACE(QLocale::languageToString(language).toStdString());
+        services().l10n().setLocale(QLocale(language));
+        ASSERT_TRUE(waitForFrame());
+        const std::vector<int> tops = testing::inkLineTops(item("cast"));
+        ASSERT_EQ(tops.size(), 3u);
+        for (std::size_t line = 1; line < tops.size(); ++line)
+            EXPECT_NEAR(tops[line] - tops[line - 1], lineHeight, 1.5) << "above line " << line + 1;
+        if (leftToRight.empty())
+            leftToRight = tops;
+        else
+            EXPECT_NEAR(tops.front(), leftToRight.front(), 1) << "the first line";
+    }
+}
+
+// An icon beside a label sits on the middle of the label's letters in either script, in the buttons and their
+// kin, also once the UI runs left to right again. The Arabic font, and the direction mark a right-to-left UI puts
+// before a Latin label, would stand the letters far lower in their line than the theme's Latin font does.
+TEST_F(AppTextTest, IconsSitOnTheMiddleOfTheirLabelsLettersInEitherScript) {
+    ASSERT_TRUE(loadNimbral(R"(
+Column {
+    id: column
+    readonly property bool arabic: L10n.isRtl
+    LayoutMirroring.enabled: L10n.isRtl
+    LayoutMirroring.childrenInherit: true
+    spacing: 12
+    OutlinedButton { objectName: "outlined"; glyph: GlyphItem.Renew; text: column.arabic ? "البدء من جديد" : "Start over" }
+    FilledButton { objectName: "filled"; glyph: GlyphItem.Play; text: column.arabic ? "تشغيل" : "Play" }
+    TextButton { objectName: "text"; glyph: GlyphItem.Cross; text: column.arabic ? "إزالة" : "Remove" }
+    OutlinedButton { objectName: "latin label"; glyph: GlyphItem.Renew; text: "Dune" }
+    TopBarTab { objectName: "tab"; glyph: GlyphItem.Home; text: column.arabic ? "الرئيسية" : "Home" }
+    DetailsPill { objectName: "pill"; glyph: GlyphItem.Folder; text: column.arabic ? "خيال علمي" : "Science Fiction" }
+    SettingsSidebarItem {
+        objectName: "menu entry"
+        width: 240
+        glyph: GlyphItem.Settings
+        label: column.arabic ? "المظهر" : "Appearance"
+    }
+    SettingsComboBox {
+        objectName: "drop-down"
+        width: 240
+        model: [{ value: "auto", label: column.arabic ? "تلقائي" : "Automatic" }]
+    }
+    MessageBanner {
+        objectName: "banner"
+        width: 480
+        glyph: GlyphItem.InfoMark
+        message: column.arabic ? "تعذّر تحميل دليل البرامج" : "The guide could not load"
+    }
+}
+)",
+                            QSize(520, 620)));
+    for (const QLocale::Language language : {QLocale::English, QLocale::Arabic, QLocale::French}) {
+        services().l10n().setLocale(QLocale(language));
+        ASSERT_TRUE(waitForFrame());
+        for (const char *name :
+             {"outlined", "filled", "text", "latin label", "tab", "pill", "menu entry", "drop-down", "banner"}) {
+            SCOPED_TRACE(QLocale::languageToString(language).toStdString() + ", " + name);
+            QQuickItem *icon = nullptr;
+            QQuickItem *label = nullptr;
+            std::function<void(QQuickItem *)> walk = [&](QQuickItem *from) {
+                if (!from->isVisible()) return;
+                if (!label && from->inherits("QQuickText")) label = from;
+                if (!icon && QString::fromLatin1(from->metaObject()->className()).contains(u"GlyphItem")) icon = from;
+                for (QQuickItem *child : from->childItems())
+                    walk(child);
+            };
+            walk(item(name));
+            ASSERT_TRUE(icon && label);
+            const auto [iconTop, iconBottom] = testing::inkRowsOfItem(view(), icon);
+            const auto [labelTop, labelBottom] = testing::inkRowsOfItem(view(), label);
+            ASSERT_GE(iconTop, 0);
+            ASSERT_GE(labelTop, 0);
+            EXPECT_NEAR((labelTop + labelBottom) / 2, (iconTop + iconBottom) / 2, 2.5)
+                << "letters " << labelTop << ".." << labelBottom << ", icon " << iconTop << ".." << iconBottom;
+        }
+    }
 }
 
 TEST_F(AppTextTest, FontAndLineHeightFollowTheRoleAndTextScale) {
