@@ -66,8 +66,9 @@ TEST(SourceUserActivityTest, IdListsAreConvertedToTextDeduplicatedAndCapped) {
     Json forty = Json::array();
     QStringList firstThirty;
     for (int i = 0; i < 40; ++i) {
-        forty.push_back("c" + std::to_string(i));
-        if (i < 30) firstThirty << u"c"_qs + QString::number(i);
+        const QString id = u"c"_qs + QString::number(i);
+        forty.push_back(id.toStdString());
+        if (i < 30) firstThirty << id;
     }
     const Case cases[] = {
         {"forty distinct", forty, firstThirty},
