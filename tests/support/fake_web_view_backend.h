@@ -17,6 +17,8 @@ struct FakeWebViewRecord {
     bool initializeThrowsOther = false;
     Trigger *initializeGate = nullptr;
     bool failLoads = false;
+    // With a gate, a script runs until the test fires it: one never fired is a page that never finishes one.
+    Trigger *scriptGate = nullptr;
 
     bool initialized = false;
     int disposals = 0;
@@ -53,8 +55,10 @@ public:
         if (m_record->failLoads) throw std::runtime_error("load refused");
         m_record->loadedUrls.push_back(url);
     }
-    void executeScript(const QString &script) override {
-        m_record->scripts << script;
+    QCoro::Task<> executeScript(const QString &script) override {
+        const std::shared_ptr<FakeWebViewRecord> record = m_record;
+        record->scripts << script;
+        if (record->scriptGate) co_await record->scriptGate->wait();
         throw std::runtime_error("each teardown step may fail");
     }
     void loadStringContent(const QString &html) override { m_record->stringContents << html; }

@@ -38,8 +38,9 @@ using namespace std::chrono_literals;
 const QString kVideoId = QStringLiteral("dQw4w9WgXcQ");
 
 // A stand-in for the video site's player API: it reports what it was given and whether it was stopped to
-// the loopback server, then answers as `ending` says.
-QByteArray stubPlayerScript(const QString &base, const char *ending) {
+// the loopback server, then answers as `ending` says. `stopping` is what its stop does.
+QByteArray stubPlayerScript(const QString &base, const char *ending,
+                            const QString &stopping = QStringLiteral("report('/stopped');")) {
     return QStringLiteral(R"JS(
 (function () {
   var base = %1;
@@ -49,7 +50,7 @@ QByteArray stubPlayerScript(const QString &base, const char *ending) {
     report('/seen?origin=' + encodeURIComponent(options.playerVars.origin) +
            '&videoId=' + encodeURIComponent(options.videoId));
     this.playVideo = function () {};
-    this.stopVideo = function () { report('/stopped'); };
+    this.stopVideo = function () { %3 };
     this.destroy = function () {};
     var events = options.events;
     setTimeout(function () { %2 }, 0);
@@ -57,9 +58,14 @@ QByteArray stubPlayerScript(const QString &base, const char *ending) {
   window.onYouTubeIframeAPIReady();
 })();
 )JS")
-        .arg(QString::fromUtf8(json::dump(json::fromText(base))), QString::fromUtf8(ending))
+        .arg(QString::fromUtf8(json::dump(json::fromText(base))), QString::fromUtf8(ending), stopping)
         .toUtf8();
 }
+
+// The start of a stop that asks the server first; the page waits for the answer.
+const QString kAskFirst =
+    QStringLiteral("var asked = new XMLHttpRequest(); asked.open('GET', base + '/stopping', false);"
+                   "try { asked.send(); } catch (_) {}");
 
 ScriptedResponse javascript(QByteArray body) {
     return testing::typedResponse(200, "text/javascript", std::move(body));
@@ -297,6 +303,39 @@ TEST_F(WebEngineViewBackendTest, AFrameInsideTheHostPageCannotPostAsThePage) {
     ASSERT_TRUE(spinUntil([&] { return served(QStringLiteral("/done")); }, nimbral::testing::kPatientWait));
     EXPECT_EQ(seen, QList<Status>{Status::ready});
     EXPECT_TRUE(served(QStringLiteral("/qrc-refused"))) << servedTarget(QStringLiteral("/qrc-")).toStdString();
+}
+
+// The page's process ends with its view. A stop that takes a while (this one asks the server first and waits for
+// the answer) runs to its end before the view goes, and what it sends on its way out reaches the server.
+TEST_F(WebEngineViewBackendTest, AStopThatTakesAWhileRunsToItsEndBeforeTheViewGoes) {
+    server.route(QStringLiteral("/iframe_api"),
+                 javascript(stubPlayerScript(server.baseUrl(), "events.onReady({ target: self });",
+                                             kAskFirst + QStringLiteral("navigator.sendBeacon(base + '/stopped');"))));
+    start(kVideoId);
+    ASSERT_TRUE(waitForStatus(Status::ready));
+    testing::runTask(controller->stopAndDispose());
+    EXPECT_TRUE(served(QStringLiteral("/stopping")));
+    controller.reset();
+    EXPECT_TRUE(spinUntil([&] { return served(QStringLiteral("/stopped")); }, nimbral::testing::kPatientWait));
+}
+
+// A page that never finishes its stop holds the teardown only until the limit; the view goes all the same.
+TEST_F(WebEngineViewBackendTest, AStopThatNeverEndsIsLeftAtTheLimit) {
+    server.route(QStringLiteral("/iframe_api"),
+                 javascript(stubPlayerScript(server.baseUrl(), "events.onReady({ target: self });",
+                                             kAskFirst + QStringLiteral("for (;;) {}"))));
+    start(kVideoId);
+    ASSERT_TRUE(waitForStatus(Status::ready));
+    QCoro::Task<> teardown = controller->stopAndDispose();
+    ASSERT_TRUE(spinUntil([&] { return served(QStringLiteral("/stopping")); }, nimbral::testing::kPatientWait));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(teardown.isReady());
+    ASSERT_TRUE(timers.fire(QStringLiteral("trailerStopScript")));
+    EXPECT_TRUE(teardown.isReady());
+    testing::runTask(std::move(teardown));
+    EXPECT_EQ(controller->webviewController(), nullptr);
+    EXPECT_TRUE(spinUntil([&] { return item(QStringLiteral("stage"))->childItems().isEmpty(); },
+                          nimbral::testing::kPatientWait));
 }
 
 } // namespace

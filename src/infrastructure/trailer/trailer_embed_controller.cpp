@@ -1,5 +1,6 @@
 #include "infrastructure/trailer/trailer_embed_controller.h"
 
+#include "core/async/run_detached.h"
 #include "core/json/json.h"
 #include "core/text/number_text.h"
 #include "core/text/text.h"
@@ -17,6 +18,9 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kWatchdogInterval = 16s;
+// The page's process ends with its view, so the view stays until the stop script has run; a page that cannot
+// run it (hung, or gone without a word) is not waited for any longer than this.
+constexpr auto kStopScriptLimit = 3s;
 const QColor kStageColor = QColor::fromRgba(0xFF070A0F);
 // Named as the distribution ships it, so the message says what to install.
 const QString kRuntimeName = QStringLiteral("The Qt WebEngine QML module (package qml6-module-qtwebengine)");
@@ -64,14 +68,25 @@ std::optional<PageMessage> readPageMessage(const QVariant &message) {
     return std::nullopt;
 }
 
+// Runs `settled` once the script's task has ended, however it ended.
+QCoro::Task<> settleAfter(QCoro::Task<> script, std::function<void()> settled) {
+    try {
+        co_await std::move(script);
+    } catch (...) {
+    }
+    settled();
+}
+
 } // namespace
 
 TrailerEmbedController::TrailerEmbedController(IWebViewBackend &backend, PlaybackTimerSource &timers,
                                                TrailerHostSettings settings, QObject *parent)
     : QObject(parent), m_backend(backend), m_watchdogTimer(timers.createTimer(QStringLiteral("trailerWatchdog"))),
-      m_settings(std::move(settings)) {}
+      m_stopScriptTimer(timers.createTimer(QStringLiteral("trailerStopScript"))), m_settings(std::move(settings)) {}
 
 TrailerEmbedController::~TrailerEmbedController() {
+    // A teardown still waiting on the page ends now, while everything it uses is here.
+    m_stopScriptSettled.releaseAll(false);
     if (m_webviewController) {
         m_webviewController->unsubscribe();
         m_webviewController->dispose();
@@ -202,31 +217,50 @@ void TrailerEmbedController::_loadDirectly(const QString &address) {
 }
 
 QCoro::Task<> TrailerEmbedController::stopAndDispose() {
-    if (m_isDisposed) co_return;
+    if (!m_teardown.isValid()) m_teardown = async::SharedTask<void>(_tearDown());
+    return m_teardown.wait();
+}
+
+QCoro::Task<> TrailerEmbedController::_tearDown() {
     m_isDisposed = true;
     _cancelWatchdog();
     const std::shared_ptr<WebView> view = std::move(m_webviewController);
-    if (view) {
-        if (m_subscribed) view->unsubscribe();
-        if (view->isInitialized()) {
-            const auto ignoringFailure = [](const std::function<void()> &step) {
-                try {
-                    step();
-                } catch (...) {
-                }
-            };
-            ignoringFailure([&] { view->executeScript(kStopScript); });
-            ignoringFailure([&] { view->loadStringContent(kBlankPage); });
-            ignoringFailure([&] { view->stop(); });
-        }
-        try {
-            view->dispose();
-        } catch (...) {
-        }
-    }
+    if (view && m_subscribed) view->unsubscribe();
     m_subscribed = false;
     onEscapeRequested = nullptr;
     disconnect(this, &TrailerEmbedController::updated, nullptr, nullptr);
+    if (!view) co_return;
+    if (view->isInitialized()) {
+        co_await _runStopScript(*view);
+        const auto ignoringFailure = [](const std::function<void()> &step) {
+            try {
+                step();
+            } catch (...) {
+            }
+        };
+        ignoringFailure([&] { view->loadStringContent(kBlankPage); });
+        ignoringFailure([&] { view->stop(); });
+    }
+    try {
+        view->dispose();
+    } catch (...) {
+    }
+}
+
+QCoro::Task<> TrailerEmbedController::_runStopScript(WebView &view) {
+    WaitList::Awaiter settled = m_stopScriptSettled.wait();
+    m_stopScriptTimer->start(kStopScriptLimit, false, [this] { m_stopScriptSettled.releaseAll(false); });
+    const QPointer<TrailerEmbedController> self(this);
+    const auto ran = [self] {
+        if (self) self->m_stopScriptSettled.releaseAll(true);
+    };
+    try {
+        async::runDetached(settleAfter(view.executeScript(kStopScript), ran), {});
+    } catch (...) {
+        ran();
+    }
+    co_await settled;
+    m_stopScriptTimer->stop();
 }
 
 void TrailerEmbedController::_transitionToError(const QString &message, TrailerEmbedStatus status,

@@ -3,6 +3,11 @@
 #include "infrastructure/playback/playback_timer.h"
 #include "infrastructure/trailer/trailer_embed_status.h"
 #include "infrastructure/trailer/web_view_backend.h"
+// moc cannot read <coroutine>, and needs nothing from it.
+#ifndef Q_MOC_RUN
+#include "core/async/shared_task.h"
+#include "infrastructure/playback/wait_list.h"
+#endif
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -45,7 +50,8 @@ public:
 
     // Completes when loading has started or a failure is recorded.
     QCoro::Task<> initializeAndLoad(std::optional<QString> trailerField);
-    // Tears the web view down once; later calls do nothing.
+    // Tears the web view down once: the page's stop script runs to its end (or until a few seconds have passed)
+    // before the view is blanked and disposed. Every call completes when that teardown has.
     QCoro::Task<> stopAndDispose();
 
 signals:
@@ -62,9 +68,15 @@ private:
     void _setReady();
     void _loadHostPage(const QString &videoId);
     void _loadDirectly(const QString &address);
+    QCoro::Task<> _tearDown();
+    QCoro::Task<> _runStopScript(WebView &view);
 
     IWebViewBackend &m_backend;
     std::unique_ptr<PlaybackTimer> m_watchdogTimer;
+    std::unique_ptr<PlaybackTimer> m_stopScriptTimer;
+    // The teardown waits here for the page's stop script; true when the page ran it.
+    WaitList m_stopScriptSettled;
+    async::SharedTask<void> m_teardown;
     TrailerHostSettings m_settings;
     // Shared with a start-up still waiting on it, so a teardown meanwhile cannot free it under that wait.
     std::shared_ptr<WebView> m_webviewController;

@@ -58,10 +58,12 @@ public:
     // Serves `folder` to the view as https://<host>/.
     virtual void addVirtualHostMapping(const QString &host, const QString &folder) = 0;
     virtual void loadUrl(const QUrl &url) = 0;
-    virtual void executeScript(const QString &script) = 0;
+    // Completes once the page has run the script, or once it never will (the page or the view is gone).
+    virtual QCoro::Task<> executeScript(const QString &script) = 0;
     virtual void loadStringContent(const QString &html) = 0;
     virtual void stop() = 0;
-    // May run more than once: a teardown during start-up and the start-up itself both dispose.
+    // May run more than once: a teardown during start-up and the start-up itself both dispose. Scripts still
+    // awaited complete.
     virtual void dispose() = 0;
 };
 

@@ -274,6 +274,56 @@ TEST_F(TrailerEmbedControllerTest, TeardownRunsOnceIgnoringFailedStepsAndSilence
     EXPECT_EQ(controller().status(), EmbedStatus::loading);
 }
 
+// The page's process ends with its view, so nothing after the stop script may run before the page has run it:
+// not the blank page, which would replace the page, nor the disposal. Every call waits for that one teardown.
+TEST_F(TrailerEmbedControllerTest, TheTeardownWaitsForThePageToRunItsStopScript) {
+    struct Case {
+        const char *name;
+        // How the wait ends: the page runs the script, the page never does and the limit passes, or the
+        // controller's owner lets it go.
+        std::function<void(testing::Trigger &)> end;
+    };
+    const Case cases[] = {
+        {"the page ran it", [](testing::Trigger &script) { script.fire(); }},
+        {"the limit passed",
+         [this](testing::Trigger &) { EXPECT_TRUE(timers.fire(QStringLiteral("trailerStopScript"))); }},
+        {"the controller is destroyed", [this](testing::Trigger &) { m_controller.reset(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_controller.reset();
+        backend = FakeWebViewBackend();
+        testing::Trigger script;
+        backend.nextView.scriptGate = &script;
+        load(kVideoId);
+        const std::shared_ptr<testing::FakeWebViewRecord> view = backend.views.back();
+        QCoro::Task<> first = controller().stopAndDispose();
+        QCoro::Task<> second = controller().stopAndDispose();
+        EXPECT_EQ(view->scripts.size(), 1);
+        EXPECT_FALSE(first.isReady());
+        EXPECT_FALSE(second.isReady());
+        EXPECT_TRUE(view->stringContents.isEmpty());
+        EXPECT_EQ(view->stops, 0);
+        EXPECT_EQ(view->disposals, 0);
+        EXPECT_TRUE(controller().isDisposed());
+        EXPECT_TRUE(timers.isActive(QStringLiteral("trailerStopScript")));
+
+        c.end(script);
+        EXPECT_TRUE(first.isReady());
+        EXPECT_TRUE(second.isReady());
+        EXPECT_EQ(view->stringContents.size(), 1);
+        EXPECT_EQ(view->stops, 1);
+        EXPECT_EQ(view->disposals, 1);
+        EXPECT_FALSE(timers.isActive(QStringLiteral("trailerStopScript")));
+        // A page that answers late changes nothing.
+        script.fire();
+        EXPECT_EQ(view->scripts.size(), 1);
+        EXPECT_EQ(view->disposals, 1);
+        testing::runTask(std::move(first));
+        testing::runTask(std::move(second));
+    }
+}
+
 TEST_F(TrailerEmbedControllerTest, DisposalDuringStartUpLeavesNoWebView) {
     testing::Trigger versionAnswer;
     backend.versionGate = &versionAnswer;

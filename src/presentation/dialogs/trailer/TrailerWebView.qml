@@ -9,7 +9,13 @@ WebEngineView {
 
     required property QtObject host
 
-    function runScript(script) { view.runJavaScript(script) }
+    // The host hears when the page has run it: the page's process ends with the view.
+    function runScript(script, number) {
+        view.runJavaScript(script, function () {
+            if (view.host)
+                view.host.scriptFinished(number)
+        })
+    }
     function showHtml(html, baseUrl) { view.loadHtml(html, baseUrl) }
     function stopLoading() { view.stop() }
     // The collection type is not known to QML's grouped properties in 6.4, so it is filled from script.

@@ -55,11 +55,11 @@ QCoro::Task<> TrailerModalDialog::show(std::function<QCoro::Task<>()> pause, QSt
     request.tracked = false;
     QCoro::Task<QVariant> route = m_router.open(std::move(request));
     co_await std::move(route);
-    // A press outside leaves the route at once; the web view is torn down after it.
-    if (!controller->isDisposed()) {
-        QCoro::Task<> teardown = controller->stopAndDispose();
-        co_await std::move(teardown);
-    }
+    // A press outside leaves the route at once; the web view is torn down after it. A close request may have
+    // begun the teardown and still wait on the page (when the router goes meanwhile): the controller stays till
+    // it is done.
+    QCoro::Task<> teardown = controller->stopAndDispose();
+    co_await std::move(teardown);
 }
 
 } // namespace nimbral

@@ -103,10 +103,16 @@ void WebEngineViewEvents::loadFailed(int errorDomain, int errorCode, const QStri
 }
 
 void WebEngineViewEvents::renderProcessEnded(int, int exitCode) {
+    scriptWaits.releaseAll(false);
     if (awaitingStart)
         settleStart(QStringLiteral("the web engine's page process ended as soon as it started (exit code ") +
                     QString::number(exitCode) +
                     QStringLiteral("): reinstall the Qt WebEngine packages (libqt6webenginecore6-bin)"));
+}
+
+void WebEngineViewEvents::scriptFinished(int script) {
+    lastFinishedScript = std::max(lastFinishedScript, script);
+    scriptWaits.releaseAll(true);
 }
 
 void WebEngineViewEvents::settleStart(const QString &failure) {
@@ -162,6 +168,9 @@ QCoro::Task<> WebEngineWebView::initialize() {
     item->setParent(m_surface);
     item->setParentItem(m_surface);
     m_item = item;
+    // The stage may take the view with it; the page's process ends with the view.
+    QObject::connect(item, &QObject::destroyed, &m_events,
+                     [events = &m_events] { events->scriptWaits.releaseAll(false); });
     // The engine starts the view's page process with the view, and a process that cannot run ends without a
     // word to the page: a blank page shows whether it came up.
     m_events.startFailure.reset();
@@ -217,8 +226,15 @@ void WebEngineWebView::loadUrl(const QUrl &url) {
     _call("showHtml", QString::fromUtf8(page.readAll()), url);
 }
 
-void WebEngineWebView::executeScript(const QString &script) {
-    _call("runScript", script);
+QCoro::Task<> WebEngineWebView::executeScript(const QString &script) {
+    if (!m_item) throw std::runtime_error("web view is gone");
+    const int sent = ++m_scriptsSent;
+    _call("runScript", script, sent);
+    while (m_events.lastFinishedScript < sent) {
+        WaitList::Awaiter settled = m_events.scriptWaits.wait();
+        // The view may be gone when this resumes with false.
+        if (!co_await settled) co_return;
+    }
 }
 
 void WebEngineWebView::loadStringContent(const QString &html) {
@@ -231,6 +247,7 @@ void WebEngineWebView::stop() {
 
 void WebEngineWebView::dispose() {
     m_events.events = WebViewEvents{};
+    m_events.scriptWaits.releaseAll(false);
     if (m_guard) QMetaObject::invokeMethod(m_guard, web_view_guard::kRelease, Q_ARG(QObject *, &m_events));
     if (m_events.awaitingStart) m_events.settleStart(QStringLiteral("the view was closed"));
     if (!m_item) return;

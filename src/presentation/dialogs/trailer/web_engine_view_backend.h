@@ -1,6 +1,10 @@
 #pragma once
 
 #include "infrastructure/trailer/web_view_backend.h"
+// moc cannot read <coroutine>, and needs nothing from it.
+#ifndef Q_MOC_RUN
+#include "infrastructure/playback/wait_list.h"
+#endif
 
 #include <QObject>
 #include <QPointer>
@@ -22,11 +26,16 @@ public:
     // While the view shows its first, blank page: what became of it, once known (empty when it was shown).
     bool awaitingStart = false;
     std::optional<QString> startFailure;
+    // Scripts the page has run, by the number each was sent with; a page runs them in order.
+    int lastFinishedScript = 0;
+    // Scripts awaited; released with false when the page can no longer run them.
+    WaitList scriptWaits;
 
     Q_INVOKABLE void pageMessage(const QString &json);
     Q_INVOKABLE void navigationCompleted();
     Q_INVOKABLE void loadFailed(int errorDomain, int errorCode, const QString &errorString, bool stopped);
     Q_INVOKABLE void renderProcessEnded(int terminationStatus, int exitCode);
+    Q_INVOKABLE void scriptFinished(int script);
     Q_INVOKABLE void permissionRefused(int feature);
     // Ends the wait for the blank page with `failure`, on the next turn of the loop.
     void settleStart(const QString &failure);
@@ -53,7 +62,7 @@ public:
     void unsubscribe() override;
     void addVirtualHostMapping(const QString &host, const QString &folder) override;
     void loadUrl(const QUrl &url) override;
-    void executeScript(const QString &script) override;
+    QCoro::Task<> executeScript(const QString &script) override;
     void loadStringContent(const QString &html) override;
     void stop() override;
     void dispose() override;
@@ -71,6 +80,7 @@ private:
     QPointer<QObject> m_guard;
     WebEngineViewEvents m_events;
     std::map<QString, QString> m_virtualHosts;
+    int m_scriptsSent = 0;
 };
 
 // Web views in the trailer stage. The QML wrapper failing to load (no Qt WebEngine QML plugin) is the

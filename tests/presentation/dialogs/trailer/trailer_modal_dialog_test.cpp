@@ -10,6 +10,7 @@
 #include "support/run_task.h"
 #include "support/trigger.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -125,6 +126,45 @@ TEST_F(TrailerModalDialogTest, ThePagesEscapeTearsDownBeforeTheRouteCloses) {
     settle(showing);
     EXPECT_FALSE(router.isAnyOpen());
     EXPECT_EQ(view->disposals, 1);
+}
+
+// However the dialog is left, it goes only once the page has run its stop script: the route stays open through
+// an Escape (a second one does nothing), and a press outside, which leaves at once, ends the show only then.
+TEST_F(TrailerModalDialogTest, TheDialogEndsOnlyOnceThePageHasStopped) {
+    struct Case {
+        const char *name;
+        bool pressOutside;
+    };
+    for (const Case &c : {Case{"escape", false}, Case{"press outside", true}}) {
+        SCOPED_TRACE(c.name);
+        backends.clear();
+        testing::Trigger pageStopped;
+        pauseDone.fire();
+        QCoro::Task<> showing = modal->show(pause(), QStringLiteral("Arrival"), QStringLiteral("dQw4w9WgXcQ"));
+        TrailerDialogViewModel *vm = openViewModel();
+        ASSERT_TRUE(vm);
+        vm->attachSurface(nullptr);
+        ASSERT_EQ(backends.size(), 1u);
+        const std::shared_ptr<testing::FakeWebViewRecord> view = backends.front()->views.front();
+        view->scriptGate = &pageStopped;
+        if (c.pressOutside) {
+            router.dismissedByUser(presenter.lastId);
+        } else {
+            backends.front()->post(R"({"type":"escape"})");
+            vm->requestClose();
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(router.isAnyOpen(), !c.pressOutside);
+        EXPECT_FALSE(showing.isReady());
+        EXPECT_EQ(view->scripts.size(), 1);
+        EXPECT_EQ(view->disposals, 0);
+
+        pageStopped.fire();
+        settle(showing);
+        EXPECT_FALSE(router.isAnyOpen());
+        EXPECT_EQ(view->disposals, 1);
+        EXPECT_EQ(view->scripts.size(), 1);
+    }
 }
 
 } // namespace
