@@ -121,7 +121,7 @@ VaultKey::~VaultKey() {
 
 VaultKey::VaultKey(const VaultKey &other) : m_bytes(other.m_bytes) {}
 
-VaultKey VaultKey::loadOrCreate(const QString &path, VaultKeyShortFileRetry retry) {
+VaultKey VaultKey::loadOrCreate(const QString &path, const VaultKeyShortFileRetry &retry) {
     if (!sodiumReady()) refuse(QStringLiteral("the cryptography library (libsodium) could not start"));
     const QString parent = parentOf(path);
     try {
@@ -178,7 +178,11 @@ VaultKey VaultKey::loadOrCreate(const QString &path, VaultKeyShortFileRetry retr
         }
         if (static_cast<std::size_t>(got) == kSize) return key;
         if (attempt >= retry.attempts) refuse(wrongSize(path, got));
-        std::this_thread::sleep_for(retry.delay);
+        if (retry.pause) {
+            retry.pause();
+        } else {
+            std::this_thread::sleep_for(retry.delay);
+        }
     }
 }
 
