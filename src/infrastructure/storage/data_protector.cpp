@@ -63,13 +63,24 @@ std::shared_ptr<const VaultKey> heldKeyOf(const QString &path) {
     return found->key;
 }
 
-std::shared_ptr<const VaultKey> cachedKey(const QString &path, const VaultKeyShortFileRetry &retry) {
-    if (std::shared_ptr<const VaultKey> held = heldKeyOf(path)) return held;
-    auto key = std::make_shared<const VaultKey>(VaultKey::loadOrCreate(path, retry));
+std::shared_ptr<const VaultKey> holdKey(const QString &path, VaultKey key) {
+    auto held = std::make_shared<const VaultKey>(std::move(key));
     const std::optional<KeyFileIdentity> identity = identityOf(path);
     const std::lock_guard lock(heldKeysMutex);
-    heldKeys.insert(path, HeldKey{key, identity});
-    return key;
+    heldKeys.insert(path, HeldKey{held, identity});
+    return held;
+}
+
+std::shared_ptr<const VaultKey> cachedKey(const QString &path, const VaultKeyShortFileRetry &retry) {
+    if (std::shared_ptr<const VaultKey> held = heldKeyOf(path)) return held;
+    return holdKey(path, VaultKey::loadOrCreate(path, retry));
+}
+
+// Null where the key file is still short, which only waiting may mend.
+std::shared_ptr<const VaultKey> cachedKeyWithoutWaiting(const QString &path) {
+    if (std::shared_ptr<const VaultKey> held = heldKeyOf(path)) return held;
+    std::optional<VaultKey> key = VaultKey::loadOrCreateWithoutWaiting(path);
+    return key ? holdKey(path, std::move(*key)) : nullptr;
 }
 
 const unsigned char *asBytes(const char *data) {
@@ -133,7 +144,13 @@ std::shared_ptr<const VaultKey> DataProtector::_key(bool sealing) const {
 }
 
 QCoro::Task<std::shared_ptr<const VaultKey>> DataProtector::_keyAwaited(bool sealing) const {
-    if (std::shared_ptr<const VaultKey> held = heldKeyOf(m_keyFilePath)) co_return held;
+    if (!sodiumReady()) fail(sealing, QStringLiteral("the cryptography library (libsodium) could not start"));
+    try {
+        if (std::shared_ptr<const VaultKey> key = cachedKeyWithoutWaiting(m_keyFilePath)) co_return key;
+    } catch (const VaultKeyError &refused) {
+        fail(sealing, refused.reason());
+    }
+    // Its creator may still be writing it: the reads again and the pauses between them happen on a worker.
     auto read = [path = m_keyFilePath, retry = m_retry, sealing] { return keyFor(path, retry, sealing); };
     QCoro::Task<std::shared_ptr<const VaultKey>> reading = async::onWorker(std::move(read));
     co_return co_await reading;

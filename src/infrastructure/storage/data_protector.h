@@ -56,9 +56,9 @@ public:
     QByteArray unprotect(QByteArrayView sealed) const;
     // As unprotect, decrypting within the buffer itself, so a large file needs no second copy of its size.
     QByteArray unprotectInPlace(QByteArray sealed) const;
-    // As protect and unprotectInPlace, for the UI thread, which must never wait for the key file: the bytes are
-    // sealed or opened on the calling thread, with the key this process holds, or else with one read (or
-    // created) on a worker. The protector must outlive them.
+    // As protect and unprotectInPlace, for the UI thread, which must never wait for the key file: all runs on the
+    // calling thread, except that a key file still shorter than a key (its creator may be writing it) is waited
+    // for on a worker. The protector must outlive them.
     QCoro::Task<QByteArray> protectAwaitingKey(QByteArray plain) const;
     QCoro::Task<QByteArray> unprotectAwaitingKey(QByteArray sealed) const;
     // Why the key cannot be used, in the words a failed seal or unseal gives after its prefix; none when it

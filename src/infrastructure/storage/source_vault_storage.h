@@ -30,8 +30,8 @@ class SafeLogger;
 // The on-disk home of the user's sources: a plain index and preferences file, and four protected files per
 // source ("secrets", "caches", "activity", "epg", each "<id>.dpapi"). Every write is atomic.
 //
-// All operations run on the UI thread, which never waits for the key file: when this process does not hold
-// the key yet, it is read on a worker (see DataProtector). Per-source operations refuse an id that does not match
+// All operations run on the UI thread, which never waits for a key file still being written: that wait happens
+// on a worker (see DataProtector). Per-source operations refuse an id that does not match
 // "^src_[a-zA-Z0-9_-]+$" with an ArgumentError before touching any file. Saves pass every file and
 // protection failure to the caller and log nothing; loads never fail and warn (tag "SourceVaultStorage")
 // only when a file could not be read or parsed.

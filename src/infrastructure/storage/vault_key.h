@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace nimbral {
@@ -45,6 +46,9 @@ public:
     // A short file is read again after each pause of `retry`, so this may block its thread for as long; never
     // call it where a wait freezes a window.
     static VaultKey loadOrCreate(const QString &path, const VaultKeyShortFileRetry &retry = {});
+    // As loadOrCreate, but none where that would wait for a short key file to fill: for a thread that must not
+    // wait, which then leaves the waiting to another.
+    static std::optional<VaultKey> loadOrCreateWithoutWaiting(const QString &path);
 
     ~VaultKey();
     VaultKey(const VaultKey &other);
@@ -54,6 +58,7 @@ public:
 
 private:
     VaultKey() = default;
+    static std::optional<VaultKey> _loadOrCreate(const QString &path, const VaultKeyShortFileRetry &retry, bool waits);
 
     std::array<unsigned char, kSize> m_bytes{};
 };
