@@ -627,12 +627,23 @@ protected:
     // prefetch is used up.
     QCoro::Task<PlaylistDocumentPtr> _takeLaunchLibraryCache(SavedSourceRecord record,
                                                              std::optional<SavedSourceSecret> secret);
-    // The guide cache of `sourceId`: the one read ahead at launch when it is that source's, else read now.
-    // Either way the read ahead is used up.
-    QCoro::Task<SourceEpgCacheSnapshot> _takeLaunchGuideCache(QString sourceId);
+    // Begins reading the guide cache of `sourceId` on a worker, unless it is held or already being read, so that
+    // it reads beside the library cache; _storeGuideCache takes it.
+    void _beginGuideCacheRead(const QString &sourceId);
+    // The guide cache of `sourceId`: the one read ahead when it is that source's, else read now. Either way the
+    // read ahead is used up.
+    QCoro::Task<SourceEpgCacheSnapshot> _takeGuideCache(QString sourceId);
+    // Reads the guide cache of a "src_" id into the map unless it is held there.
+    QCoro::Task<> _storeGuideCache(QString sourceId);
+    // After a restore or a switch found the source's files unreadable for `reason`, a cause the user can mend:
+    // drops what reading them put in memory (unless it was held before), so the next read takes the files again,
+    // and shows the reason in place of the library.
+    void _holdUnreadableFilesFailure(const QString &sourceId, QString reason, bool activityWasHeld,
+                                     bool activityWasStripped);
     // refreshCurrentSource without waiting for it.
     void _startRefreshInBackground(bool silentBackground);
-    // The restore again, after one that could not read the remembered files; true when the library shows.
+    // The restore or the switch again, after one that could not read the remembered files; true when the library
+    // shows.
     QCoro::Task<bool> _retryUnreadableRestore();
 
     // --- Applying a loaded playlist. ---
@@ -792,9 +803,10 @@ protected:
     void _startPersistActiveUserActivity();
     // The vault file of a remembered saved source, then the two key/value keys. Never fails.
     QCoro::Task<> _writeUserActivityToStorage(SourceUserActivity activity);
-    // Makes the source's map entry, else its vault file, the working state, and loads its guide cache once.
-    // An id the vault refuses raises ArgumentError.
-    virtual QCoro::Task<> _loadAndActivateUserActivityForSource(QString sourceId);
+    // Makes the source's map entry, else its vault file, the working state, and loads its guide cache once; with
+    // `guideBesideLibrary` the guide cache is only begun, for the caller to store with _storeGuideCache once it has
+    // read the library cache as well. An id the vault refuses raises ArgumentError.
+    virtual QCoro::Task<> _loadAndActivateUserActivityForSource(QString sourceId, bool guideBesideLibrary = false);
     // A "src_" id with a saved record kept on the device: only those have an activity file.
     bool _keepsUserActivityFile(const QString &sourceId) const;
     // The key/value copy leaves out stream addresses and headers; for a source read from it, they come back
@@ -923,8 +935,13 @@ protected:
     std::shared_ptr<const async::SharedTask<void>> m_pendingLaunchRestore;
     // The source id and cache read ahead of the restore; none once taken.
     std::optional<async::SharedTask<std::pair<QString, PlaylistDocumentPtr>>> m_launchLibraryCachePrefetch;
-    // The source id and guide cache read ahead of the restore, beside the library cache; none once taken.
-    std::optional<async::SharedTask<std::pair<QString, SourceEpgCacheSnapshot>>> m_launchGuideCachePrefetch;
+    // The guide cache being read ahead of a restore or a switch, beside the library cache; none once taken, and
+    // dropped when another import operation begins.
+    struct GuideCacheReadAhead {
+        QString sourceId;
+        async::SharedTask<SourceEpgCacheSnapshot> read;
+    };
+    std::optional<GuideCacheReadAhead> m_guideCacheReadAhead;
     // The import operation of the restore announced at start-up, until the restore takes it over.
     std::shared_ptr<OperationToken> m_announcedRestoreToken;
 

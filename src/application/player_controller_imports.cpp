@@ -49,6 +49,7 @@ std::shared_ptr<OperationToken> PlayerController::_beginImportOperation() {
     m_catalogSyncMessage.reset();
     // Whatever begins now replaces the restore that could not read its files; a new restore finds out again.
     m_restoreFailureReason.reset();
+    m_guideCacheReadAhead.reset();
     return m_importTracker.beginNext();
 }
 

@@ -27,10 +27,9 @@ QCoro::Task<std::pair<QString, PlaylistDocumentPtr>> readLaunchLibraryCache(std:
     co_return std::pair<QString, PlaylistDocumentPtr>(record.sourceId(), std::move(document));
 }
 
-QCoro::Task<std::pair<QString, SourceEpgCacheSnapshot>> readLaunchGuideCache(std::shared_ptr<SourceVault> vault,
-                                                                             QString sourceId) {
-    SourceEpgCacheSnapshot snapshot = co_await vault->loadEpgCache(sourceId);
-    co_return std::pair<QString, SourceEpgCacheSnapshot>(std::move(sourceId), std::move(snapshot));
+QCoro::Task<SourceEpgCacheSnapshot> readGuideCache(std::shared_ptr<SourceVault> vault, QString sourceId) {
+    SourceEpgCacheSnapshot snapshot = co_await vault->loadEpgCache(std::move(sourceId));
+    co_return snapshot;
 }
 
 } // namespace
@@ -46,7 +45,7 @@ QCoro::Task<> PlayerController::_restoreRememberedSourcesOnLaunch(bool networkAl
     if (alive.expired()) co_return;
     // A restore that ended before the caches (or chose another source) leaves no library held in memory.
     m_launchLibraryCachePrefetch.reset();
-    m_launchGuideCachePrefetch.reset();
+    m_guideCacheReadAhead.reset();
     if (!failure) co_return;
     m_isRestoringSource = false;
     m_logger.warning(QString::fromUtf8(kLogTag),
@@ -98,8 +97,7 @@ QCoro::Task<> PlayerController::_restoreSelectedRememberedSource(bool networkAll
     // a later read would take for their content.
     const bool activityHeld = m_userActivityBySource.contains(id);
     const bool activityStripped = m_sourcesWithStrippedStreamDetails.contains(id);
-    const bool guideCacheHeld = m_epgCacheBySource.contains(id);
-    co_await _loadAndActivateUserActivityForSource(id);
+    co_await _loadAndActivateUserActivityForSource(id, true);
     if (superseded()) co_return;
     const std::optional<SavedSourceSecret> secret = co_await m_vault->loadSecret(id);
     if (superseded()) co_return;
@@ -126,20 +124,23 @@ QCoro::Task<> PlayerController::_restoreSelectedRememberedSource(bool networkAll
         co_return;
     }
 
+    std::optional<QString> unreadable;
     if (!cached) {
-        std::optional<QString> unreadable = co_await m_vault->findMendableReadFailure(id);
+        unreadable = co_await m_vault->findMendableReadFailure(id);
         if (superseded()) co_return;
-        if (unreadable) {
-            if (!activityHeld) m_userActivityBySource.erase(id);
-            if (activityStripped) m_sourcesWithStrippedStreamDetails.insert(id);
-            if (!guideCacheHeld) m_epgCacheBySource.erase(id);
-            m_restoreFailureReason = std::move(unreadable);
-            m_logger.warning(QString::fromUtf8(kLogTag), QStringLiteral("The saved library of ") + id +
-                                                             QStringLiteral(" cannot be read: ") +
-                                                             SafeLogger::sanitizeText(*m_restoreFailureReason));
-        } else if (networkAllowed) {
-            _startRefreshInBackground(false);
-        }
+    }
+    if (unreadable) {
+        // Shown in place of the library; nothing is imported over the files.
+        _holdUnreadableFilesFailure(id, std::move(*unreadable), activityHeld, activityStripped);
+        m_isRestoringSource = false;
+        emit changed();
+        co_return;
+    }
+    co_await _storeGuideCache(id);
+    if (superseded()) co_return;
+
+    if (!cached) {
+        if (networkAllowed) _startRefreshInBackground(false);
     } else {
         const auto document = std::make_shared<const PlaylistDocument>(cached->copyWith(record.playlistName()));
         m_documentsBySource.insertOrAssign(id, document);
@@ -176,13 +177,11 @@ QCoro::Task<> PlayerController::_announceLaunchRestore() {
     if (alive.expired()) co_return;
     const std::optional<SavedSourceRecord> record = launchRecord(index);
     if (!record) co_return;
+    m_announcedRestoreToken = _beginImportOperation();
     // The guide cache and the library cache are read side by side, while the engine starts.
-    const QString id = record->sourceId();
-    if (id.startsWith(u"src_") && !m_epgCacheBySource.contains(id))
-        m_launchGuideCachePrefetch.emplace(readLaunchGuideCache(m_vault, id));
+    _beginGuideCacheRead(record->sourceId());
     m_launchLibraryCachePrefetch.emplace(readLaunchLibraryCache(m_vault, *record));
     m_savedSourceRecords = std::move(index.sources);
-    m_announcedRestoreToken = _beginImportOperation();
     m_activeSourceId = record->sourceId();
     m_isRestoringSource = true;
     emit changed();
@@ -190,7 +189,7 @@ QCoro::Task<> PlayerController::_announceLaunchRestore() {
 
 void PlayerController::_dropAnnouncedLaunchRestore() {
     m_launchLibraryCachePrefetch.reset();
-    m_launchGuideCachePrefetch.reset();
+    m_guideCacheReadAhead.reset();
     m_announcedRestoreToken.reset();
     if (!m_isRestoringSource) return;
     m_isRestoringSource = false;
@@ -214,24 +213,58 @@ QCoro::Task<PlaylistDocumentPtr> PlayerController::_takeLaunchLibraryCache(Saved
     co_return document;
 }
 
-QCoro::Task<SourceEpgCacheSnapshot> PlayerController::_takeLaunchGuideCache(QString sourceId) {
-    if (m_launchGuideCachePrefetch) {
-        const async::SharedTask<std::pair<QString, SourceEpgCacheSnapshot>> prefetch = *m_launchGuideCachePrefetch;
-        m_launchGuideCachePrefetch.reset();
-        std::optional<std::pair<QString, SourceEpgCacheSnapshot>> read;
-        try {
-            read = co_await prefetch.wait();
-        } catch (const std::exception &) {
-            // The read below reports the failure in its own words.
+void PlayerController::_beginGuideCacheRead(const QString &sourceId) {
+    if (m_epgCacheBySource.contains(sourceId) || !sourceId.startsWith(u"src_")) return;
+    if (m_guideCacheReadAhead && m_guideCacheReadAhead->sourceId == sourceId) return;
+    m_guideCacheReadAhead.emplace(
+        GuideCacheReadAhead{sourceId, async::SharedTask<SourceEpgCacheSnapshot>(readGuideCache(m_vault, sourceId))});
+}
+
+QCoro::Task<SourceEpgCacheSnapshot> PlayerController::_takeGuideCache(QString sourceId) {
+    if (m_guideCacheReadAhead) {
+        const GuideCacheReadAhead readAhead = *m_guideCacheReadAhead;
+        m_guideCacheReadAhead.reset();
+        if (readAhead.sourceId == sourceId) {
+            std::optional<SourceEpgCacheSnapshot> read;
+            try {
+                read = co_await readAhead.read.wait();
+            } catch (const std::exception &) {
+                // The read below reports the failure in its own words.
+            }
+            if (read) co_return std::move(*read);
         }
-        if (read && read->first == sourceId) co_return std::move(read->second);
     }
     SourceEpgCacheSnapshot snapshot = co_await m_vault->loadEpgCache(std::move(sourceId));
     co_return snapshot;
 }
 
+QCoro::Task<> PlayerController::_storeGuideCache(QString sourceId) {
+    const std::weak_ptr<bool> alive = m_alive;
+    if (m_epgCacheBySource.contains(sourceId) || !sourceId.startsWith(u"src_")) co_return;
+    SourceEpgCacheSnapshot cache = co_await _takeGuideCache(sourceId);
+    if (alive.expired() || m_epgCacheBySource.contains(sourceId)) co_return;
+    m_epgCacheBySource.insertOrAssign(sourceId, std::make_shared<const SourceEpgCacheSnapshot>(std::move(cache)));
+}
+
+void PlayerController::_holdUnreadableFilesFailure(const QString &sourceId, QString reason, bool activityWasHeld,
+                                                   bool activityWasStripped) {
+    if (!activityWasHeld) m_userActivityBySource.erase(sourceId);
+    if (activityWasStripped) m_sourcesWithStrippedStreamDetails.insert(sourceId);
+    if (m_guideCacheReadAhead && m_guideCacheReadAhead->sourceId == sourceId) m_guideCacheReadAhead.reset();
+    m_restoreFailureReason = std::move(reason);
+    m_logger.warning(QString::fromUtf8(kLogTag), QStringLiteral("The saved library of ") + sourceId +
+                                                     QStringLiteral(" cannot be read: ") +
+                                                     SafeLogger::sanitizeText(*m_restoreFailureReason));
+}
+
 QCoro::Task<bool> PlayerController::_retryUnreadableRestore() {
     const std::weak_ptr<bool> alive = m_alive;
+    // The source whose files could not be read is selected again, with the sources known this run; without one,
+    // not even the index could be read.
+    if (m_activeSourceId && _savedSourceRecord(*m_activeSourceId)) {
+        const bool shown = co_await selectSavedSource(*m_activeSourceId);
+        co_return !alive.expired() && shown && !m_restoreFailureReason && m_playlist != nullptr;
+    }
     co_await _restoreRememberedSourcesOnLaunch(true);
     co_return !alive.expired() && !m_restoreFailureReason && m_playlist != nullptr;
 }

@@ -36,6 +36,8 @@ QCoro::Task<bool> PlayerController::selectSavedSource(QString sourceId) {
     const SavedSourceRecord *found = _savedSourceRecord(sourceId);
     if (!found) co_return false;
     const SavedSourceRecord record = *found;
+    // The working activity of a source whose files could not be read is no activity of that source.
+    const bool leavingUnreadableFiles = m_restoreFailureReason.has_value();
     const std::shared_ptr<OperationToken> token = _beginImportOperation();
     const auto current = [this, &alive, &token] { return !alive.expired() && m_importTracker.isCurrent(token); };
     const bool otherSource = !(m_loadedSourceId == sourceId && m_activeSourceId == sourceId);
@@ -46,7 +48,7 @@ QCoro::Task<bool> PlayerController::selectSavedSource(QString sourceId) {
     if (!current()) co_return false;
 
     m_activeVodContext.reset();
-    if (m_activeSourceId)
+    if (m_activeSourceId && !leavingUnreadableFiles)
         m_userActivityBySource.insertOrAssign(*m_activeSourceId, _snapshotCurrentUserActivity(*m_activeSourceId));
     m_activeSourceId = sourceId;
     m_isBackgroundRefreshing = false;
@@ -72,7 +74,11 @@ QCoro::Task<bool> PlayerController::selectSavedSource(QString sourceId) {
         }
     }
 
-    co_await _loadAndActivateUserActivityForSource(sourceId);
+    // Read from the vault, the guide cache is read beside the library cache and stored before the library shows.
+    const bool readsLibraryCache = !m_documentsBySource.contains(sourceId) && record.rememberOnDevice();
+    const bool activityHeld = m_userActivityBySource.contains(sourceId);
+    const bool activityStripped = m_sourcesWithStrippedStreamDetails.contains(sourceId);
+    co_await _loadAndActivateUserActivityForSource(sourceId, readsLibraryCache);
     if (!current()) co_return false;
 
     std::optional<SavedSourceSecret> secret;
@@ -104,8 +110,19 @@ QCoro::Task<bool> PlayerController::selectSavedSource(QString sourceId) {
         if (document) {
             document = titled(document, record.playlistName());
             m_documentsBySource.insertOrAssign(sourceId, document);
+        } else {
+            std::optional<QString> unreadable = co_await m_vault->findMendableReadFailure(sourceId);
+            if (!current()) co_return false;
+            if (unreadable) {
+                // Importing again would replace the files; Retry reads them once mended.
+                _holdUnreadableFilesFailure(sourceId, std::move(*unreadable), activityHeld, activityStripped);
+                emit changed();
+                co_return false;
+            }
         }
     }
+    co_await _storeGuideCache(sourceId);
+    if (!current()) co_return false;
     if (!document) co_return co_await refreshCurrentSource(false);
 
     m_isShowingCachedLibrary = record.rememberOnDevice();

@@ -205,7 +205,7 @@ QCoro::Task<ContinueWatchingMap> PlayerController::_restoreStrippedStreamDetails
 
 // ----- Activating a source.
 
-QCoro::Task<> PlayerController::_loadAndActivateUserActivityForSource(QString sourceId) {
+QCoro::Task<> PlayerController::_loadAndActivateUserActivityForSource(QString sourceId, bool guideBesideLibrary) {
     const std::weak_ptr<bool> alive = m_alive;
     if (!m_userActivityBySource.contains(sourceId)) {
         SourceUserActivity loaded = co_await m_vault->loadUserActivity(sourceId);
@@ -219,10 +219,11 @@ QCoro::Task<> PlayerController::_loadAndActivateUserActivityForSource(QString so
     if (const SourceUserActivity *activity = m_userActivityBySource.find(sourceId))
         _applyUserActivitySnapshot(SourceUserActivity(*activity));
 
-    if (m_epgCacheBySource.contains(sourceId) || !sourceId.startsWith(u"src_")) co_return;
-    SourceEpgCacheSnapshot cache = co_await _takeLaunchGuideCache(sourceId);
-    if (alive.expired() || m_epgCacheBySource.contains(sourceId)) co_return;
-    m_epgCacheBySource.insertOrAssign(sourceId, std::make_shared<const SourceEpgCacheSnapshot>(std::move(cache)));
+    if (guideBesideLibrary) {
+        _beginGuideCacheRead(sourceId);
+    } else {
+        co_await _storeGuideCache(std::move(sourceId));
+    }
 }
 
 bool PlayerController::_hasStrippedStreamDetails(const QString &sourceId) const {

@@ -1,13 +1,19 @@
 #include "application/player_controller.h"
 
 #include "core/async/run_detached.h"
+#include "infrastructure/storage/data_protector.h"
 #include "support/controller/controller_rig.h"
 #include "support/controller/document_builder.h"
 #include "support/controller/source_fixtures.h"
 #include "support/qstring_print.h"
 #include "support/run_task.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
+#include <functional>
+#include <sys/stat.h>
 
 namespace nimbral {
 namespace {
@@ -110,7 +116,9 @@ TEST(PlayerControllerSavedSourceSwitching, ASourceWithoutLibraryInMemoryOrVaultI
         QStringList vaultCalls;
     };
     const Case cases[] = {
-        {"remembered, without cache file", true, {"loadSecret(src_b)", "saveIndex(src_b)", "loadLibraryCache(src_b)"}},
+        {"remembered, without cache file",
+         true,
+         {"loadSecret(src_b)", "saveIndex(src_b)", "loadLibraryCache(src_b)", "findMendableReadFailure(src_b)"}},
         {"not remembered: nothing is read", false, {"saveIndex(src_b)"}},
     };
     for (const Case &c : cases) {
@@ -167,6 +175,162 @@ TEST(PlayerControllerSavedSourceSwitching, ASupersededSelectionReturnsFalseAndKe
     EXPECT_EQ(controller.activeSourceId(), std::optional<QString>("src_b"));
     EXPECT_EQ(savedSourceVaultCalls(*rig.vault), QStringList{"loadSecret(src_b)"});
     EXPECT_TRUE(controller.seams.callsOf("refreshCurrentSource").isEmpty());
+}
+
+// ---------------------------------------------------------------- files that cannot be read
+
+// A remembered source "src_b" whose files were sealed with the key of `keyPath`: two channels, "b1" a favourite,
+// a guide of one channel.
+SavedSourceRecord storeSealedSource(ControllerRig &rig, const QString &keyPath) {
+    const SavedSourceRecord record = storedRecord("src_b", SavedSourceKind::xtream, true, "Family TV");
+    SourceVaultStorage sealing(rig.logger, rig.vault->directory(), std::make_shared<const DataProtector>(keyPath));
+    runTask(sealing.saveSecret(savedSecret(record)));
+    runTask(sealing.saveLibraryCache(DocumentBuilder()
+                                         .sourceType(PlaylistSourceType::xtreamCodes)
+                                         .channel("b1", "News")
+                                         .channel("b2", "News")
+                                         .build(),
+                                     "src_b"));
+    SourceUserActivity::Fields activity;
+    activity.sourceId = "src_b";
+    activity.favoriteChannelIds.insert("b1");
+    runTask(sealing.saveUserActivity(SourceUserActivity(std::move(activity))));
+    XmltvChannelMap guideChannels;
+    guideChannels.insertOrAssign("one.tv", XmltvChannelDescriptor("one.tv", {"One"}, std::nullopt));
+    runTask(sealing.saveEpgCache(
+        SourceEpgCacheSnapshot({"src_b", Instant::fromUtcFields(2025, 3, 1, 9),
+                                std::make_shared<const XmltvChannelMap>(std::move(guideChannels)), nullptr, nullptr})));
+    return record;
+}
+
+// A new file renamed into place, as a copy tool leaves it.
+void placeKey(const QString &path, const QByteArray &bytes, mode_t mode) {
+    testing::writeFileBytes(path + ".next", bytes);
+    ASSERT_EQ(::chmod(QFile::encodeName(path + ".next").constData(), mode), 0);
+    ASSERT_EQ(::rename(QFile::encodeName(path + ".next").constData(), QFile::encodeName(path).constData()), 0);
+}
+
+QStringList controllerWarnings(const ControllerRig &rig) {
+    QStringList warnings;
+    for (const SafeLogEntry &entry : rig.logger.entries())
+        if (entry.tag() == u"PlayerController" && entry.level() == LogLevel::warning) warnings.append(entry.message());
+    return warnings;
+}
+
+// A copy of the data folder can leave a source's files unreadable for a cause the user can mend. Switching to it
+// names the cause, as the start-up does, instead of importing over the files; once mended, Retry or switching
+// back shows the library, its activity and its guide from the files.
+TEST(PlayerControllerSavedSourceSwitching, ASourceWhoseFilesTheUserCanMendShowsTheCauseUntilMended) {
+    struct Cause {
+        const char *name;
+        std::function<void(const QString &key, const QByteArray &sealedKey)> breakFiles;
+        std::function<QString(const QString &key)> text;
+        std::function<void(const QString &key, const QByteArray &sealedKey)> mend;
+    };
+    const Cause causes[] = {
+        {"a key file readable by others",
+         [](const QString &key, const QByteArray &sealed) { placeKey(key, sealed, 0644); },
+         [](const QString &key) { return "the key file " + key + " is readable by others (mode 0644)"; },
+         [](const QString &key, const QByteArray &) { ::chmod(QFile::encodeName(key).constData(), 0600); }},
+        {"another key in the key file's place",
+         [](const QString &key, const QByteArray &) { placeKey(key, QByteArray(32, 'o'), 0600); },
+         [](const QString &key) { return "the saved files were sealed with another key than the key file " + key; },
+         [](const QString &key, const QByteArray &sealed) { placeKey(key, sealed, 0600); }},
+    };
+    enum class Then { retry, switchAwayAndBack };
+    for (const Cause &cause : causes) {
+        for (const Then then : {Then::retry, Then::switchAwayAndBack}) {
+            SCOPED_TRACE(cause.name);
+            SCOPED_TRACE(then == Then::retry ? "Retry" : "switching away and back");
+            ControllerRig rig;
+            PlayerControllerPeer &controller = rig.build();
+            placeLoadedSource(controller, storedRecord("src_a", SavedSourceKind::m3uUrl), libraryDocument());
+            showSource(controller, "src_a");
+            controller.m_favoriteChannelIds = {"c1"};
+            const QString key = rig.vault->root() + "/vault.key";
+            const QString sealedKeyPath = rig.vault->root() + "/sealed.key";
+            controller.m_savedSourceRecords.push_back(storeSealedSource(rig, sealedKeyPath));
+            const QByteArray sealedKey = testing::readFileBytes(sealedKeyPath);
+            cause.breakFiles(key, sealedKey);
+            rig.logger.clear();
+
+            EXPECT_FALSE(runTask(controller.selectSavedSource("src_b")));
+            EXPECT_EQ(controller.restoreFailureReason(), cause.text(key));
+            EXPECT_EQ(controller.playlist(), nullptr);
+            EXPECT_EQ(controller.activeSourceId(), std::optional<QString>("src_b"));
+            EXPECT_FALSE(controller.isRestoringSource());
+            EXPECT_TRUE(controller.canRefresh());
+            EXPECT_TRUE(controller.seams.callsOf("refreshCurrentSource").isEmpty())
+                << "nothing is imported over the files";
+            EXPECT_EQ(controllerWarnings(rig),
+                      QStringList{"The saved library of src_b cannot be read: " + cause.text(key)});
+            EXPECT_EQ(controller.userActivityBySource().find("src_a")->favoriteChannelIds(), (IdSet{"c1"}));
+            EXPECT_FALSE(controller.userActivityBySource().find("src_b")) << "nothing read stands for the files";
+            EXPECT_FALSE(controller.m_epgCacheBySource.find("src_b"));
+
+            if (then == Then::retry) {
+                cause.mend(key, sealedKey);
+                EXPECT_TRUE(runTask(controller.refreshCurrentSource(false)));
+            } else {
+                EXPECT_TRUE(runTask(controller.selectSavedSource("src_a")));
+                EXPECT_EQ(controller.restoreFailureReason(), std::nullopt);
+                EXPECT_FALSE(controller.userActivityBySource().find("src_b"));
+                cause.mend(key, sealedKey);
+                EXPECT_TRUE(runTask(controller.selectSavedSource("src_b")));
+            }
+            EXPECT_EQ(controller.restoreFailureReason(), std::nullopt);
+            ASSERT_NE(controller.playlist(), nullptr);
+            EXPECT_EQ(testing::idsOf(controller.playlist()->channels()), (QStringList{"b1", "b2"}));
+            EXPECT_TRUE(controller.isShowingCachedLibrary());
+            EXPECT_EQ(controller.m_favoriteChannelIds, (IdSet{"b1"})) << "the activity comes from its file";
+            ASSERT_TRUE(controller.m_epgCacheBySource.find("src_b"));
+            EXPECT_EQ((*controller.m_epgCacheBySource.find("src_b"))->xmltvChannels()->size(), 1U);
+            EXPECT_EQ(controller.savedSources().size(), 2U) << "the source in memory stays listed";
+            EXPECT_EQ(controller.seams.callsOf("refreshCurrentSource"),
+                      then == Then::retry ? QStringList{"refreshCurrentSource(silent=false)"} : QStringList{});
+        }
+    }
+}
+
+// The guide cache of a large guide takes as long to read as the library cache: a switch, and the Retry after files
+// could not be read, read the two side by side, and show the library once both are in.
+TEST(PlayerControllerSavedSourceSwitching, TheGuideCacheIsReadBesideTheLibraryCache) {
+    for (const bool retry : {false, true}) {
+        SCOPED_TRACE(retry ? "Retry" : "switching");
+        ControllerRig rig;
+        PlayerControllerPeer &controller = rig.build();
+        placeLoadedSource(controller, storedRecord("src_a", SavedSourceKind::m3uUrl), libraryDocument());
+        showSource(controller, "src_a");
+        const QString key = rig.vault->root() + "/vault.key";
+        const QString sealedKeyPath = rig.vault->root() + "/sealed.key";
+        controller.m_savedSourceRecords.push_back(storeSealedSource(rig, sealedKeyPath));
+        const QByteArray sealedKey = testing::readFileBytes(sealedKeyPath);
+        if (retry) {
+            placeKey(key, sealedKey, 0644);
+            EXPECT_FALSE(runTask(controller.selectSavedSource("src_b")));
+            ASSERT_TRUE(controller.restoreFailureReason());
+            ::chmod(QFile::encodeName(key).constData(), 0600);
+        } else {
+            placeKey(key, sealedKey, 0600);
+        }
+        const int cacheReads = rig.vault->script.count("loadLibraryCache");
+        rig.vault->script.hold("loadEpgCache");
+
+        QCoro::Task<bool> showing =
+            retry ? controller.refreshCurrentSource(false) : controller.selectSavedSource("src_b");
+        ASSERT_TRUE(testing::spinUntil([&] { return rig.vault->script.waiting("loadEpgCache") == 1; }));
+        ASSERT_TRUE(testing::spinUntil([&] { return rig.vault->script.count("loadLibraryCache") == cacheReads + 1; }))
+            << "the library cache is read while the guide cache is";
+        EXPECT_EQ(rig.vault->script.waiting("loadEpgCache"), 1);
+        EXPECT_EQ(controller.playlist(), nullptr);
+
+        rig.vault->script.release("loadEpgCache");
+        EXPECT_TRUE(runTask(std::move(showing)));
+        ASSERT_NE(controller.playlist(), nullptr);
+        EXPECT_EQ(testing::idsOf(controller.playlist()->channels()), (QStringList{"b1", "b2"}));
+        ASSERT_TRUE(controller.m_epgCacheBySource.find("src_b"));
+        EXPECT_EQ((*controller.m_epgCacheBySource.find("src_b"))->xmltvChannels()->size(), 1U);
+    }
 }
 
 // ---------------------------------------------------------------- removing
@@ -276,7 +440,8 @@ TEST(PlayerControllerSavedSourceSwitching, RemovingAnotherSourceLeavesTheShownOn
     EXPECT_EQ(controller.activeVodContext(), std::nullopt);
     EXPECT_FALSE(controller.userActivityBySource().contains("src_other"));
     EXPECT_EQ(controller.seams.calls(), QStringList{"cancelNextEpisodeCountdown"});
-    EXPECT_EQ(savedSourceVaultCalls(*rig.vault), (QStringList{"deleteSourceArtifacts(src_other)", "saveIndex(src_shown)"}));
+    EXPECT_EQ(savedSourceVaultCalls(*rig.vault),
+              (QStringList{"deleteSourceArtifacts(src_other)", "saveIndex(src_shown)"}));
     EXPECT_EQ(rig.notifications() - before, 1);
 }
 

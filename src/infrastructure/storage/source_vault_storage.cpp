@@ -241,14 +241,18 @@ QCoro::Task<OrderedSet<QString>> SourceVaultStorage::listPersistedCloudSourceIds
     co_return ids;
 }
 
+std::shared_ptr<async::FifoSemaphore> SourceVaultStorage::_turnOf(const QString &file) {
+    std::shared_ptr<async::FifoSemaphore> &slot = m_fileTurns[file];
+    if (!slot) slot = std::make_shared<async::FifoSemaphore>(1);
+    return slot;
+}
+
 QCoro::Task<> SourceVaultStorage::_writeGuarded(QString sourceId, QString targetFile,
                                                 std::function<QByteArray()> produce) {
     _validateSourceId(sourceId);
     const int64_t generation = _currentGeneration(sourceId);
-    std::shared_ptr<async::FifoSemaphore> &slot = m_writeTurns[targetFile];
-    if (!slot) slot = std::make_shared<async::FifoSemaphore>(1);
     // Writes of one target take turns: they share its ".tmp" sibling, and the later save lands last.
-    const std::shared_ptr<async::FifoSemaphore> turn = slot;
+    const std::shared_ptr<async::FifoSemaphore> turn = _turnOf(targetFile);
     co_await turn->acquire();
     std::exception_ptr failure;
     // Serialising, protecting, writing and flushing are slow; only the rename stays here. The file it replaces

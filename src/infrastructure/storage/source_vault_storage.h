@@ -30,7 +30,8 @@ class SafeLogger;
 // The on-disk home of the user's sources: a plain index and preferences file, and four protected files per
 // source ("secrets", "caches", "activity", "epg", each "<id>.dpapi"). Every write is atomic.
 //
-// All operations run on the UI thread. Per-source operations refuse an id that does not match
+// All operations run on the UI thread, which never waits for a key file still being written: that wait happens
+// on a worker (see DataProtector). Per-source operations refuse an id that does not match
 // "^src_[a-zA-Z0-9_-]+$" with an ArgumentError before touching any file. Saves pass every file and
 // protection failure to the caller and log nothing; loads never fail and warn (tag "SourceVaultStorage")
 // only when a file could not be read or parsed.
@@ -110,6 +111,10 @@ public:
     // check after the worker and the rename form one synchronous step, so a deletion cannot slip between
     // them. Saves of one target run one after another. Failures of `produce` and of the write reach the caller.
     QCoro::Task<> _writeGuarded(QString sourceId, QString targetFile, std::function<QByteArray()> produce);
+    // The turn of one file. Its operations take it in call order: the heavy saves for their whole run, the secret
+    // and activity operations around their file step and the wait for the key that seals or opens it, so a later
+    // save never lands before an earlier one and a load never reads a file a save before it has yet to write.
+    std::shared_ptr<async::FifoSemaphore> _turnOf(const QString &file);
 
     QString _secretsDir() const;
     QString _cachesDir() const;
@@ -139,8 +144,8 @@ private:
     SafeLogger *m_logger;
     QString m_directory;
     std::shared_ptr<const DataProtector> m_protector;
-    QHash<QString, int64_t> m_generations;                              // never persisted, never pruned
-    QHash<QString, std::shared_ptr<async::FifoSemaphore>> m_writeTurns; // by target file, never pruned
+    QHash<QString, int64_t> m_generations;                             // never persisted, never pruned
+    QHash<QString, std::shared_ptr<async::FifoSemaphore>> m_fileTurns; // by file, never pruned
 };
 
 } // namespace nimbral

@@ -1,5 +1,6 @@
 #include "infrastructure/storage/source_vault_storage.h"
 
+#include "core/async/fifo_semaphore.h"
 #include "core/async/worker.h"
 #include "core/io/atomic_write.h"
 #include "core/io/file_system_exception.h"
@@ -28,6 +29,18 @@ QString failedSaveWarning(QStringView what, const std::exception &failure) {
     return QStringLiteral("Could not %1 the %2 of ").arg(seal ? u"seal" : u"save", what);
 }
 
+// A file's turn, held to the end of the scope, failures included.
+class HeldTurn {
+public:
+    explicit HeldTurn(std::shared_ptr<async::FifoSemaphore> turn) : m_turn(std::move(turn)) {}
+    ~HeldTurn() { m_turn->release(); }
+    HeldTurn(const HeldTurn &) = delete;
+    HeldTurn &operator=(const HeldTurn &) = delete;
+
+private:
+    std::shared_ptr<async::FifoSemaphore> m_turn;
+};
+
 void registerCredentials(const SavedSourceSecret &secret) {
     if (secret.xtreamUsername() && secret.xtreamPassword())
         UrlSanitizer::registerSensitiveValues({*secret.xtreamUsername(), *secret.xtreamPassword()});
@@ -44,20 +57,27 @@ QCoro::Task<> SourceVaultStorage::saveSecret(SavedSourceSecret secret) {
     const QString file = _secretFileFor(secret.sourceId());
     // Before any file step, so the values are masked even when the save then fails.
     registerCredentials(secret);
+    const std::shared_ptr<async::FifoSemaphore> turn = _turnOf(file);
+    co_await turn->acquire();
+    const HeldTurn held(turn);
     try {
-        io::writeFileAtomically(file, sealJson(secret.toJson(), *m_protector));
+        QCoro::Task<QByteArray> sealing = m_protector->protectAwaitingKey(json::dump(secret.toJson()));
+        io::writeFileAtomically(file, co_await sealing);
     } catch (const std::exception &failure) {
         _warn(failedSaveWarning(u"secret", failure), secret.sourceId(), failure);
         throw;
     }
-    co_return;
 }
 
 QCoro::Task<std::optional<SavedSourceSecret>> SourceVaultStorage::loadSecret(QString sourceId) {
     const QString file = _secretFileFor(sourceId);
+    const std::shared_ptr<async::FifoSemaphore> turn = _turnOf(file);
+    co_await turn->acquire();
+    const HeldTurn held(turn);
     if (_hasNoFile(file)) co_return std::nullopt;
     try {
-        const json::Json value = unsealJson(readExistingFile(file), *m_protector);
+        QCoro::Task<QByteArray> opening = m_protector->unprotectAwaitingKey(readExistingFile(file));
+        const json::Json value = parseVaultJson(co_await opening);
         if (!value.is_object()) co_return std::nullopt;
         SavedSourceSecret secret = SavedSourceSecret::fromJson(value);
         registerCredentials(secret);
@@ -112,20 +132,27 @@ QCoro::Task<PlaylistDocumentPtr> SourceVaultStorage::loadLibraryCache(SavedSourc
 
 QCoro::Task<> SourceVaultStorage::saveUserActivity(SourceUserActivity activity) {
     const QString file = _activityFileFor(activity.sourceId());
+    const std::shared_ptr<async::FifoSemaphore> turn = _turnOf(file);
+    co_await turn->acquire();
+    const HeldTurn held(turn);
     try {
-        io::writeFileAtomically(file, sealJson(activity.toJson(), *m_protector));
+        QCoro::Task<QByteArray> sealing = m_protector->protectAwaitingKey(json::dump(activity.toJson()));
+        io::writeFileAtomically(file, co_await sealing);
     } catch (const std::exception &failure) {
         _warn(failedSaveWarning(u"user activity", failure), activity.sourceId(), failure);
         throw;
     }
-    co_return;
 }
 
 QCoro::Task<SourceUserActivity> SourceVaultStorage::loadUserActivity(QString sourceId) {
     const QString file = _activityFileFor(sourceId);
+    const std::shared_ptr<async::FifoSemaphore> turn = _turnOf(file);
+    co_await turn->acquire();
+    const HeldTurn held(turn);
     if (_hasNoFile(file)) co_return SourceUserActivity::empty(sourceId);
     try {
-        const json::Json value = unsealJson(readExistingFile(file), *m_protector);
+        QCoro::Task<QByteArray> opening = m_protector->unprotectAwaitingKey(readExistingFile(file));
+        const json::Json value = parseVaultJson(co_await opening);
         if (!value.is_object()) co_return SourceUserActivity::empty(sourceId);
         co_return SourceUserActivity::fromJson(value, sourceId);
     } catch (const std::exception &failure) {

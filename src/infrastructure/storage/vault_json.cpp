@@ -15,8 +15,4 @@ QByteArray sealJson(const json::Json &value, const DataProtector &protector) {
     return protector.protect(json::dump(value));
 }
 
-json::Json unsealJson(QByteArrayView sealed, const DataProtector &protector) {
-    return parseVaultJson(protector.unprotect(sealed));
-}
-
 } // namespace nimbral

@@ -3,7 +3,6 @@
 #include "core/json/json.h"
 
 #include <QByteArray>
-#include <QByteArrayView>
 #include <stdexcept>
 
 namespace nimbral {
@@ -25,7 +24,5 @@ json::Json parseVaultJson(const QByteArray &utf8);
 // Compact JSON, UTF-8, protected: the whole content of the small per-source files. Throws what the
 // protector throws.
 QByteArray sealJson(const json::Json &value, const DataProtector &protector);
-// The reverse: unprotects (io::FileSystemException on failure), then parseVaultJson.
-json::Json unsealJson(QByteArrayView sealed, const DataProtector &protector);
 
 } // namespace nimbral

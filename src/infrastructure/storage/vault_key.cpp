@@ -121,7 +121,15 @@ VaultKey::~VaultKey() {
 
 VaultKey::VaultKey(const VaultKey &other) : m_bytes(other.m_bytes) {}
 
-VaultKey VaultKey::loadOrCreate(const QString &path, VaultKeyShortFileRetry retry) {
+VaultKey VaultKey::loadOrCreate(const QString &path, const VaultKeyShortFileRetry &retry) {
+    return *_loadOrCreate(path, retry, true);
+}
+
+std::optional<VaultKey> VaultKey::loadOrCreateWithoutWaiting(const QString &path) {
+    return _loadOrCreate(path, VaultKeyShortFileRetry{}, false);
+}
+
+std::optional<VaultKey> VaultKey::_loadOrCreate(const QString &path, const VaultKeyShortFileRetry &retry, bool waits) {
     if (!sodiumReady()) refuse(QStringLiteral("the cryptography library (libsodium) could not start"));
     const QString parent = parentOf(path);
     try {
@@ -178,7 +186,12 @@ VaultKey VaultKey::loadOrCreate(const QString &path, VaultKeyShortFileRetry retr
         }
         if (static_cast<std::size_t>(got) == kSize) return key;
         if (attempt >= retry.attempts) refuse(wrongSize(path, got));
-        std::this_thread::sleep_for(retry.delay);
+        if (!waits) return std::nullopt;
+        if (retry.pause) {
+            retry.pause();
+        } else {
+            std::this_thread::sleep_for(retry.delay);
+        }
     }
 }
 

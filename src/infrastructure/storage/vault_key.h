@@ -4,6 +4,8 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace nimbral {
@@ -25,6 +27,8 @@ private:
 struct VaultKeyShortFileRetry {
     int attempts = 10;
     std::chrono::milliseconds delay{100};
+    // The wait between two reads, on the reading thread; a sleep of `delay` when empty.
+    std::function<void()> pause;
 };
 
 // The 32-byte key that seals the vault's protected files, kept in a file of mode 0600 owned by the user.
@@ -39,7 +43,12 @@ public:
     // file, a file of another owner, one readable or writable by group or others, or one of the wrong
     // size is refused with VaultKeyError; an existing file is never replaced, since that would orphan
     // every file sealed with it.
-    static VaultKey loadOrCreate(const QString &path, VaultKeyShortFileRetry retry = {});
+    // A short file is read again after each pause of `retry`, so this may block its thread for as long; never
+    // call it where a wait freezes a window.
+    static VaultKey loadOrCreate(const QString &path, const VaultKeyShortFileRetry &retry = {});
+    // As loadOrCreate, but none where that would wait for a short key file to fill: for a thread that must not
+    // wait, which then leaves the waiting to another.
+    static std::optional<VaultKey> loadOrCreateWithoutWaiting(const QString &path);
 
     ~VaultKey();
     VaultKey(const VaultKey &other);
@@ -49,6 +58,7 @@ public:
 
 private:
     VaultKey() = default;
+    static std::optional<VaultKey> _loadOrCreate(const QString &path, const VaultKeyShortFileRetry &retry, bool waits);
 
     std::array<unsigned char, kSize> m_bytes{};
 };

@@ -77,16 +77,16 @@ Written expectSameFilesAndDocuments(const PlaylistDocument &document) {
     const std::optional<XtreamCredentials> secret = credentials();
     const QByteArray expected =
         fingerprint(*previous_library_cache::decompressAndDeserialize(files.previous, "", kGuide, secret, &clock));
-    EXPECT_EQ(fingerprint(*LibraryCacheCodec::_decompressAndDeserializeDocumentSync(files.previous, "", kGuide,
-                                                                                    secret, &clock)),
+    EXPECT_EQ(fingerprint(*LibraryCacheCodec::_decompressAndDeserializeDocumentSync(files.previous, "", kGuide, secret,
+                                                                                    &clock)),
               expected)
         << "a file of the tree codec read by the streaming reader";
-    EXPECT_EQ(fingerprint(*previous_library_cache::decompressAndDeserialize(files.streamed, "", kGuide, secret,
-                                                                            &clock)),
-              expected)
+    EXPECT_EQ(
+        fingerprint(*previous_library_cache::decompressAndDeserialize(files.streamed, "", kGuide, secret, &clock)),
+        expected)
         << "a streamed file read by the tree codec's reader";
-    EXPECT_EQ(fingerprint(*LibraryCacheCodec::_decompressAndDeserializeDocumentSync(files.streamed, "", kGuide,
-                                                                                    secret, &clock)),
+    EXPECT_EQ(fingerprint(*LibraryCacheCodec::_decompressAndDeserializeDocumentSync(files.streamed, "", kGuide, secret,
+                                                                                    &clock)),
               expected)
         << "a streamed file read back";
     return files;
@@ -108,36 +108,77 @@ PlaylistDocument edgeDocument(PlaylistSourceType type, bool withItems) {
     auto movies = std::make_shared<VodItemList>();
     auto series = std::make_shared<SeriesItemList>();
     if (withItems) {
-        channels->push_back(std::make_shared<const Channel>(Channel::Fields{
-            .id = "xtream_live_42", .number = std::numeric_limits<int64_t>::max(), .name = kOddText,
-            .streamUrl = "http://provider.example.com:8080/live/u/p/42.m3u8", .group = kOddText,
-            .logoUrl = kOddText, .tvgId = "", .httpHeaders = oddHeaders}));
-        channels->push_back(std::make_shared<const Channel>(Channel::Fields{
-            .id = "xtream_live_", .number = std::numeric_limits<int64_t>::min(), .name = "",
-            .streamUrl = "http://h/live/u/p/7.", .group = "", .httpHeaders = collidingHeaders}));
-        channels->push_back(std::make_shared<const Channel>(Channel::Fields{
-            .id = "ch_3", .number = -5, .name = "Plain", .streamUrl = "http://cdn.example/3.ts|Referer=x",
-            .group = "News", .tvgName = "T", .language = "en", .country = "GB"}));
-        movies->push_back(std::make_shared<const VodItem>(VodItem::Fields{
-            .id = "xtream_vod_7", .vodStreamId = "7", .number = 1, .name = kOddText,
-            .streamUrl = "http://provider.example.com:8080/movie/u/p/7.mkv", .category = "Action",
-            .containerExtension = "mkv", .rating = "7.5", .isXtream = true, .httpHeaders = oddHeaders}));
-        movies->push_back(std::make_shared<const VodItem>(VodItem::Fields{
-            .id = "m2", .vodStreamId = "8", .number = 2, .name = "Not Xtream", .streamUrl = "http://cdn/m.mp4",
-            .category = kOddText, .containerExtension = "", .isXtream = false}));
+        channels->push_back(std::make_shared<const Channel>(
+            Channel::Fields{.id = "xtream_live_42",
+                            .number = std::numeric_limits<int64_t>::max(),
+                            .name = kOddText,
+                            .streamUrl = "http://provider.example.com:8080/live/u/p/42.m3u8",
+                            .group = kOddText,
+                            .logoUrl = kOddText,
+                            .tvgId = "",
+                            .httpHeaders = oddHeaders}));
+        channels->push_back(
+            std::make_shared<const Channel>(Channel::Fields{.id = "xtream_live_",
+                                                            .number = std::numeric_limits<int64_t>::min(),
+                                                            .name = "",
+                                                            .streamUrl = "http://h/live/u/p/7.",
+                                                            .group = "",
+                                                            .httpHeaders = collidingHeaders}));
+        channels->push_back(
+            std::make_shared<const Channel>(Channel::Fields{.id = "ch_3",
+                                                            .number = -5,
+                                                            .name = "Plain",
+                                                            .streamUrl = "http://cdn.example/3.ts|Referer=x",
+                                                            .group = "News",
+                                                            .tvgName = "T",
+                                                            .language = "en",
+                                                            .country = "GB"}));
+        movies->push_back(std::make_shared<const VodItem>(
+            VodItem::Fields{.id = "xtream_vod_7",
+                            .vodStreamId = "7",
+                            .number = 1,
+                            .name = kOddText,
+                            .streamUrl = "http://provider.example.com:8080/movie/u/p/7.mkv",
+                            .category = "Action",
+                            .containerExtension = "mkv",
+                            .rating = "7.5",
+                            .isXtream = true,
+                            .httpHeaders = oddHeaders}));
+        movies->push_back(std::make_shared<const VodItem>(VodItem::Fields{.id = "m2",
+                                                                          .vodStreamId = "8",
+                                                                          .number = 2,
+                                                                          .name = "Not Xtream",
+                                                                          .streamUrl = "http://cdn/m.mp4",
+                                                                          .category = kOddText,
+                                                                          .containerExtension = "",
+                                                                          .isXtream = false}));
         auto episodes = std::make_shared<SeriesEpisodeList>();
-        episodes->push_back(SeriesEpisode(SeriesEpisode::Fields{.id = "e1", .seasonNumber = 1, .episodeNumber = 2,
-                                                                .title = kOddText, .streamUrl = "http://cdn/e1.mkv",
-                                                                .plot = kOddText, .containerExtension = "mkv",
+        episodes->push_back(SeriesEpisode(SeriesEpisode::Fields{.id = "e1",
+                                                                .seasonNumber = 1,
+                                                                .episodeNumber = 2,
+                                                                .title = kOddText,
+                                                                .streamUrl = "http://cdn/e1.mkv",
+                                                                .plot = kOddText,
+                                                                .containerExtension = "mkv",
                                                                 .hasExplicitThumbnail = true,
                                                                 .httpHeaders = oddHeaders}));
         episodes->push_back(SeriesEpisode(SeriesEpisode::Fields{.id = "e2", .title = "", .streamUrl = ""}));
-        series->push_back(std::make_shared<const SeriesItem>(SeriesItem::Fields{
-            .id = "s1", .seriesId = "900", .number = 3, .name = kOddText, .category = "Drama", .plot = kOddText,
-            .releaseDate = "2020", .isXtream = true, .m3uEpisodes = episodes}));
-        series->push_back(std::make_shared<const SeriesItem>(SeriesItem::Fields{
-            .id = "s2", .seriesId = "", .number = 0, .name = "No episodes", .category = "Drama",
-            .m3uEpisodes = std::make_shared<SeriesEpisodeList>()}));
+        series->push_back(std::make_shared<const SeriesItem>(SeriesItem::Fields{.id = "s1",
+                                                                                .seriesId = "900",
+                                                                                .number = 3,
+                                                                                .name = kOddText,
+                                                                                .category = "Drama",
+                                                                                .plot = kOddText,
+                                                                                .releaseDate = "2020",
+                                                                                .isXtream = true,
+                                                                                .m3uEpisodes = episodes}));
+        series->push_back(std::make_shared<const SeriesItem>(
+            SeriesItem::Fields{.id = "s2",
+                               .seriesId = "",
+                               .number = 0,
+                               .name = "No episodes",
+                               .category = "Drama",
+                               .m3uEpisodes = std::make_shared<SeriesEpisodeList>()}));
     }
     SectionErrors errors;
     errors.insertOrAssign(ContentSection::tvGuide, kOddText);
@@ -260,8 +301,8 @@ PlaylistDocumentPtr generated(GeneratedLibrary library) {
         return M3uParser().parseBytesSync(
             bench::M3uPlaylistGenerator(bench::M3uPlaylistShape::provider).generate(100'000), "bench",
             PlaylistSourceType::localFile, "Bench");
-    return XtreamLibraryBuilder::buildFullLibraryDocumentSync(bench::decodedLibraryInputs(
-        bench::XtreamCatalogGenerator().generate(
+    return XtreamLibraryBuilder::buildFullLibraryDocumentSync(
+        bench::decodedLibraryInputs(bench::XtreamCatalogGenerator().generate(
             bench::XtreamCatalogSize{.liveStreams = 30'000, .movies = 60'000, .series = 10'000})));
 }
 

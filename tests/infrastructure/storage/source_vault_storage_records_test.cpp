@@ -10,21 +10,27 @@
 #include "infrastructure/xtream/xtream_library_builder.h"
 #include "support/qstring_print.h"
 #include "support/run_task.h"
+#include "support/worker_gate.h"
 
 #include <gtest/gtest.h>
 
 #include "support/test_files.h"
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 #include <QUuid>
+#include <atomic>
 #include <functional>
 #include <future>
 #include <map>
 #include <optional>
+#include <sys/stat.h>
 #include <vector>
 
 namespace nimbral {
@@ -225,6 +231,127 @@ TEST_F(SourceVaultStorageRecordsTest, ACacheSaveStillBeingProducedWhenItsSourceI
         EXPECT_FALSE(QFileInfo::exists(kept + ".tmp"));
     }
     EXPECT_TRUE(warnings().empty());
+}
+
+// A key file shorter than a key may be one another process is still writing, so it is read again after a pause.
+// That pause happens on a worker: the window goes on drawing while a small record waits for the key, and the
+// operations on one file still end in the order they began.
+TEST_F(SourceVaultStorageRecordsTest, AShortKeyFileIsWaitedForOffTheUiThread) {
+    const QByteArray keyBytes = QByteArray("0123456789abcdef0123456789ABCDEF");
+    const SavedSourceSecret stored = secret("src_a", "alice", freshValue("pass_"));
+    const auto activity = [](const char *favorite) {
+        SourceUserActivity::Fields fields;
+        fields.sourceId = "src_a";
+        fields.favoriteChannelIds = {favorite};
+        return SourceUserActivity(std::move(fields));
+    };
+    using Run =
+        std::function<QCoro::Task<QString>(SourceVaultStorage &, const DataProtector &sealedWith, QString vault)>;
+    const auto fileText = [](const DataProtector &sealedWith, const QString &path) {
+        return QString::fromUtf8(sealedWith.unprotect(testing::readFileBytes(path)));
+    };
+    struct Case {
+        const char *name;
+        Run run; // starts the operations at once; ends with what they left or gave, as text
+        QString expected;
+    };
+    const Case cases[] = {
+        {"saving a secret",
+         [&](SourceVaultStorage &storage, const DataProtector &sealedWith, QString vault) -> QCoro::Task<QString> {
+             co_await storage.saveSecret(stored);
+             co_return fileText(sealedWith, vault + "/secrets/src_a.dpapi");
+         },
+         json::dump(stored.toJson())},
+        {"loading a secret",
+         [](SourceVaultStorage &storage, const DataProtector &, QString) -> QCoro::Task<QString> {
+             const std::optional<SavedSourceSecret> loaded = co_await storage.loadSecret("src_a");
+             co_return loaded ? QString::fromUtf8(json::dump(loaded->toJson())) : QString("<none>");
+         },
+         json::dump(stored.toJson())},
+        {"two activity saves, the later landing last",
+         [&](SourceVaultStorage &storage, const DataProtector &sealedWith, QString vault) -> QCoro::Task<QString> {
+             QCoro::Task<> first = storage.saveUserActivity(activity("c1"));
+             QCoro::Task<> second = storage.saveUserActivity(activity("c2"));
+             co_await first;
+             co_await second;
+             co_return fileText(sealedWith, vault + "/activity/src_a.dpapi");
+         },
+         json::dump(activity("c2").toJson())},
+        {"loading the activity",
+         [](SourceVaultStorage &storage, const DataProtector &, QString) -> QCoro::Task<QString> {
+             const SourceUserActivity loaded = co_await storage.loadUserActivity("src_a");
+             co_return QString::fromUtf8(json::dump(loaded.toJson()));
+         },
+         json::dump(activity("c9").toJson())},
+    };
+    const auto onUiThread = [] { return QThread::currentThread() == QCoreApplication::instance()->thread(); };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        const QString keyPath = root.path() + "/vault.key";
+        const auto placeKey = [&](const QByteArray &bytes) {
+            testing::writeFileBytes(keyPath + ".next", bytes);
+            ASSERT_EQ(::chmod(QFile::encodeName(keyPath + ".next").constData(), 0600), 0);
+            ASSERT_EQ(
+                ::rename(QFile::encodeName(keyPath + ".next").constData(), QFile::encodeName(keyPath).constData()), 0);
+        };
+        // The files as the finished key seals them, through a copy of that key elsewhere.
+        const QString copyPath = root.path() + "/copy.key";
+        testing::writeFileBytes(copyPath, keyBytes);
+        ASSERT_EQ(::chmod(QFile::encodeName(copyPath).constData(), 0600), 0);
+        const DataProtector sealedWith(copyPath);
+        testing::writeFileBytes(root.path() + "/vault/secrets/src_a.dpapi", sealJson(stored.toJson(), sealedWith));
+        testing::writeFileBytes(root.path() + "/vault/activity/src_a.dpapi",
+                                sealedWith.protect(json::dump(activity("c9").toJson())));
+        placeKey(keyBytes.left(10));
+
+        testing::WorkerGate gate;
+        std::atomic<int> pausesOnUiThread{0};
+        std::atomic<int> pausesOnWorkers{0};
+        VaultKeyShortFileRetry retry;
+        retry.attempts = 3;
+        retry.pause = [&] {
+            if (onUiThread()) {
+                ++pausesOnUiThread; // a hold here would freeze the window, and the test with it
+                return;
+            }
+            ++pausesOnWorkers;
+            gate.waiter().wait();
+        };
+        SourceVaultStorage storage(
+            m_logger, root.path() + "/vault",
+            std::make_shared<const DataProtector>(
+                keyPath, QByteArray(DataProtector::kEntropyLabel.data(), DataProtector::kEntropyLabel.size()), retry));
+        m_logger.clear();
+
+        std::optional<QString> outcome;
+        const auto settle = [](QCoro::Task<QString> task, std::optional<QString> &into) -> QCoro::Task<> {
+            try {
+                into = co_await task;
+            } catch (const std::exception &failure) {
+                into = QString("<failed: ") + failure.what() + ">";
+            }
+        };
+        QCoro::Task<> running = settle(c.run(storage, sealedWith, root.path() + "/vault"), outcome);
+        if (pausesOnUiThread.load() != 0) {
+            ADD_FAILURE() << "the UI thread waited for the key file";
+            continue;
+        }
+        ASSERT_TRUE(testing::spinUntil([&] { return pausesOnWorkers.load() == 1; }));
+
+        bool posted = false;
+        QTimer::singleShot(0, [&] { posted = true; });
+        EXPECT_TRUE(testing::spinUntil([&] { return posted; }));
+        EXPECT_FALSE(outcome.has_value()) << "the operation waits for the key";
+        EXPECT_EQ(pausesOnWorkers.load(), 1);
+
+        placeKey(keyBytes);
+        gate.open();
+        ASSERT_TRUE(testing::spinUntil([&] { return outcome.has_value(); }));
+        EXPECT_EQ(*outcome, c.expected);
+        EXPECT_EQ(pausesOnUiThread.load(), 0);
+        EXPECT_TRUE(warnings().empty()) << warnings().front().toStdString();
+    }
 }
 
 TEST_F(SourceVaultStorageRecordsTest, SavingASecretRegistersItsUserNameAndPasswordOnlyAsAPair) {

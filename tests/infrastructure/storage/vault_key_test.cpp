@@ -19,7 +19,7 @@
 namespace nimbral {
 namespace {
 
-constexpr VaultKeyShortFileRetry kQuickRetry{200, std::chrono::milliseconds(1)};
+const VaultKeyShortFileRetry kQuickRetry{200, std::chrono::milliseconds(1), {}};
 
 QByteArray bytesOf(const VaultKey &key) {
     return QByteArray(reinterpret_cast<const char *>(key.data()), VaultKey::kSize);
@@ -109,7 +109,7 @@ TEST(VaultKeyTest, RefusesAFileItCannotTrustAndNeverReplacesIt) {
         const QByteArray before = readFile(path);
 
         try {
-            VaultKey::loadOrCreate(path, VaultKeyShortFileRetry{2, std::chrono::milliseconds(0)});
+            VaultKey::loadOrCreate(path, VaultKeyShortFileRetry{2, std::chrono::milliseconds(0), {}});
             ADD_FAILURE() << "the key file was accepted";
         } catch (const VaultKeyError &refused) {
             EXPECT_EQ(refused.reason(), "the key file " + path + c.reason);

@@ -1,21 +1,20 @@
 #include "gallery_pages.h"
 
-#include "gallery_live_fixtures.h"
-#include "gallery_stage_fixture.h"
-#include "gallery_transport_fixture.h"
-#include "gallery_live_fixtures.h"
-#include "gallery_home_fixture.h"
-#include "gallery_upper_band_fixture.h"
-#include "gallery_import_fixtures.h"
+#include "gallery_advanced_fixture.h"
 #include "gallery_catalog_fixtures.h"
-#include "gallery_guide_fixture.h"
 #include "gallery_details_fixture.h"
 #include "gallery_details_pages_fixture.h"
-#include "gallery_settings_fixtures.h"
-#include "gallery_trailer_fixture.h"
-#include "gallery_source_dialogs_fixture.h"
-#include "gallery_advanced_fixture.h"
+#include "gallery_guide_fixture.h"
+#include "gallery_home_fixture.h"
+#include "gallery_import_fixtures.h"
+#include "gallery_live_fixtures.h"
 #include "gallery_platform_fixtures.h"
+#include "gallery_settings_fixtures.h"
+#include "gallery_source_dialogs_fixture.h"
+#include "gallery_stage_fixture.h"
+#include "gallery_trailer_fixture.h"
+#include "gallery_transport_fixture.h"
+#include "gallery_upper_band_fixture.h"
 
 #include "l10n/app_localizations.h"
 #include "presentation/dialogs/account/account_device_view_model.h"
@@ -226,6 +225,8 @@ const std::vector<GalleryPage> &galleryPages() {
         {QStringLiteral("upper_band_restoring"), QSize(1280, 720), upperBandRestoringPage},
         {QStringLiteral("upper_band_importing"), QSize(1280, 760), upperBandImportingPage},
         {QStringLiteral("upper_band_banners"), QSize(1440, 720), upperBandBannersPage},
+        {QStringLiteral("upper_band_unreadable"), QSize(1280, 800), upperBandUnreadablePage},
+        {QStringLiteral("upper_band_unreadable_playing"), QSize(1280, 800), upperBandUnreadablePlayingPage},
         {QStringLiteral("upper_band_loaded"), QSize(1280, 800), upperBandLoadedPage},
         {QStringLiteral("upper_band_loaded_wide"), QSize(1600, 800), upperBandLoadedPage},
         {QStringLiteral("upper_band_playing"), QSize(1280, 800), upperBandPlayingPage},

@@ -122,6 +122,25 @@ QVariantMap upperBandBannersPage(const AppLocalizations &, QObject &owner) {
         true);
 }
 
+QVariantMap upperBandUnreadablePage(const AppLocalizations &, QObject &owner) {
+    return page(owner, [](testing::PlayerControllerPeer &controller) {
+        rememberSource(controller);
+        controller.m_restoreFailureReason = QStringLiteral(
+            "the key file /home/viewer/.local/share/nimbral/vault.key is readable by others (mode 0644)");
+    });
+}
+
+QVariantMap upperBandUnreadablePlayingPage(const AppLocalizations &, QObject &owner) {
+    return page(owner, [](testing::PlayerControllerPeer &controller) {
+        rememberSource(controller);
+        controller.m_isHomeOpen = false;
+        controller.m_restoreFailureReason = QStringLiteral("the saved files were sealed with another key than the key "
+                                                           "file /home/viewer/.local/share/nimbral/vault.key");
+        controller.m_currentSnapshot = testing::snapshotOf(
+            testing::liveChannel(QStringLiteral("c7"), QStringLiteral("Nile News HD")), PlaybackStatus::playing);
+    });
+}
+
 QVariantMap upperBandLoadedPage(const AppLocalizations &, QObject &owner) {
     return page(owner, [](testing::PlayerControllerPeer &controller) {
         loadFamilyTv(controller);

@@ -163,10 +163,10 @@ void PlayerControllerPeer::_hydrateActiveDescriptorFromRecordAndSecret(const Sav
         PlayerController::_hydrateActiveDescriptorFromRecordAndSecret(record, secret);
 }
 
-QCoro::Task<> PlayerControllerPeer::_loadAndActivateUserActivityForSource(QString sourceId) {
+QCoro::Task<> PlayerControllerPeer::_loadAndActivateUserActivityForSource(QString sourceId, bool guideBesideLibrary) {
     co_await seams.enter(QStringLiteral("_loadAndActivateUserActivityForSource"),
                          QStringLiteral("_loadAndActivateUserActivityForSource(%1)").arg(sourceId));
-    co_await PlayerController::_loadAndActivateUserActivityForSource(std::move(sourceId));
+    co_await PlayerController::_loadAndActivateUserActivityForSource(std::move(sourceId), guideBesideLibrary);
 }
 
 void PlayerControllerPeer::_recordRecentLiveChannel(const Channel &channel) {

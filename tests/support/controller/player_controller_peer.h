@@ -132,16 +132,16 @@ public:
     using PlayerController::m_epgCacheBySource;
     using PlayerController::m_isBackgroundRefreshing;
     using PlayerController::m_isPlaylistLoading;
-    using PlayerController::m_playlistErrorTitle;
     using PlayerController::m_loadedSourceId;
     using PlayerController::m_pendingM3uFallbackSourceId;
     using PlayerController::m_pendingM3uFallbackUrl;
     using PlayerController::m_playbackTracker;
+    using PlayerController::m_playlistErrorTitle;
     using PlayerController::m_secretsBySource;
     using PlayerController::m_userActivityBySource;
     QCoro::Task<bool> refreshCurrentSource(bool silentBackground) override;
     QCoro::Task<> stopPlayback() override;
-    QCoro::Task<> _loadAndActivateUserActivityForSource(QString sourceId) override;
+    QCoro::Task<> _loadAndActivateUserActivityForSource(QString sourceId, bool guideBesideLibrary = false) override;
     // What refreshCurrentSource answers instead of the controller's own.
     std::optional<bool> refreshResult;
     // Live playback, automatic retry and preferred tracks.

@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import Nimbral
 
 // The banners between the top bar and the workspace, top to bottom: the running import, the import error
-// or else the refresh error, and the partial sections warning.
+// or else the refresh error, the remembered library that cannot be read, and the partial sections warning.
 ColumnLayout {
     id: banners
 
@@ -77,6 +77,18 @@ ColumnLayout {
         dismissible: true
         onRetry: banners.viewModel.retryRefresh()
         onDismiss: banners.viewModel.dismissError()
+    }
+
+    MessageBanner {
+        objectName: "restore_failure_banner"
+        visible: banners.bannerState.showRestoreFailure
+        Layout.fillWidth: true
+        tone: Theme.warning
+        glyph: GlyphItem.Warning
+        message: banners.bannerState.restoreFailureText
+        retryShown: banners.bannerState.refreshRetry
+        retryLabel: banners.bannerState.retryLabel
+        onRetry: banners.viewModel.retryRefresh()
     }
 
     MessageBanner {

@@ -7,6 +7,7 @@
 #include "presentation/screens/workspace_view_model.h"
 #include "presentation/widgets/import/import_phase_stepper.h"
 #include "presentation/widgets/top_bar/upper_band_texts.h"
+#include "presentation/widgets/welcome/restore_failure_texts.h"
 
 #include <QStringList>
 
@@ -14,7 +15,11 @@ namespace nimbral {
 
 BannersInputs BannersInputs::of(const PlayerController &controller) {
     BannersInputs in;
-    in.upperBandShown = WorkspaceLayout::compute(0, 0, WorkspaceViewModel::flagsOf(controller), {}).shown.upperBand;
+    const WorkspaceLayout::ShownElements shown =
+        WorkspaceLayout::compute(0, 0, WorkspaceViewModel::flagsOf(controller), {}).shown;
+    in.upperBandShown = shown.upperBand;
+    in.welcomeShown = shown.welcome;
+    in.restoreFailureReason = controller.restoreFailureReason();
     in.isPlaylistLoading = controller.isPlaylistLoading();
     in.importPhase = controller.importPhase();
     in.loadingMessage = controller.playlistLoadingMessage().value_or(QString());
@@ -49,6 +54,13 @@ BannersState BannersState::compute(const BannersInputs &in, const AppLocalizatio
         s.showRefreshError = true;
         s.refreshErrorText = UpperBandTexts::showingCachedRefreshFailed(l10n) + QStringLiteral(": ") +
                              text::isolateBidi(*in.backgroundRefreshError);
+    }
+
+    // Over a channel still playing, the welcome card that names it is not on screen.
+    if (in.restoreFailureReason && !in.welcomeShown) {
+        s.showRestoreFailure = true;
+        s.restoreFailureText = RestoreFailureTexts::title(l10n) + QStringLiteral(": ") +
+                               text::isolateBidi(RestoreFailureTexts::reasonSentence(*in.restoreFailureReason));
     }
 
     if (in.playlist && in.playlist->hasPartialErrors()) {

@@ -26,11 +26,13 @@ struct BannersInputs {
     bool hasPendingDescriptor = false;
     bool hasActiveDescriptorOrId = false;
     PlaylistDocumentPtr playlist;
+    std::optional<QString> restoreFailureReason; // the remembered library's files cannot be read
+    bool welcomeShown = false;                   // the welcome card, which names that failure itself
 
     static BannersInputs of(const PlayerController &controller);
 };
 
-// The four banners between the top bar and the workspace: which show, their messages and which offer Retry.
+// The banners between the top bar and the workspace: which show, their messages and which offer Retry.
 struct BannersState {
     Q_GADGET
     QML_VALUE_TYPE(bannersState)
@@ -42,6 +44,8 @@ struct BannersState {
     Q_PROPERTY(bool importErrorRetry MEMBER importErrorRetry CONSTANT)
     Q_PROPERTY(bool showRefreshError MEMBER showRefreshError CONSTANT)
     Q_PROPERTY(QString refreshErrorText MEMBER refreshErrorText CONSTANT)
+    Q_PROPERTY(bool showRestoreFailure MEMBER showRestoreFailure CONSTANT)
+    Q_PROPERTY(QString restoreFailureText MEMBER restoreFailureText CONSTANT)
     Q_PROPERTY(bool showPartial MEMBER showPartial CONSTANT)
     Q_PROPERTY(QString partialText MEMBER partialText CONSTANT)
     Q_PROPERTY(bool refreshRetry MEMBER refreshRetry CONSTANT)
@@ -56,9 +60,11 @@ public:
     bool importErrorRetry = false;
     bool showRefreshError = false;
     QString refreshErrorText;
+    bool showRestoreFailure = false;
+    QString restoreFailureText;
     bool showPartial = false;
     QString partialText;
-    // Retry on the refresh error and partial sections banners.
+    // Retry on the refresh error, restore failure and partial sections banners.
     bool refreshRetry = false;
     QString retryLabel;
 

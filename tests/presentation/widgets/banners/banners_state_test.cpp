@@ -4,6 +4,7 @@
 #include "presentation/widgets/banners/banners_view_model.h"
 #include "support/controller/controller_rig.h"
 #include "support/controller/document_builder.h"
+#include "support/controller/playback_fixtures.h"
 #include "support/isolated_text.h"
 #include "support/qstring_print.h"
 #include "support/run_task.h"
@@ -81,6 +82,41 @@ TEST_F(BannersStateTest, NothingShowsWithoutTheUpperBand) {
     EXPECT_FALSE(s.showLoading || s.showImportError || s.showRefreshError || s.showPartial);
 }
 
+// A remembered library whose files could not be read is named on the welcome card; when something still plays
+// over the empty catalogue, the card is not on screen and a banner names it instead, with Retry.
+TEST_F(BannersStateTest, FilesThatCannotBeReadAreNamedWhereTheWelcomeCardIsNotShown) {
+    const struct {
+        const char *name;
+        bool welcomeShown, loading, shown, retry;
+    } cases[] = {
+        {"a channel plays over the empty catalogue", false, false, true, true},
+        {"the welcome card names it", true, false, false, false},
+        {"an import runs", false, true, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        BannersInputs in;
+        in.restoreFailureReason =
+            QStringLiteral("the key file /home/u/.local/vault.key is readable by others (mode 0644)");
+        in.welcomeShown = c.welcomeShown;
+        in.isPlaylistLoading = c.loading;
+        in.hasActiveDescriptorOrId = true;
+        const BannersState s = compute(in);
+        EXPECT_EQ(s.showRestoreFailure, c.shown);
+        EXPECT_EQ(s.showRestoreFailure && s.refreshRetry, c.retry);
+        if (c.shown) {
+            EXPECT_EQ(
+                s.restoreFailureText,
+                "Your saved library could not be opened: \u2068The key file /home/u/.local/vault.key is readable by "
+                "others (mode 0644).\u2069");
+        }
+    }
+    BannersInputs hidden;
+    hidden.restoreFailureReason = QStringLiteral("the key file /k is a folder");
+    hidden.upperBandShown = false;
+    EXPECT_FALSE(compute(hidden).showRestoreFailure);
+}
+
 TEST_F(BannersStateTest, TitlesAndMessagesGoThroughTheInlineTranslation) {
     BannersInputs in;
     in.errorMessage = QStringLiteral("Connecting to Xtream server...");
@@ -124,6 +160,25 @@ TEST(BannersViewModelTest, FollowsTheControllerAndDismissClearsBothErrors) {
     emit controller.changed();
     testing::spinUntil([&] { return !banners.isRecomputePending(); });
     EXPECT_FALSE(banners.state().showImportError);
+}
+
+// The banner follows what the workspace shows: the welcome card while nothing plays, the stage while a channel does.
+TEST(BannersViewModelTest, FilesThatCannotBeReadShowABannerOnlyOverAPlayingChannel) {
+    testing::ControllerRig rig;
+    testing::PlayerControllerPeer &controller = rig.build();
+    L10nBridge l10n{QLocale(QLocale::English)};
+    BannersViewModel banners(controller, l10n);
+    controller.m_activeSourceId = QStringLiteral("src_b");
+    controller.m_restoreFailureReason = QStringLiteral("the key file /k is readable by others (mode 0644)");
+    emit controller.changed();
+    testing::spinUntil([&] { return !banners.isRecomputePending(); });
+    EXPECT_FALSE(banners.state().showRestoreFailure);
+
+    controller.m_currentSnapshot =
+        testing::snapshotOf(testing::liveChannel(QStringLiteral("c1")), PlaybackStatus::playing);
+    emit controller.changed();
+    ASSERT_TRUE(testing::spinUntil([&] { return banners.state().showRestoreFailure; }));
+    EXPECT_TRUE(banners.state().refreshRetry);
 }
 
 } // namespace
