@@ -31,6 +31,8 @@ Column {
             }
             FilledButton {
                 objectName: "diagnostics_copy_external_stream_button"
+                // A column keeps its items at the left; the anchor follows the mirroring to the start edge.
+                anchors.left: parent.left
                 text: page.texts.stopAndCopy
                 glyph: GlyphItem.Copy
                 enabled: page.state.copyEnabled

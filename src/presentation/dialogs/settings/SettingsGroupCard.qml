@@ -20,6 +20,8 @@ SettingsCard {
         }
         Item {
             id: trailingSlot
+            // A column keeps its items at the left; the anchor follows the mirroring to the start edge.
+            anchors.left: parent.left
             visible: children.length > 0
             width: childrenRect.width
             height: childrenRect.height
