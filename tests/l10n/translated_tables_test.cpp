@@ -80,6 +80,7 @@ const std::vector<Message> &allMessages() {
         PLAIN(channelSearchHint),
         KEYED(channelShowingCount, kInt1, kInt2),
         PLAIN(channelSyntheticBenchmark),
+        KEYED(cwProgressAt, kText1),
         PLAIN(cwRemoveTooltip),
         PLAIN(cwRestartTooltip),
         PLAIN(cwResumeButton),
