@@ -38,8 +38,10 @@ Column {
                 enabled: page.state.copyEnabled
                 onClicked: page.viewModel.stopAndCopyStreamUrl()
             }
+            // English while something plays, translated otherwise.
             AppText {
                 width: parent.width
+                ownDirection: true
                 value: page.state.externalPlayerText
                 role: TextRole.BodySmall
                 wrapMode: Text.Wrap
@@ -131,9 +133,11 @@ Column {
         }
     }
     SettingsGroupCard {
+        objectName: "advanced_technical_details_card"
         width: parent.width
         title: page.texts.technicalTitle
         subtitle: page.texts.technicalBody
+        subtitleOwnDirection: true
     }
     SettingsCard {
         objectName: "advanced_diagnostics_section"
@@ -164,6 +168,7 @@ Column {
                     }
                     AppText {
                         width: parent.width
+                        ownDirection: true
                         value: page.texts.diagnosticsDescription
                         role: TextRole.BodySmall
                         wrapMode: Text.Wrap

@@ -8,12 +8,14 @@ SettingsCard {
     property string title
     property string subtitle
     property alias trailing: trailingSlot.data
+    property alias subtitleOwnDirection: texts.subtitleOwnDirection
 
     Column {
         width: parent.width
         spacing: 12
 
         SettingsCardTexts {
+            id: texts
             width: parent.width
             title: card.title
             subtitle: card.subtitle

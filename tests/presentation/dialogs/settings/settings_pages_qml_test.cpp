@@ -15,6 +15,7 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <QWheelEvent>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <vector>
@@ -201,6 +202,53 @@ TEST_F(SettingsPagesQmlTest, InArabicEachControlKeepsItsDistanceFromItsEdge) {
         const std::optional<double> arabic = insetOnPage(cases[i], true);
         ASSERT_TRUE(arabic.has_value());
         EXPECT_NEAR(*arabic, *english[i], 0.5);
+    }
+}
+
+// Fixed English paragraphs on an Arabic page read left to right, so their full stops and bullets stay where
+// English puts them, and still start at the page's start edge.
+TEST_F(SettingsPagesQmlTest, InArabicEnglishParagraphsRunLeftToRightFromTheStartEdge) {
+    struct Case {
+        SettingsSection section;
+        const char *container;
+        const char *opening;
+    };
+    const Case cases[] = {
+        {SettingsSection::advanced, "advanced_technical_details_card", "\u2022 Playback Engine:"},
+        {SettingsSection::advanced, "advanced_diagnostics_section", "Off by default."},
+        {SettingsSection::sourcesAccounts, "settings_guide_feed_card", "Connect an XMLTV guide URL for"},
+    };
+    testing::PlayerControllerPeer &controller = rig.controller();
+    controller.m_savedSourceRecords = {testing::savedRecord(QStringLiteral("src_list"), SavedSourceKind::m3uUrl)};
+    controller.m_activeSourceId = QStringLiteral("src_list");
+    services().l10n().setLocale(QLocale(QLocale::Arabic));
+    openers.emplace(rig.controller(), home, router, services().l10n(), *rig.timers);
+    ASSERT_TRUE(load("import QtQuick\nimport Nimbral\nItem { required property DialogRouter router\n"
+                     "DialogHost { router: parent.router } }",
+                     QSize(1280, 900), {{"router", QVariant::fromValue(&router)}}));
+    // The shown text whose plain value begins as the case says.
+    const std::function<QQuickItem *(QQuickItem *, const QString &)> textOpening = [&](QQuickItem *from,
+                                                                                       const QString &opening) {
+        for (QQuickItem *child : from->childItems()) {
+            if (child->property("value").toString().startsWith(opening)) return child;
+            if (QQuickItem *found = textOpening(child, opening)) return found;
+        }
+        return static_cast<QQuickItem *>(nullptr);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.opening);
+        openers->openPlaybackSettingsDialog(c.section);
+        QQuickItem *container = shown(QString::fromLatin1(c.container));
+        ASSERT_NE(container, nullptr);
+        ASSERT_TRUE(waitForFrame());
+        QQuickItem *paragraph = textOpening(container, QString::fromUtf8(c.opening));
+        ASSERT_NE(paragraph, nullptr);
+        EXPECT_TRUE(shownText(paragraph).startsWith(QChar(0x200E))) << "a left-to-right paragraph";
+        EXPECT_EQ(paragraph->property("effectiveHorizontalAlignment").toInt(), int(Qt::AlignRight))
+            << "set at the start edge";
+        while (router.isAnyOpen())
+            router.closeTop();
+        spinUntil([&] { return !visual(QString::fromLatin1(c.container)); });
     }
 }
 
