@@ -4,6 +4,8 @@
 #include "core/text/text.h"
 #include "domain/models/user_activity_json.h"
 
+#include <algorithm>
+
 namespace nimbral {
 
 namespace {
@@ -137,15 +139,18 @@ QString ContinueWatchingEntry::formattedDuration() const {
     return formatClock(m_fields.durationSeconds);
 }
 
-QString ContinueWatchingEntry::progressSummary() const {
-    const int64_t duration = m_fields.durationSeconds;
+int64_t ContinueWatchingEntry::remainingMinutes() const {
+    const int64_t duration = std::max<int64_t>(m_fields.durationSeconds, 0);
     const int64_t position = m_fields.positionSeconds;
-    if (duration < 1) return QStringLiteral("At ") + formatClock(position);
     // Clamped to 0..duration without forming duration - position for extreme positions.
     const int64_t remaining = position <= 0 ? duration : (position >= duration ? 0 : duration - position);
-    const int64_t remainingMinutes = remaining / 60 + (remaining % 60 != 0 ? 1 : 0);
-    return formatClock(position) + QStringLiteral(" / ") + formattedDuration() + QStringLiteral(" (") +
-           QString::number(remainingMinutes) + QStringLiteral("m left)");
+    return remaining / 60 + (remaining % 60 != 0 ? 1 : 0);
+}
+
+QString ContinueWatchingEntry::progressSummary() const {
+    if (m_fields.durationSeconds < 1) return QStringLiteral("At ") + formatClock(m_fields.positionSeconds);
+    return formatClock(m_fields.positionSeconds) + QStringLiteral(" / ") + formattedDuration() + QStringLiteral(" (") +
+           QString::number(remainingMinutes()) + QStringLiteral("m left)");
 }
 
 std::optional<QString> ContinueWatchingEntry::episodeBadge() const {

@@ -72,6 +72,8 @@ public:
     QString formattedPosition() const;
     // "--:--" for an unknown duration.
     QString formattedDuration() const;
+    // Whole minutes to the end, a started minute counting as a whole one; 0 at or past the end.
+    int64_t remainingMinutes() const;
     // "1:02:03 / 1:30:00 (28m left)", or "At 01:15" for an unknown duration.
     QString progressSummary() const;
     // The series name for an episode that has one, else the title.

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "domain/models/continue_watching_entry.h"
+#include "l10n/app_localizations.h"
+
+#include <QString>
 
 namespace nimbral {
 
@@ -9,5 +12,10 @@ namespace nimbral {
 inline double savedProgressBarValue(const ContinueWatchingEntry &entry) {
     return entry.durationSeconds() < 1 ? 0.35 : entry.progressFraction();
 }
+
+// The entry's progress summary in the table's language: "At 01:15" without a known duration, else the position and
+// duration clocks and the minutes left, the clocks isolated in a right-to-left language. The domain's own summary
+// stays English.
+QString savedProgressSummary(const ContinueWatchingEntry &entry, const AppLocalizations &l10n);
 
 } // namespace nimbral

@@ -121,6 +121,8 @@ Column {
         width: parent.width
 
         Row {
+            objectName: "about_keyboard_shortcuts_title"
+            width: parent.width
             spacing: 10
             GlyphItem {
                 anchors.verticalCenter: parent.verticalCenter
@@ -187,6 +189,8 @@ Column {
     }
     TextButton {
         objectName: "about_open_licenses_button"
+        // A column keeps its items at the left; the anchor follows the mirroring to the start edge.
+        anchors.left: parent.left
         text: page.texts.licensesButton
         glyph: GlyphItem.Document
         onClicked: page.viewModel.openLicenses()

@@ -31,13 +31,17 @@ Column {
             }
             FilledButton {
                 objectName: "diagnostics_copy_external_stream_button"
+                // A column keeps its items at the left; the anchor follows the mirroring to the start edge.
+                anchors.left: parent.left
                 text: page.texts.stopAndCopy
                 glyph: GlyphItem.Copy
                 enabled: page.state.copyEnabled
                 onClicked: page.viewModel.stopAndCopyStreamUrl()
             }
+            // English while something plays, translated otherwise.
             AppText {
                 width: parent.width
+                ownDirection: true
                 value: page.state.externalPlayerText
                 role: TextRole.BodySmall
                 wrapMode: Text.Wrap
@@ -129,9 +133,11 @@ Column {
         }
     }
     SettingsGroupCard {
+        objectName: "advanced_technical_details_card"
         width: parent.width
         title: page.texts.technicalTitle
         subtitle: page.texts.technicalBody
+        subtitleOwnDirection: true
     }
     SettingsCard {
         objectName: "advanced_diagnostics_section"
@@ -162,6 +168,7 @@ Column {
                     }
                     AppText {
                         width: parent.width
+                        ownDirection: true
                         value: page.texts.diagnosticsDescription
                         role: TextRole.BodySmall
                         wrapMode: Text.Wrap

@@ -224,6 +224,9 @@ Column {
         width: parent.width
         title: page.texts.themeTitle
         subtitle: page.texts.themeSubtitle
-        trailing: SettingsPill { label: page.texts.defaultPill }
+        trailing: SettingsPill {
+            objectName: "appearance_theme_default_pill"
+            label: page.texts.defaultPill
+        }
     }
 }

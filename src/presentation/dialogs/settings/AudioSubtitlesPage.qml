@@ -156,6 +156,7 @@ Column {
         width: parent.width
         title: page.texts.tracksTitle
         subtitle: page.state.tracksSummary
+        subtitleOwnDirection: true
         trailing: Flow {
             width: page.width - 32
             spacing: 10

@@ -68,6 +68,9 @@ T.Popup {
                     wrapMode: Text.Wrap
                 }
                 Row {
+                    objectName: "licenses_app_identity"
+                    // A column keeps its items at the left; the anchor follows the mirroring to the start edge.
+                    anchors.left: parent.left
                     spacing: 10
                     AppText {
                         value: dialog.viewModel.applicationName
@@ -171,6 +174,7 @@ T.Popup {
                     width: parent.width
                     visible: row.heading && value !== ""
                     LayoutMirroring.enabled: false
+                    horizontalAlignment: L10n.isRtl ? Text.AlignRight : Text.AlignLeft
                     value: row.details
                     role: TextRole.BodySmall
                     color: Theme.primaryText

@@ -43,11 +43,11 @@ Rectangle {
             color: card.sample.accent
         }
         Rectangle {
+            objectName: "poster_preview_rating_badge"
             anchors.top: parent.top
             anchors.topMargin: 6
             anchors.right: parent.right
             anchors.rightMargin: 6
-            LayoutMirroring.enabled: false
             width: rating.implicitWidth + 10
             height: rating.implicitHeight + 4
             radius: 6
@@ -58,6 +58,7 @@ Rectangle {
             AppText {
                 id: rating
                 anchors.centerIn: parent
+                LayoutMirroring.enabled: false
                 value: card.sample.rating
                 font: Theme.fontAt(card.preview.ratingFontSize, 600, Display.textScale)
             lineHeightMode: Text.ProportionalHeight

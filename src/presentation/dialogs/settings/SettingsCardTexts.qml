@@ -7,6 +7,9 @@ Column {
     property string subtitle
     // 16 semi-bold, or 13 semi-bold for a row inside a card.
     property int titleRole: TextRole.TitleSmall
+    // A subtitle that may be fixed English runs in its own direction, so its full stops and bullets stay where its
+    // language puts them; it still starts at the start edge.
+    property bool subtitleOwnDirection: false
 
     spacing: 4
 
@@ -19,6 +22,7 @@ Column {
     AppText {
         width: parent.width
         visible: parent.subtitle.length > 0
+        ownDirection: parent.subtitleOwnDirection
         value: parent.subtitle
         role: TextRole.BodySmall
         wrapMode: Text.Wrap

@@ -115,6 +115,8 @@ Column {
             width: parent.width
             title: page.texts.guideTitle
             subtitle: page.state.guideSubtitle
+            // English for a playlist, translated for an Xtream account.
+            subtitleOwnDirection: true
             trailing: OutlinedButton {
                 objectName: "settings_configure_xmltv_button"
                 text: page.texts.configureGuide

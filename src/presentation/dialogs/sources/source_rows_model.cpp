@@ -5,6 +5,7 @@
 #include "domain/models/cloud_synced_playlist.h"
 #include "l10n/app_localizations.h"
 #include "l10n/nimbral_localized_domain_formatting.h"
+#include "presentation/widgets/xtream_account_texts.h"
 
 #include <QVariantList>
 #include <QVariantMap>
@@ -30,7 +31,8 @@ void fillAccount(SourceRow &row, const XtreamAccountInfo &account, const AppLoca
     row.hasAccount = true;
     row.accountStatus = l10n.homeSubStatus() + QStringLiteral(": ") +
                         (status.isEmpty() ? l10n.homeSubUnknown() : text::isolateBidi(status));
-    row.accountExpiration = l10n.homeSubExpiration() + QStringLiteral(": ") + account.expirationDisplayLabel();
+    row.accountExpiration =
+        l10n.homeSubExpiration() + QStringLiteral(": ") + XtreamAccountTexts::expiration(account, l10n);
     if (account.activeConnections() && account.maxConnections())
         row.accountConnections = l10n.sourceConnectionsActive(*account.activeConnections(), *account.maxConnections());
 }

@@ -98,7 +98,9 @@ Item {
                     AppText {
                         id: summaryText
                         objectName: "episode_progress_summary_" + row.episodeId
+                        // Its clock times come isolated; the words around them run in the UI's direction.
                         LayoutMirroring.enabled: false
+                        uiParagraph: true
                         width: parent.width
                         value: row.summary
                         role: TextRole.BodySmall

@@ -4,8 +4,6 @@
 #include "core/text/text.h"
 #include "domain/models/media_title_cleaner.h"
 #include "domain/models/trailer_url_normalizer.h"
-#include "l10n/nimbral_localization.h"
-#include "l10n/nimbral_localization_build_context.h"
 #include "presentation/widgets/artwork/artwork_cache.h"
 #include "presentation/widgets/artwork/artwork_image_source.h"
 #include "presentation/widgets/artwork/artwork_policy.h"
@@ -80,11 +78,7 @@ DetailsHeroState detailsHeroState(const DetailsHeroInputs &inputs, const AppLoca
     if (inputs.progress) {
         const ContinueWatchingEntry &entry = *inputs.progress;
         state.bannerShown = true;
-        QString summary = tr(l10n, entry.progressSummary());
-        // Isolated, so a right-to-left sentence keeps the clock times in their own order.
-        if (NimbralLocalization::optionForLanguageCode(l10n.localeName()).isRtl)
-            summary = QChar(0x2066) + summary + QChar(0x2069);
-        state.bannerText = l10n.detailsSavedProgressPrefix(summary);
+        state.bannerText = l10n.detailsSavedProgressPrefix(savedProgressSummary(entry, l10n));
         state.bannerProgress = savedProgressBarValue(entry);
         state.removeShown = static_cast<bool>(inputs.onRemoveProgress);
         state.removeLabel = l10n.actionRemove();

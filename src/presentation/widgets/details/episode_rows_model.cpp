@@ -2,9 +2,9 @@
 
 #include "core/text/text.h"
 #include "l10n/app_localizations.h"
-#include "l10n/nimbral_localization_build_context.h"
 #include "presentation/widgets/details/episode_code.h"
 #include "presentation/widgets/details/episode_row_rules.h"
+#include "presentation/widgets/saved_progress.h"
 
 namespace nimbral {
 
@@ -21,7 +21,7 @@ EpisodeRow episodeRow(const SeriesEpisode &episode, const std::optional<QString>
     row.playing = isPlaying;
     if (progress) {
         row.hasProgress = true;
-        row.summary = tr(l10n, progress->progressSummary());
+        row.summary = savedProgressSummary(*progress, l10n);
         row.progress = EpisodeRowRules::progressValue(*progress);
         row.progressKey = progress->contentKey();
     }

@@ -151,10 +151,12 @@ Rectangle {
             }
         }
         Item { Layout.fillHeight: true }
-        // Clock times read left to right in every language.
+        // Clock times read left to right in every language: they come isolated, and the words around them run in
+        // the UI's direction.
         AppText {
             Layout.fillWidth: true
             LayoutMirroring.enabled: false
+            uiParagraph: true
             horizontalAlignment: L10n.isRtl ? Text.AlignRight : Text.AlignLeft
             value: card.summary
             role: TextRole.StageFigure

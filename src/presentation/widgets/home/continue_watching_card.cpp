@@ -1,6 +1,5 @@
 #include "presentation/widgets/home/continue_watching_card.h"
 
-#include "l10n/nimbral_localization_build_context.h"
 #include "presentation/widgets/artwork/artwork_image_source.h"
 #include "presentation/widgets/artwork/artwork_policy.h"
 #include "presentation/widgets/saved_progress.h"
@@ -22,7 +21,7 @@ ContinueWatchingCard continueWatchingCard(const ContinueWatchingEntry &entry, co
             entry.displayHeading(),
             entry.displaySubtitle(),
             entry.episodeBadge().value_or(QString()),
-            tr(l10n, entry.progressSummary()),
+            savedProgressSummary(entry, l10n),
             savedProgressBarValue(entry),
             entry.kind() == ContinueWatchingKind::episode,
             posterSourceOf(entry)};

@@ -3,6 +3,7 @@
 #include "core/text/bidi_isolate.h"
 #include "l10n/nimbral_localized_domain_formatting.h"
 #include "presentation/theme/theme.h"
+#include "presentation/widgets/xtream_account_texts.h"
 
 namespace nimbral {
 
@@ -15,11 +16,9 @@ QString summary(const AppLocalizations &l10n, int64_t categories, int64_t favori
     return parts.join(QStringLiteral(" \u2022 "));
 }
 
-// The provider's own "not provided" reads in the UI language; dates and "Unlimited" stay as they are.
 HomeFact expiryFact(const XtreamAccountInfo &account, const AppLocalizations &l10n) {
-    const QString label = account.expirationDisplayLabel();
-    const bool provided = label != QStringLiteral("Not provided");
-    return {l10n.homeSubscriptionExpiration(), provided ? label : l10n.homeNotProvided(),
+    const bool provided = account.isExpirationUnlimited() || account.expirationDate();
+    return {l10n.homeSubscriptionExpiration(), XtreamAccountTexts::expiration(account, l10n),
             provided ? Theme::primaryText() : Theme::secondaryText()};
 }
 

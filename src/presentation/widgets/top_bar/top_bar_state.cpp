@@ -7,6 +7,7 @@
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/controls/glyph_item.h"
 #include "presentation/widgets/top_bar/upper_band_texts.h"
+#include "presentation/widgets/xtream_account_texts.h"
 
 namespace nimbral {
 
@@ -29,7 +30,7 @@ QString statusOf(const TopBarInputs &in, const AppLocalizations &l10n) {
     if (in.isShowingCachedLibrary && in.hasBackgroundRefreshError) return UpperBandTexts::cachedRefreshFailed(l10n);
     if (in.isShowingCachedLibrary) return UpperBandTexts::cached(l10n);
     if (const auto &account = in.playlist->xtreamAccountInfo())
-        return UpperBandTexts::ready(l10n) + QStringLiteral(" (") + text::isolateBidi(account->summaryBadge()) +
+        return UpperBandTexts::ready(l10n) + QStringLiteral(" (") + XtreamAccountTexts::summary(*account, l10n) +
                QStringLiteral(")");
     return UpperBandTexts::ready(l10n);
 }

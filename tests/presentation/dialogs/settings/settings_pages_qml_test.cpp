@@ -7,13 +7,18 @@
 #include "presentation/theme/bundled_font_licenses.h"
 #include "presentation/theme/component_licenses.h"
 #include "support/controller/controller_rig.h"
+#include "support/controller/player_controller_peer.h"
+#include "support/controller/saved_source_fixtures.h"
 #include "support/qml/item_keys.h"
 #include "support/run_task.h"
 
 #include <QQuickWindow>
 #include <QTest>
 #include <QWheelEvent>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
+#include <vector>
 
 namespace nimbral {
 namespace {
@@ -132,6 +137,151 @@ TEST_F(SettingsPagesQmlTest, InArabicTheHeaderMirrorsWhileKeysAndVersionStayLeft
     EXPECT_TRUE(versionText.endsWith(QStringLiteral("v0.6.0-preview)")));
     const QString label = shownText(keys->parentItem()->childItems().value(1));
     EXPECT_TRUE(label.startsWith(QChar(0x200F))) << "labels keep the right-to-left paragraph";
+}
+
+// A mirrored page keeps every control where it was, counted from the start edge (or from the end edge for what
+// sits at the end): the inset an English page shows on the left, an Arabic one shows on the right.
+TEST_F(SettingsPagesQmlTest, InArabicEachControlKeepsItsDistanceFromItsEdge) {
+    enum class Edge { start, end };
+    struct Case {
+        SettingsSection section;
+        const char *key;
+        Edge edge;
+    };
+    const Case cases[] = {
+        {SettingsSection::about, "about_open_licenses_button", Edge::start},
+        {SettingsSection::about, "about_keyboard_shortcuts_title", Edge::start},
+        {SettingsSection::sourcesAccounts, "settings_configure_xmltv_button", Edge::start},
+        {SettingsSection::playback, "settings_reset_pip_bounds_button", Edge::start},
+        {SettingsSection::appearance, "appearance_theme_default_pill", Edge::start},
+        {SettingsSection::appearance, "poster_preview_rating_badge", Edge::end},
+        {SettingsSection::advanced, "diagnostics_copy_external_stream_button", Edge::start},
+    };
+    // Every page with everything it can show: an active source, a saved picture-in-picture place, diagnostics.
+    testing::PlayerControllerPeer &controller = rig.controller();
+    controller.m_savedSourceRecords = {testing::savedRecord(QStringLiteral("src_home"))};
+    controller.m_activeSourceId = QStringLiteral("src_home");
+    PlaybackPreferences::Changes pip;
+    pip.savedPipLeft = 40;
+    pip.savedPipTop = 40;
+    pip.savedPipWidth = 480;
+    pip.savedPipHeight = 270;
+    controller.m_playbackPreferences = controller.playbackPreferences().copyWith(pip);
+    controller.setDiagnosticsEnabled(true);
+
+    openers.emplace(rig.controller(), home, router, services().l10n(), *rig.timers);
+    ASSERT_TRUE(load("import QtQuick\nimport Nimbral\nItem { required property DialogRouter router\n"
+                     "DialogHost { router: parent.router } }",
+                     QSize(1280, 900), {{"router", QVariant::fromValue(&router)}}));
+    // The item's distance from its edge of the page it is on, in the page's own direction.
+    const auto insetOnPage = [&](const Case &c, bool rightToLeft) -> std::optional<double> {
+        openers->openPlaybackSettingsDialog(c.section);
+        QQuickItem *item = shown(QString::fromLatin1(c.key));
+        QQuickItem *page = item ? item->parentItem() : nullptr;
+        while (page && !page->objectName().startsWith(QStringLiteral("settings_section_")))
+            page = page->parentItem();
+        std::optional<double> inset;
+        if (page && waitForFrame()) {
+            const QRectF box = item->mapRectToItem(page, QRectF(0, 0, item->width(), item->height()));
+            const double left = box.left();
+            const double right = page->width() - box.right();
+            inset = (c.edge == Edge::start) != rightToLeft ? left : right;
+        }
+        while (router.isAnyOpen())
+            router.closeTop();
+        spinUntil([&] { return !visual(QString::fromLatin1(c.key)); });
+        return inset;
+    };
+    std::vector<std::optional<double>> english;
+    for (const Case &c : cases)
+        english.push_back(insetOnPage(c, false));
+    services().l10n().setLocale(QLocale(QLocale::Arabic));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].key);
+        ASSERT_TRUE(english[i].has_value());
+        const std::optional<double> arabic = insetOnPage(cases[i], true);
+        ASSERT_TRUE(arabic.has_value());
+        EXPECT_NEAR(*arabic, *english[i], 0.5);
+    }
+}
+
+// Fixed English paragraphs on an Arabic page read left to right, so their full stops and bullets stay where
+// English puts them, and still start at the page's start edge.
+TEST_F(SettingsPagesQmlTest, InArabicEnglishParagraphsRunLeftToRightFromTheStartEdge) {
+    struct Case {
+        SettingsSection section;
+        const char *container;
+        const char *opening;
+    };
+    const Case cases[] = {
+        {SettingsSection::advanced, "advanced_technical_details_card", "\u2022 Playback Engine:"},
+        {SettingsSection::advanced, "advanced_diagnostics_section", "Off by default."},
+        {SettingsSection::sourcesAccounts, "settings_guide_feed_card", "Connect an XMLTV guide URL for"},
+    };
+    testing::PlayerControllerPeer &controller = rig.controller();
+    controller.m_savedSourceRecords = {testing::savedRecord(QStringLiteral("src_list"), SavedSourceKind::m3uUrl)};
+    controller.m_activeSourceId = QStringLiteral("src_list");
+    services().l10n().setLocale(QLocale(QLocale::Arabic));
+    openers.emplace(rig.controller(), home, router, services().l10n(), *rig.timers);
+    ASSERT_TRUE(load("import QtQuick\nimport Nimbral\nItem { required property DialogRouter router\n"
+                     "DialogHost { router: parent.router } }",
+                     QSize(1280, 900), {{"router", QVariant::fromValue(&router)}}));
+    // The shown text whose plain value begins as the case says.
+    const std::function<QQuickItem *(QQuickItem *, const QString &)> textOpening = [&](QQuickItem *from,
+                                                                                       const QString &opening) {
+        for (QQuickItem *child : from->childItems()) {
+            if (child->property("value").toString().startsWith(opening)) return child;
+            if (QQuickItem *found = textOpening(child, opening)) return found;
+        }
+        return static_cast<QQuickItem *>(nullptr);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.opening);
+        openers->openPlaybackSettingsDialog(c.section);
+        QQuickItem *container = shown(QString::fromLatin1(c.container));
+        ASSERT_NE(container, nullptr);
+        ASSERT_TRUE(waitForFrame());
+        QQuickItem *paragraph = textOpening(container, QString::fromUtf8(c.opening));
+        ASSERT_NE(paragraph, nullptr);
+        EXPECT_TRUE(shownText(paragraph).startsWith(QChar(0x200E))) << "a left-to-right paragraph";
+        EXPECT_EQ(paragraph->property("effectiveHorizontalAlignment").toInt(), int(Qt::AlignRight))
+            << "set at the start edge";
+        while (router.isAnyOpen())
+            router.closeTop();
+        spinUntil([&] { return !visual(QString::fromLatin1(c.container)); });
+    }
+}
+
+// The licences page's identity line and each licence's version line start where its title starts.
+TEST_F(SettingsPagesQmlTest, InArabicTheLicenceLinesStartAtTheRightEdge) {
+    services().l10n().setLocale(QLocale(QLocale::Arabic));
+    ASSERT_TRUE(openWindowOn(SettingsSection::about));
+    ASSERT_NE(shown(QStringLiteral("settings_section_about")), nullptr);
+    DialogRequest request;
+    request.component = QStringLiteral("LicensesPage");
+    request.source = QUrl(QStringLiteral("qrc:/Nimbral/dialogs/settings/RoutedLicensesPage.qml"));
+    request.viewModel = std::make_unique<LicensesPageViewModel>(
+        QList<LicenseEntry>{{QStringLiteral("Inter"),
+                             QStringLiteral("Copyright"),
+                             QStringLiteral("4.0"),
+                             QStringLiteral("OFL-1.1"),
+                             {}}},
+        [] {}, services().l10n().localizations());
+    request.tracked = false;
+    QCoro::Task<QVariant> opened = router.open(std::move(request));
+    QQuickItem *identity = shown(QStringLiteral("licenses_app_identity"));
+    QQuickItem *details = shown(QStringLiteral("license_details_0"));
+    ASSERT_NE(identity, nullptr);
+    ASSERT_NE(details, nullptr);
+    ASSERT_TRUE(waitForFrame());
+    // The title above the identity line spans the header: both end on the right at the same place.
+    QQuickItem *title = identity->parentItem()->childItems().at(0);
+    const auto rightOf = [](QQuickItem *item) { return item->mapToScene(QPointF(item->width(), 0)).x(); };
+    EXPECT_NEAR(rightOf(identity), rightOf(title), 0.5);
+    EXPECT_EQ(details->property("effectiveHorizontalAlignment").toInt(), int(Qt::AlignRight))
+        << "the left-to-right version line sits at the start edge, as its heading does";
+    router.closeTop();
+    testing::runTask(std::move(opened));
 }
 
 TEST_F(SettingsPagesQmlTest, TheLicencesPageOpensOverTheWindowAndClosesBackToAbout) {

@@ -98,6 +98,32 @@ TEST(SourceRowsTest, TheAccountBlockIsTheActiveRowsAndNeedsBothCountsForConnecti
     }
 }
 
+// The player's own words in the account line follow the interface language; the provider's status does not.
+TEST(SourceRowsTest, TheAccountLineSpeaksTheInterfaceLanguage) {
+    const auto expirationOf = [](const XtreamAccountInfo &info, const AppLocalizations &l10n) {
+        return computeSourceRows({.records = {record(u"src_a"_qs, SavedSourceKind::xtream)},
+                                  .activeSourceId = u"src_a"_qs,
+                                  .activeAccount = info},
+                                 l10n)
+            .front()
+            .accountExpiration;
+    };
+    const XtreamAccountInfo notProvided = account(u"Active"_qs, std::nullopt, false, std::nullopt, std::nullopt);
+    const XtreamAccountInfo unlimited = account(u"Active"_qs, std::nullopt, true, std::nullopt, std::nullopt);
+    const std::shared_ptr<const AppLocalizations> arabic = lookupAppLocalizations(QLocale(QLocale::Arabic));
+    EXPECT_EQ(expirationOf(notProvided, *arabic), u"تاريخ الانتهاء: غير متوفر"_qs);
+    EXPECT_EQ(expirationOf(unlimited, *arabic), u"تاريخ الانتهاء: غير محدود"_qs);
+    EXPECT_EQ(expirationOf(account(u"Active"_qs, Instant::fromLocalFields(2030, 1, 31, 12), false, 1, 2), *arabic),
+              u"تاريخ الانتهاء: 2030-01-31"_qs);
+
+    for (const char *code : {"fr", "es", "de", "tr", "it", "nl", "pt", "ar"}) {
+        SCOPED_TRACE(code);
+        const std::shared_ptr<const AppLocalizations> l10n = lookupAppLocalizations(QLocale(QString::fromLatin1(code)));
+        EXPECT_FALSE(expirationOf(notProvided, *l10n).contains(u"Not provided"_qs));
+        EXPECT_FALSE(expirationOf(unlimited, *l10n).contains(u"Unlimited"_qs));
+    }
+}
+
 TEST(SourceRowsTest, TheModelUpdatesRowsInPlaceUntilTheIdsChange) {
     SourceRowsModel model;
     SourceRowsInputs inputs{

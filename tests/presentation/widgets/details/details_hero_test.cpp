@@ -158,6 +158,10 @@ TEST_F(DetailsHeroTest, BannerAndButtonsFollowProgressActionsAndTrailer) {
     const QString arabicBanner = detailsHeroState(inputs, arabic.localizations()).bannerText;
     EXPECT_TRUE(arabicBanner.contains(QChar(0x2066) + u"30:00"_qs)) << arabicBanner.toStdString();
     EXPECT_TRUE(arabicBanner.contains(QChar(0x2069)));
+    EXPECT_EQ(arabicBanner, u"التقدم المحفوظ: \u206630:00 / 2:00:00\u2069 (متبقي 90 د)"_qs)
+        << "the words around the clocks follow the interface language";
+    inputs.progress = savedEntry(754, 0);
+    EXPECT_EQ(detailsHeroState(inputs, arabic.localizations()).bannerText, u"التقدم المحفوظ: عند 12:34"_qs);
 
     for (const char16_t *placeholder : {u"none", u"n/a", u"N/A", u"  ", u"0"}) {
         inputs.trailerUrl = QString::fromUtf16(placeholder);

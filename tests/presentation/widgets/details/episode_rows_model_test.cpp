@@ -124,6 +124,16 @@ TEST_F(EpisodeRowTest, PlayLabelProgressAndButtons) {
     }
 }
 
+TEST_F(EpisodeRowTest, TheProgressSummarySpeaksTheInterfaceLanguage) {
+    const L10nBridge arabic{QLocale(QLocale::Arabic)};
+    EXPECT_EQ(episodeRow(episode, std::nullopt, false, progressOf(u"e5"_qs, 300, 1200), arabic.localizations(), nullptr)
+                  .summary,
+              u"\u206605:00 / 20:00\u2069 (متبقي 15 د)"_qs);
+    EXPECT_EQ(
+        episodeRow(episode, std::nullopt, false, progressOf(u"e5"_qs, 125, 0), arabic.localizations(), nullptr).summary,
+        u"عند 02:05"_qs);
+}
+
 TEST_F(EpisodeRowTest, AnUpperCaseSchemeShowsTheSlate) {
     EXPECT_EQ(episodeRow(episode, u"HTTP://img.example/e5.jpg"_qs, false, std::nullopt, en, nullptr).thumbnailSource,
               "");

@@ -76,6 +76,28 @@ TEST_F(ContinueWatchingModelTest, CardsShowTheEntryTexts) {
     }
 }
 
+// The words around the clock times are the player's, so they follow the interface language.
+TEST_F(ContinueWatchingModelTest, TheProgressSummarySpeaksTheInterfaceLanguage) {
+    ContinueWatchingEntry::Fields unknownDuration;
+    unknownDuration.positionSeconds = 300;
+    struct Case {
+        QLocale::Language language;
+        ContinueWatchingEntry entry;
+        const char *summary;
+    };
+    const Case cases[] = {
+        {QLocale::Arabic, entry("movie:a", unknownDuration), "عند 05:00"},
+        {QLocale::Arabic, episode("episode:s:1", 1, 5), "\u206610:00 / 40:00\u2069 (متبقي 30 د)"},
+        {QLocale::German, entry("movie:a", unknownDuration), "Bei 05:00"},
+        {QLocale::German, episode("episode:s:1", 1, 5), "10:00 / 40:00 (Noch 30 Min.)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.summary);
+        const L10nBridge bridge{QLocale(c.language)};
+        EXPECT_EQ(continueWatchingCard(c.entry, bridge.localizations()).summary, QString::fromUtf8(c.summary));
+    }
+}
+
 TEST_F(ContinueWatchingModelTest, UpdatesKeepCardsByKeyWithoutAReset) {
     ContinueWatchingModel model(rig.build());
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);

@@ -81,10 +81,14 @@ TEST_F(HomeCardsStateTest, SubscriptionFactsAndTheirColours) {
         EXPECT_EQ(card.detailsLabel, "Account Details");
     }
 
-    // The provider's "Not provided" reads in the interface language.
+    // The player's "Not provided" and "Unlimited" read in the interface language.
     L10nBridge arabic{QLocale(QLocale::Arabic)};
     in.accountInfo = account("Active", false, std::nullopt, std::nullopt);
     EXPECT_EQ(homeSubscriptionState(in, arabic.localizations()).expiry.value, arabic.localizations().homeNotProvided());
+    in.accountInfo = account("Active", false, std::nullopt, std::nullopt, std::nullopt, true);
+    const HomeSubscriptionState unlimited = homeSubscriptionState(in, arabic.localizations());
+    EXPECT_EQ(unlimited.expiry.value, QString::fromUtf8("غير محدود"));
+    EXPECT_EQ(unlimited.expiry.valueColor, Theme::primaryText());
 
     in.accountInfo.reset();
     EXPECT_FALSE(homeSubscriptionState(in, english.localizations()).shown);

@@ -124,7 +124,7 @@ TEST_F(TopBarStateTest, StatusChipBorderDotAndText) {
         {"section errors", DocumentBuilder().title("Home").sectionError(ContentSection::movies, "x").build(), false,
          false, false, hairline, amber, "\u2068Home\u2069 • Ready"},
         {"xtream", xtreamPlaylist(), false, false, false, hairline, green,
-         "\u2068Provider\u2069 • Ready (\u2068Active • 1/2 conn • Unlimited\u2069)"},
+         "\u2068Provider\u2069 • Ready (\u2068Active\u2069 • 1/2 conn • Unlimited)"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,6 +142,51 @@ TEST_F(TopBarStateTest, StatusChipBorderDotAndText) {
     EXPECT_TRUE(compute(withoutRecord).canRename);
     withoutRecord.hasActiveRecord = false;
     EXPECT_FALSE(compute(withoutRecord).canRename);
+}
+
+// The account summary beside "Ready" is the player's own wording around the provider's status, so it follows the
+// interface language; only the status keeps the provider's words.
+TEST_F(TopBarStateTest, TheAccountSummarySpeaksTheInterfaceLanguage) {
+    const auto withAccount = [](XtreamAccountInfo info) {
+        PlaylistDocument::Fields fields;
+        fields.title = QStringLiteral("Provider");
+        fields.sourceType = PlaylistSourceType::xtreamCodes;
+        fields.xtreamAccountInfo = std::move(info);
+        TopBarInputs in = loadedWithSource();
+        in.playlist = std::make_shared<const PlaylistDocument>(std::move(fields));
+        return in;
+    };
+    struct Case {
+        const char *name;
+        XtreamAccountInfo info;
+        const char *arabic;
+        const char *german;
+    };
+    const Case cases[] = {
+        {"unlimited with both counts", XtreamAccountInfo(u"Active"_qs, std::nullopt, true, 1, 2, false, {}, {}),
+         "\u2068Provider\u2069 • جاهز (\u2068Active\u2069 • 1/2 اتصال • غير محدود)",
+         "\u2068Provider\u2069 • Bereit (\u2068Active\u2069 • 1/2 Verb. • Unbegrenzt)"},
+        {"a date", XtreamAccountInfo(u"Trial"_qs, Instant::fromLocalFields(2026, 3, 9), false, 1, {}, true, {}, {}),
+         "\u2068Provider\u2069 • جاهز (\u2068Trial\u2069 • الانتهاء: 2026-03-09)",
+         "\u2068Provider\u2069 • Bereit (\u2068Trial\u2069 • Ablauf: 2026-03-09)"},
+        {"no expiry", XtreamAccountInfo(u"Active"_qs, std::nullopt, false, {}, {}, false, {}, {}),
+         "\u2068Provider\u2069 • جاهز (\u2068Active\u2069 • الانتهاء: غير متوفر)",
+         "\u2068Provider\u2069 • Bereit (\u2068Active\u2069 • Ablauf: Nicht angegeben)"},
+    };
+    const auto arabic = lookupAppLocalizations(QLocale(QLocale::Arabic));
+    const auto german = lookupAppLocalizations(QLocale(QLocale::German));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const TopBarInputs in = withAccount(c.info);
+        EXPECT_EQ(TopBarState::compute(in, *arabic).statusText, QString::fromUtf8(c.arabic));
+        EXPECT_EQ(TopBarState::compute(in, *german).statusText, QString::fromUtf8(c.german));
+        for (const char *code : {"fr", "es", "tr", "it", "nl", "pt"}) {
+            const QString text =
+                TopBarState::compute(in, *lookupAppLocalizations(QLocale(QString::fromLatin1(code)))).statusText;
+            for (const char *english : {" conn ", "Exp: ", "Unlimited", "Not provided"})
+                EXPECT_FALSE(text.contains(QString::fromLatin1(english))) << code << ": " << text.toStdString();
+        }
+    }
 }
 
 TEST_F(TopBarStateTest, TabsSelectionAndCountsInPlainDigits) {
