@@ -124,7 +124,7 @@ TEST_F(TopBarStateTest, StatusChipBorderDotAndText) {
         {"section errors", DocumentBuilder().title("Home").sectionError(ContentSection::movies, "x").build(), false,
          false, false, hairline, amber, "\u2068Home\u2069 • Ready"},
         {"xtream", xtreamPlaylist(), false, false, false, hairline, green,
-         "\u2068Provider\u2069 • Ready (\u2068Active • 1/2 conn • Unlimited\u2069)"},
+         "\u2068Provider\u2069 • Ready (\u2068\u2068Active\u2069 • 1/2 conn • Unlimited\u2069)"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
