@@ -498,7 +498,7 @@ TEST(PlayerControllerDiagnosticsReport, ALogLineReadsAsThePanelShowsItAndStaysRe
     const QString late = "Kp4 late";
     ReportRig report;
     report.logger.info("PlaylistLoader", "Loaded http://tv.example/list.m3u" + forged);
-    report.logger.info("PlaylistLoader", "Opened http://tv.example/get.php?username=bob&password=Zt9\r\nnext");
+    report.logger.info("PlaylistLoader", "Opened http://tv.example/get.php?type=m3u&token=Zt9\r\nnext");
     report.logger.warning("Guide", "Feed at https://epg.example/x.xml?token=ab1\u2028?token=cd2 failed");
     report.logger.info("Vault", "Saved " + late + " and Kp4%20late" + forged);
     QStringList panel;
