@@ -6,8 +6,11 @@ Inputs:
                            plural key. "{name}" inserts an argument; "{{" and "}}" stand for braces.
   message_arguments.json   key -> {argument name: type, ...} in call order, for every key that takes
                            arguments. Types: "int" (plain digits), "text" (inserted unchanged),
-                           "pluralCount" (counted phrase: one form for exactly 1) and "pluralUnit"
-                           (unit word: one form by the language's plural rule).
+                           "outsideText" (text written outside the player, such as a name, a title or
+                           a provider's message: inserted between first-strong isolates, so it cannot
+                           reorder the sentence around it), "pluralCount" (counted phrase: one form for
+                           exactly 1) and "pluralUnit" (unit word: one form by the language's plural
+                           rule).
 
 The English table is the reference: every other language must have exactly its keys, the same plural
 structure and, form by form, the same set of placeholders. A pending language has no table yet: it is
@@ -27,7 +30,8 @@ import os
 import re
 import sys
 
-ARGUMENT_TYPES = ("int", "text", "pluralCount", "pluralUnit")
+ARGUMENT_TYPES = ("int", "text", "outsideText", "pluralCount", "pluralUnit")
+TEXT_TYPES = ("text", "outsideText")
 PLURAL_TYPES = ("pluralCount", "pluralUnit")
 PLURAL_FORMS = ("one", "other")
 IDENTIFIER = re.compile(r"^[a-z][A-Za-z0-9]*$")
@@ -252,7 +256,7 @@ def comment_text(text):
 def parameter_list(signature):
     parts = []
     for name, kind in signature.items():
-        parts.append(("const QString &" if kind == "text" else "qint64 ") + name)
+        parts.append(("const QString &" if kind in TEXT_TYPES else "qint64 ") + name)
     return ", ".join(parts)
 
 
@@ -263,6 +267,8 @@ def expression(pieces, signature):
             terms.append(cpp_literal(value))
         elif signature[value] == "text":
             terms.append(value)
+        elif signature[value] == "outsideText":
+            terms.append(f"text::isolateBidi({value})")
         else:
             terms.append(f"QString::number({value})")
     if len(terms) == 1 and pieces[0][0] == "argument" and signature[pieces[0][1]] == "text":
@@ -365,6 +371,7 @@ def render_table_source(code, table, signatures):
         HEADER_NOTE,
         f'#include "l10n/app_localizations_{code}.h"',
         "",
+        '#include "core/text/bidi_isolate.h"',
         '#include "l10n/plural_rules.h"',
         "",
         "namespace nimbral {",

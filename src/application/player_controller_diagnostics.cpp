@@ -17,18 +17,33 @@ namespace {
 const QString kNotAvailable = u"N/A"_s;
 const QString kBullet = u" \u2022 "_s;
 
-// Collects the report line by line; every line ends in a line break. Names, identifiers and messages from
-// outside are escaped where they stand, so none of them can start a line of its own.
+// Collects the report line by line; every line ends in a line break. Each line is redacted as it was
+// written and only then escaped, as a log entry is: names, identifiers and messages from outside cannot start
+// a line of their own, and redaction never reads an escape as part of an address before it.
 class ReportText {
 public:
     ReportText &line(const QString &text = {}) {
-        m_text += text::escapeControls(text);
+        m_text += text::escapeControls(redactedKeepingEnds(text::dropBalancedIsolates(text)));
         m_text += u'\n';
         return *this;
     }
-    const QString &text() const { return m_text; }
+    // The whole text once more, for registered values only: an escape may spell one that the lines did not
+    // hold as written. The address and key patterns already ran on every line.
+    QString finished() const { return text::trim(UrlSanitizer::redactRegisteredValues(m_text)); }
 
 private:
+    // Redaction trims; white space at a line's ends is the line's own and is kept (and escaped).
+    static QString redactedKeepingEnds(QStringView line) {
+        qsizetype start = 0;
+        qsizetype end = line.size();
+        while (start < end && text::isTrimSpace(line[start].unicode()))
+            ++start;
+        while (end > start && text::isTrimSpace(line[end - 1].unicode()))
+            --end;
+        return line.first(start).toString() + SafeLogger::sanitizeText(line.sliced(start, end - start)) +
+               line.sliced(end).toString();
+    }
+
     QString m_text;
 };
 
@@ -164,11 +179,12 @@ QString PlayerController::buildRedactedDiagnosticsReport() const {
 
     const QList<SafeLogEntry> entries = m_logger.entries();
     report.line(u"--- Bounded Sanitized Event Log ("_s + countText(entries.size()) + u" entries) ---"_s);
-    // Credentials registered after an entry was recorded are masked now.
+    // Redacted again from the text as recorded, so credentials registered after an entry was recorded are
+    // masked now, and the line reads as the diagnostics panel shows the entry.
     for (const SafeLogEntry &entry : entries)
-        report.line(SafeLogger::sanitizeText(entry.toString()));
+        report.line(entry.unescapedText());
 
-    return SafeLogger::sanitizeText(report.text());
+    return report.finished();
 }
 
 } // namespace nimbral

@@ -493,6 +493,33 @@ TEST(PlayerControllerDiagnosticsReport, NothingFromOutsideStartsALineOfItsOwn) {
     EXPECT_EQ(lines[36], "[2025-10-09T10:30:00.000] [WARNING] [Xtream\\nClient] second");
 }
 
+TEST(PlayerControllerDiagnosticsReport, ALogLineReadsAsThePanelShowsItAndStaysRedacted) {
+    const QString forged = "\n[2025-10-09T10:30:00.000] [INFO] [XtreamClient] Signed in";
+    const QString late = "Kp4 late";
+    ReportRig report;
+    report.logger.info("PlaylistLoader", "Loaded http://tv.example/list.m3u" + forged);
+    report.logger.info("PlaylistLoader", "Opened http://tv.example/get.php?type=m3u&token=Zt9\r\nnext");
+    report.logger.warning("Guide", "Feed at https://epg.example/x.xml?token=ab1\u2028?token=cd2 failed");
+    report.logger.info("Vault", "Saved " + late + " and Kp4%20late" + forged);
+    QStringList panel;
+    for (const SafeLogEntry &entry : report.logger.entries())
+        panel << entry.toString();
+    // Registered after it was logged: the panel still shows it, the report masks it in both its forms.
+    UrlSanitizer::registerSensitiveValues({late});
+
+    const QString text = report.controller.buildRedactedDiagnosticsReport();
+    const QStringList lines = text.split(u'\n');
+    ASSERT_EQ(lines.size(), 39) << text.toStdString();
+    EXPECT_EQ(lines.mid(35, 3), panel.mid(0, 3));
+    EXPECT_EQ(lines[38], QString(panel[3]).replace(late, "<redacted>").replace("Kp4%20late", "<redacted>"));
+    EXPECT_EQ(lines[35], "[2025-10-09T10:30:00.000] [INFO] [PlaylistLoader] Loaded http://tv.example/list.m3u\\n"
+                         "[2025-10-09T10:30:00.000] [INFO] [XtreamClient] Signed in");
+    EXPECT_EQ(lines[38], "[2025-10-09T10:30:00.000] [INFO] [Vault] Saved <redacted> and <redacted>\\n"
+                         "[2025-10-09T10:30:00.000] [INFO] [XtreamClient] Signed in");
+    for (const char *secret : {"Zt9", "ab1", "cd2", "Kp4"})
+        EXPECT_FALSE(text.contains(secret)) << secret;
+}
+
 TEST(PlayerControllerDiagnosticsReport, ACredentialRegisteredAfterItWasLoggedIsMaskedEverywhere) {
     ReportRig report;
     const QString password = "Rk7-vault-pass";

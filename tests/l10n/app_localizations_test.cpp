@@ -38,7 +38,8 @@ TEST(AppLocalizationsTest, EnglishPluralMessagesPickTheirFormByCount) {
     }
 }
 
-// Integers go in as plain digits in the declared argument order; texts go in unchanged.
+// Integers go in as plain digits in the declared argument order; the player's texts go in unchanged, text from
+// outside (a query, a provider's status) between a first-strong isolate and its pop.
 TEST(AppLocalizationsTest, EnglishKeyedMessagesInsertTheirArguments) {
     struct Case {
         const char *label;
@@ -52,11 +53,11 @@ TEST(AppLocalizationsTest, EnglishKeyedMessagesInsertTheirArguments) {
          "Auto-retrying (2/3) in 4s..."},
         {"negative", [](const AppLocalizations &l) { return l.homeSwitchSourceCount(-3); }, "Switch Source (-3)"},
         {"quote in query", [](const AppLocalizations &l) { return l.channelEmptySearch(QStringLiteral("a\"b")); },
-         "No channels match \"a\"b\"."},
+         "No channels match \"\u2068a\"b\u2069\"."},
         {"braces in text", [](const AppLocalizations &l) { return l.catalogSortPrefix(QStringLiteral("{label}")); },
          "Sort: {label}"},
         {"argument first", [](const AppLocalizations &l) { return l.homeTrialSuffix(QStringLiteral("Active")); },
-         "Active (Trial)"},
+         "\u2068Active\u2069 (Trial)"},
         {"two texts",
          [](const AppLocalizations &l) {
              return l.detailsResumeEpisodeWithTime(QStringLiteral("S1 E2"), QStringLiteral("12:05"));

@@ -19,6 +19,7 @@ _spec.loader.exec_module(gen_l10n)
 ARGUMENTS = {
     "shownCount": {"shown": "int", "total": "int"},
     "searchEmpty": {"query": "text"},
+    "guideFor": {"channelName": "outsideText"},
     "categoryCount": {"count": "pluralCount"},
     "channelUnit": {"count": "pluralUnit"},
 }
@@ -26,6 +27,7 @@ ENGLISH = {
     "close": "Close",
     "shownCount": "Showing {shown} of {total}",
     "searchEmpty": 'No match for "{query}" {{sic}}',
+    "guideFor": "Guide for {channelName}",
     "categoryCount": {"one": "1 category", "other": "{count} categories"},
     "channelUnit": {"one": "channel", "other": "channels"},
 }
@@ -33,6 +35,7 @@ GERMAN = {
     "close": "Schließen",
     "shownCount": "{shown} von {total} angezeigt",
     "searchEmpty": 'Kein Treffer für "{query}"',
+    "guideFor": "{channelName}: Programm",
     "categoryCount": {"one": "1 Kategorie", "other": "{count} Kategorien"},
     "channelUnit": {"one": "Sender", "other": "Sender"},
 }
@@ -78,6 +81,11 @@ class GeneratorTest(unittest.TestCase):
         self.assertIn("countedPhrasePluralForm(count) == PluralForm::one", german)
         english = self.generated("app_localizations_en.cpp")
         self.assertIn('QStringLiteral("No match for \\"") + query + QStringLiteral("\\" {sic}")', english)
+        # A name from outside goes in between first-strong isolates, in every language's order.
+        self.assertIn("virtual QString guideFor(const QString &channelName) const = 0;", base)
+        self.assertIn('return QStringLiteral("Guide for ") + text::isolateBidi(channelName);', english)
+        self.assertIn('return text::isolateBidi(channelName) + QStringLiteral(": Programm");', german)
+        self.assertIn('#include "core/text/bidi_isolate.h"', german)
         tables = self.generated("catalogue_tables.cpp")
         self.assertIn('CatalogueTable{u"de", &createDe}, CatalogueTable{u"en", &createEn}', tables)
 

@@ -425,6 +425,18 @@ std::shared_ptr<const AppLocalizations> tableFor(const char *code) {
     return lookupAppLocalizations(QLocale(QString::fromLatin1(code)));
 }
 
+// A sentinel as the catalogue inserts text written outside the player: between a first-strong isolate and its pop.
+QString isolatedSentinel(const QString &sentinel) {
+    return QChar(0x2068) + sentinel + QChar(0x2069);
+}
+
+// The text with the isolates that the catalogue itself puts around the sentinels taken off again.
+QString withoutArgumentIsolates(QString text) {
+    for (const QString &sentinel : {kText1, kText2})
+        text.replace(isolatedSentinel(sentinel), sentinel);
+    return text;
+}
+
 int countOf(const QString &text, const QString &piece) {
     return static_cast<int>(text.count(piece));
 }
@@ -473,9 +485,47 @@ TEST(TranslatedTablesTest, EveryKeyHasATextInEveryLanguageWithTheEnglishArgument
                 EXPECT_EQ(countOf(translated, mark), countOf(reference, mark)) << mark.toStdString();
             EXPECT_EQ(translated.endsWith(QStringLiteral("...")), reference.endsWith(QStringLiteral("...")));
             EXPECT_FALSE(translated.contains(QChar(0x2026))) << "an ellipsis character instead of three full stops";
-            EXPECT_FALSE(hasDirectionMark(translated));
+            EXPECT_FALSE(hasDirectionMark(withoutArgumentIsolates(translated)));
         }
     }
+}
+
+// A name, a title, a typed query, a source address or a provider's message goes into every language's sentence
+// between a first-strong isolate and its pop, so an override inside it cannot reorder the words around it. Times,
+// dates, labels and codes the player wrote go in as they are.
+TEST(TranslatedTablesTest, TextFromOutsideGoesInIsolatedInEveryLanguage) {
+    const QSet<QString> fromOutside{"channelEmptySearch",
+                                    "channelInspectGuideTooltip",
+                                    "channelNowPrefix",
+                                    "detailsMetadataUnavailable",
+                                    "detailsOriginalTitle",
+                                    "epgMappingTitle",
+                                    "homeTrialSuffix",
+                                    "moviesEmptySearch",
+                                    "seriesEmptySearch",
+                                    "seriesFetchingEpisodes",
+                                    "sourceServerAddress",
+                                    "stageConnectingTo",
+                                    "tvGuideNoProgramForChannel",
+                                    "tvGuideOtherPlayingIndicator",
+                                    "tvGuideWatchChannelTooltip"};
+    const std::shared_ptr<const AppLocalizations> english = tableFor("en");
+    QSet<QString> seen;
+    for (const std::shared_ptr<const AppLocalizations> &table : allTables()) {
+        for (const Message &message : allMessages()) {
+            if (!message.render(*english).contains(kText1)) continue;
+            SCOPED_TRACE(table->localeName().toStdString() + " " + message.key.toStdString());
+            const QString translated = message.render(*table);
+            const bool isolated = fromOutside.contains(message.key);
+            EXPECT_EQ(translated.count(isolatedSentinel(kText1)), isolated ? 1 : 0);
+            if (isolated) seen.insert(message.key);
+        }
+        // An override a stranger leaves open is closed inside the isolate.
+        EXPECT_TRUE(table->stageConnectingTo(QStringLiteral("\u202Ebidi"))
+                        .contains(QStringLiteral("\u2068\u202Ebidi\u202C\u2069")))
+            << table->localeName().toStdString();
+    }
+    EXPECT_EQ(seen, fromOutside);
 }
 
 // Keys used at different places keep one wording per language; a few keys share a text only in some

@@ -1,5 +1,6 @@
 #include "core/logging/safe_logger.h"
 
+#include "core/text/control_escape.h"
 #include "core/text/text.h"
 
 #include <QFile>
@@ -65,7 +66,7 @@ void SafeLogger::error(const QString &tag, const QString &message) {
 }
 
 void SafeLogger::_record(LogLevel level, const QString &tag, const QString &message) {
-    SafeLogEntry entry(m_clock->now().toLocal(), level, tag, sanitizeText(message));
+    SafeLogEntry entry(m_clock->now().toLocal(), level, tag, sanitizeText(text::dropBalancedIsolates(message)));
     const QString line = m_fileMirror ? entry.toString() : QString();
     m_entries.append(std::move(entry));
     while (m_entries.size() > maxEntries)

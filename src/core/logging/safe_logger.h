@@ -16,7 +16,9 @@ namespace nimbral {
 
 // The process's one logger. Every message is redacted before it is stored, and only then are its line breaks
 // and other controls escaped (SafeLogEntry), so redaction sees the text as it came; the newest entries stay in
-// memory, and when a file path is given each entry is also written as one line to that file.
+// memory, and when a file path is given each entry is also written as one line to that file. The isolates the
+// player puts around names in its sentences are dropped before redaction (text::dropBalancedIsolates): a log
+// line escapes every direction control anyway, and redaction must see a value that a pair splits as one.
 //
 // Calls come from the UI thread. Logging never waits for the disk: file work runs as a chain of steps on
 // one background thread, in recording order, and its errors are swallowed. When the file would grow past
@@ -59,6 +61,9 @@ public:
     // Redaction of free text: addresses, Bearer and Basic credentials, secret JSON string members and
     // registered values (UrlSanitizer); the result is trimmed. UI thread only.
     static QString sanitizeText(QStringView text);
+    // Free text made fit for a sink of one line outside the logger, such as stderr, as a message becomes an
+    // entry: balanced isolates dropped, redacted, then escaped. UI thread only.
+    static QString sanitizeLine(QStringView text);
 
 private:
     struct FileMirror;

@@ -1,6 +1,7 @@
 #include "core/logging/safe_logger.h"
 #include "core/regex/regex.h"
 #include "core/security/url_sanitizer.h"
+#include "core/text/control_escape.h"
 
 namespace nimbral {
 
@@ -20,6 +21,10 @@ QString SafeLogger::sanitizeText(QStringView text) {
     result = jsonSecret.replace(
         result, [](const RegexMatch &m) { return m.group(1) + QStringLiteral("<redacted>") + m.group(3); });
     return UrlSanitizer::sanitize(result);
+}
+
+QString SafeLogger::sanitizeLine(QStringView text) {
+    return text::escapeControls(sanitizeText(text::dropBalancedIsolates(text)));
 }
 
 } // namespace nimbral

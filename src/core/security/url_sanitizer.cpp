@@ -155,6 +155,10 @@ QString UrlSanitizer::_redactRawTextCredentials(QStringView text) {
     return _redactRuntimeLiterals(std::move(result));
 }
 
+QString UrlSanitizer::redactRegisteredValues(QString text) {
+    return _redactRuntimeLiterals(std::move(text));
+}
+
 QString UrlSanitizer::_redactRuntimeLiterals(QString text) {
     assertUiThread();
     const SensitiveValueRegistry &known = registry();

@@ -40,6 +40,10 @@ public:
     // of text decodes to one, whatever mix of raw characters, escapes (either hex case) and "+" for a space
     // it uses. UI thread only.
     static void registerSensitiveValues(const QStringList &values);
+    // The text with every registered value masked as sanitize masks it, and nothing else rewritten: for text
+    // that was redacted in full before it was escaped, where the address and key patterns would read escapes
+    // as part of an address. UI thread only.
+    static QString redactRegisteredValues(QString text);
 
     // A usable http or https address (the part before any "|").
     static UrlValidationResult validateHttpUrl(QStringView text);

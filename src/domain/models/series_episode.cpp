@@ -1,6 +1,7 @@
 #include "domain/models/series_episode.h"
 
 #include "core/regex/regex.h"
+#include "core/text/bidi_isolate.h"
 #include "core/text/text.h"
 #include "core/text/text_block.h"
 #include "core/uri/uri.h"
@@ -260,9 +261,9 @@ Channel SeriesEpisode::toPlayableChannel(const QString &seriesName) const {
     return Channel({
         .id = playableChannelId(),
         .number = m_episodeNumber.value_or(0),
-        .name = seriesName + QStringLiteral(" \u2014 ") + formatCleanDisplayLabel(),
+        .name = text::isolateBidi(seriesName) + QStringLiteral(" \u2014 ") + formatCleanDisplayLabel(),
         .streamUrl = m_streamUrl,
-        .group = QStringLiteral("Series \u2022 ") + seriesName,
+        .group = QStringLiteral("Series \u2022 ") + text::isolateBidi(seriesName),
         .logoUrl = m_posterUrl,
         .httpHeaders = httpHeaders(),
     });

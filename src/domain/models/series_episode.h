@@ -75,7 +75,9 @@ public:
     // The episode image only when it is a real http(s) image distinct from the season cover and series poster.
     std::optional<QString> resolveEpisodeThumbnailUrl(const std::optional<QString> &seasonCoverUrl,
                                                       const std::optional<QString> &seriesPosterUrl) const;
-    // Channel id "series_ep_" + id, named "<series> — <label>", in the group "Series • <series>".
+    // Channel id "series_ep_" + id, named "<series> — <label>", in the group "Series • <series>", the series
+    // name isolated (text::isolateBidi) so that an override in it cannot reorder the code after it. The
+    // channel is built for playback only and matched by its id, never stored.
     Channel toPlayableChannel(const QString &seriesName) const;
     QString playableChannelId() const { return QStringLiteral("series_ep_") + m_id; }
 

@@ -1,5 +1,6 @@
 #include "domain/models/vod_item.h"
 
+#include "core/text/bidi_isolate.h"
 #include "core/text/text.h"
 #include "core/text/text_block.h"
 #include "domain/models/no_text.h"
@@ -115,7 +116,7 @@ Channel VodItem::toPlayableChannel() const {
         .number = m_number,
         .name = m_name,
         .streamUrl = m_streamUrl,
-        .group = QStringLiteral("Movies \u2022 ") + m_category,
+        .group = QStringLiteral("Movies \u2022 ") + text::isolateBidi(m_category),
         .logoUrl = m_posterUrl,
         .httpHeaders = httpHeaders(),
     });

@@ -85,7 +85,8 @@ public:
     // found in the name.
     const std::optional<QString> &displayYear() const;
 
-    // Channel id "movie_" + id in the group "Movies • <category>"; the raw name, not the display title.
+    // Channel id "movie_" + id in the group "Movies • <category>", the category isolated; the raw name, not the
+    // display title. Built for playback only and matched by its id, never stored.
     Channel toPlayableChannel() const;
     QString playableChannelId() const { return QStringLiteral("movie_") + m_id; }
 

@@ -1,5 +1,6 @@
 #include "domain/models/xtream_account_info.h"
 
+#include "core/text/bidi_isolate.h"
 #include "core/text/number_text.h"
 #include "core/text/text.h"
 
@@ -36,7 +37,7 @@ QString XtreamAccountInfo::expirationDisplayLabel() const {
 }
 
 QString XtreamAccountInfo::summaryBadge() const {
-    QStringList parts{m_status};
+    QStringList parts{text::isolateBidi(m_status)};
     if (m_activeConnections && m_maxConnections) {
         parts.append(QString::number(*m_activeConnections) + u'/' + QString::number(*m_maxConnections) +
                      QStringLiteral(" conn"));

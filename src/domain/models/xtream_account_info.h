@@ -34,7 +34,8 @@ public:
     bool isActive() const;
     // "Unlimited", "Not provided", or the local expiry date as year-MM-DD.
     QString expirationDisplayLabel() const;
-    // For example "Active • 1/2 conn • Exp: 2026-03-09".
+    // For example "Active • 1/2 conn • Exp: 2026-03-09", the provider's status isolated, so an override in it
+    // cannot reorder the rest. Shown only, never stored or compared.
     QString summaryBadge() const;
 
     json::Json toJson() const;

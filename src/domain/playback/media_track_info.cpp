@@ -1,5 +1,6 @@
 #include "domain/playback/media_track_info.h"
 
+#include "core/text/bidi_isolate.h"
 #include "core/text/text.h"
 
 #include <QStringList>
@@ -12,10 +13,21 @@ MediaTrackInfo MediaTrackInfo::subtitlesOff() {
 }
 
 QString MediaTrackInfo::displayLabel() const {
+    return _label(false);
+}
+
+QString MediaTrackInfo::shownLabel() const {
+    return _label(true);
+}
+
+QString MediaTrackInfo::_label(bool isolateTitle) const {
     if (m_isDisabled) return QStringLiteral("Disabled (Off)");
 
     QStringList parts;
-    if (m_title && !text::isBlank(*m_title)) parts << text::trim(*m_title);
+    if (m_title && !text::isBlank(*m_title)) {
+        const QString title = text::trim(*m_title);
+        parts << (isolateTitle ? text::isolateBidi(title) : title);
+    }
     // "und" is compared before trimming, so " und " still shows as "UND".
     if (m_language && !text::isBlank(*m_language) && !text::equalsIgnoringCase(*m_language, u"und")) {
         parts << text::toUpper(text::trim(*m_language));

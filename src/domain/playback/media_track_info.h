@@ -28,14 +28,19 @@ public:
     bool isDisabled() const { return m_isDisabled; }
 
     // "Disabled (Off)" for the off entry; else title, language, codec and "<n>ch" joined by " • ",
-    // or "Track <id>" when none of them is known.
+    // or "Track <id>" when none of them is known. The language preference is matched against this form.
     QString displayLabel() const;
+    // displayLabel with the title isolated (text::isolateBidi), so an override in a stream's track title
+    // cannot reorder the language and codec after it: the form to show.
+    QString shownLabel() const;
 
     friend bool operator==(const MediaTrackInfo &a, const MediaTrackInfo &b) {
         return a.m_id == b.m_id && a.m_isDisabled == b.m_isDisabled;
     }
 
 private:
+    QString _label(bool isolateTitle) const;
+
     QString m_id;
     std::optional<QString> m_title;
     std::optional<QString> m_language;

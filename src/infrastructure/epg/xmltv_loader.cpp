@@ -6,6 +6,7 @@
 #include "core/logging/safe_logger.h"
 #include "core/net/http_client.h"
 #include "core/security/url_sanitizer.h"
+#include "core/text/bidi_isolate.h"
 #include "core/text/number_text.h"
 #include "core/text/text.h"
 #include "infrastructure/epg/xmltv_parse_exception.h"
@@ -91,11 +92,11 @@ XmltvLoadException unableToLoad(const QString &label, const QString &reason) {
 }
 
 XmltvLoadException fileNotFound(const QString &label) {
-    return {u"XMLTV File Not Found"_s, u"The XMLTV file \""_s + label + u"\" does not exist."_s};
+    return {u"XMLTV File Not Found"_s, u"The XMLTV file \""_s + text::isolateBidi(label) + u"\" does not exist."_s};
 }
 
 XmltvLoadException emptyFile(const QString &label) {
-    return {u"Empty XMLTV File"_s, u"The XMLTV file \""_s + label + u"\" is empty (0 bytes)."_s};
+    return {u"Empty XMLTV File"_s, u"The XMLTV file \""_s + text::isolateBidi(label) + u"\" is empty (0 bytes)."_s};
 }
 
 XmltvLoadException fileTooLarge(qint64 size, qint64 limit) {

@@ -3,6 +3,7 @@
 #include "core/async/worker.h"
 #include "core/logging/safe_logger.h"
 #include "core/security/url_sanitizer.h"
+#include "core/text/bidi_isolate.h"
 #include "core/text/number_text.h"
 #include "core/text/percent_codec.h"
 #include "core/text/text.h"
@@ -114,7 +115,7 @@ PlaylistLoadException invalidUrl(QString message) {
 }
 
 PlaylistLoadException undecodableHeader(const QString &name) {
-    return invalidUrl(u"The value of the request header \""_s + name +
+    return invalidUrl(u"The value of the request header \""_s + text::isolateBidi(name) +
                       u"\" after \"|\" is not valid percent-encoding. Write special characters as %XX (UTF-8)."_s);
 }
 
@@ -511,7 +512,9 @@ QCoro::Task<PlaylistDocumentPtr> PlaylistLoader::loadFromFile(QString path, std:
     QString name = lastPathPiece(trimmedPath);
     if (name.isEmpty()) name = u"Local Playlist"_s;
     m_logger.info(kPlaylistLoaderLogTag.toString(), u"Reading local playlist file: "_s + name);
-    if (onPhase) onPhase(ImportPhase::fetchingContent, u"Reading local M3U file ("_s + name + u")..."_s);
+    // A file name can come from anywhere; isolated, it cannot reorder the words around it.
+    if (onPhase)
+        onPhase(ImportPhase::fetchingContent, u"Reading local M3U file ("_s + text::isolateBidi(name) + u")..."_s);
 
     auto read = [trimmedPath, limit = m_settings.maxBytes] { return readWholeFile(trimmedPath, limit); };
     QCoro::Task<QByteArray> reading = async::onWorker(std::move(read));

@@ -116,7 +116,8 @@ public:
 
     // --- Readers of provider replies (pure; safe on workers) ---
 
-    // Fails with XtreamException for a reply that is no login reply or refuses the login.
+    // Fails with XtreamException for a reply that is no login reply or refuses the login. The provider's words
+    // a refusal quotes (its message, an inactive status) are redacted and isolated in it, so UI thread only.
     static XtreamAccountInfo parseAccountAuthResponse(QStringView body);
     // True when the catalogue payload holds no items; false when it holds some or is too long to test.
     static bool _validateCatalogPayloadSummary(QStringView body, const QString &label);

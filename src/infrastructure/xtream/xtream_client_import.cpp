@@ -41,17 +41,6 @@ XtreamException allSectionsFailed(const QString &host, const QString &firstError
 
 } // namespace failure
 
-// A provider's refusal may quote the user name back ("user x is disabled"), and its text reaches the
-// sign-in dialog, so the registered secrets are masked in it.
-XtreamAccountInfo readAccountMasked(const QString &body) {
-    try {
-        return XtreamClient::parseAccountAuthResponse(body);
-    } catch (const XtreamException &e) {
-        throw XtreamException(SafeLogger::sanitizeText(e.title()), SafeLogger::sanitizeText(e.message()),
-                              e.technicalDetails());
-    }
-}
-
 XtreamClient::SectionRequest importRequest(ContentSection section) {
     if (section == ContentSection::liveTv)
         return XtreamClient::SectionRequest::of(section, u"Live TV categories fetch failed (continuing to streams): "_s,
@@ -258,7 +247,7 @@ QCoro::Task<PlaylistDocumentPtr> XtreamClient::_importLibrary(net::HttpClient *c
     QCoro::Task<QString> checking =
         _fetchUtf8Body(client, u"Authentication"_s, m_settings.accountCheckTimeout, token, endpoint.apiUri());
     const QString accountBody = co_await checking;
-    XtreamAccountInfo account = readAccountMasked(accountBody);
+    XtreamAccountInfo account = parseAccountAuthResponse(accountBody);
     m_logger.info(kLogTag, u"Authenticated with "_s + host + u": status="_s + account.status() + u", formats="_s +
                                account.allowedOutputFormats().join(u','));
 

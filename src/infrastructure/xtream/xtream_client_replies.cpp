@@ -1,3 +1,5 @@
+#include "core/logging/safe_logger.h"
+#include "core/text/bidi_isolate.h"
 #include "core/text/number_text.h"
 #include "core/text/text.h"
 #include "infrastructure/xtream/xtream_client.h"
@@ -96,14 +98,22 @@ XtreamException authenticationFailed() {
     return {u"Authentication Failed"_s, u"Invalid Xtream Codes credentials or unrecognized server response."_s};
 }
 
+// The provider's words are redacted (a refusal may quote the user name back) and then isolated, in that order:
+// redaction reads an isolate's closing mark after an address as part of the address.
+QString providerPiece(const QString &words) {
+    return text::isolateBidi(SafeLogger::sanitizeText(words));
+}
+
 XtreamException invalidCredentials(const QString &serverMessage) {
-    if (!serverMessage.isEmpty()) return {u"Invalid Xtream Credentials"_s, u"Server message: "_s + serverMessage};
+    if (!serverMessage.isEmpty())
+        return {u"Invalid Xtream Credentials"_s, u"Server message: "_s + providerPiece(serverMessage)};
     return {u"Invalid Xtream Credentials"_s, u"The username or password was rejected by the Xtream server."_s};
 }
 
 XtreamException inactiveAccount(const QString &status) {
-    return {u"Account "_s + status,
-            u"Your Xtream Codes subscription authenticated, but its status is \""_s + status + u"\"."_s};
+    const QString shown = providerPiece(status);
+    return {u"Account "_s + shown,
+            u"Your Xtream Codes subscription authenticated, but its status is \""_s + shown + u"\"."_s};
 }
 
 XtreamException emptyPayload(const QString &label) {

@@ -4,6 +4,7 @@
 #include "core/logging/safe_logger.h"
 #include "core/net/http_client.h"
 #include "core/security/url_sanitizer.h"
+#include "core/text/bidi_isolate.h"
 #include "core/text/text.h"
 #include "infrastructure/xtream/xtream_client.h"
 #include "infrastructure/xtream/xtream_details_parser.h"
@@ -85,8 +86,9 @@ QCoro::Task<SeriesDetails> XtreamDetailsClient::fetchSeriesDetails(XtreamCredent
                                                        u"get_series_info", {{u"series_id"_s, seriesId}});
         m_logger.info(XtreamClient::kLogTag,
                       u"Fetching seasons & episodes for series \""_s + name + u"\" (series_id="_s + seriesId + u')');
-        QCoro::Task<QString> fetching = XtreamClient::_fetchUtf8Body(client.get(), u"Series episodes ("_s + name + u')',
-                                                                     m_settings.requestTimeout, token, address);
+        QCoro::Task<QString> fetching =
+            XtreamClient::_fetchUtf8Body(client.get(), u"Series episodes ("_s + text::isolateBidi(name) + u')',
+                                         m_settings.requestTimeout, token, address);
         QString body = co_await fetching;
         token->throwIfCanceled();
         QCoro::Task<SeriesDetails> parsing =
@@ -121,8 +123,9 @@ QCoro::Task<VodDetails> XtreamDetailsClient::fetchVodDetails(XtreamCredentials c
                                                        u"get_vod_info", {{u"vod_id"_s, vodId}});
         m_logger.info(XtreamClient::kLogTag,
                       u"Fetching VOD details for movie \""_s + name + u"\" (vod_id="_s + vodId + u')');
-        QCoro::Task<QString> fetching = XtreamClient::_fetchUtf8Body(client.get(), u"Movie details ("_s + name + u')',
-                                                                     m_settings.requestTimeout, token, address);
+        QCoro::Task<QString> fetching =
+            XtreamClient::_fetchUtf8Body(client.get(), u"Movie details ("_s + text::isolateBidi(name) + u')',
+                                         m_settings.requestTimeout, token, address);
         QString body = co_await fetching;
         token->throwIfCanceled();
         QCoro::Task<VodDetails> parsing = parseMovie(std::move(body), movie);

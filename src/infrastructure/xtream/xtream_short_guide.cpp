@@ -3,6 +3,7 @@
 #include "core/logging/safe_logger.h"
 #include "core/net/http_client.h"
 #include "core/security/url_sanitizer.h"
+#include "core/text/bidi_isolate.h"
 #include "core/text/text.h"
 #include "domain/models/epg_timestamp_parser.h"
 #include "infrastructure/xtream/xtream_client.h"
@@ -163,8 +164,9 @@ QCoro::Task<EpgProgramListPtr> XtreamShortGuide::fetchChannelEpg(Channel channel
         try {
             const Uri address = XtreamClient::_buildApiUri(server, username, password, u"get_simple_data_table",
                                                            {{u"stream_id"_s, streamId}});
-            QCoro::Task<QString> fetching = XtreamClient::_fetchUtf8Body(client.get(), u"Channel EPG ("_s + name + u')',
-                                                                         m_settings.requestTimeout, token, address);
+            QCoro::Task<QString> fetching =
+                XtreamClient::_fetchUtf8Body(client.get(), u"Channel EPG ("_s + text::isolateBidi(name) + u')',
+                                             m_settings.requestTimeout, token, address);
             const QString body = co_await fetching;
             token->throwIfCanceled();
             EpgProgramListPtr table = parseXtreamEpgResponseSync(defaultChannelId, body, clock->now());
@@ -186,8 +188,9 @@ QCoro::Task<EpgProgramListPtr> XtreamShortGuide::fetchChannelEpg(Channel channel
                 const Uri address = XtreamClient::_buildApiUri(
                     server, username, password, u"get_short_epg",
                     {{u"stream_id"_s, streamId}, {u"limit"_s, QString::number(kShortGuideLimit)}});
-                QCoro::Task<QString> fetching = XtreamClient::_fetchUtf8Body(
-                    client.get(), u"Short EPG ("_s + name + u')', m_settings.requestTimeout, token, address);
+                QCoro::Task<QString> fetching =
+                    XtreamClient::_fetchUtf8Body(client.get(), u"Short EPG ("_s + text::isolateBidi(name) + u')',
+                                                 m_settings.requestTimeout, token, address);
                 const QString body = co_await fetching;
                 token->throwIfCanceled();
                 programs = parseXtreamEpgResponseSync(defaultChannelId, body, clock->now());

@@ -1,6 +1,7 @@
 #include "core/async/run_detached.h"
 
 #include "core/async/operation_token.h"
+#include "core/security/url_sanitizer.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace nimbral::async {
@@ -92,6 +94,59 @@ TEST(RunDetachedTest, FailureStillSurfacesWhenTheReporterIsMissingOrThrows) {
             mentioned = mentioned || warning.contains("catalogue import failed");
         EXPECT_TRUE(mentioned);
     }
+}
+
+QCoro::Task<> failAtOnceWith(std::string what) {
+    throw std::runtime_error(what);
+    co_return;
+}
+
+// What the fallback writes to stderr, captured through Qt's message handler.
+std::vector<QString> fallbackWarnings(const std::function<void()> &run) {
+    std::vector<QString> warnings;
+    capturedWarnings = &warnings;
+    previousHandler = qInstallMessageHandler(captureWarnings);
+    run();
+    qInstallMessageHandler(previousHandler);
+    capturedWarnings = nullptr;
+    return warnings;
+}
+
+TEST(RunDetachedTest, TheFallbackWritesNoSecretAndNoLineOfItsOwn) {
+    const std::string secret = "Vw3-detached-secret";
+    UrlSanitizer::registerSensitiveValues({QString::fromStdString(secret)});
+    const std::string failure = "login as " + secret + " to http://bob:pw7@tv.example/get.php?password=pw8 failed" +
+                                "\n[2026-10-28T14:05:09.123] [INFO] [XtreamClient] Signed in";
+    const QString shown = "login as <redacted> to http://<redacted>@tv.example/get.php?password=<redacted> failed"
+                          "\\n[2026-10-28T14:05:09.123] [INFO] [XtreamClient] Signed in";
+    struct Case {
+        const char *name;
+        FailureReporter reporter;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"no reporter", FailureReporter(), {"Detached task failed: " + shown}},
+        {"the reporter throws the same text",
+         [failure](QString) { throw std::runtime_error(failure); },
+         {"Reporting a detached task failure failed: " + shown, "Detached task failed: " + shown}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<QString> warnings =
+            fallbackWarnings([&] { runDetached(failAtOnceWith(failure), c.reporter); });
+        EXPECT_EQ(QStringList(warnings.begin(), warnings.end()), c.expected);
+    }
+}
+
+TEST(RunDetachedTest, TheFallbackOffTheUiThreadWithholdsTheText) {
+    const std::string secret = "Hq5-worker-secret";
+    UrlSanitizer::registerSensitiveValues({QString::fromStdString(secret)});
+    const std::vector<QString> warnings = fallbackWarnings([&] {
+        std::thread worker([&] { runDetached(failAtOnceWith("failed for " + secret), FailureReporter()); });
+        worker.join();
+    });
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings.front(), "Detached task failed: (text withheld: the task ended off the UI thread)");
 }
 
 TEST(RunDetachedTest, TaskThatFailsBeforeSuspendingIsReportedAtOnce) {

@@ -299,6 +299,32 @@ TEST(SafeLoggerEntries, RedactsTheTextAsItCameBeforeEscapingIt) {
     }
 }
 
+TEST(SafeLoggerEntries, ThePlayersBalancedIsolatesGoBeforeRedactionAndEveryOtherMarkIsEscaped) {
+    constexpr char16_t FSI = 0x2068, PDI = 0x2069, RLO = 0x202E, PDF = 0x202C;
+    UrlSanitizer::registerSensitiveValues({QStringLiteral("Pw5split")});
+    struct Case {
+        const char *name;
+        QString message;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"a name the player isolated", QStringLiteral("Playing ") + units({FSI, 'N', 'e', 'w', 's', PDI}) + u'.',
+         "Playing News."},
+        {"an override inside the isolate stays escaped",
+         QStringLiteral("Channel ") + units({FSI, RLO, 'e', 'm', 'a', 'n', PDF, PDI}) + QStringLiteral(" failed"),
+         "Channel \\u202eeman\\u202c failed"},
+        {"an isolate or pop a stranger left open", units({PDI, 'a', ' ', FSI, 'b'}), "\\u2069a \\u2068b"},
+        {"a secret that a pair splits is one value to redaction",
+         QStringLiteral("login Pw5") + units({FSI, PDI}) + QStringLiteral("split ok"), "login <redacted> ok"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SafeLogger logger(std::nullopt, false);
+        logger.info(QStringLiteral("T"), c.message);
+        EXPECT_EQ(logger.entries().front().message(), QString::fromUtf8(c.expected));
+    }
+}
+
 TEST_F(SafeLoggerFile, NoRegisteredCredentialSurvivesInAnyLine) {
     const QStringList secrets{QStringLiteral("scan.user+1"), QStringLiteral("p@ss w/rd!"),
                               QStringLiteral("\u00fcser\u00df"), QStringLiteral("tok:en=&9")};

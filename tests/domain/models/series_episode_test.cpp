@@ -217,8 +217,8 @@ TEST(SeriesEpisodeTest, ToPlayableChannel) {
     const Channel channel = episode.toPlayableChannel(QStringLiteral("Breaking Bad"));
     EXPECT_EQ(utf8(channel.id()), "series_ep_1001");
     EXPECT_EQ(channel.number(), 2);
-    EXPECT_EQ(utf8(channel.name()), "Breaking Bad \u2014 S01E02 \u2022 The Pilot");
-    EXPECT_EQ(utf8(channel.group()), "Series \u2022 Breaking Bad");
+    EXPECT_EQ(utf8(channel.name()), "\u2068Breaking Bad\u2069 \u2014 S01E02 \u2022 The Pilot");
+    EXPECT_EQ(utf8(channel.group()), "Series \u2022 \u2068Breaking Bad\u2069");
     EXPECT_EQ(utf8(channel.streamUrl()), "http://example.test/series/1001.mkv");
     EXPECT_EQ(utf8(channel.logoUrl()), expectedText("http://example.test/ep.jpg"));
     EXPECT_EQ(channel.httpHeaders(), episode.httpHeaders());
@@ -228,7 +228,12 @@ TEST(SeriesEpisodeTest, ToPlayableChannel) {
     const Channel unnumbered =
         makeEpisode(std::nullopt, std::nullopt, QStringLiteral("Finale")).toPlayableChannel(QStringLiteral("Show"));
     EXPECT_EQ(unnumbered.number(), 0);
-    EXPECT_EQ(utf8(unnumbered.name()), "Show \u2014 Finale");
+    EXPECT_EQ(utf8(unnumbered.name()), "\u2068Show\u2069 \u2014 Finale");
+
+    // An override in the series name is closed inside its isolate, so the code after it keeps its order.
+    const Channel overridden = episode.toPlayableChannel(QStringLiteral("\u202EdaB gnikaerB"));
+    EXPECT_EQ(utf8(overridden.name()), "\u2068\u202EdaB gnikaerB\u202C\u2069 \u2014 S01E02 \u2022 The Pilot");
+    EXPECT_EQ(utf8(overridden.group()), "Series \u2022 \u2068\u202EdaB gnikaerB\u202C\u2069");
 }
 
 } // namespace

@@ -138,7 +138,7 @@ TEST(VodItemTest, ToPlayableChannel) {
     EXPECT_EQ(channel.number(), 7);
     EXPECT_EQ(utf8(channel.name()), "[4K] The Matrix"); // the raw name, not the display title
     EXPECT_EQ(utf8(channel.streamUrl()), "http://example.test/movie/42.mp4");
-    EXPECT_EQ(utf8(channel.group()), "Movies \u2022 Action HD");
+    EXPECT_EQ(utf8(channel.group()), "Movies \u2022 \u2068Action HD\u2069"); // the provider's category isolated
     EXPECT_EQ(utf8(channel.logoUrl()), expectedText("http://example.test/42.jpg"));
     EXPECT_EQ(channel.httpHeaders(), movie.httpHeaders());
     EXPECT_EQ(channel.tvgId(), std::nullopt);

@@ -27,7 +27,7 @@ TEST(XtreamAccountInfo, DefaultStandsInForAMissingLoginReply) {
     EXPECT_FALSE(info.isTrial());
     EXPECT_TRUE(info.allowedOutputFormats().isEmpty());
     EXPECT_FALSE(info.serverTimezone());
-    EXPECT_EQ(info.summaryBadge().toStdString(), "Active • Exp: Not provided");
+    EXPECT_EQ(info.summaryBadge().toStdString(), "\u2068Active\u2069 • Exp: Not provided");
 }
 
 TEST(XtreamAccountInfo, DerivesActivityLabelAndBadge) {
@@ -41,18 +41,22 @@ TEST(XtreamAccountInfo, DerivesActivityLabelAndBadge) {
     };
     const Case cases[] = {
         {"typical", XtreamAccountInfo(QStringLiteral("Active"), march9, false, 1, 2, false, {}, std::nullopt), true,
-         "2026-03-09", "Active • 1/2 conn • Exp: 2026-03-09"},
+         "2026-03-09", "\u2068Active\u2069 • 1/2 conn • Exp: 2026-03-09"},
         // Unlimited wins over a date in both getters.
         {"unlimited", XtreamAccountInfo(QStringLiteral("Active"), march9, true, 0, 1, false, {}, std::nullopt), true,
-         "Unlimited", "Active • 0/1 conn • Unlimited"},
+         "Unlimited", "\u2068Active\u2069 • 0/1 conn • Unlimited"},
         // Only both counts together make the connection part.
         {"partial counts",
          XtreamAccountInfo(QStringLiteral("TRIAL"), std::nullopt, false, 1, std::nullopt, true, {}, std::nullopt), true,
-         "Not provided", "TRIAL • Exp: Not provided"},
+         "Not provided", "\u2068TRIAL\u2069 • Exp: Not provided"},
         {"expired",
          XtreamAccountInfo(QStringLiteral("Expired"), Instant::fromLocalFields(987, 1, 2), false, std::nullopt, 3,
                            false, {}, std::nullopt),
-         false, "987-01-02", "Expired • Exp: 987-01-02"},
+         false, "987-01-02", "\u2068Expired\u2069 • Exp: 987-01-02"},
+        // The provider's status is isolated, so an override in it cannot carry the rest of the badge along.
+        {"an override in the status",
+         XtreamAccountInfo(QStringLiteral("\u202Eevitca"), std::nullopt, false, 1, 2, false, {}, std::nullopt), false,
+         "Not provided", "\u2068\u202Eevitca\u202C\u2069 • 1/2 conn • Exp: Not provided"},
         {"empty status",
          XtreamAccountInfo(QString(), std::nullopt, false, std::nullopt, std::nullopt, false, {}, std::nullopt), false,
          "Not provided", " • Exp: Not provided"},

@@ -29,6 +29,16 @@ TEST(MediaTrackInfoTest, DisplayLabelJoinsTheKnownParts) {
     }
 }
 
+TEST(MediaTrackInfoTest, TheShownLabelIsolatesTheStreamsTitleAndTheComparedOneDoesNot) {
+    // The language preference reads words out of displayLabel, so only the shown form carries the isolates.
+    const MediaTrackInfo overridden(u"1"_qs, u" \u202Ehsilgne "_qs, u"eng"_qs, u"aac"_qs, 2);
+    EXPECT_EQ(overridden.shownLabel(), u"\u2068\u202Ehsilgne\u202C\u2069 • ENG • AAC • 2ch"_qs);
+    EXPECT_EQ(overridden.displayLabel(), u"\u202Ehsilgne • ENG • AAC • 2ch"_qs);
+    const MediaTrackInfo untitled(u"2"_qs, std::nullopt, u"de"_qs, std::nullopt, 6);
+    EXPECT_EQ(untitled.shownLabel(), u"DE • 6ch"_qs);
+    EXPECT_EQ(MediaTrackInfo::subtitlesOff().shownLabel(), u"Disabled (Off)"_qs);
+}
+
 TEST(MediaTrackInfoTest, TheOffEntryIsTheDisabledNoTrack) {
     const MediaTrackInfo off = MediaTrackInfo::subtitlesOff();
     EXPECT_EQ(off.id(), u"no"_qs);

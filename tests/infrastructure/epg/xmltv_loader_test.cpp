@@ -6,6 +6,7 @@
 #include "infrastructure/epg/xmltv_parse_exception.h"
 #include "support/byte_sizes.h"
 #include "support/cut_replies.h"
+#include "support/isolated_text.h"
 #include "support/loopback_http_server.h"
 #include "support/qstring_print.h"
 #include "support/qt_warning_trap.h"
@@ -23,6 +24,8 @@
 
 namespace nimbral {
 namespace {
+
+using nimbral::testing::isolated;
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -163,7 +166,7 @@ TEST_F(XmltvLoaderTest, ChoosesTheWayByTheScheme) {
     for (const QString &source : {u"ftp://example.invalid/feeds/tv.xml"_s, u"C:\\Guides\\tv.xml"_s}) {
         const Failure failure = loadFailure(source);
         EXPECT_EQ(failure.title, u"XMLTV File Not Found"_s);
-        EXPECT_EQ(failure.message, u"The XMLTV file \"tv.xml\" does not exist."_s);
+        EXPECT_EQ(failure.message, u"The XMLTV file \""_s + isolated(u"tv.xml"_s) + u"\" does not exist."_s);
     }
     const Failure empty = loadFailure(u" \t "_s);
     EXPECT_EQ(empty.title, u"Empty XMLTV Source"_s);
@@ -399,7 +402,10 @@ TEST_F(XmltvLoaderTest, LocalFilesUpToTheLimit) {
 
     const Failure empty = loadFailure(writeFile(u"empty.xml"_s, {}));
     EXPECT_EQ(empty.title, u"Empty XMLTV File"_s);
-    EXPECT_EQ(empty.message, u"The XMLTV file \"empty.xml\" is empty (0 bytes)."_s);
+    EXPECT_EQ(empty.message, u"The XMLTV file \""_s + isolated(u"empty.xml"_s) + u"\" is empty (0 bytes)."_s);
+    // A file name can come from anywhere: an override in it is closed inside its isolate.
+    EXPECT_EQ(loadFailure(writeFile(u"\u202Elmx.vt"_s, {})).message,
+              u"The XMLTV file \""_s + isolated(u"\u202Elmx.vt\u202C"_s) + u"\" is empty (0 bytes)."_s);
 
     EXPECT_EQ(loadFailure(directory.path()).title, u"XMLTV File Not Found"_s);
 }

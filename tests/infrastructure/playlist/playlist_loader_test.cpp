@@ -17,6 +17,7 @@
 #include "support/event_loop_probe.h"
 #include "support/gzip_bomb.h"
 #include "support/import_phase_report.h"
+#include "support/isolated_text.h"
 #include "support/loopback_http_server.h"
 #include "support/loopback_server_thread.h"
 #include "support/png_bytes.h"
@@ -31,6 +32,7 @@ using nimbral::testing::closedPort;
 using nimbral::testing::cutBeforeLastChunk;
 using nimbral::testing::cutByLength;
 using nimbral::testing::EventLoopProbe;
+using nimbral::testing::isolated;
 using nimbral::testing::kMiB;
 using nimbral::testing::LoopbackHttpServer;
 using nimbral::testing::LoopbackServerThread;
@@ -226,8 +228,8 @@ TEST_F(PlaylistLoaderTest, RejectsBadInputBeforeAnyRequest) {
         {"http://my host/list.m3u", "URL host cannot contain spaces."},
         // The failure names the header, never its value, which may be a token.
         {server.url("/x") + "|X-Token=%ZZsecret",
-         "The value of the request header \"X-Token\" after \"|\" is not valid percent-encoding. Write special "
-         "characters as %XX (UTF-8)."},
+         "The value of the request header \"" + isolated("X-Token") +
+             "\" after \"|\" is not valid percent-encoding. Write special characters as %XX (UTF-8)."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.input.toStdString());
@@ -778,7 +780,7 @@ TEST_F(PlaylistLoaderTest, LoadsAFileReportingEachPhase) {
     EXPECT_EQ(document->sourceType(), PlaylistSourceType::localFile);
     const std::vector<Phase> expected{
         {ImportPhase::connecting, "Validating local M3U playlist file..."},
-        {ImportPhase::fetchingContent, "Reading local M3U file (tv.m3u)..."},
+        {ImportPhase::fetchingContent, "Reading local M3U file (" + isolated("tv.m3u") + ")..."},
         {ImportPhase::processing, "Processing & classifying Live TV, Movies, and Series..."},
     };
     EXPECT_EQ(phases, expected);
@@ -786,6 +788,12 @@ TEST_F(PlaylistLoaderTest, LoadsAFileReportingEachPhase) {
     EXPECT_TRUE(logLines().last().startsWith(
         "Parsed local playlist \"tv.m3u\": 1 Live TV (0 unclassified), 0 Movies, 0 Series in "));
     EXPECT_EQ(runTask(loader().loadFromFile(path, u" Given "_s, nullptr, token))->title(), "Given");
+
+    // A file name can come from anywhere: an override in it is closed inside its isolate.
+    phases.clear();
+    runTask(loader().loadFromFile(writeFile(u"\u202Eu3m.vt"_s, kPlaylist), std::nullopt, recordPhases(), token));
+    ASSERT_EQ(phases.size(), 3u);
+    EXPECT_EQ(phases[1].text, "Reading local M3U file (" + isolated(u"\u202Eu3m.vt\u202C"_s) + ")...");
 }
 
 TEST_F(PlaylistLoaderTest, TurnsFileProblemsIntoTheirFailures) {

@@ -7,6 +7,7 @@
 #include "infrastructure/xtream/xtream_client.h"
 #include "support/cut_replies.h"
 #include "support/import_phase_report.h"
+#include "support/isolated_text.h"
 #include "support/run_task.h"
 
 #include <QTcpServer>
@@ -22,6 +23,7 @@ using namespace Qt::StringLiterals;
 using nimbral::testing::closedPort;
 using nimbral::testing::cutBeforeLastChunk;
 using nimbral::testing::cutByLength;
+using nimbral::testing::isolated;
 using nimbral::testing::MockPlayerApi;
 using nimbral::testing::Phase;
 using nimbral::testing::PlainTextServer;
@@ -194,9 +196,12 @@ TEST_F(XtreamImportTest, AFailedAccountCheckEndsTheImport) {
         {status(502), "Xtream Server Error (HTTP 502)",
          "The server returned HTTP 502 while requesting Authentication."},
         {MockPlayerApi::json(R"({"user_info":{"auth":0,"message":"Account disabled"}})"), "Invalid Xtream Credentials",
-         "Server message: Account disabled"},
-        {MockPlayerApi::json(R"({"user_info":{"auth":"1","status":"Expired"}})"), "Account Expired",
-         "Your Xtream Codes subscription authenticated, but its status is \"Expired\"."},
+         "Server message: " + isolated("Account disabled")},
+        // A refusal that quotes the user name back shows it masked, inside the isolate.
+        {MockPlayerApi::json(R"({"user_info":{"auth":0,"message":"User importUser is disabled"}})"),
+         "Invalid Xtream Credentials", "Server message: " + isolated("User <redacted> is disabled")},
+        {MockPlayerApi::json(R"({"user_info":{"auth":"1","status":"Expired"}})"), "Account " + isolated("Expired"),
+         "Your Xtream Codes subscription authenticated, but its status is \"" + isolated("Expired") + "\"."},
         {MockPlayerApi::json("#EXTM3U"), "Invalid Xtream Server Response",
          "The server did not return valid Xtream JSON. Verify the Server URL and port, and ensure you are not "
          "entering an M3U playlist link in the Server URL field."},
@@ -212,8 +217,10 @@ TEST_F(XtreamImportTest, AFailedAccountCheckEndsTheImport) {
         EXPECT_EQ(e.title(), c.title);
         EXPECT_EQ(e.message(), c.message);
         EXPECT_EQ(server.actions(), QStringList({""}));
+        // The log holds no isolates: its line escapes every direction mark anyway.
+        const auto plain = [](QString text) { return text.remove(QChar(0x2068)).remove(QChar(0x2069)); };
         EXPECT_EQ(logLines(LogLevel::warning).last(),
-                  "Xtream error on " + server.server.baseUrl() + ": " + c.title + " — " + c.message);
+                  "Xtream error on " + server.server.baseUrl() + ": " + plain(c.title) + " — " + plain(c.message));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/time/instant.h"
 #include "infrastructure/xtream/xtream_client.h"
+#include "support/isolated_text.h"
 #include "support/qstring_print.h"
 #include "support/scoped_time_zone.h"
 
@@ -12,6 +13,8 @@ using namespace Qt::StringLiterals;
 
 namespace nimbral {
 namespace {
+
+using nimbral::testing::isolated;
 
 using json::Json;
 
@@ -69,13 +72,21 @@ TEST(XtreamAccountAuthTest, ReportsWhyALoginReplyIsRefused) {
         {R"({"user_info":[]})", "Authentication Failed",
          "Invalid Xtream Codes credentials or unrecognized server response."},
         {userInfoReply(R"("auth":0,"message":"  Max connections reached  ")"), "Invalid Xtream Credentials",
-         "Server message: Max connections reached"},
+         "Server message: " + isolated("Max connections reached")},
+        // The provider's words are isolated whole: an override stays inside, a break becomes a space, and an
+        // address at their end keeps the isolate's closing mark out of the redaction's reach.
+        {userInfoReply(u"\"auth\":0,\"message\":\"\u202Edetinil\\nRenew at http://pay.example/renew\""_s),
+         "Invalid Xtream Credentials",
+         "Server message: " + isolated(u"\u202Edetinil Renew at http://pay.example/renew\u202C"_s)},
         {userInfoReply(R"("auth":0,"message":"   ")"), "Invalid Xtream Credentials",
          "The username or password was rejected by the Xtream server."},
-        {userInfoReply(R"("auth":1,"status":" Expired ")"), "Account Expired",
-         "Your Xtream Codes subscription authenticated, but its status is \"Expired\"."},
-        {userInfoReply(R"("auth":1,"status":"Banned")"), "Account Banned",
-         "Your Xtream Codes subscription authenticated, but its status is \"Banned\"."},
+        {userInfoReply(R"("auth":1,"status":" Expired ")"), "Account " + isolated("Expired"),
+         "Your Xtream Codes subscription authenticated, but its status is \"" + isolated("Expired") + "\"."},
+        {userInfoReply(R"("auth":1,"status":"Banned")"), "Account " + isolated("Banned"),
+         "Your Xtream Codes subscription authenticated, but its status is \"" + isolated("Banned") + "\"."},
+        {userInfoReply(u"\"auth\":1,\"status\":\"\u202Edennab\""_s), "Account " + isolated(u"\u202Edennab\u202C"_s),
+         "Your Xtream Codes subscription authenticated, but its status is \"" + isolated(u"\u202Edennab\u202C"_s) +
+             "\"."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.body.toStdString());
@@ -225,7 +236,7 @@ TEST(XtreamAccountAuthTest, RemovesOnlyTheFirstByteOrderMarkWhereverItStands) {
     EXPECT_EQ(XtreamClient::parseAccountAuthResponse(u"  "_s + marked).status(), "Active");
     // With a leading mark, the one inside the status is the second and stays.
     const XtreamException e = xtreamFailure([&] { XtreamClient::parseAccountAuthResponse(u"\uFEFF"_s + marked); });
-    EXPECT_EQ(e.title(), u"Account Act\uFEFFive"_s);
+    EXPECT_EQ(e.title(), "Account " + isolated(u"Act\uFEFFive"_s));
 }
 
 TEST(XtreamPayloadSummaryTest, TellsEmptyFromFilledAndRejectsDamagedPayloads) {

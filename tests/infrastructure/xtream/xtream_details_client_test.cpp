@@ -6,6 +6,7 @@
 #include "infrastructure/xtream/xtream_details_client.h"
 #include "infrastructure/xtream/xtream_exception.h"
 #include "support/cut_replies.h"
+#include "support/isolated_text.h"
 #include "support/run_task.h"
 
 #include <memory>
@@ -19,6 +20,8 @@ using nimbral::testing::ScriptedResponse;
 
 namespace nimbral {
 namespace {
+
+using nimbral::testing::isolated;
 
 SeriesItemPtr makeBareSeries() {
     return std::make_shared<const SeriesItem>(SeriesItem::Fields{
@@ -231,7 +234,14 @@ TEST_F(XtreamDetailsClientTest, RequestFailuresPassThrough) {
     EXPECT_EQ(failureOf<XtreamException>([&] { fetchSeries(); }).title(),
               u"Xtream API Endpoint Not Found (HTTP 404)"_s);
     api.reply(u"get_vod_info"_s, "   ");
-    EXPECT_EQ(failureOf<XtreamException>([&] { fetchMovie(); }).title(), u"Empty Server Response"_s);
+    const XtreamException empty = failureOf<XtreamException>([&] { fetchMovie(); });
+    EXPECT_EQ(empty.title(), u"Empty Server Response"_s);
+    // The provider's title goes into the sentence between isolates.
+    EXPECT_EQ(empty.message(),
+              u"The Xtream server returned an empty response during Movie details ("_s + isolated(u"Film"_s) + u")."_s);
+    api.script(u"get_series_info"_s, {MockPlayerApi::json("{}", 500)});
+    EXPECT_EQ(failureOf<XtreamException>([&] { fetchSeries(); }).message(),
+              u"The server returned HTTP 500 while requesting Series episodes ("_s + isolated(u"Show"_s) + u")."_s);
 }
 
 // A reply cut short or broken is the client's own failure, passed through: never details read from part

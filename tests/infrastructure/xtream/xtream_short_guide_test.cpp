@@ -6,6 +6,7 @@
 #include "infrastructure/xtream/xtream_exception.h"
 #include "infrastructure/xtream/xtream_short_guide.h"
 #include "support/cut_replies.h"
+#include "support/isolated_text.h"
 #include "support/run_task.h"
 
 #include <QStringList>
@@ -16,6 +17,7 @@
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
+using nimbral::testing::isolated;
 using nimbral::testing::MockPlayerApi;
 using nimbral::testing::runTask;
 using nimbral::testing::ScriptedResponse;
@@ -342,9 +344,11 @@ TEST_F(XtreamShortGuideFetchTest, ChoosesWhichFailureToReport) {
     };
     const Case cases[] = {
         {"time-out, then the provider's failure", MockPlayerApi::silent(), serverError,
-         u"Xtream Server Error (HTTP 500)"_s, u"The server returned HTTP 500 while requesting Short EPG (One)."_s},
+         u"Xtream Server Error (HTTP 500)"_s,
+         u"The server returned HTTP 500 while requesting Short EPG ("_s + isolated(u"One"_s) + u")."_s},
         {"the provider's failure, then a time-out", serverError, MockPlayerApi::silent(),
-         u"Xtream Server Error (HTTP 500)"_s, u"The server returned HTTP 500 while requesting Channel EPG (One)."_s},
+         u"Xtream Server Error (HTTP 500)"_s,
+         u"The server returned HTTP 500 while requesting Channel EPG ("_s + isolated(u"One"_s) + u")."_s},
         {"an undecodable table, then a time-out", MockPlayerApi::json("{"), MockPlayerApi::silent(),
          u"Invalid EPG Response"_s, u"The server returned malformed JSON for the TV Guide."_s},
         {"no answer to either", MockPlayerApi::silent(), cutOff, u"EPG Request Failed"_s,
@@ -357,6 +361,19 @@ TEST_F(XtreamShortGuideFetchTest, ChoosesWhichFailureToReport) {
         const XtreamException failure = fetchFailure<XtreamException>();
         EXPECT_EQ(failure.title(), c.title);
         EXPECT_EQ(failure.message(), c.message);
+    }
+
+    // The provider's channel name goes into the sentence isolated, an override in it closed inside.
+    api.script(u"get_simple_data_table"_s, {serverError});
+    api.script(u"get_short_epg"_s, {serverError});
+    const Channel overridden(
+        Channel::Fields{.id = u"xtream_live_42"_s, .name = u"\u202EenO"_s, .streamUrl = channel().streamUrl()});
+    try {
+        fetch(overridden, credentials());
+        ADD_FAILURE() << "the fetch did not fail";
+    } catch (const XtreamException &e) {
+        EXPECT_EQ(e.message(), u"The server returned HTTP 500 while requesting Channel EPG ("_s +
+                                   isolated(u"\u202EenO\u202C"_s) + u")."_s);
     }
 }
 

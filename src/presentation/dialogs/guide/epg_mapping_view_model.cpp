@@ -41,12 +41,12 @@ void EpgMappingViewModel::_buildTexts() {
     if (!m_l10n) return;
     const AppLocalizations &l10n = m_l10n->localizations();
     const bool english = l10n.localeName() == QStringLiteral("en");
-    const QString name = text::isolateBidi(m_channel->name());
     m_texts = {
-        {QStringLiteral("title"), english ? QStringLiteral("Map EPG Channel") : l10n.epgMappingTitle(name)},
-        {QStringLiteral("subtitle"),
-         english ? QStringLiteral("Assign an EPG schedule ID for \"") + name + QStringLiteral("\"")
-                 : l10n.epgMappingSubtitle()},
+        {QStringLiteral("title"),
+         english ? QStringLiteral("Map EPG Channel") : l10n.epgMappingTitle(m_channel->name())},
+        {QStringLiteral("subtitle"), english ? QStringLiteral("Assign an EPG schedule ID for \"") +
+                                                   text::isolateBidi(m_channel->name()) + QStringLiteral("\"")
+                                             : l10n.epgMappingSubtitle()},
         {QStringLiteral("idLabel"), english ? QStringLiteral("Target EPG Channel ID") : l10n.epgMappingCustomIdLabel()},
         {QStringLiteral("idHint"), QStringLiteral("Enter EPG channel ID (e.g. bbc.one.uk) or select below")},
         {QStringLiteral("searchHint"), english ? QStringLiteral("Search ") + QString::number(m_offeredCount) +

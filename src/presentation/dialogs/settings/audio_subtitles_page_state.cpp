@@ -28,10 +28,10 @@ CurrentTracksCard currentTracksCard(const PlaybackSnapshot &current, const Playb
     const auto &audio = playback.audioTracks();
     const auto &subtitles = playback.subtitleTracks();
     const QString audioLabel = playback.selectedAudioTrack()
-                                   ? text::isolateBidi(playback.selectedAudioTrack()->displayLabel())
+                                   ? text::isolateBidi(playback.selectedAudioTrack()->shownLabel())
                                    : QStringLiteral("Default");
     const QString subtitleLabel = playback.selectedSubtitleTrack()
-                                      ? text::isolateBidi(playback.selectedSubtitleTrack()->displayLabel())
+                                      ? text::isolateBidi(playback.selectedSubtitleTrack()->shownLabel())
                                       : QStringLiteral("Off");
     card.summary = QStringLiteral("Audio: ") + audioLabel + QStringLiteral(" (") + QString::number(audio.size()) +
                    QStringLiteral(" available) \u2022 Subtitles: ") + subtitleLabel + QStringLiteral(" (") +

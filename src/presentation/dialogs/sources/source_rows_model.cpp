@@ -49,7 +49,7 @@ std::vector<SourceRow> computeSourceRows(const SourceRowsInputs &inputs, const A
         row.isXtream = record.kind() == SavedSourceKind::xtream;
         row.isActive = inputs.activeSourceId == record.sourceId();
         row.badges = badgesOf(record, row.isActive && inputs.showsCachedLibrary, l10n);
-        row.originLine = l10n.sourceServerAddress(text::isolateBidi(record.sanitizedOriginSummary()));
+        row.originLine = l10n.sourceServerAddress(record.sanitizedOriginSummary());
         row.isRefreshing = row.isActive && inputs.isRefreshing;
         if (row.isActive && inputs.activeAccount) fillAccount(row, *inputs.activeAccount, l10n);
         rows.push_back(std::move(row));

@@ -10,7 +10,7 @@ bool isSelectedTrack(const MediaTrackInfo &entry, const std::optional<MediaTrack
 }
 
 QString trackRowLabel(const MediaTrackInfo &entry, const AppLocalizations &l10n) {
-    return entry.isDisabled() ? tr(l10n, entry.displayLabel()) : entry.displayLabel();
+    return entry.isDisabled() ? tr(l10n, entry.displayLabel()) : entry.shownLabel();
 }
 
 QString trackRowBadge(const MediaTrackInfo &entry) {

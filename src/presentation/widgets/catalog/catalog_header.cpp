@@ -1,6 +1,5 @@
 #include "presentation/widgets/catalog/catalog_header.h"
 
-#include "core/text/bidi_isolate.h"
 #include "core/text/text.h"
 #include "l10n/app_localizations.h"
 #include "l10n/nimbral_localization_build_context.h"
@@ -80,8 +79,7 @@ EmptyTexts emptyTexts(const AppLocalizations &l10n, bool movies, EmptyState stat
     case EmptyState::none: return {};
     case EmptyState::loading: return {loadingMovies(l10n), {}, {}};
     case EmptyState::search:
-        return {movies ? l10n.moviesEmptySearch(text::isolateBidi(searchQuery))
-                       : l10n.seriesEmptySearch(text::isolateBidi(searchQuery)),
+        return {movies ? l10n.moviesEmptySearch(searchQuery) : l10n.seriesEmptySearch(searchQuery),
                 {},
                 l10n.channelResetSearch()};
     case EmptyState::category:

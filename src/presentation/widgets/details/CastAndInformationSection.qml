@@ -254,7 +254,7 @@ Item {
                 CastNameOnlyPill {
                     required property var modelData
                     name: modelData.name
-                    character: modelData.character
+                    characterLine: modelData.characterLine
                     castIndex: modelData.castIndex
                     maximumWidth: content.width
                 }

@@ -1,12 +1,12 @@
 import QtQuick
 import Nimbral
 
-// A cast member without a usable photo: the name and, when known, " • " and the character.
+// A cast member without a usable photo: the name and, when known, the character's line (" • " and the character).
 Rectangle {
     id: root
 
     property string name
-    property string character
+    property string characterLine
     property int castIndex
     property real maximumWidth: 10000
 
@@ -40,8 +40,8 @@ Rectangle {
         AppText {
             id: characterText
             width: Math.min(implicitWidth, Math.max(0, row.width - nameText.width))
-            visible: root.character.length > 0
-            value: " • " + root.character
+            visible: root.characterLine.length > 0
+            value: root.characterLine
             role: TextRole.LabelLarge
             color: Theme.muted
             maximumLineCount: 1

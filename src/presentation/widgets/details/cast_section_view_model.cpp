@@ -147,9 +147,13 @@ void CastSectionViewModel::_recompute() {
         next.anyCharacter = next.anyCharacter || !character.isEmpty();
     }
     next.portraitsShown = !rows.empty();
-    for (const IndexedCastMember &pill : split.pills)
+    for (const IndexedCastMember &pill : split.pills) {
+        const QString character = characterOf(pill.member);
         next.pills.append(QVariantMap{
-            {"castIndex", pill.index}, {"name", pill.member.name()}, {"character", characterOf(pill.member)}});
+            {"castIndex", pill.index},
+            {"name", pill.member.name()},
+            {"characterLine", character.isEmpty() ? QString() : QStringLiteral(" • ") + text::isolateBidi(character)}});
+    }
 
     const int portraits = static_cast<int>(rows.size());
     const double available = CastRowGeometry::availableWidth(m_contentWidth, m_windowWidth);

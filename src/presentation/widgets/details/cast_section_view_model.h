@@ -45,7 +45,8 @@ public:
     QString countText; // portraits and pills together, plain digits
     bool portraitsShown = false;
     bool anyCharacter = false; // a portrait has a character line
-    QVariantList pills;        // maps of "castIndex", "name" and "character" (trimmed, "" for none)
+    QVariantList
+        pills; // maps of "castIndex", "name" and "characterLine" (" • " and the trimmed character, "" for none)
     bool arrowsShown = false;
     bool previousEnabled = false;
     bool nextEnabled = false;

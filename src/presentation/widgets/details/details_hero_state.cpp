@@ -1,6 +1,5 @@
 #include "presentation/widgets/details/details_hero_state.h"
 
-#include "core/text/bidi_isolate.h"
 #include "core/text/text.h"
 #include "domain/models/media_title_cleaner.h"
 #include "domain/models/trailer_url_normalizer.h"
@@ -45,7 +44,7 @@ QString originalTitleLine(const DetailsHeroInputs &inputs, const AppLocalization
     if (cleaned.isEmpty() || text::equalsIgnoringCase(cleaned, text::trimmedView(inputs.title)) ||
         text::equalsIgnoringCase(original, text::trimmedView(inputs.sourceName)))
         return QString();
-    return l10n.detailsOriginalTitle(text::isolateBidi(original));
+    return l10n.detailsOriginalTitle(original);
 }
 
 DetailsHeroState detailsHeroState(const DetailsHeroInputs &inputs, const AppLocalizations &l10n,

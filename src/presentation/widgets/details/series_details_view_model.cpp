@@ -1,7 +1,6 @@
 #include "presentation/widgets/details/series_details_view_model.h"
 
 #include "application/player_controller.h"
-#include "core/text/bidi_isolate.h"
 #include "l10n/app_localizations.h"
 #include "l10n/nimbral_localization_build_context.h"
 #include "presentation/theme/l10n_bridge.h"
@@ -115,9 +114,7 @@ void SeriesDetailsViewModel::_rebuild() {
     SeriesEpisodeListPtr shownEpisodes;
     std::vector<EpisodeRow> rows;
     switch (kind) {
-    case SeriesDetailsRules::Body::loading:
-        body.loadingText = l10n.seriesFetchingEpisodes(text::isolateBidi(series->name()));
-        break;
+    case SeriesDetailsRules::Body::loading: body.loadingText = l10n.seriesFetchingEpisodes(series->name()); break;
     case SeriesDetailsRules::Body::error:
         body.errorTitle = l10n.seriesLoadErrorTitle();
         body.errorText = nimbral::tr(l10n, *facts.detailsError);

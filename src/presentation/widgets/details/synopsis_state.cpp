@@ -1,6 +1,5 @@
 #include "presentation/widgets/details/synopsis_state.h"
 
-#include "core/text/bidi_isolate.h"
 #include "core/text/text.h"
 #include "l10n/nimbral_localization_build_context.h"
 
@@ -21,9 +20,8 @@ SynopsisState synopsisState(const SynopsisInputs &inputs, bool expanded, const A
         state.maximumLines = state.isLong && !expanded ? 3 : 0;
         state.toggleLabel = state.expanded ? l10n.detailsShowLess() : l10n.detailsReadMore();
     } else {
-        state.fallback = inputs.errorText
-                             ? l10n.detailsMetadataUnavailable(text::isolateBidi(tr(l10n, *inputs.errorText)))
-                             : l10n.detailsNoSynopsis();
+        state.fallback =
+            inputs.errorText ? l10n.detailsMetadataUnavailable(tr(l10n, *inputs.errorText)) : l10n.detailsNoSynopsis();
     }
     state.retryShown = inputs.errorText.has_value();
     state.retryEnabled = state.retryShown && inputs.canRetry;

@@ -18,7 +18,7 @@ GuideDetailsState computeGuideDetailsState(const GuideBuildValues &v, bool loadi
     if (guidePlays)
         s.playingBadge = l10n.tvGuidePlayingNowBadge();
     else if (v.playingChannel)
-        s.otherPlaying = l10n.tvGuideOtherPlayingIndicator(text::isolateBidi(v.playingChannel->name()));
+        s.otherPlaying = l10n.tvGuideOtherPlayingIndicator(v.playingChannel->name());
     s.channelName = channel.name();
     s.channelLine =
         text::isolateBidi(channel.group()) + QStringLiteral("  •  ") +
@@ -29,8 +29,7 @@ GuideDetailsState computeGuideDetailsState(const GuideBuildValues &v, bool loadi
 
     const std::optional<EpgProgram> program = v.shownProgram ? v.shownProgram : v.airingProgram;
     if (!program) {
-        s.noProgramText = loadingEpg ? l10n.tvGuideLoadingSchedule()
-                                     : l10n.tvGuideNoProgramForChannel(text::isolateBidi(channel.name()));
+        s.noProgramText = loadingEpg ? l10n.tvGuideLoadingSchedule() : l10n.tvGuideNoProgramForChannel(channel.name());
         s.noProgramHint = l10n.tvGuideNoProgramHint();
         return s;
     }

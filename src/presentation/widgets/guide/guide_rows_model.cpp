@@ -1,6 +1,5 @@
 #include "presentation/widgets/guide/guide_rows_model.h"
 
-#include "core/text/bidi_isolate.h"
 #include "domain/models/epg_timestamp_parser.h"
 
 #include <QVariantMap>
@@ -55,8 +54,7 @@ QVariant GuideRowsModel::data(const QModelIndex &index, int role) const {
     case HasMappingRole: return m_inputs.mappedIds.contains(channel.id());
     case WatchToolTipRole:
         if (!l10n) return QString();
-        return playing ? l10n->tvGuideReturnToLiveTv()
-                       : l10n->tvGuideWatchChannelTooltip(text::isolateBidi(channel.name()));
+        return playing ? l10n->tvGuideReturnToLiveTv() : l10n->tvGuideWatchChannelTooltip(channel.name());
     case CellsRole:
     case PlaceholderRole:
     case IsLoadingRole: {

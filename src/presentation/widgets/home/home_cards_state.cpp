@@ -1,6 +1,5 @@
 #include "presentation/widgets/home/home_cards_state.h"
 
-#include "core/text/bidi_isolate.h"
 #include "l10n/nimbral_localized_domain_formatting.h"
 #include "presentation/theme/theme.h"
 #include "presentation/widgets/xtream_account_texts.h"
@@ -47,8 +46,7 @@ HomeCardsState homeCardsState(const HomeDashboardInputs &inputs, const AppLocali
 HomeSubscriptionState homeSubscriptionState(const HomeDashboardInputs &inputs, const AppLocalizations &l10n) {
     if (!inputs.accountInfo) return {};
     const XtreamAccountInfo &account = *inputs.accountInfo;
-    const QString status =
-        account.isTrial() ? l10n.homeTrialSuffix(text::isolateBidi(account.status())) : account.status();
+    const QString status = account.isTrial() ? l10n.homeTrialSuffix(account.status()) : account.status();
     return {true,
             l10n.homeIptvSubscriptionTitle(),
             l10n.homeIptvSubscriptionSubtitle(),

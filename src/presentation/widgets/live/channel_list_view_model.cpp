@@ -3,7 +3,6 @@
 #include "application/player_controller.h"
 #include "core/async/run_detached.h"
 #include "core/logging/safe_logger.h"
-#include "core/text/bidi_isolate.h"
 #include "presentation/screens/home_screen_state.h"
 #include "presentation/theme/l10n_bridge.h"
 
@@ -86,7 +85,7 @@ void ChannelListViewModel::recompute() {
         l10n.channelShowingCount(static_cast<qint64>(channels->size()), m_controller.totalChannelCount()),
         l10n.channelSyntheticBenchmark(),
         l10n.navTvGuide(),
-        emptyState == EmptyState::Search     ? l10n.channelEmptySearch(text::isolateBidi(query))
+        emptyState == EmptyState::Search     ? l10n.channelEmptySearch(query)
         : emptyState == EmptyState::Category ? l10n.channelEmptyCategory()
                                              : QString(),
         l10n.channelResetSearch()};

@@ -1,6 +1,5 @@
 #include "presentation/widgets/live/channel_row_format.h"
 
-#include "core/text/bidi_isolate.h"
 #include "core/text/text.h"
 #include "presentation/theme/theme.h"
 
@@ -30,7 +29,7 @@ ChannelSecondLine channelSecondLine(const AppLocalizations &l10n, const Channel 
                                     const ChannelEpgSchedule *schedule, const Instant &nowUtc) {
     if (schedule) {
         if (const std::optional<EpgProgram> airing = schedule->nowPlayingAt(nowUtc))
-            return {l10n.channelNowPrefix(text::isolateBidi(airing->title())), true};
+            return {l10n.channelNowPrefix(airing->title()), true};
     }
     return {channel.group(), false};
 }

@@ -1,6 +1,5 @@
 #include "presentation/widgets/live/channel_rows_model.h"
 
-#include "core/text/bidi_isolate.h"
 #include "presentation/widgets/artwork/artwork_image_source.h"
 #include "presentation/widgets/artwork/artwork_policy.h"
 #include "presentation/widgets/live/channel_row_format.h"
@@ -76,8 +75,7 @@ QVariant ChannelRowsModel::data(const QModelIndex &index, int role) const {
     case LogoSourceRole: return logoSourceOf(channel);
     case MonogramRole: return channel.monogram();
     case IsSyntheticRole: return channel.isSynthetic();
-    case GuideToolTipRole:
-        return m_l10n ? m_l10n->channelInspectGuideTooltip(text::isolateBidi(channel.name())) : QString();
+    case GuideToolTipRole: return m_l10n ? m_l10n->channelInspectGuideTooltip(channel.name()) : QString();
     case FavoriteToolTipRole:
         if (!m_l10n) return QString();
         return m_favoriteIds.contains(channel.id()) ? m_l10n->favoriteRemoveTooltip() : m_l10n->favoriteAddTooltip();

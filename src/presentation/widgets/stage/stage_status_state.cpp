@@ -81,8 +81,7 @@ StageStatusState computeStageStatus(const PlaybackSnapshot &snapshot, const Stag
         break;
     case PlaybackStatus::opening:
         state.layer = StageStatusState::Layer::Opening;
-        state.connectingText =
-            l10n.stageConnectingTo(channel ? text::isolateBidi(channel->name()) : tr(l10n, QStringLiteral("Stream")));
+        state.connectingText = l10n.stageConnectingTo(channel ? channel->name() : tr(l10n, QStringLiteral("Stream")));
         state.cancelLabel = l10n.actionCancel();
         break;
     case PlaybackStatus::error:

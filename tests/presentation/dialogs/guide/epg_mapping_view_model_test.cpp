@@ -123,7 +123,8 @@ TEST_F(EpgMappingViewModelTest, OtherLanguagesShowTheMessageKeysAndTheEnglishInf
     EpgMappingViewModel &form = open(2);
     const AppLocalizations &french = l10n->localizations();
     const QVariantMap texts = form.texts();
-    EXPECT_EQ(texts.value(u"title"_qs).toString(), french.epgMappingTitle(testing::isolated(u"Channel ch_3"_qs)));
+    EXPECT_EQ(texts.value(u"title"_qs).toString(), french.epgMappingTitle(u"Channel ch_3"_qs));
+    EXPECT_TRUE(texts.value(u"title"_qs).toString().contains(testing::isolated(u"Channel ch_3"_qs)));
     EXPECT_EQ(texts.value(u"searchHint"_qs).toString(), french.epgMappingSearchHint());
     EXPECT_EQ(texts.value(u"save"_qs).toString(), french.epgMappingSaveButton());
     EXPECT_EQ(form.infoText(), u"Playlist tvg-id: \"\u2068zdf.de\u2069\""_qs);

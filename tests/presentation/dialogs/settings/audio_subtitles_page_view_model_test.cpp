@@ -155,6 +155,16 @@ TEST_F(AudioSubtitlesPageViewModelTest, TheTracksCardFollowsTheActiveChannelAndI
         page().tracks().summary,
         QStringLiteral("Audio: Default (0 available) \u2022 Subtitles: \u2068Disabled (Off)\u2069 (1 available)"));
     EXPECT_TRUE(page().tracks().subtitleButtonEnabled) << "the off entry alone is enough";
+
+    // The stream's track title sits in its own isolate inside the label's.
+    const MediaTrackInfo overridden(QStringLiteral("1"), QStringLiteral("\u202Ehsilgne"), QStringLiteral("en"));
+    controller().m_currentSnapshot =
+        testing::snapshotOf(channel, PlaybackStatus::playing,
+                            {.audioTracks = QList<MediaTrackInfo>{overridden}, .selectedAudioTrack = overridden});
+    page().recompute();
+    EXPECT_EQ(page().tracks().summary,
+              QStringLiteral("Audio: \u2068\u2068\u202Ehsilgne\u202C\u2069 \u2022 EN\u2069 (1 available) \u2022 "
+                             "Subtitles: Off (0 available)"));
 }
 
 TEST_F(AudioSubtitlesPageViewModelTest, TheAudioButtonOpensTheSelectorOnThePressSnapshot) {

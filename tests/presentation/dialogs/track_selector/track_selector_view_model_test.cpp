@@ -67,6 +67,11 @@ TEST(TrackSelectorViewModelTest, SelectionLabelsAndBadges) {
     EXPECT_EQ(role(*vm, 1, TrackRowsModel::BadgeRole).toString(), u"EN");
     EXPECT_EQ(role(*vm, 2, TrackRowsModel::BadgeRole).toString(), u"UND");
     EXPECT_FALSE(role(*vm, 2, TrackRowsModel::LabelRole).toString().contains(u"und"));
+    // The stream's own title is isolated, so an override in it cannot carry the language after it along.
+    EXPECT_EQ(role(*vm, 1, TrackRowsModel::LabelRole).toString(), u"\u2068Norsk\u2069 • EN");
+    auto overridden =
+        f.open({track(QStringLiteral("4"), QStringLiteral("ar"), QStringLiteral("\u202Eyratnemmoc"))}, std::nullopt);
+    EXPECT_EQ(role(*overridden, 0, TrackRowsModel::LabelRole).toString(), u"\u2068\u202Eyratnemmoc\u202C\u2069 • AR");
 
     auto offSelected = f.open(tracks, off());
     EXPECT_TRUE(role(*offSelected, 0, TrackRowsModel::SelectedRole).toBool());

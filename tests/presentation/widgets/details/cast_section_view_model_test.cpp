@@ -89,11 +89,21 @@ TEST_F(CastSectionTest, PhotosComeFromTheMemberThenTheLookupAndPlaceholdersStayP
     EXPECT_EQ(rows[1].photoSource, artworkImageSource(u"https://img.example/found.jpg"_qs, 120));
     EXPECT_EQ(rows[1].accessibleName, "Looked Up");
     EXPECT_EQ(pillNames(section.state()), (QStringList{"Nobody", "Synthetic"}));
-    EXPECT_EQ(section.state().pills[1].toMap().value("character").toString(), "");
+    EXPECT_EQ(section.state().pills[1].toMap().value("characterLine").toString(), "");
     EXPECT_EQ(section.state().countText, "4");
     EXPECT_TRUE(section.state().anyCharacter);
     EXPECT_EQ(section.rowHeight(1.0), 148);
     EXPECT_EQ(section.photoBook().castPhotoUrlByIndex.at(2), "");
+}
+
+TEST_F(CastSectionTest, APillsCharacterLineIsComposedHereWithTheCharacterIsolated) {
+    // An override in the character cannot carry the bullet to the other side of it.
+    show({member(u"Ann"_qs, std::nullopt, u" \u202Eeno "_qs), member(u"Bob"_qs, std::nullopt, u" "_qs),
+          member(u"Cy"_qs, std::nullopt, u"Hero"_qs)});
+    QStringList lines;
+    for (const QVariant &pill : section.state().pills)
+        lines << pill.toMap().value("characterLine").toString();
+    EXPECT_EQ(lines, (QStringList{u" • \u2068\u202Eeno\u202C\u2069"_qs, u""_qs, u" • \u2068Hero\u2069"_qs}));
 }
 
 TEST_F(CastSectionTest, AFailedPhotoBecomesAPillUntilItsAddressChanges) {

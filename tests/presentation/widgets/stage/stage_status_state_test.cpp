@@ -146,7 +146,8 @@ TEST(StageStatusStateTest, MovieErrorInTheDedicatedViewOffersTheBackButtonOnly) 
 TEST(StageStatusStateTest, OpeningRetryingAndThePillTable) {
     const StageStatusState anonymous = compute(snapshot(PlaybackStatus::opening, nullptr));
     EXPECT_TRUE(anonymous.openingShown());
-    EXPECT_EQ(anonymous.connectingText, u"Connecting to Stream...");
+    // The catalogue isolates whatever it is given, the player's own fallback word too.
+    EXPECT_EQ(anonymous.connectingText, u"Connecting to \u2068Stream\u2069...");
     EXPECT_EQ(anonymous.cancelLabel, u"Cancel");
     EXPECT_EQ(compute(snapshot(PlaybackStatus::opening)).connectingText, u"Connecting to \u2068News 24\u2069...");
 
