@@ -44,6 +44,17 @@ protected:
         return true;
     }
 
+    // The licences page over the open settings window, as the About page's button opens it.
+    QCoro::Task<QVariant> openLicencesPage(QList<LicenseEntry> licenses) {
+        DialogRequest request;
+        request.component = QStringLiteral("LicensesPage");
+        request.source = QUrl(QStringLiteral("qrc:/Nimbral/dialogs/settings/RoutedLicensesPage.qml"));
+        request.viewModel = std::make_unique<LicensesPageViewModel>(
+            std::move(licenses), [] {}, services().l10n().localizations());
+        request.tracked = false;
+        return router.open(std::move(request));
+    }
+
     void TearDown() override {
         while (router.isAnyOpen())
             router.closeTop();
@@ -243,7 +254,8 @@ TEST_F(SettingsPagesQmlTest, InArabicEnglishParagraphsRunLeftToRightFromTheStart
         ASSERT_TRUE(waitForFrame());
         QQuickItem *paragraph = textOpening(container, QString::fromUtf8(c.opening));
         ASSERT_NE(paragraph, nullptr);
-        EXPECT_TRUE(shownText(paragraph).startsWith(QChar(0x200E))) << "a left-to-right paragraph";
+        // No right-to-left mark ahead of it: its own first letter, a Latin one, sets its direction.
+        EXPECT_EQ(shownText(paragraph), paragraph->property("value").toString()) << "a left-to-right paragraph";
         EXPECT_EQ(paragraph->property("effectiveHorizontalAlignment").toInt(), int(Qt::AlignRight))
             << "set at the start edge";
         while (router.isAnyOpen())
@@ -257,18 +269,8 @@ TEST_F(SettingsPagesQmlTest, InArabicTheLicenceLinesStartAtTheRightEdge) {
     services().l10n().setLocale(QLocale(QLocale::Arabic));
     ASSERT_TRUE(openWindowOn(SettingsSection::about));
     ASSERT_NE(shown(QStringLiteral("settings_section_about")), nullptr);
-    DialogRequest request;
-    request.component = QStringLiteral("LicensesPage");
-    request.source = QUrl(QStringLiteral("qrc:/Nimbral/dialogs/settings/RoutedLicensesPage.qml"));
-    request.viewModel = std::make_unique<LicensesPageViewModel>(
-        QList<LicenseEntry>{{QStringLiteral("Inter"),
-                             QStringLiteral("Copyright"),
-                             QStringLiteral("4.0"),
-                             QStringLiteral("OFL-1.1"),
-                             {}}},
-        [] {}, services().l10n().localizations());
-    request.tracked = false;
-    QCoro::Task<QVariant> opened = router.open(std::move(request));
+    QCoro::Task<QVariant> opened = openLicencesPage(
+        {{QStringLiteral("Inter"), QStringLiteral("Copyright"), QStringLiteral("4.0"), QStringLiteral("OFL-1.1"), {}}});
     QQuickItem *identity = shown(QStringLiteral("licenses_app_identity"));
     QQuickItem *details = shown(QStringLiteral("license_details_0"));
     ASSERT_NE(identity, nullptr);
@@ -334,13 +336,7 @@ TEST_F(SettingsPagesQmlTest, TheLicencesPageScrollsByWheelAndKeysAndLaysOutOnlyW
     ASSERT_GT(registeredText, 100000);
     ASSERT_TRUE(openWindowOn(SettingsSection::about));
     ASSERT_NE(shown(QStringLiteral("settings_section_about")), nullptr);
-    DialogRequest request;
-    request.component = QStringLiteral("LicensesPage");
-    request.source = QUrl(QStringLiteral("qrc:/Nimbral/dialogs/settings/RoutedLicensesPage.qml"));
-    request.viewModel = std::make_unique<LicensesPageViewModel>(
-        licenses, [] {}, services().l10n().localizations());
-    request.tracked = false;
-    QCoro::Task<QVariant> opened = router.open(std::move(request));
+    QCoro::Task<QVariant> opened = openLicencesPage(licenses);
     QQuickItem *list = shown(QStringLiteral("licenses_scroller"));
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(waitForFrame());
@@ -403,14 +399,8 @@ TEST_F(SettingsPagesQmlTest, ALongLicenceParagraphReadsOnAcrossItsRowsWithoutAGa
     text += QStringLiteral("\nLicense: MIT\n");
     ASSERT_TRUE(openWindowOn(SettingsSection::about));
     ASSERT_NE(shown(QStringLiteral("settings_section_about")), nullptr);
-    DialogRequest request;
-    request.component = QStringLiteral("LicensesPage");
-    request.source = QUrl(QStringLiteral("qrc:/Nimbral/dialogs/settings/RoutedLicensesPage.qml"));
-    request.viewModel = std::make_unique<LicensesPageViewModel>(
-        QList<LicenseEntry>{{QStringLiteral("Long"), text, QStringLiteral("1.0"), QStringLiteral("MIT"), {}}}, [] {},
-        services().l10n().localizations());
-    request.tracked = false;
-    QCoro::Task<QVariant> opened = router.open(std::move(request));
+    QCoro::Task<QVariant> opened =
+        openLicencesPage({{QStringLiteral("Long"), text, QStringLiteral("1.0"), QStringLiteral("MIT"), {}}});
     QQuickItem *list = shown(QStringLiteral("licenses_scroller"));
     ASSERT_NE(list, nullptr);
     // The heading, the paragraph in three rows, then the licence's own paragraph; the list makes a row when it
