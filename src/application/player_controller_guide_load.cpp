@@ -19,7 +19,10 @@ QCoro::Task<> PlayerController::loadEpgForChannel(ChannelPtr channel, bool force
     const std::shared_ptr<OperationToken> token = m_channelEpgTracker.beginNext();
     const QString sourceKey = _activeSourceKey();
     const QString channelId = channel->id();
-    const bool channelChanged = !isGuideChannel(m_guideChannel, channelId);
+    // Callers often name the channel the guide channel before its schedule is read, so what is shown decides too:
+    // a schedule or programme left from another channel is never kept for this one.
+    const bool channelChanged = !isGuideChannel(m_guideChannel, channelId) ||
+                                (m_guideChannelSchedule && m_guideChannelSchedule->channelId() != channelId);
     m_guideChannel = channel;
 
     const Instant now = m_clock->now();

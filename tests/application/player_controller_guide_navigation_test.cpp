@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 
 namespace nimbral {
 namespace {
@@ -178,6 +179,38 @@ TEST(PlayerControllerGuideNavigation, WatchingAChannelAlreadyOnKeepsItsStreamAnd
     guide.playMovie();
     testing::runTask(guide.controller.watchChannelFromTvGuide(guide.channel("a")));
     EXPECT_EQ(guide.rig.engine.script.callsOf("open"), QStringList{"open(a)"});
+}
+
+// Every way to another channel names it the guide channel before its schedule is read: the programme shown is
+// then the new channel's, never the one chosen in the channel left.
+TEST(PlayerControllerGuideNavigation, AnotherChannelShowsItsOwnProgrammeNotTheOneChosenBefore) {
+    struct Case {
+        const char *name;
+        std::function<void(NavigationRig &)> choose;
+    };
+    const Case cases[] = {
+        {"chosen in the guide", [](NavigationRig &g) { g.controller.selectTvGuideChannel(g.channel("b")); }},
+        {"the guide opened on it", [](NavigationRig &g) { g.controller.openTvGuideForChannel(g.channel("b")); }},
+        {"played from the list",
+         [](NavigationRig &g) { testing::runTask(g.controller.selectChannel(g.channel("b"))); }},
+        {"watched from the guide",
+         [](NavigationRig &g) { testing::runTask(g.controller.watchChannelFromTvGuide(g.channel("b"))); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        NavigationRig guide;
+        guide.cacheSchedule("a", 10s);
+        guide.cacheSchedule("b", 10s);
+        guide.load("a");
+        ASSERT_EQ(guide.controller.selectedGuideProgram()->id(), u"a-old-2");
+
+        c.choose(guide);
+        guide.drain();
+        EXPECT_EQ(guide.guideId(), u"b");
+        EXPECT_EQ(guide.controller.guideChannelSchedule(), guide.stored("b"));
+        ASSERT_TRUE(guide.controller.selectedGuideProgram());
+        EXPECT_EQ(guide.controller.selectedGuideProgram()->id(), u"b-old-2") << "the programme on air in b";
+    }
 }
 
 TEST(PlayerControllerGuideNavigation, RefreshingForcesALoadOfTheSelectedChannelPastItsRest) {
