@@ -9,7 +9,7 @@ set(nimbral_component_display_names
     "qt6-base=Qt 6 Base" "qt6-declarative=Qt 6 Qt Quick and QML" "qt6-webengine=Qt 6 WebEngine (Chromium)"
     "qt6-httpserver=Qt 6 HTTP Server" "qt6-websockets=Qt 6 WebSockets" "qt6-webchannel=Qt 6 WebChannel"
     "qt6-positioning=Qt 6 Positioning" "qt6-5compat=Qt 6 Graphical Effects (Qt5Compat)"
-    "qt6-shadertools=Qt 6 Shader Tools" "qt6-svg=Qt 6 SVG"
+    "qt6-shadertools=Qt 6 Shader Tools" "qt6-svg=Qt 6 SVG" "qt6-imageformats=Qt 6 Image Formats"
     "mpv=libmpv" "ffmpeg=FFmpeg" "libsodium=libsodium" "openssl=OpenSSL" "zlib=zlib" "icu=ICU"
     "qr-code-generator=qrcodegen" "qcoro=QCoro" "nlohmann-json3=nlohmann json" "curl=libcurl"
     "fonts-inter=Inter" "fonts-noto-core=Noto Sans Arabic")

@@ -14,7 +14,7 @@ packages=(
   libmpv-dev libsodium-dev libssl-dev libcurl4-openssl-dev libnghttp2-dev nlohmann-json3-dev zlib1g-dev libdeflate-dev
   libqrcodegencpp-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev libzbar-dev libicu-dev libxcb1-dev
-  qt6-translations-l10n libqt6svg6
+  qt6-translations-l10n libqt6svg6 qt6-image-formats-plugins
   xvfb xauth openbox xdotool ffmpeg fonts-inter fonts-noto-core fonts-dejavu-core
 )
 

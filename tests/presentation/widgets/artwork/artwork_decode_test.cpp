@@ -44,6 +44,8 @@ const QByteArray kSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" he
 TEST(ArtworkDecodeTest, ReadsOnlyRasterFormatsKnownByTheirFirstBytes) {
     ASSERT_TRUE(QImageReader::supportedImageFormats().contains("svg"))
         << "without Qt's SVG image plugin (scripts/install-deps.sh installs it) the SVG rows prove nothing";
+    ASSERT_TRUE(QImageReader::supportedImageFormats().contains("webp"))
+        << "Qt reads WebP only through the image formats plugins, which scripts/install-deps.sh installs";
     struct Case {
         const char *name;
         QByteArray bytes;
@@ -54,6 +56,8 @@ TEST(ArtworkDecodeTest, ReadsOnlyRasterFormatsKnownByTheirFirstBytes) {
         {"jpeg", encoded(QSize(160, 120), "JPEG"), QSize(80, 60)},
         {"bmp", encoded(QSize(40, 40), "BMP"), QSize(80, 80)},
         {"gif", redThenBlueGif(), QSize(80, 80)},
+        {"webp", encoded(QSize(100, 50), "WEBP"), QSize(80, 40)},
+        {"tiff", encoded(QSize(8, 8), "TIFF"), std::nullopt},
         {"svg", kSvg, std::nullopt},
         {"svg after an XML declaration", "<?xml version=\"1.0\"?>\n" + kSvg, std::nullopt},
         {"svg after a byte-order mark and blanks", "\xEF\xBB\xBF \n\t" + kSvg, std::nullopt},
