@@ -1,5 +1,6 @@
 #include "presentation/nimbral_qml_fixture.h"
 #include "presentation/text_ink.h"
+#include "presentation/widgets/top_bar/top_bar_state.h"
 
 #include <QLocale>
 #include <QQuickItem>
@@ -27,7 +28,16 @@ struct Place {
     int texts;
     // Whether they are too narrow for the Latin name.
     bool cut;
+    // The view state that carries the name, for a place that reads it from one.
+    QVariant (*state)(const QString &name) = nullptr;
 };
+
+QVariant chipState(const QString &name) {
+    TopBarState state;
+    state.nowPlayingName = name;
+    state.playerLabel = QStringLiteral("Player");
+    return QVariant::fromValue(state);
+}
 
 void PrintTo(const Place &place, std::ostream *out) {
     *out << place.label;
@@ -137,6 +147,11 @@ PosterArtwork {
     title: root.name
 })",
      Start::Centre, 1, true},
+    {"now playing chip", R"(
+NowPlayingChip {
+    barState: root.state
+})",
+     Start::UiStart, 1, true, chipState},
 };
 
 class StrangerNamesQmlTest : public testing::NimbralQmlFixture, public ::testing::WithParamInterface<Place> {
@@ -152,14 +167,18 @@ protected:
 // start, and an Arabic name in English does not move to the right edge. Both start where the UI's texts start.
 TEST_P(StrangerNamesQmlTest, ANameIsCutAtItsOwnEndAndStartsAtTheUisStartEdge) {
     const Place &place = GetParam();
-    QQuickItem *root = loadNimbral(QByteArray(R"(
+    QVariantMap initial;
+    if (place.state) initial.insert(QStringLiteral("state"), place.state(QString()));
+    QQuickItem *root = load(QByteArray(R"(import QtQuick
+import Nimbral
 Item {
     id: root
     property string name
+    property var state
     LayoutMirroring.enabled: L10n.isRtl
     LayoutMirroring.childrenInherit: true
 )") + place.qml + "\n}\n",
-                                   QSize(600, 320));
+                            QSize(600, 320), initial);
     ASSERT_TRUE(root);
 
     struct Case {
@@ -172,6 +191,7 @@ Item {
         SCOPED_TRACE(QLocale::languageToString(c.language).toStdString() + " UI, name " + c.name.toStdString());
         services().l10n().setLocale(QLocale(c.language));
         root->setProperty("name", c.name);
+        if (place.state) root->setProperty("state", place.state(c.name));
         ASSERT_TRUE(waitForFrame());
 
         std::vector<QQuickItem *> texts;
