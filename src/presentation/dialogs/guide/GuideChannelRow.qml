@@ -35,6 +35,7 @@ Rectangle {
         anchors.rightMargin: 12
         anchors.verticalCenter: parent.verticalCenter
         value: row.displayName
+        ownDirection: true
         role: row.selected ? TextRole.TitleSmall : TextRole.BodyMedium
         elide: Text.ElideRight
         maximumLineCount: 1

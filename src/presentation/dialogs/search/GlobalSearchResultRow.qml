@@ -92,8 +92,8 @@ Item {
                 AppText {
                     Layout.fillWidth: true
                     value: row.title
+                    ownDirection: true
                     role: TextRole.CardTitle
-                    horizontalAlignment: Text.AlignLeft
                     elide: Text.ElideRight
                     maximumLineCount: 1
                 }

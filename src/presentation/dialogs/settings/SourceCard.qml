@@ -62,6 +62,7 @@ Rectangle {
 
             AppText {
                 value: card.name
+                ownDirection: true
                 role: TextRole.TitleSmall
             }
             SettingsPill {

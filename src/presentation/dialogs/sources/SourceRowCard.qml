@@ -75,6 +75,7 @@ Rectangle {
                     AppText {
                         objectName: "source_row_name_" + card.sourceId
                         value: card.name
+                        ownDirection: true
                         role: TextRole.TitleSmall
                         elide: Text.ElideRight
                         width: Math.min(implicitWidth, parent.width)

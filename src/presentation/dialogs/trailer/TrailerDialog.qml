@@ -104,6 +104,7 @@ T.Popup {
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     value: dialog.model ? dialog.model.title : ""
+                    ownDirection: true
                     font.pixelSize: 16
                     font.weight: Font.DemiBold
                     color: "white"

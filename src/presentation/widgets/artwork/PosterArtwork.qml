@@ -123,6 +123,7 @@ Item {
                 objectName: "poster_placeholder_title"
                 width: parent.width
                 value: root.title
+                ownDirection: true
                 role: TextRole.TooltipLabel
                 font: Theme.fontAt(root.look.titleFontSize, 600, Display.textScale)
                 // The font's own line spacing: a fixed height let the lines of a right-to-left title overlap.

@@ -84,6 +84,7 @@ Rectangle {
                         objectName: "tv_guide_selected_channel_title"
                         width: parent.width
                         value: panel.state.channelName
+                        ownDirection: true
                         font: Theme.fontAt(18, 600, Display.textScale)
                         color: Theme.primaryText
                         elide: Text.ElideRight
@@ -189,6 +190,7 @@ Rectangle {
                     width: parent.width
                     visible: panel.state.hasProgram
                     value: panel.state.programTitle
+                    ownDirection: true
                     font: Theme.fontAt(16, 600, Display.textScale)
                     color: Theme.primaryText
                     elide: Text.ElideRight
@@ -199,6 +201,8 @@ Rectangle {
                     width: parent.width
                     visible: panel.state.hasProgram
                     value: panel.state.description
+                    // Without a description the line is the player's own sentence.
+                    ownDirection: !panel.state.descriptionMissing
                     font: Theme.fontAt(12.5, 400, Display.textScale)
                     color: panel.state.descriptionMissing ? Theme.muted : Theme.secondaryText
                     wrapMode: Text.Wrap

@@ -72,10 +72,10 @@ ThemeButton {
             AppText {
                 width: Math.max(0, parent.width - (nowBox.visible ? nowBox.width + 6 : 0))
                 value: control.cell.title
+                ownDirection: true
                 role: TextRole.TooltipLabel
                 font: Theme.fontAt(13, control.cell.airing || control.cell.chosen ? 600 : 500, Display.textScale)
                 color: control.cell.ended ? Theme.muted : Theme.primaryText
-                horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }

@@ -103,10 +103,10 @@ Item {
             AppText {
                 width: parent.width
                 value: row.name
+                ownDirection: true
                 role: TextRole.TooltipLabel
                 font: Theme.fontAt(14, row.isSelected || row.isPlaying ? 600 : 500, Display.textScale)
                 color: Theme.primaryText
-                horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
@@ -156,10 +156,10 @@ Item {
                                     - (linkGlyph.visible ? 16 : 0))
                     anchors.verticalCenter: parent.verticalCenter
                     value: row.groupTitle
+                    ownDirection: true
                     role: TextRole.TooltipLabel
                     font: Theme.fontAt(11.5, 400, Display.textScale)
                     color: Theme.muted
-                    horizontalAlignment: Text.AlignLeft
                     elide: Text.ElideRight
                     maximumLineCount: 1
                 }

@@ -113,6 +113,7 @@ Rectangle {
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignTop
                 value: card.heading
+                ownDirection: true
                 role: TextRole.CardTitle
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
@@ -139,6 +140,8 @@ Rectangle {
         AppText {
             Layout.fillWidth: true
             value: card.subtitle
+            // An episode's line starts with the player's episode badge.
+            ownDirection: card.badge.length === 0
             role: TextRole.BodySmall
             maximumLineCount: 1
             elide: Text.ElideRight

@@ -70,6 +70,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.min(implicitWidth, Math.max(80, header.width - 50 - 14 - 260 - (rename.visible ? 40 : 0)))
                     value: header.state.title
+                    ownDirection: true
                     role: TextRole.TitleMedium
                     maximumLineCount: 1
                     elide: Text.ElideRight

@@ -56,6 +56,7 @@ Rectangle {
             AppText {
                 Layout.fillWidth: true
                 value: banner.state.name
+                ownDirection: true
                 role: TextRole.TitleSmall
                 maximumLineCount: 1
                 elide: Text.ElideRight
@@ -64,6 +65,7 @@ Rectangle {
                 Layout.fillWidth: true
                 visible: banner.state.group.length > 0
                 value: banner.state.group
+                ownDirection: true
                 role: TextRole.BodySmall
                 maximumLineCount: 1
                 elide: Text.ElideRight

@@ -90,6 +90,7 @@ T.Popup {
                             AppText {
                                 width: parent.width
                                 value: line.label
+                                ownDirection: line.isSource
                                 role: line.isActive ? TextRole.TabLabelSelected : TextRole.LabelLarge
                                 color: line.isAccent ? Theme.accent : Theme.primaryText
                                 maximumLineCount: 1

@@ -82,6 +82,7 @@ Item {
             width: parent.width - 17 - parent.spacing - (badge.visible ? badge.width + parent.spacing : 0)
                    - (toggle.visible ? toggle.width + parent.spacing : 0) - count.width - parent.spacing
             value: tile.displayName
+            ownDirection: true
             role: TextRole.TooltipLabel
             font: Theme.fontAt(14, tile.isSelected ? 600 : 400, Display.textScale)
             color: tile.isSelected ? Theme.primaryText : Theme.secondaryText

@@ -116,6 +116,7 @@ Item {
                 AppText {
                     width: parent.width - (row.isPlaying ? 13 : 0)
                     value: row.name
+                    ownDirection: true
                     role: TextRole.TooltipLabel
                     font: Theme.fontAt(14.5, row.nameWeight, Display.textScale)
                     color: Theme.primaryText
@@ -126,6 +127,8 @@ Item {
             AppText {
                 width: parent.width
                 value: row.secondLine
+                // The group alone is the playlist's text; the programme line is the player's sentence.
+                ownDirection: !row.secondLineIsNow
                 role: TextRole.TooltipLabel
                 font: Theme.fontAt(12.5, 400, Display.textScale)
                 color: row.secondLineIsNow ? Theme.accent : Theme.secondaryText

@@ -121,6 +121,7 @@ Item {
                 objectName: "pip_player_title"
                 Layout.fillWidth: true
                 value: chrome.st.title
+                ownDirection: true
                 font: Theme.fontAt(12, 600, Display.textScale)
                 // A box a little taller than the letters with the line centred in it: the bars are too low for a
                 // role's line height or for the tall line of the Arabic font.

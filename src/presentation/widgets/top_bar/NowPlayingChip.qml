@@ -35,6 +35,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, 130)
             value: chip.barState.nowPlayingName
+            ownDirection: true
             role: TextRole.LabelMedium
             color: Theme.primaryText
             elide: Text.ElideRight

@@ -133,6 +133,7 @@ OutlinedButton {
                                     anchors.verticalCenter: parent.verticalCenter
                                     width: entry.availableWidth - 28 - (detail.visible ? detail.width + 10 : 0)
                                     value: row.modelData.label
+                                    ownDirection: entry.sourceRow
                                     role: row.modelData.style === "accent" || entry.activeSource ? TextRole.TabLabelSelected
                                                                                                   : TextRole.LabelMedium
                                     color: !entry.enabled ? Theme.muted
