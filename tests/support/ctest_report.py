@@ -14,7 +14,8 @@ def main(path):
     with open(path, encoding="utf-8", errors="replace") as log:
         for line in log:
             result = RESULT.search(line)
-            if result:
+            # A skipped test ran and chose not to test (gtest's GTEST_SKIP): no failure.
+            if result and result.group(3) != "Skipped":
                 (passed if result.group(3) == "Passed" else failed_once).add(result.group(1))
             case = FAILED_CASE.match(line)
             if case and case.group(1) not in cases:
