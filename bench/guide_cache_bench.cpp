@@ -16,6 +16,7 @@
 // sealed file, json_mb the JSON inside it; ui_stall_ms the longest gap between two ticks of a 1 ms timer on the
 // UI thread meanwhile; peak_mb what the load adds to the process's resident high-water mark.
 
+#include "cache_bench_support.h"
 #include "seeded_random.h"
 #include "xmltv_guide_generator.h"
 
@@ -53,6 +54,9 @@
 namespace {
 
 using namespace nimbral;
+using bench::restartPeak;
+using bench::runMeasuringStall;
+using bench::statusKib;
 
 constexpr double kBytesPerMb = 1048576.0;
 const QString kSourceId = QStringLiteral("src_guide_bench");
@@ -133,66 +137,6 @@ int64_t programmeCount(const SourceEpgCacheSnapshot &snapshot) {
     return count;
 }
 
-double statusKib(const char *field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(static_cast<qsizetype>(std::strlen(field))).trimmed().split(' ')[0].toDouble();
-    }
-    return 0;
-}
-
-// Starts a new peak: the kernel forgets the resident high-water mark. The resident size at that moment.
-double restartPeak() {
-    malloc_trim(0);
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
-    return statusKib("VmRSS:") * 1024.0;
-}
-
-template <typename T> struct Outcome {
-    std::optional<T> value;
-    std::exception_ptr error;
-    bool finished = false;
-    QEventLoop *loop = nullptr;
-};
-
-template <typename T> QCoro::Task<> settle(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> out) {
-    try {
-        out->value.emplace(co_await task);
-    } catch (...) {
-        out->error = std::current_exception();
-    }
-    out->finished = true;
-    if (out->loop) out->loop->quit();
-}
-
-// Drives the task on this thread's event loop; the longest gap between two 1 ms timer ticks meanwhile.
-template <typename T> double runMeasuringStall(QCoro::Task<T> task, std::optional<T> &result) {
-    auto out = std::make_shared<Outcome<T>>();
-    QEventLoop loop;
-    out->loop = &loop;
-    QElapsedTimer sinceTick;
-    qint64 longestGapNs = 0;
-    QTimer ticker;
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longestGapNs = std::max(longestGapNs, sinceTick.nsecsElapsed());
-        sinceTick.restart();
-    });
-    sinceTick.start();
-    ticker.start();
-    settle(std::move(task), out); // runs at once up to its first wait; that part counts as a stall too
-    longestGapNs = std::max(longestGapNs, sinceTick.nsecsElapsed());
-    if (!out->finished) loop.exec();
-    ticker.stop();
-    out->loop = nullptr;
-    if (out->error) std::rethrow_exception(out->error);
-    result = std::move(out->value);
-    return static_cast<double>(longestGapNs) / 1e6;
-}
-
 struct BenchVault {
     QTemporaryDir root;
     SafeLogger logger{std::nullopt, false};
@@ -210,13 +154,11 @@ BenchVault &savedGuide(int channels, QByteArray *json) {
         auto vault = std::make_unique<BenchVault>();
         {
             const SourceEpgCacheSnapshot guide = generatedGuide(channels, 7);
-            std::optional<bool> saved;
             runMeasuringStall<bool>(
                 [](SourceVaultStorage &storage, SourceEpgCacheSnapshot snapshot) -> QCoro::Task<bool> {
                     co_await storage.saveEpgCache(std::move(snapshot));
                     co_return true;
-                }(vault->storage, guide),
-                saved);
+                }(vault->storage, guide));
         }
         waitForBackgroundReleases();
         malloc_trim(0);
@@ -254,7 +196,7 @@ void loadEpgCache(benchmark::State &state, int channels) {
     for (auto _ : state) {
         const double before = restartPeak();
         std::optional<SourceEpgCacheSnapshot> loaded;
-        stallMs = std::max(stallMs, runMeasuringStall(vault.storage.loadEpgCache(kSourceId), loaded));
+        stallMs = std::max(stallMs, runMeasuringStall(vault.storage.loadEpgCache(kSourceId), &loaded));
         const XmltvChannelMatchResult match =
             XmltvParser::matchChannel(*loaded->xmltvChannels(), first, {}, *loaded->xmltvProgramsByChannelId());
         if (!match.epgChannelId || !loaded->xmltvProgramsByChannelId()->find(*match.epgChannelId)) {
@@ -369,7 +311,7 @@ int seedVault(const QString &directory, int channels, int hours) {
     SourceVaultStorage vault(logger);
     std::optional<int64_t> programmes;
     try {
-        runMeasuringStall(seed(vault, directory, channels, hours), programmes);
+        runMeasuringStall(seed(vault, directory, channels, hours), &programmes);
     } catch (const std::exception &failure) {
         std::fprintf(stderr, "seeding failed: %s\n", failure.what());
         return 1;

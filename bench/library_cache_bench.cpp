@@ -19,6 +19,7 @@
 // the load adds at its peak, the loaded document included (resident high-water marks, so 1.0 means nothing
 // beyond the document).
 
+#include "cache_bench_support.h"
 #include "m3u_playlist_generator.h"
 #include "xtream_catalog_generator.h"
 #include "xtream_library_inputs.h"
@@ -26,10 +27,10 @@
 #include "core/io/gzip.h"
 #include "core/json/json.h"
 #include "core/logging/safe_logger.h"
-#include "domain/models/background_release.h"
 #include "core/text/text.h"
-#include "infrastructure/storage/library_cache_codec.h"
+#include "domain/models/background_release.h"
 #include "infrastructure/playlist/m3u_parser.h"
+#include "infrastructure/storage/library_cache_codec.h"
 #include "infrastructure/storage/source_vault_storage.h"
 #include "infrastructure/xtream/xtream_library_builder.h"
 
@@ -47,14 +48,17 @@
 #include <cstring>
 
 #include <algorithm>
-#include <map>
 #include <exception>
+#include <map>
 #include <memory>
 #include <optional>
 
 namespace {
 
 using nimbral::PlaylistDocumentPtr;
+using nimbral::bench::restartPeak;
+using nimbral::bench::runMeasuringStall;
+using nimbral::bench::statusKib;
 
 constexpr double kBytesPerMb = 1048576.0;
 const QString kSourceId = QStringLiteral("src_bench");
@@ -100,23 +104,6 @@ const BuiltDocument &document(Shape shape) {
     return found->second;
 }
 
-double statusKib(const char *field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field)) return line.mid(static_cast<qsizetype>(std::strlen(field))).trimmed().split(' ')[0].toDouble();
-    }
-    return 0;
-}
-
-// Starts a new peak: the kernel forgets the resident high-water mark.
-double restartPeak() {
-    malloc_trim(0);
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
-    return statusKib("VmRSS:") * 1024.0;
-}
-
 // The peak since restartPeak, over the document's memory: a save holds the document from the start, a load
 // builds it.
 double peakOverDocument(double residentBefore, double documentBytes, bool documentHeldBefore) {
@@ -142,51 +129,9 @@ nimbral::SavedSourceSecret secret() {
                                                                          .xtreamPassword = QStringLiteral("p90412")});
 }
 
-template <typename T> struct Outcome {
-    std::optional<T> value;
-    std::exception_ptr error;
-    bool finished = false;
-    QEventLoop *loop = nullptr;
-};
-
-template <typename T> QCoro::Task<> settle(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> out) {
-    try {
-        out->value.emplace(co_await task);
-    } catch (...) {
-        out->error = std::current_exception();
-    }
-    out->finished = true;
-    if (out->loop) out->loop->quit();
-}
-
 QCoro::Task<bool> done(QCoro::Task<> task) {
     co_await task;
     co_return true;
-}
-
-// Drives the task on this thread's event loop and returns the longest gap between two 1 ms timer ticks.
-template <typename T> double runMeasuringStall(QCoro::Task<T> task, std::optional<T> *result) {
-    auto out = std::make_shared<Outcome<T>>();
-    QEventLoop loop;
-    out->loop = &loop;
-    QElapsedTimer sinceTick;
-    qint64 longestGapNs = 0;
-    QTimer ticker;
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longestGapNs = std::max(longestGapNs, sinceTick.nsecsElapsed());
-        sinceTick.restart();
-    });
-    sinceTick.start();
-    ticker.start();
-    settle(std::move(task), out); // runs at once up to its first wait; that part counts as a stall too
-    longestGapNs = std::max(longestGapNs, sinceTick.nsecsElapsed());
-    if (!out->finished) loop.exec();
-    ticker.stop();
-    out->loop = nullptr;
-    if (out->error) std::rethrow_exception(out->error);
-    if (result) *result = std::move(out->value);
-    return static_cast<double>(longestGapNs) / 1e6;
 }
 
 struct BenchVault {
@@ -205,8 +150,7 @@ void saveLibraryCache(benchmark::State &state, Shape shape) {
     double peakRatio = 0;
     for (auto _ : state) {
         const double before = restartPeak();
-        stallMs =
-            std::max(stallMs, runMeasuringStall<bool>(done(vault.storage.saveLibraryCache(doc, kSourceId)), nullptr));
+        stallMs = std::max(stallMs, runMeasuringStall<bool>(done(vault.storage.saveLibraryCache(doc, kSourceId))));
         peakRatio = std::max(peakRatio, peakOverDocument(before, built.heapBytes, true));
     }
     const QString file = vault.storage._cacheFileFor(kSourceId);
@@ -223,7 +167,7 @@ void loadLibraryCache(benchmark::State &state, Shape shape) {
     BenchVault vault;
     const BuiltDocument &built = document(shape);
     const double documentBytes = built.heapBytes;
-    runMeasuringStall<bool>(done(vault.storage.saveLibraryCache(built.document, kSourceId)), nullptr);
+    runMeasuringStall<bool>(done(vault.storage.saveLibraryCache(built.document, kSourceId)));
     double stallMs = 0;
     double peakRatio = 0;
     int64_t items = 0;
@@ -251,18 +195,30 @@ void loadLibraryCache(benchmark::State &state, Shape shape) {
     state.counters["peak_x_document"] = peakRatio;
 }
 
-BENCHMARK_CAPTURE(saveLibraryCache, xtream/100000, Shape::xtream100k)
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK_CAPTURE(loadLibraryCache, xtream/100000, Shape::xtream100k)
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK_CAPTURE(saveLibraryCache, xtream/170000, Shape::xtream170k)
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK_CAPTURE(loadLibraryCache, xtream/170000, Shape::xtream170k)
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK_CAPTURE(saveLibraryCache, playlist/1000000, Shape::playlist1m)
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK_CAPTURE(loadLibraryCache, playlist/1000000, Shape::playlist1m)
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(saveLibraryCache, xtream / 100000, Shape::xtream100k)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(loadLibraryCache, xtream / 100000, Shape::xtream100k)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(saveLibraryCache, xtream / 170000, Shape::xtream170k)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(loadLibraryCache, xtream / 170000, Shape::xtream170k)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(saveLibraryCache, playlist / 1000000, Shape::playlist1m)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(loadLibraryCache, playlist / 1000000, Shape::playlist1m)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 } // namespace
 
