@@ -98,6 +98,15 @@ QQuickItem *QmlFixture::visualItem(const QString &objectName) const {
                   : nullptr;
 }
 
+QQuickItem *QmlFixture::shownVisualItem(const QString &objectName) const {
+    QQuickItem *found = nullptr;
+    spinUntil([&] {
+        found = visualItem(objectName);
+        return found && found->isVisible() && found->width() > 0;
+    });
+    return found;
+}
+
 // Qt's image reader leaks an asynchronous response that is still out when the engine goes, so a test
 // that ends while artwork loads would leak at random. Once no image is loading, the reader has queued the
 // deletion of every response in its own thread, ahead of its shutdown.

@@ -41,6 +41,9 @@ protected:
     // The first item of that name among the window's visual items, the overlay's popups and list delegates
     // included (they are no QObject children of the items that show them).
     QQuickItem *visualItem(const QString &objectName) const;
+    // That item once it is shown with a width, as a dialog or page opened a moment ago comes to be; null when
+    // it is not within the patient wait.
+    QQuickItem *shownVisualItem(const QString &objectName) const;
     const QmlWarningCollector &warnings() const { return *m_warnings; }
 
 private:

@@ -52,26 +52,17 @@ protected:
         NimbralQmlFixture::TearDown();
     }
 
-    QQuickItem *shownField(const QString &key) {
-        QQuickItem *found = nullptr;
-        spinUntil([&] {
-            found = visualItem(key);
-            return found && found->isVisible() && found->width() > 0;
-        });
-        return found;
-    }
-
     // Keys go straight to the focused field and up its parents, as the window delivers them: test windows on one
     // display take the activation from each other, which would drop keys sent through the window.
     void type(const QString &key, const QString &text) {
-        QQuickItem *field = shownField(key);
+        QQuickItem *field = shownVisualItem(key);
         ASSERT_NE(field, nullptr) << key.toStdString();
         field->forceActiveFocus();
         testing::typeInto(field, text);
     }
 
     void pressEnterIn(const QString &key) {
-        QQuickItem *field = shownField(key);
+        QQuickItem *field = shownVisualItem(key);
         ASSERT_NE(field, nullptr) << key.toStdString();
         field->forceActiveFocus();
         testing::sendKeyTo(field, Qt::Key_Return, QStringLiteral("\r"));
@@ -115,7 +106,7 @@ protected:
     }
 
     void click(const QString &key) {
-        QQuickItem *target = shownField(key);
+        QQuickItem *target = shownVisualItem(key);
         ASSERT_NE(target, nullptr) << key.toStdString();
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
@@ -156,7 +147,7 @@ TEST_F(ImportDialogsQmlTest, EnterInAnySignInFieldConnectsAndTheEyeStillTogglesW
     rig.xtream->script.hold(QStringLiteral("connectAndLoadLibrary"));
     openers->openXtreamLoginDialog();
     fillSignIn();
-    auto *password = shownField(QStringLiteral("xtream_password_field"));
+    auto *password = shownVisualItem(QStringLiteral("xtream_password_field"));
     EXPECT_EQ(password->property("displayText").toString(), QStringLiteral("\u2022\u2022"));
 
     const QStringList fields{QStringLiteral("xtream_playlist_name_field"), QStringLiteral("xtream_server_url_field"),
@@ -165,11 +156,11 @@ TEST_F(ImportDialogsQmlTest, EnterInAnySignInFieldConnectsAndTheEyeStillTogglesW
         SCOPED_TRACE(fields[i].toStdString());
         pressEnterIn(fields[i]);
         ASSERT_TRUE(spinUntil([&] { return rig.xtream->script.callsOf("connectAndLoadLibrary").size() == i + 1; }));
-        EXPECT_FALSE(shownField(fields[i])->isEnabled());
+        EXPECT_FALSE(shownVisualItem(fields[i])->isEnabled());
         EXPECT_FALSE(visualItem(QStringLiteral("xtream_connect_button"))->isEnabled());
         // The button row may lie below the scrolled part of the form: pressed as the harness presses it.
         QMetaObject::invokeMethod(visualItem(QStringLiteral("xtream_cancel_button")), "clicked");
-        ASSERT_TRUE(spinUntil([&] { return shownField(fields[i])->isEnabled(); }));
+        ASSERT_TRUE(spinUntil([&] { return shownVisualItem(fields[i])->isEnabled(); }));
     }
 
     pressEnterIn(QStringLiteral("xtream_password_field"));
@@ -206,7 +197,7 @@ TEST_F(ImportDialogsQmlTest, TheSignInDialogKeepsItsTopEdgeWhenTheErrorCardHides
         return card && card->isVisible() && card->height() > 0;
     }));
     ASSERT_TRUE(waitForFrame());
-    QQuickItem *name = shownField(QStringLiteral("xtream_playlist_name_field"));
+    QQuickItem *name = shownVisualItem(QStringLiteral("xtream_playlist_name_field"));
     ASSERT_TRUE(name);
     const double nameY = name->mapToScene(QPointF()).y();
 
@@ -248,9 +239,9 @@ TEST_F(ImportDialogsQmlTest, TheImportDialogKeepsItsTopEdgeWhenItsFirstErrorShow
         openers->openImportDialog();
         type(QStringLiteral("m3u_playlist_name_field"), QStringLiteral("Home"));
         type(QString::fromLatin1(c.field), c.text);
-        QQuickItem *close = shownField(QStringLiteral("m3u_close_button"));
-        QQuickItem *name = shownField(QStringLiteral("m3u_playlist_name_field"));
-        QQuickItem *field = shownField(QString::fromLatin1(c.field));
+        QQuickItem *close = shownVisualItem(QStringLiteral("m3u_close_button"));
+        QQuickItem *name = shownVisualItem(QStringLiteral("m3u_playlist_name_field"));
+        QQuickItem *field = shownVisualItem(QString::fromLatin1(c.field));
         ASSERT_TRUE(close && name && field);
         ASSERT_TRUE(waitForFrame());
         // The popup's own item lies in the window's overlay.
@@ -293,8 +284,8 @@ TEST_F(ImportDialogsQmlTest, AfterAWrongPasswordTheSignInButtonsAndRetryStayWhol
                                                                "server."))));
     openers->openXtreamLoginDialog();
     fillSignIn();
-    QQuickItem *connect = shownField(QStringLiteral("xtream_connect_button"));
-    QQuickItem *cancel = shownField(QStringLiteral("xtream_cancel_button"));
+    QQuickItem *connect = shownVisualItem(QStringLiteral("xtream_connect_button"));
+    QQuickItem *cancel = shownVisualItem(QStringLiteral("xtream_cancel_button"));
     ASSERT_TRUE(connect && cancel);
     ASSERT_TRUE(waitForFrame());
     EXPECT_TRUE(testing::isWhollyShown(connect)) << "before the failure too";
@@ -307,7 +298,7 @@ TEST_F(ImportDialogsQmlTest, AfterAWrongPasswordTheSignInButtonsAndRetryStayWhol
         return card && card->isVisible() && card->height() > 0;
     }));
     ASSERT_TRUE(waitForFrame());
-    QQuickItem *retry = shownField(QStringLiteral("xtream_retry_button"));
+    QQuickItem *retry = shownVisualItem(QStringLiteral("xtream_retry_button"));
     ASSERT_NE(retry, nullptr);
     for (QQuickItem *item : {card, retry, cancel, connect})
         EXPECT_TRUE(testing::isWhollyShown(item)) << item->objectName().toStdString();

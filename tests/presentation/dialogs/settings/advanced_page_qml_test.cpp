@@ -40,15 +40,6 @@ protected:
         NimbralQmlFixture::TearDown();
     }
 
-    QQuickItem *shown(const QString &key) {
-        QQuickItem *found = nullptr;
-        spinUntil([&] {
-            found = visualItem(key);
-            return found && found->isVisible() && found->width() > 0;
-        });
-        return found;
-    }
-
     // Scrolls the page so the item is inside the view, then clicks its centre.
     void click(QQuickItem *item) {
         QQuickItem *scroller = visualItem(QStringLiteral("settings_page_scroller"));
@@ -70,42 +61,42 @@ protected:
 
 TEST_F(AdvancedPageQmlTest, TheDiagnosticsSwitchShowsThePanelWithItsFixedLogBox) {
     openers->openPlaybackSettingsDialog(SettingsSection::advanced);
-    ASSERT_NE(shown(QStringLiteral("settings_section_advanced")), nullptr);
-    QQuickItem *streamButton = shown(QStringLiteral("diagnostics_copy_external_stream_button"));
+    ASSERT_NE(shownVisualItem(QStringLiteral("settings_section_advanced")), nullptr);
+    QQuickItem *streamButton = shownVisualItem(QStringLiteral("diagnostics_copy_external_stream_button"));
     ASSERT_NE(streamButton, nullptr);
     EXPECT_FALSE(streamButton->isEnabled()) << "nothing plays";
-    ASSERT_NE(shown(QStringLiteral("diagnostics_external_copy_warning")), nullptr);
+    ASSERT_NE(shownVisualItem(QStringLiteral("diagnostics_external_copy_warning")), nullptr);
     EXPECT_EQ(visualItem(QStringLiteral("advanced_clear_logs_button")), nullptr) << "no panel while off";
 
-    QQuickItem *toggle = shown(QStringLiteral("advanced_diagnostics_enabled_switch"));
+    QQuickItem *toggle = shownVisualItem(QStringLiteral("advanced_diagnostics_enabled_switch"));
     ASSERT_NE(toggle, nullptr);
     click(toggle);
     ASSERT_TRUE(spinUntil([&] { return rig.controller().isDiagnosticsEnabled(); }));
 
-    QQuickItem *logBox = shown(QStringLiteral("advanced_log_box"));
+    QQuickItem *logBox = shownVisualItem(QStringLiteral("advanced_log_box"));
     ASSERT_NE(logBox, nullptr);
     EXPECT_DOUBLE_EQ(logBox->height(), 175);
     for (const char *key : {"advanced_copy_redacted_diagnostics_button", "advanced_export_redacted_diagnostics_button",
                             "settings_epg_diagnostics_panel", "diag_epg_source", "diag_outcome_range"}) {
         SCOPED_TRACE(key);
-        EXPECT_NE(shown(QString::fromLatin1(key)), nullptr);
+        EXPECT_NE(shownVisualItem(QString::fromLatin1(key)), nullptr);
     }
 
     rig.logger.info(QStringLiteral("Test"), QStringLiteral("before clearing"));
-    click(shown(QStringLiteral("advanced_copy_redacted_diagnostics_button")));
+    click(shownVisualItem(QStringLiteral("advanced_copy_redacted_diagnostics_button")));
     ASSERT_TRUE(spinUntil([&] { return clipboard->texts.size() == 1; }));
     EXPECT_TRUE(clipboard->texts.front().contains(QStringLiteral("before clearing")));
-    ASSERT_NE(shown(QStringLiteral("settings_notice")), nullptr);
+    ASSERT_NE(shownVisualItem(QStringLiteral("settings_notice")), nullptr);
 
-    click(shown(QStringLiteral("advanced_clear_logs_button")));
-    EXPECT_NE(shown(QStringLiteral("advanced_log_empty")), nullptr);
+    click(shownVisualItem(QStringLiteral("advanced_clear_logs_button")));
+    EXPECT_NE(shownVisualItem(QStringLiteral("advanced_log_empty")), nullptr);
     EXPECT_TRUE(rig.logger.entries().isEmpty());
 }
 
 TEST_F(AdvancedPageQmlTest, ExportAsksTheSaveDialogAndACancelShowsNothing) {
     rig.controller().setDiagnosticsEnabled(true);
     openers->openPlaybackSettingsDialog(SettingsSection::advanced);
-    QQuickItem *exportButton = shown(QStringLiteral("advanced_export_redacted_diagnostics_button"));
+    QQuickItem *exportButton = shownVisualItem(QStringLiteral("advanced_export_redacted_diagnostics_button"));
     ASSERT_NE(exportButton, nullptr);
     click(exportButton);
     ASSERT_TRUE(spinUntil([&] { return fileDialogs->requests.size() == 1; }));

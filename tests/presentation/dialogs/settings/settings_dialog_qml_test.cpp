@@ -46,15 +46,6 @@ protected:
         return nullptr;
     }
 
-    QQuickItem *shown(const QString &key) {
-        QQuickItem *found = nullptr;
-        spinUntil([&] {
-            found = visual(key);
-            return found && found->isVisible() && found->width() > 0;
-        });
-        return found;
-    }
-
     // Keys go to the window object itself, so a neighbouring test window cannot take them.
     void press(Qt::Key key, const QString &text = {}) {
         QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
@@ -80,9 +71,9 @@ TEST_F(SettingsDialogQmlTest, TabWalksTheSidebarAndEnterOpensAPageAtItsTop) {
         records.push_back(testing::savedRecord(QStringLiteral("src_%1").arg(n)));
     rig.controller().m_savedSourceRecords = records;
     openers->openPlaybackSettingsDialog();
-    QQuickItem *first = shown(QStringLiteral("settings_nav_sources"));
+    QQuickItem *first = shownVisualItem(QStringLiteral("settings_nav_sources"));
     ASSERT_NE(first, nullptr);
-    ASSERT_NE(shown(QStringLiteral("settings_section_sources")), nullptr);
+    ASSERT_NE(shownVisualItem(QStringLiteral("settings_section_sources")), nullptr);
 
     first->forceActiveFocus(Qt::TabFocusReason);
     const QStringList order = {"settings_nav_playback", "settings_nav_audio_subtitles", "settings_nav_appearance",
@@ -99,17 +90,17 @@ TEST_F(SettingsDialogQmlTest, TabWalksTheSidebarAndEnterOpensAPageAtItsTop) {
 
     visual(QStringLiteral("settings_nav_playback"))->forceActiveFocus(Qt::TabFocusReason);
     press(Qt::Key_Return, QStringLiteral("\r"));
-    ASSERT_NE(shown(QStringLiteral("settings_section_playback")), nullptr);
+    ASSERT_NE(shownVisualItem(QStringLiteral("settings_section_playback")), nullptr);
     EXPECT_EQ(scroller->property("contentY").toDouble(), 0);
 
     visual(QStringLiteral("settings_nav_about"))->forceActiveFocus(Qt::TabFocusReason);
     press(Qt::Key_Space, QStringLiteral(" "));
-    EXPECT_NE(shown(QStringLiteral("settings_section_about")), nullptr);
+    EXPECT_NE(shownVisualItem(QStringLiteral("settings_section_about")), nullptr);
 }
 
 TEST_F(SettingsDialogQmlTest, DoneClosesTheWindowAndAddXtreamOpensTheSignInOverTheHomeScreen) {
     openers->openPlaybackSettingsDialog();
-    QQuickItem *add = shown(QStringLiteral("settings_add_xtream_button"));
+    QQuickItem *add = shownVisualItem(QStringLiteral("settings_add_xtream_button"));
     ASSERT_NE(add, nullptr);
     QMetaObject::invokeMethod(add, "clicked");
     ASSERT_TRUE(spinUntil([&] {
@@ -120,7 +111,7 @@ TEST_F(SettingsDialogQmlTest, DoneClosesTheWindowAndAddXtreamOpensTheSignInOverT
     router.closeTop();
 
     openers->openPlaybackSettingsDialog();
-    QQuickItem *done = shown(QStringLiteral("done_settings_dialog_button"));
+    QQuickItem *done = shownVisualItem(QStringLiteral("done_settings_dialog_button"));
     ASSERT_NE(done, nullptr);
     QMetaObject::invokeMethod(done, "clicked");
     EXPECT_TRUE(spinUntil([&] { return !router.isAnyOpen(); }));
@@ -129,7 +120,7 @@ TEST_F(SettingsDialogQmlTest, DoneClosesTheWindowAndAddXtreamOpensTheSignInOverT
 TEST_F(SettingsDialogQmlTest, LettersTypedIntoAPinFieldNeverShow) {
     testing::arrangeParental(rig.controller(), {});
     openers->tapParentalStatus();
-    QQuickItem *field = shown(QStringLiteral("parental_current_pin_input"));
+    QQuickItem *field = shownVisualItem(QStringLiteral("parental_current_pin_input"));
     ASSERT_NE(field, nullptr);
     ASSERT_TRUE(spinUntil([&] { return field->hasActiveFocus(); })) << "the PIN field takes focus";
     for (const char character : QByteArray("1a2b3456789"))
@@ -138,7 +129,7 @@ TEST_F(SettingsDialogQmlTest, LettersTypedIntoAPinFieldNeverShow) {
     EXPECT_EQ(field->property("displayText").toString(), QString(8, QChar(0x2022)));
 
     press(Qt::Key_Return, QStringLiteral("\r"));
-    QQuickItem *error = shown(QStringLiteral("parental_pin_error_text"));
+    QQuickItem *error = shownVisualItem(QStringLiteral("parental_pin_error_text"));
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(error->property("value").toString(), QStringLiteral("Incorrect PIN code. Please try again."));
 }
@@ -161,13 +152,13 @@ TEST_F(SettingsDialogQmlTest, ThePinDialogsKeepTheirTopEdgeWhenTheErrorLineShows
         openers->tapParentalStatus();
         if (!c.parental.enabled) {
             // The settings window opens instead: its switch asks for the new PIN.
-            QQuickItem *enable = shown(QStringLiteral("settings_parental_enable_switch"));
+            QQuickItem *enable = shownVisualItem(QStringLiteral("settings_parental_enable_switch"));
             ASSERT_NE(enable, nullptr);
             ASSERT_TRUE(waitForFrame());
             QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier,
                               enable->mapToScene(QPointF(enable->width() / 2, enable->height() / 2)).toPoint());
         }
-        QQuickItem *field = shown(QString::fromLatin1(c.field));
+        QQuickItem *field = shownVisualItem(QString::fromLatin1(c.field));
         ASSERT_NE(field, nullptr);
         ASSERT_TRUE(spinUntil([&] { return field->hasActiveFocus(); }));
         for (const char character : QByteArray("98"))
@@ -182,7 +173,7 @@ TEST_F(SettingsDialogQmlTest, ThePinDialogsKeepTheirTopEdgeWhenTheErrorLineShows
         const double submitTop = submit->mapToScene(QPointF()).y();
 
         QMetaObject::invokeMethod(submit, "clicked");
-        QQuickItem *error = shown(QStringLiteral("parental_pin_error_banner"));
+        QQuickItem *error = shownVisualItem(QStringLiteral("parental_pin_error_banner"));
         ASSERT_NE(error, nullptr);
         ASSERT_TRUE(waitForFrame());
         EXPECT_EQ(dialog->mapToScene(QPointF()).y(), dialogTop);

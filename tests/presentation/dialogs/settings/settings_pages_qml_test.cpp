@@ -65,15 +65,6 @@ protected:
 
     QQuickItem *visual(const QString &objectName) { return testing::QmlFixture::visualItem(objectName); }
 
-    QQuickItem *shown(const QString &key) {
-        QQuickItem *found = nullptr;
-        spinUntil([&] {
-            found = visual(key);
-            return found && found->isVisible() && found->width() > 0;
-        });
-        return found;
-    }
-
     // To the focused control, whatever window the display counts as active.
     void press(Qt::Key key, const QString &text = {}) { testing::sendKeyTo(view().activeFocusItem(), key, text); }
 
@@ -95,7 +86,7 @@ protected:
 
 TEST_F(SettingsPagesQmlTest, AChipReachedByTabShowsTheWideFrameAndSpaceAppliesIt) {
     ASSERT_TRUE(openWindowOn(SettingsSection::audioSubtitles));
-    QQuickItem *dropdown = shown(QStringLiteral("pref_subtitle_language_dropdown"));
+    QQuickItem *dropdown = shownVisualItem(QStringLiteral("pref_subtitle_language_dropdown"));
     ASSERT_NE(dropdown, nullptr);
     ASSERT_TRUE(waitForFrame());
     dropdown->forceActiveFocus(Qt::TabFocusReason);
@@ -128,9 +119,9 @@ TEST_F(SettingsPagesQmlTest, AChipReachedByTabShowsTheWideFrameAndSpaceAppliesIt
 TEST_F(SettingsPagesQmlTest, InArabicTheHeaderMirrorsWhileKeysAndVersionStayLeftToRight) {
     services().l10n().setLocale(QLocale(QLocale::Arabic));
     ASSERT_TRUE(openWindowOn(SettingsSection::about));
-    QQuickItem *close = shown(QStringLiteral("close_settings_dialog_button"));
-    QQuickItem *done = shown(QStringLiteral("done_settings_dialog_button"));
-    ASSERT_NE(shown(QStringLiteral("settings_section_about")), nullptr);
+    QQuickItem *close = shownVisualItem(QStringLiteral("close_settings_dialog_button"));
+    QQuickItem *done = shownVisualItem(QStringLiteral("done_settings_dialog_button"));
+    ASSERT_NE(shownVisualItem(QStringLiteral("settings_section_about")), nullptr);
     ASSERT_TRUE(waitForFrame());
     ASSERT_NE(close, nullptr);
     ASSERT_NE(done, nullptr);
@@ -187,7 +178,7 @@ TEST_F(SettingsPagesQmlTest, InArabicEachControlKeepsItsDistanceFromItsEdge) {
     // The item's distance from its edge of the page it is on, in the page's own direction.
     const auto insetOnPage = [&](const Case &c, bool rightToLeft) -> std::optional<double> {
         openers->openPlaybackSettingsDialog(c.section);
-        QQuickItem *item = shown(QString::fromLatin1(c.key));
+        QQuickItem *item = shownVisualItem(QString::fromLatin1(c.key));
         QQuickItem *page = item ? item->parentItem() : nullptr;
         while (page && !page->objectName().startsWith(QStringLiteral("settings_section_")))
             page = page->parentItem();
@@ -249,7 +240,7 @@ TEST_F(SettingsPagesQmlTest, InArabicEnglishParagraphsRunLeftToRightFromTheStart
     for (const Case &c : cases) {
         SCOPED_TRACE(c.opening);
         openers->openPlaybackSettingsDialog(c.section);
-        QQuickItem *container = shown(QString::fromLatin1(c.container));
+        QQuickItem *container = shownVisualItem(QString::fromLatin1(c.container));
         ASSERT_NE(container, nullptr);
         ASSERT_TRUE(waitForFrame());
         QQuickItem *paragraph = textOpening(container, QString::fromUtf8(c.opening));
@@ -268,11 +259,11 @@ TEST_F(SettingsPagesQmlTest, InArabicEnglishParagraphsRunLeftToRightFromTheStart
 TEST_F(SettingsPagesQmlTest, InArabicTheLicenceLinesStartAtTheRightEdge) {
     services().l10n().setLocale(QLocale(QLocale::Arabic));
     ASSERT_TRUE(openWindowOn(SettingsSection::about));
-    ASSERT_NE(shown(QStringLiteral("settings_section_about")), nullptr);
+    ASSERT_NE(shownVisualItem(QStringLiteral("settings_section_about")), nullptr);
     QCoro::Task<QVariant> opened = openLicencesPage(
         {{QStringLiteral("Inter"), QStringLiteral("Copyright"), QStringLiteral("4.0"), QStringLiteral("OFL-1.1"), {}}});
-    QQuickItem *identity = shown(QStringLiteral("licenses_app_identity"));
-    QQuickItem *details = shown(QStringLiteral("license_details_0"));
+    QQuickItem *identity = shownVisualItem(QStringLiteral("licenses_app_identity"));
+    QQuickItem *details = shownVisualItem(QStringLiteral("license_details_0"));
     ASSERT_NE(identity, nullptr);
     ASSERT_NE(details, nullptr);
     ASSERT_TRUE(waitForFrame());
@@ -289,17 +280,17 @@ TEST_F(SettingsPagesQmlTest, InArabicTheLicenceLinesStartAtTheRightEdge) {
 TEST_F(SettingsPagesQmlTest, TheLicencesPageOpensOverTheWindowAndClosesBackToAbout) {
     registerBundledFontLicenses();
     ASSERT_TRUE(openWindowOn(SettingsSection::about));
-    QQuickItem *button = shown(QStringLiteral("about_open_licenses_button"));
+    QQuickItem *button = shownVisualItem(QStringLiteral("about_open_licenses_button"));
     ASSERT_NE(button, nullptr);
     ASSERT_TRUE(waitForFrame());
     QMetaObject::invokeMethod(button, "clicked");
 
-    QQuickItem *first = shown(QStringLiteral("license_entry_0"));
+    QQuickItem *first = shownVisualItem(QStringLiteral("license_entry_0"));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->childItems().at(0)->property("value").toString(), QStringLiteral("Inter"));
     // Name, then version and licence name, then the licence text in the rows below.
     EXPECT_TRUE(first->childItems().at(1)->property("value").toString().contains(QStringLiteral("OFL")));
-    QQuickItem *text = shown(QStringLiteral("license_paragraph_1"));
+    QQuickItem *text = shownVisualItem(QStringLiteral("license_paragraph_1"));
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(text->childItems().at(2)->property("value").toString().startsWith(QStringLiteral("Copyright")));
 
@@ -313,8 +304,8 @@ TEST_F(SettingsPagesQmlTest, TheLicencesPageOpensOverTheWindowAndClosesBackToAbo
     ASSERT_NE(about, nullptr);
     EXPECT_TRUE(about->isVisible());
 
-    QMetaObject::invokeMethod(shown(QStringLiteral("about_open_licenses_button")), "clicked");
-    QQuickItem *closeButton = shown(QStringLiteral("close_licenses_page_button"));
+    QMetaObject::invokeMethod(shownVisualItem(QStringLiteral("about_open_licenses_button")), "clicked");
+    QQuickItem *closeButton = shownVisualItem(QStringLiteral("close_licenses_page_button"));
     ASSERT_NE(closeButton, nullptr);
     QMetaObject::invokeMethod(closeButton, "clicked");
     EXPECT_TRUE(spinUntil([&] {
@@ -335,9 +326,9 @@ TEST_F(SettingsPagesQmlTest, TheLicencesPageScrollsByWheelAndKeysAndLaysOutOnlyW
         registeredText += entry.text.size();
     ASSERT_GT(registeredText, 100000);
     ASSERT_TRUE(openWindowOn(SettingsSection::about));
-    ASSERT_NE(shown(QStringLiteral("settings_section_about")), nullptr);
+    ASSERT_NE(shownVisualItem(QStringLiteral("settings_section_about")), nullptr);
     QCoro::Task<QVariant> opened = openLicencesPage(licenses);
-    QQuickItem *list = shown(QStringLiteral("licenses_scroller"));
+    QQuickItem *list = shownVisualItem(QStringLiteral("licenses_scroller"));
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(waitForFrame());
 
@@ -398,14 +389,14 @@ TEST_F(SettingsPagesQmlTest, ALongLicenceParagraphReadsOnAcrossItsRowsWithoutAGa
         text += QStringLiteral("Copyright %1 Someone\n").arg(line);
     text += QStringLiteral("\nLicense: MIT\n");
     ASSERT_TRUE(openWindowOn(SettingsSection::about));
-    ASSERT_NE(shown(QStringLiteral("settings_section_about")), nullptr);
+    ASSERT_NE(shownVisualItem(QStringLiteral("settings_section_about")), nullptr);
     QCoro::Task<QVariant> opened =
         openLicencesPage({{QStringLiteral("Long"), text, QStringLiteral("1.0"), QStringLiteral("MIT"), {}}});
-    QQuickItem *list = shown(QStringLiteral("licenses_scroller"));
+    QQuickItem *list = shownVisualItem(QStringLiteral("licenses_scroller"));
     ASSERT_NE(list, nullptr);
     // The heading, the paragraph in three rows, then the licence's own paragraph; the list makes a row when it
     // comes near the view, so each pair is looked at with the first of them at the top.
-    const auto row = [&](int index) { return shown(QStringLiteral("license_paragraph_%1").arg(index)); };
+    const auto row = [&](int index) { return shownVisualItem(QStringLiteral("license_paragraph_%1").arg(index)); };
     // From the last line of a row's text to the first line of the next row's text.
     const auto gapAfter = [&](int index) {
         QQuickItem *above = row(index);

@@ -55,15 +55,6 @@ protected:
         NimbralQmlFixture::TearDown();
     }
 
-    QQuickItem *shown(const QString &key) {
-        QQuickItem *found = nullptr;
-        spinUntil([&] {
-            found = visualItem(key);
-            return found && found->isVisible() && found->width() > 0;
-        });
-        return found;
-    }
-
     static double sceneTop(const QQuickItem *item) { return item->mapToScene(QPointF()).y(); }
 
     testing::ControllerRig rig;
@@ -78,9 +69,9 @@ TEST_F(SourceDialogsQmlTest, TheRenameDialogShowsNoScrollBarWhenItsContentFits) 
         SCOPED_TRACE(QLocale::languageToString(language).toStdString());
         services().l10n().setLocale(QLocale(language));
         QCoro::Task<> renaming = openers->openRenamePlaylistDialog(rig.controller().savedSources().front());
-        QQuickItem *save = shown(QStringLiteral("rename_playlist_save_button"));
+        QQuickItem *save = shownVisualItem(QStringLiteral("rename_playlist_save_button"));
         ASSERT_NE(save, nullptr);
-        QQuickItem *scroller = shown(QStringLiteral("source_dialog_scroller"));
+        QQuickItem *scroller = shownVisualItem(QStringLiteral("source_dialog_scroller"));
         ASSERT_NE(scroller, nullptr);
         ASSERT_TRUE(waitForFrame());
         const double contentHeight = scroller->property("contentHeight").toDouble();
@@ -101,12 +92,12 @@ TEST_F(SourceDialogsQmlTest, TheRenameDialogShowsNoScrollBarWhenItsContentFits) 
 // the rows above keep their places, the selected row stays under the pointer, and Done stays where it was.
 TEST_F(SourceDialogsQmlTest, SelectingAnotherSourceMovesNothingUnderThePointer) {
     openers->openManageSourcesDialog();
-    QQuickItem *select = shown(QStringLiteral("select_source_src_b"));
-    QQuickItem *done = shown(QStringLiteral("manage_sources_done_button"));
-    QQuickItem *first = shown(QStringLiteral("source_row_src_a"));
-    QQuickItem *second = shown(QStringLiteral("source_row_src_b"));
-    QQuickItem *close = shown(QStringLiteral("manage_sources_close_button"));
-    QQuickItem *rename = shown(QStringLiteral("rename_source_src_b"));
+    QQuickItem *select = shownVisualItem(QStringLiteral("select_source_src_b"));
+    QQuickItem *done = shownVisualItem(QStringLiteral("manage_sources_done_button"));
+    QQuickItem *first = shownVisualItem(QStringLiteral("source_row_src_a"));
+    QQuickItem *second = shownVisualItem(QStringLiteral("source_row_src_b"));
+    QQuickItem *close = shownVisualItem(QStringLiteral("manage_sources_close_button"));
+    QQuickItem *rename = shownVisualItem(QStringLiteral("rename_source_src_b"));
     ASSERT_TRUE(select && done && first && second && close && rename);
     ASSERT_TRUE(waitForFrame());
     ASSERT_EQ(visualItem(QStringLiteral("source_account_src_b"))->isVisible(), false);
