@@ -533,6 +533,9 @@ public:
 
 signals:
     void changed();
+    // A refresh of the current source begins, before its first wait: what failed to load from the source may
+    // be asked for again.
+    void sourceRefreshStarted();
 
 protected:
     // The test peer's way in; production passes ControllerDependencies::production.

@@ -10,6 +10,7 @@ bool PlayerController::canRefresh() const {
 
 QCoro::Task<bool> PlayerController::refreshCurrentSource(bool silentBackground) {
     const std::weak_ptr<bool> alive = m_alive;
+    emit sourceRefreshStarted();
     // Importing again would replace the files that could not be read; the restore reads them once mended.
     if (m_restoreFailureReason) co_return co_await _retryUnreadableRestore();
     std::optional<ImportSourceDescriptor> descriptor =

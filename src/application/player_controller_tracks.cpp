@@ -55,21 +55,21 @@ void PlayerController::_applyPreferencesToActiveTracks(bool forceAudio, bool for
     const QList<MediaTrackInfo> &subtitles = snapshot.subtitleTracks();
     const std::optional<MediaTrackInfo> &selectedSubtitle = snapshot.selectedSubtitleTrack();
 
-    if (!m_playbackPreferences.subtitlesEnabled()) {
-        if (subtitles.isEmpty()) return;
-        m_subtitlePreferenceApplied = true;
-        const auto off = std::find_if(subtitles.begin(), subtitles.end(),
-                                      [](const MediaTrackInfo &track) { return track.isDisabled(); });
-        if (!selectedSubtitle || !selectedSubtitle->isDisabled())
-            _queueTrackSelection(off != subtitles.end() ? *off : MediaTrackInfo::subtitlesOff(), false);
-        return;
-    }
-
-    // The reset list of an open holds only the off entry; the stream's own tracks come later.
+    // The reset list of an open holds only the off entry; the stream's own tracks come later, and with them
+    // the track libmpv shows of its own accord.
     const bool hasRealSubtitle = std::any_of(subtitles.begin(), subtitles.end(),
                                              [](const MediaTrackInfo &track) { return !track.isDisabled(); });
     if (!hasRealSubtitle) return;
     m_subtitlePreferenceApplied = true;
+
+    if (!m_playbackPreferences.subtitlesEnabled()) {
+        // Asked for even where the list reads off already: only "no" keeps libmpv from choosing a track itself.
+        const auto off = std::find_if(subtitles.begin(), subtitles.end(),
+                                      [](const MediaTrackInfo &track) { return track.isDisabled(); });
+        _queueTrackSelection(off != subtitles.end() ? *off : MediaTrackInfo::subtitlesOff(), false);
+        return;
+    }
+
     const QString &language = m_playbackPreferences.preferredSubtitleLanguage();
     if (language.isEmpty()) return;
     const MediaTrackInfo *match = firstMatching(subtitles, language, true);

@@ -114,5 +114,55 @@ TEST_F(PlayerControllerOnEngineTest, AnAddressWithoutSchemeIsRejectedAndOnlyRetr
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
+// The movie's English subtitles are flagged default, so libmpv shows them before anyone asks. Each stream is a
+// new selection, so each settles the preferences afresh, on the same player.
+TEST_F(PlayerControllerOnEngineTest, SubtitlePreferencesMeetTheTrackLibmpvShowsOfItsOwnAccord) {
+    struct Case {
+        const char *name;
+        bool subtitlesOn;
+        QString preferredLanguage;
+        const char *sid; // libmpv's choice at the end, which the selector shows
+    };
+    const Case cases[] = {
+        {"subtitles off", false, QString(), "no"},
+        {"subtitles on, the stream's default", true, QString(), "2"},
+        {"subtitles on, German preferred", true, QStringLiteral("de"), "1"},
+        {"subtitles off again", false, QString(), "no"},
+    };
+    int stream = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = QStringLiteral("/movie-%1.mkv").arg(++stream);
+        const QString address = serveSubtitledMovie(path);
+        ASSERT_FALSE(address.isEmpty()) << "the generated subtitled movie is missing";
+        PlaybackPreferences::Fields fields;
+        fields.subtitlesEnabled = c.subtitlesOn;
+        fields.preferredSubtitleLanguage = c.preferredLanguage;
+        controller->m_playbackPreferences = PlaybackPreferences(std::move(fields));
+
+        runTask(controller->selectChannel(makeChannel(address, {}, QStringLiteral("Movie %1").arg(stream))),
+                kPlaybackLimit);
+        ASSERT_TRUE(spinUntil([&] { return controller->m_subtitlePreferenceApplied; }, kPlaybackLimit));
+        // A selection the preferences asked for runs after the snapshot that settled them.
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(testing::drainDetachedTasks());
+
+        // libmpv marks the track it shows once the file is loaded, after it first listed the tracks.
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                const std::optional<MediaTrackInfo> selected = controller->playback().selectedSubtitleTrack();
+                return selected && selected->id() == testing::readMpvString(*engine, "sid");
+            },
+            kPlaybackLimit));
+        const QString sid = QString::fromLatin1(c.sid);
+        EXPECT_EQ(testing::readMpvString(*engine, "sid"), sid);
+        const PlaybackSnapshot shown = controller->playback();
+        ASSERT_EQ(shown.subtitleTracks().size(), 3);
+        ASSERT_TRUE(shown.selectedSubtitleTrack());
+        EXPECT_EQ(shown.selectedSubtitleTrack()->id(), sid);
+        EXPECT_EQ(shown.selectedSubtitleTrack()->isDisabled(), !c.subtitlesOn);
+    }
+}
+
 } // namespace
 } // namespace nimbral

@@ -118,6 +118,22 @@ TEST(PlayerControllerPreferredTracks, SubtitlesOffSelectsTheOffEntryOnceAndTurni
     EXPECT_EQ(s.selections(), QStringList({"selectSubtitleTrack(no)", "selectSubtitleTrack(4)"}));
 }
 
+// The reset list of an open reads Off while libmpv has not chosen yet; once the stream's tracks arrive, the
+// player is told to show none, even where the list still reads Off.
+TEST(PlayerControllerPreferredTracks, SubtitlesOffWaitsForTheStreamsOwnTracksAndTurnsThemOffInThePlayer) {
+    TrackRig s(preferences("", "", false));
+    s.publish(kResetList);
+    EXPECT_FALSE(s.controller.m_subtitlePreferenceApplied);
+    EXPECT_TRUE(s.selections().isEmpty());
+
+    Tracks readingOff = kStreamTracks;
+    readingOff.selectedSubtitle = MediaTrackInfo::subtitlesOff();
+    s.publish(readingOff);
+    s.tick();
+    EXPECT_TRUE(s.controller.m_subtitlePreferenceApplied);
+    EXPECT_EQ(s.selections(), QStringList({"selectSubtitleTrack(no)"}));
+}
+
 TEST(PlayerControllerPreferredTracks, SubtitlesOffFallsBackToTheFixedOffEntry) {
     // A list without an off entry of its own still gets subtitles turned off.
     TrackRig s(preferences("", "", false));

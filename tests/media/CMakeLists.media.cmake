@@ -27,7 +27,27 @@ add_custom_command(
           -c:a aac -b:a 64k -ac 1 -f mpegts "${nimbral_test_audio_stream}"
   COMMENT "Generating audio-only playback test media"
   VERBATIM)
-add_custom_target(nimbral_test_media DEPENDS "${nimbral_test_stream}" "${nimbral_test_audio_stream}")
+# A 10 s movie in Matroska: the colour bars, two tones (English, then French) and the one cue twice as
+# subtitles (German, then English flagged default, so libmpv shows the second subtitle track of its own accord).
+set(nimbral_test_subtitled_movie "${NIMBRAL_TEST_MEDIA_DIR}/bars_default_subtitle.mkv")
+set(nimbral_test_cue "${CMAKE_CURRENT_LIST_DIR}/cue.srt")
+add_custom_command(
+  OUTPUT "${nimbral_test_subtitled_movie}"
+  COMMAND "${CMAKE_COMMAND}" -E make_directory "${NIMBRAL_TEST_MEDIA_DIR}"
+  COMMAND "${NIMBRAL_FFMPEG}" -hide_banner -loglevel error -nostdin -y
+          -f lavfi -i "smptebars=size=320x180:rate=25:duration=10"
+          -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=10"
+          -f lavfi -i "sine=frequency=880:sample_rate=48000:duration=10" -i "${nimbral_test_cue}"
+          -map 0:v -map 1:a -map 2:a -map 3:s -map 3:s
+          -c:v libx264 -preset ultrafast -g 25 -pix_fmt yuv420p -c:a aac -b:a 64k -ac 1 -c:s srt
+          -metadata:s:a:0 language=eng -metadata:s:a:1 language=fre
+          -metadata:s:s:0 language=ger -metadata:s:s:1 language=eng
+          -disposition:s:0 0 -disposition:s:1 default -f matroska "${nimbral_test_subtitled_movie}"
+  DEPENDS "${nimbral_test_cue}"
+  COMMENT "Generating subtitled playback test media"
+  VERBATIM)
+add_custom_target(nimbral_test_media DEPENDS "${nimbral_test_stream}" "${nimbral_test_audio_stream}"
+                                             "${nimbral_test_subtitled_movie}")
 
 function(nimbral_attach_test_media media_dir)
   foreach(program infrastructure_tests application_tests ui_gallery)

@@ -8,7 +8,6 @@
 #include "presentation/theme/theme.h"
 #include "presentation/widgets/banners/banners_state.h"
 #include "presentation/widgets/guide/guide_details_state.h"
-#include "presentation/widgets/live/channel_row_format.h"
 #include "presentation/widgets/stage/stage_status_state.h"
 #include "presentation/widgets/stage/transport_bar_state.h"
 #include "presentation/widgets/top_bar/top_bar_state.h"
@@ -142,17 +141,6 @@ const std::vector<Point> &points() {
              return computeGuideDetailsState(values, true, english()).channelLine;
          },
          "{}  •  Loading schedule..."},
-        {"catalogue placeholder in a channel row",
-         [](const QString &piece) {
-             ChannelEpgSchedule::Fields fields;
-             fields.programs = std::make_shared<const EpgProgramList>(
-                 EpgProgramList{epg_test::programme(QStringLiteral("p"), utc(2026, 1, 5), utc(2026, 1, 6), piece)});
-             const ChannelEpgSchedule schedule(std::move(fields));
-             return channelSecondLine(english(), *channel(QStringLiteral("News"), QString()), &schedule,
-                                      utc(2026, 1, 5, 12))
-                 .text;
-         },
-         "Now: {}"},
         {"remove source question",
          [](const QString &piece) {
              return RemoveSourceConfirmation(source(piece, QStringLiteral("HTTP")), {}).message().section(u'\n', 0, 0);

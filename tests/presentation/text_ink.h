@@ -2,12 +2,15 @@
 
 #include "support/run_task.h"
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickItemGrabResult>
 #include <QQuickWindow>
 #include <QSharedPointer>
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <utility>
 #include <vector>
 
@@ -138,6 +141,43 @@ inline EllipsisSide ellipsisSide(QQuickItem *text) {
     if (rightTop - leftTop >= margin) return EllipsisSide::Right;
     if (leftTop - rightTop >= margin) return EllipsisSide::Left;
     return EllipsisSide::Unclear;
+}
+
+// Whether a one-line text cut at its end shows the first letter of `title` inside `within`: it is shown, its
+// box starts inside `within` with room there for that letter, Qt's cut of its text at its width keeps the
+// letter, and it draws more than an ellipsis.
+inline ::testing::AssertionResult showsTitleStart(QQuickItem *text, const QString &title, QQuickItem *within) {
+    if (!text) return ::testing::AssertionFailure() << "no text shows the title";
+    if (!text->isVisible() || text->opacity() <= 0) return ::testing::AssertionFailure() << "the title is hidden";
+    const QFontMetricsF metrics(text->property("font").value<QFont>());
+    const QRectF box = text->mapRectToScene(QRectF(0, 0, text->width(), text->height()));
+    const QRectF area = within->mapRectToScene(QRectF(0, 0, within->width(), within->height()));
+    const double letter = metrics.horizontalAdvance(title.left(1));
+    if (box.left() < area.left() - 0.5 || box.left() + letter > area.right() + 0.5)
+        return ::testing::AssertionFailure()
+               << "the title's box starts at " << box.left() << ", outside " << area.left() << " .. " << area.right();
+    // Direction marks and isolates take no room; Qt keeps them past its ellipsis.
+    const auto visibleOf = [](QString value) {
+        value.removeIf([](QChar c) {
+            const char16_t u = c.unicode();
+            return u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+        });
+        return value;
+    };
+    const QString full = text->property("text").toString();
+    const qsizetype at = visibleOf(full).indexOf(title);
+    if (at < 0) return ::testing::AssertionFailure() << "\"" << full.toStdString() << "\" holds no title";
+    const QString shown = visibleOf(metrics.elidedText(full, Qt::ElideRight, text->width()));
+    const qsizetype ellipsisAt = shown.indexOf(QChar(0x2026));
+    if ((ellipsisAt < 0 ? shown.size() : ellipsisAt) <= at)
+        return ::testing::AssertionFailure()
+               << "it shows \"" << shown.toStdString() << "\" in " << text->width() << " px";
+    const auto [first, last] = inkColumns(text);
+    const double ellipsis = metrics.horizontalAdvance(QChar(0x2026));
+    if (first < 0 || last - first + 1 <= ellipsis)
+        return ::testing::AssertionFailure()
+               << "it draws " << (first < 0 ? 0 : last - first + 1) << " px of ink, no more than an ellipsis";
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace nimbral::testing

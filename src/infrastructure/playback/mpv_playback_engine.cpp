@@ -498,11 +498,24 @@ QCoro::Task<bool> MpvPlaybackEngine::_playerOpen(QString address, QStringList he
         if (!*alive || !ready || generation != m_openGeneration) co_return false;
     }
 
+    // libmpv keeps a track chosen by id for every later file, but the ids of one stream mean nothing in
+    // another: another stream starts from libmpv's own choice. A reopen of the same stream (a retry) keeps
+    // the choice, which the controller does not make again.
+    if (address != m_playerLastAddress) {
+        QCoro::Task<> audioAuto = m_player->setProperty(QStringLiteral("aid"), QStringLiteral("auto"));
+        co_await audioAuto;
+        if (!*alive || generation != m_openGeneration) co_return false;
+        QCoro::Task<> subtitlesAuto = m_player->setProperty(QStringLiteral("sid"), QStringLiteral("auto"));
+        co_await subtitlesAuto;
+        if (!*alive || generation != m_openGeneration) co_return false;
+    }
+
     // A list node, so a value holding a comma stays one header.
     QCoro::Task<> applyHeaders = m_player->setProperty(QStringLiteral("http-header-fields"), headerFields);
     co_await applyHeaders;
     if (!*alive || generation != m_openGeneration) co_return false;
 
+    m_playerLastAddress = address;
     QCoro::Task<QVariant> loading = m_player->command({QStringLiteral("loadfile"), address});
     const QVariant reply = co_await loading;
     if (!*alive) co_return false;

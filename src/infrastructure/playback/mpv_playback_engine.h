@@ -178,6 +178,7 @@ private:
     // Set by pause() until play(), a toggle to play or the next open: libmpv's own "pause" may lag behind.
     bool m_pauseRequested = false;
     bool m_playerEofReached = false;
+    QString m_playerLastAddress; // the last address given to libmpv's load
     std::optional<int64_t> m_playerWidth;
     std::optional<int64_t> m_playerHeight;
     int64_t m_currentEntryId = 0;

@@ -430,7 +430,7 @@ QCoro::Task<> MpvPlaybackEngine::selectSubtitleTrack(MediaTrackInfo track) {
         co_return; // libmpv kept its track; so does the snapshot
     }
     if (!*alive) co_return;
-    m_playerSelection.subtitleId = id;
+    m_playerTracks.showSubtitle(id);
     _syncTracks(m_playerTracks, m_playerSelection);
     Changes changes;
     changes.selectedSubtitleTrack = track;

@@ -37,9 +37,12 @@ PlayerTrackList PlayerTrackList::fromNode(const QVariant &trackList) {
         const QString type = entry.value(QStringLiteral("type")).toString();
         const QVariant id = entry.value(QStringLiteral("id"));
         if (!id.canConvert<qint64>()) continue;
-        PlayerTrack track{QString::number(id.toLongLong()), textMember(entry, QStringLiteral("title")),
-                          textMember(entry, QStringLiteral("lang")), textMember(entry, QStringLiteral("codec")),
-                          std::nullopt};
+        PlayerTrack track{QString::number(id.toLongLong()),
+                          textMember(entry, QStringLiteral("title")),
+                          textMember(entry, QStringLiteral("lang")),
+                          textMember(entry, QStringLiteral("codec")),
+                          std::nullopt,
+                          entry.value(QStringLiteral("selected")).toBool()};
         if (type == QStringLiteral("audio")) {
             const QVariant channels = entry.value(QStringLiteral("demux-channel-count"));
             if (channels.isValid() && channels.typeId() == QMetaType::LongLong) track.channels = channels.toLongLong();
@@ -49,6 +52,11 @@ PlayerTrackList PlayerTrackList::fromNode(const QVariant &trackList) {
         }
     }
     return result;
+}
+
+void PlayerTrackList::showSubtitle(const QString &id) {
+    for (PlayerTrack &track : subtitles)
+        track.selected = track.id == id && id != kNo && id != kAuto;
 }
 
 EngineTrackLists EngineTrackLists::build(const PlayerTrackList &tracks, const PlayerTrackSelection &selection) {
@@ -64,29 +72,23 @@ EngineTrackLists EngineTrackLists::build(const PlayerTrackList &tracks, const Pl
 
     const MediaTrackInfo off = MediaTrackInfo::subtitlesOff();
     QList<MediaTrackInfo> subtitles{off};
+    MediaTrackInfo selectedSubtitle = off;
     for (const PlayerTrack &track : tracks.subtitles) {
         if (track.id == kNo || track.id == kAuto) continue;
         subtitles.append(toInfo(track, false));
+        if (track.selected && selectedSubtitle.isDisabled()) selectedSubtitle = subtitles.last();
     }
 
-    std::optional<MediaTrackInfo> selectedAudio;
-    for (const MediaTrackInfo &entry : audio) {
-        if (entry.id() == selection.audioId) {
-            selectedAudio = entry;
-            break;
-        }
-    }
+    const auto audioEntry = [&audio](const QString &id) -> std::optional<MediaTrackInfo> {
+        for (const MediaTrackInfo &entry : audio)
+            if (entry.id() == id) return entry;
+        return std::nullopt;
+    };
+    std::optional<MediaTrackInfo> selectedAudio = audioEntry(selection.audioId);
+    // Before any selection libmpv plays a track of its own choice, not always the first.
+    for (qsizetype i = 0; !selectedAudio && i < tracks.audio.size(); ++i)
+        if (tracks.audio[i].selected) selectedAudio = audioEntry(tracks.audio[i].id);
     if (!selectedAudio && !audio.isEmpty()) selectedAudio = audio.first();
-
-    MediaTrackInfo selectedSubtitle = off;
-    if (selection.subtitleId != kNo && selection.subtitleId != kAuto) {
-        for (qsizetype i = 1; i < subtitles.size(); ++i) {
-            if (subtitles[i].id() == selection.subtitleId) {
-                selectedSubtitle = subtitles[i];
-                break;
-            }
-        }
-    }
     return EngineTrackLists{std::move(audio), std::move(selectedAudio), std::move(subtitles), selectedSubtitle};
 }
 

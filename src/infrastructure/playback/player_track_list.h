@@ -17,13 +17,14 @@ struct PlayerTrack {
     std::optional<QString> language;
     std::optional<QString> codec;
     std::optional<int64_t> channels; // audio only
+    bool selected = false;           // libmpv shows or plays it now
     friend bool operator==(const PlayerTrack &, const PlayerTrack &) = default;
 };
 
-// The ids last selected through the player; "auto" until a selection is made and after each stop.
+// The audio id last selected through the player; "auto" until a selection is made and after each stop.
+// Subtitles need no such record: libmpv shows a track flagged default unasked, and its list marks it.
 struct PlayerTrackSelection {
     QString audioId = QStringLiteral("auto");
-    QString subtitleId = QStringLiteral("auto");
     friend bool operator==(const PlayerTrackSelection &, const PlayerTrackSelection &) = default;
 };
 
@@ -38,6 +39,10 @@ struct PlayerTrackList {
     // From the "track-list" node (a list of maps); unknown shapes give the synthetic entries only.
     static PlayerTrackList fromNode(const QVariant &trackList);
 
+    // Marks the subtitle `id` as the one shown, and no other ("no": none), as libmpv does on a "sid" write,
+    // so the list reads the choice before libmpv's own report of it comes.
+    void showSubtitle(const QString &id);
+
     friend bool operator==(const PlayerTrackList &, const PlayerTrackList &) = default;
 };
 
@@ -49,7 +54,8 @@ struct EngineTrackLists {
     MediaTrackInfo selectedSubtitle;
 
     // Real audio tracks only once there are any ("Auto Select" otherwise); subtitles behind the off
-    // entry; a selection the list does not hold falls back to the first audio entry and to subtitles off.
+    // entry. The selected audio is the selection's entry, else the one the list marks played, else the
+    // first; the selected subtitle is the one the list marks shown, else the off entry.
     static EngineTrackLists build(const PlayerTrackList &tracks, const PlayerTrackSelection &selection);
 };
 

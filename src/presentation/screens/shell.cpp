@@ -37,6 +37,9 @@ Shell::Shell(PlayerController &controller, L10nBridge &l10n, UiServices services
     m_dialogs.setBrowserOpener([launcher](QUrl address) { return launcher->open(std::move(address)); });
     _followLocale();
     connect(&m_controller.localeNotifier(), &LocaleNotifier::valueChanged, this, &Shell::_followLocale);
+    // Artwork that failed, the network down at start-up for one, is asked for again once the user refreshes.
+    if (std::shared_ptr<ArtworkCache> artwork = m_services.artworkCache)
+        connect(&m_controller, &PlayerController::sourceRefreshStarted, this, [artwork] { artwork->forgetFailures(); });
 }
 
 Shell::~Shell() {

@@ -37,6 +37,16 @@ protected:
         return response;
     }
 
+    // Serves the subtitled Matroska movie at `path` and returns its address; empty when the movie is missing.
+    QString serveSubtitledMovie(const QString &path) {
+        ScriptedResponse response;
+        response.headers = {{"Content-Type", "video/x-matroska"}};
+        response.body = testSubtitledMovieBytes();
+        if (response.body.isEmpty()) return {};
+        server.route(path, response);
+        return server.url(path);
+    }
+
     // The clip as a movie server sends it: byte ranges on request, so libmpv can seek anywhere in it, not
     // only in what it has already read.
     LoopbackHttpServer::Handler seekableStream() const {

@@ -469,6 +469,107 @@ TEST_F(MpvPlaybackEngineTest, VolumeZeroMutesAndUnmuteRestoresTheLastAudibleVolu
     EXPECT_EQ(testing::readMpvDouble(fresh, "volume"), 85.0);
 }
 
+QStringList trackIds(const QList<MediaTrackInfo> &tracks) {
+    QStringList ids;
+    for (const MediaTrackInfo &track : tracks)
+        ids.append(track.id());
+    return ids;
+}
+
+QString selectedSubtitleId(const PlaybackSnapshot &s) {
+    return s.selectedSubtitleTrack() ? s.selectedSubtitleTrack()->id() : QStringLiteral("none");
+}
+
+// The snapshot's subtitle selection reads what libmpv shows: libmpv lists a file's tracks first and marks the
+// ones it shows once the file is loaded.
+bool showsWhatLibmpvShows(const MpvPlaybackEngine &engine, const PlaybackSnapshot &s) {
+    return s.subtitleTracks().size() == 3 && selectedSubtitleId(s) == testing::readMpvString(engine, "sid");
+}
+
+// libmpv shows a subtitle track flagged default without being asked; the selection shown is that track, and
+// every choice made afterwards is the one libmpv shows.
+TEST_F(MpvPlaybackEngineTest, TheSubtitleSelectionShownIsTheTrackLibmpvShows) {
+    const QString address = serveSubtitledMovie(QStringLiteral("/movie.mkv"));
+    ASSERT_FALSE(address.isEmpty()) << "the generated subtitled movie is missing";
+    const ChannelPtr movie = makeChannel(address, {}, QStringLiteral("Movie"));
+    runTask(engine->open(PlaybackRequest(movie, false)), kPlaybackLimit);
+    ASSERT_TRUE(waitForPlaying(movie));
+    ASSERT_TRUE(spinUntil([&] { return showsWhatLibmpvShows(*engine, recorder.last()); }, kPlaybackLimit));
+
+    const PlaybackSnapshot listed = recorder.last();
+    ASSERT_EQ(trackIds(listed.subtitleTracks()), QStringList({"no", "1", "2"}));
+    EXPECT_EQ(listed.subtitleTracks()[2].language(), QStringLiteral("eng"));
+    EXPECT_EQ(testing::readMpvString(*engine, "sid"), QStringLiteral("2"));
+    EXPECT_EQ(selectedSubtitleId(listed), QStringLiteral("2"));
+
+    struct Choice {
+        MediaTrackInfo track;
+        const char *sid;
+    };
+    const Choice choices[] = {{MediaTrackInfo::subtitlesOff(), "no"}, {listed.subtitleTracks()[1], "1"}};
+    for (const Choice &choice : choices) {
+        SCOPED_TRACE(choice.sid);
+        runTask(engine->selectSubtitleTrack(choice.track), kPlaybackLimit);
+        EXPECT_EQ(selectedSubtitleId(recorder.last()), QString::fromLatin1(choice.sid));
+        EXPECT_EQ(testing::readMpvString(*engine, "sid"), QString::fromLatin1(choice.sid));
+    }
+    // libmpv's own report of the change comes with a later turn of its loop: a second of play later the
+    // selection still reads the last choice.
+    const auto chosenAt = recorder.last().position();
+    ASSERT_TRUE(spinUntil([&] { return recorder.last().position() >= chosenAt + 1s; }, kPlaybackLimit));
+    EXPECT_EQ(selectedSubtitleId(recorder.last()), QStringLiteral("1"));
+}
+
+// libmpv keeps a track chosen by id for every later file. A reopen of the same stream, as a retry does, keeps
+// the choice and shows it; another stream starts from libmpv's own choice.
+TEST_F(MpvPlaybackEngineTest, ATrackChosenOnOneStreamIsKeptByItsReopenAndNotCarriedToTheNext) {
+    const QString first = serveSubtitledMovie(QStringLiteral("/first.mkv"));
+    const QString second = serveSubtitledMovie(QStringLiteral("/second.mkv"));
+    ASSERT_FALSE(first.isEmpty()) << "the generated subtitled movie is missing";
+    const auto loaded = [&](const ChannelPtr &channel) {
+        const std::size_t from = recorder.size();
+        runTask(engine->open(PlaybackRequest(channel, false)), kPlaybackLimit);
+        return spinUntil(
+            [&] {
+                const PlaybackSnapshot &s = recorder.last();
+                return recorder.any([&](const PlaybackSnapshot &p) { return p.status() == PlaybackStatus::playing; },
+                                    from) &&
+                       s.audioTracks().size() == 2 &&
+                       s.selectedAudioTrack()->id() == testing::readMpvString(*engine, "aid") &&
+                       showsWhatLibmpvShows(*engine, s);
+            },
+            kPlaybackLimit);
+    };
+    struct Shown {
+        const char *aid;
+        const char *sid;
+    };
+    const auto expectShown = [&](const Shown &expected) {
+        EXPECT_EQ(testing::readMpvString(*engine, "aid"), QString::fromLatin1(expected.aid));
+        EXPECT_EQ(recorder.last().selectedAudioTrack()->id(), QString::fromLatin1(expected.aid));
+        EXPECT_EQ(testing::readMpvString(*engine, "sid"), QString::fromLatin1(expected.sid));
+        EXPECT_EQ(selectedSubtitleId(recorder.last()), QString::fromLatin1(expected.sid));
+    };
+
+    const ChannelPtr firstMovie = makeChannel(first, {}, QStringLiteral("First"));
+    ASSERT_TRUE(loaded(firstMovie));
+    expectShown({"1", "2"});
+    runTask(engine->selectAudioTrack(recorder.last().audioTracks()[1]), kPlaybackLimit);
+    runTask(engine->selectSubtitleTrack(MediaTrackInfo::subtitlesOff()), kPlaybackLimit);
+    expectShown({"2", "no"});
+
+    {
+        SCOPED_TRACE("the same stream reopened");
+        ASSERT_TRUE(loaded(firstMovie));
+        expectShown({"2", "no"});
+    }
+    {
+        SCOPED_TRACE("another stream");
+        ASSERT_TRUE(loaded(makeChannel(second, {}, QStringLiteral("Second"))));
+        expectShown({"1", "2"});
+    }
+}
+
 TEST_F(MpvPlaybackEngineTest, SubtitleSizeIsClampedAndScaledForLibmpv) {
     struct Case {
         double size;

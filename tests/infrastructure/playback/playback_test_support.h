@@ -88,6 +88,12 @@ inline QByteArray testAudioStreamBytes() {
     return testMediaBytes("tone_aac.ts");
 }
 
+// A movie in Matroska, 10 s: the colour bars, audio 1 English and 2 French, subtitles 1 German and 2 English,
+// the English one flagged default.
+inline QByteArray testSubtitledMovieBytes() {
+    return testMediaBytes("bars_default_subtitle.mkv");
+}
+
 inline bool hasLogLine(const SafeLogger &logger, const QString &start) {
     for (const SafeLogEntry &entry : logger.entries())
         if (entry.message().startsWith(start)) return true;

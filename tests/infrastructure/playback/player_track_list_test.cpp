@@ -24,10 +24,19 @@ QStringList ids(const QList<MediaTrackInfo> &tracks) {
     return result;
 }
 
+QVariantMap shown(QVariantMap entry) {
+    entry.insert(QStringLiteral("selected"), true);
+    return entry;
+}
+
 TEST(PlayerTrackListTest, ListsAndSelectionsFollowThePlayersTracks) {
     const QVariantList oneAudio{track(1, "video"), track(1, "audio", "eng", "aac")};
     const QVariantList twoAudioTwoSubs{track(1, "video"), track(1, "audio", "eng", "aac"), track(2, "audio", "fre"),
                                        track(1, "sub", "eng", "subrip"), track(2, "sub", "ger")};
+    const QVariantList secondSubtitleShown{track(1, "video"), track(1, "audio", "eng", "aac"), track(2, "audio", "fre"),
+                                           track(1, "sub", "eng", "subrip"), shown(track(2, "sub", "ger"))};
+    const QVariantList secondAudioPlayed{track(1, "video"), track(1, "audio", "eng", "aac"),
+                                         shown(track(2, "audio", "fre"))};
     struct Case {
         const char *name;
         QVariant trackList;
@@ -40,16 +49,11 @@ TEST(PlayerTrackListTest, ListsAndSelectionsFollowThePlayersTracks) {
     const Case cases[] = {
         {"nothing loaded shows the automatic choice", QVariant(), {}, {"auto"}, "auto", {"no"}, "no"},
         {"one audio track and no subtitles", oneAudio, {}, {"1"}, "1", {"no"}, "no"},
-        {"selection falls back to the first track",
-         twoAudioTwoSubs,
-         {"9", "auto"},
-         {"1", "2"},
-         "1",
-         {"no", "1", "2"},
-         "no"},
-        {"listed selections are kept", twoAudioTwoSubs, {"2", "2"}, {"1", "2"}, "2", {"no", "1", "2"}, "2"},
-        {"subtitles turned off", twoAudioTwoSubs, {"1", "no"}, {"1", "2"}, "1", {"no", "1", "2"}, "no"},
-        {"a subtitle no longer listed means off", oneAudio, {"1", "2"}, {"1"}, "1", {"no"}, "no"},
+        {"selection falls back to the first track", twoAudioTwoSubs, {"9"}, {"1", "2"}, "1", {"no", "1", "2"}, "no"},
+        {"a listed selection is kept", secondSubtitleShown, {"2"}, {"1", "2"}, "2", {"no", "1", "2"}, "2"},
+        {"before a selection, the audio libmpv plays", secondAudioPlayed, {}, {"1", "2"}, "2", {"no"}, "no"},
+        // Chosen a moment ago; libmpv's report of it is still to come.
+        {"a selection before libmpv's mark", secondAudioPlayed, {"1"}, {"1", "2"}, "1", {"no"}, "no"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -62,6 +66,48 @@ TEST(PlayerTrackListTest, ListsAndSelectionsFollowThePlayersTracks) {
         EXPECT_EQ(ids(lists.subtitles), c.subtitleIds);
         EXPECT_TRUE(lists.subtitles.first().isDisabled());
         EXPECT_EQ(lists.selectedSubtitle.id(), c.selectedSubtitle);
+    }
+}
+
+// libmpv marks the tracks it shows; a subtitle flagged default is shown before any selection is made.
+TEST(PlayerTrackListTest, TheSelectedSubtitleIsTheOneTheTrackListMarksShown) {
+    struct Case {
+        const char *name;
+        QVariantList trackList;
+        QString selectedSubtitle;
+    };
+    const Case cases[] = {
+        {"the second subtitle shown", {track(1, "sub", "ger"), shown(track(2, "sub", "eng"))}, "2"},
+        {"none shown", {track(1, "sub", "ger"), track(2, "sub", "eng")}, "no"},
+        {"a shown audio track is no subtitle", {shown(track(1, "audio")), track(1, "sub", "ger")}, "no"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const EngineTrackLists lists = EngineTrackLists::build(PlayerTrackList::fromNode(c.trackList), {});
+        EXPECT_EQ(lists.selectedSubtitle.id(), c.selectedSubtitle);
+        EXPECT_EQ(lists.selectedSubtitle.isDisabled(), c.selectedSubtitle == QStringLiteral("no"));
+    }
+}
+
+// A subtitle choice written to libmpv reads at once as libmpv will report it: the chosen track alone shown.
+TEST(PlayerTrackListTest, ShowingASubtitleMarksItAloneShown) {
+    const QVariantList subtitles{shown(track(1, "sub", "ger")), track(2, "sub", "eng"), shown(track(1, "audio"))};
+    struct Case {
+        const char *shownId;
+        QString selectedSubtitle;
+    };
+    const Case cases[] = {{"2", "2"}, {"no", "no"}, {"9", "no"}, {"auto", "no"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shownId);
+        PlayerTrackList tracks = PlayerTrackList::fromNode(subtitles);
+        tracks.showSubtitle(QString::fromLatin1(c.shownId));
+        EXPECT_EQ(EngineTrackLists::build(tracks, {}).selectedSubtitle.id(), c.selectedSubtitle);
+        EXPECT_TRUE(tracks.audio.last().selected); // the audio side is left as libmpv reported it
+        // Two reports of the same state compare equal, so libmpv's own report publishes nothing new.
+        QVariantList reported = subtitles;
+        reported[0] = track(1, "sub", "ger");
+        if (c.selectedSubtitle == QStringLiteral("2")) reported[1] = shown(track(2, "sub", "eng"));
+        EXPECT_EQ(PlayerTrackList::fromNode(reported), tracks);
     }
 }
 

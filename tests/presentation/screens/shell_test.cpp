@@ -297,6 +297,22 @@ TEST_F(ShellTest, TheShellTakesTheControllersLanguageWhenItIsBuilt) {
     EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::RightToLeft);
 }
 
+// Artwork that failed, say while the network was still down at start-up, is asked for again once the user
+// refreshes the source.
+TEST_F(ShellTest, RefreshingTheSourceForgetsTheArtworkThatFailed) {
+    auto artwork = std::make_shared<ArtworkCache>();
+    Shell refreshed(*controller, services->l10n(),
+                    UiServices{rig.clock, rig.timers, artwork, nullptr, nullptr, nullptr,
+                               std::make_shared<testing::FakeBrowserLauncher>(), nullptr});
+    const QString logo = QStringLiteral("https://img.example/logo.png");
+    artwork->rememberFailure(logo, ArtworkFailure::final);
+    ASSERT_TRUE(artwork->hasFailed(logo));
+
+    testing::runTask(controller->refreshCurrentSource(false));
+
+    EXPECT_FALSE(artwork->hasFailed(logo));
+}
+
 TEST_F(ShellTest, TheViewModeKeysDriveTheRealWindow) {
     ScopedEnvironmentVariable marker(DesktopPipWindowController::testRunnerMarkerVariable, std::nullopt);
     QQuickWindow *window = createWindow();

@@ -210,7 +210,7 @@ TEST(ComponentLicensesTest, EveryQtLibraryAndPluginTheRunningWindowMapsIsListed)
             [&] { return window->findChild<QQuickItem *>(QStringLiteral("licenses_scroller")) != nullptr; },
             testing::kPatientWaitMs));
         // Qt's image reader loads every installed image plugin to find the one for a picture.
-        ASSERT_FALSE(decodeArtwork(testing::pngBytes(QSize(8, 8)), 8).isNull());
+        ASSERT_FALSE(decodeArtwork(testing::pngBytes(QSize(8, 8)), 8, ArtworkCache::kMaxBytes).isNull());
         testing::keepGlDriversLoaded();
     }
 

@@ -55,6 +55,7 @@ ChannelRow {
     name: root.name
     secondLine: root.name
     secondLineIsNow: false
+    nowLabel: ""
     isPlaying: false
     isFavorite: false
     logoSource: ""

@@ -4,8 +4,10 @@
 
 namespace nimbral {
 
-ArtworkCache::ArtworkCache(std::size_t maxImages, qint64 maxBytes)
-    : m_maxImages(maxImages), m_maxBytes(maxBytes), m_images(maxImages), m_failures(kMaxFailures + 1) {}
+ArtworkCache::ArtworkCache(std::size_t maxImages, qint64 maxBytes, SteadyNow now)
+    : m_maxImages(maxImages), m_maxBytes(maxBytes), m_images(maxImages),
+      m_now(now ? std::move(now) : SteadyNow([] { return std::chrono::steady_clock::now(); })),
+      m_failures(kMaxFailures + 1) {}
 
 std::size_t ArtworkCache::KeyHash::operator()(const Key &key) const noexcept {
     return qHashMulti(0, key.address, key.decodeWidth);
@@ -35,21 +37,35 @@ void ArtworkCache::insert(const QString &address, int decodeWidth, QImage image)
     m_images.put(std::move(key), std::move(image));
 }
 
-void ArtworkCache::rememberFailure(const QString &address) {
+void ArtworkCache::rememberFailure(const QString &address, ArtworkFailure failure) {
     if (address.size() > kMaxFailureUnits) return;
-    if (m_failures.touch(address)) return;
-    m_failureUnits += address.size();
-    m_failures.put(address, true);
-    // Dropped here rather than by the map's own count limit, so the length total follows every drop.
-    while (m_failures.size() > kMaxFailures || m_failureUnits > kMaxFailureUnits) {
-        const QString oldest = *m_failures.leastRecentlyUsed();
-        m_failureUnits -= oldest.size();
-        m_failures.remove(oldest);
+    if (const FailureNote *known = m_failures.peek(address)) {
+        const ArtworkFailure kept = known->failure == ArtworkFailure::final ? ArtworkFailure::final : failure;
+        m_failures.put(address, FailureNote{kept, m_now()});
+        return;
     }
+    m_failureUnits += address.size();
+    m_failures.put(address, FailureNote{failure, m_now()});
+    // Dropped here rather than by the map's own count limit, so the length total follows every drop.
+    while (m_failures.size() > kMaxFailures || m_failureUnits > kMaxFailureUnits)
+        forgetFailure(*m_failures.leastRecentlyUsed());
 }
 
 bool ArtworkCache::hasFailed(const QString &address) {
-    return m_failures.touch(address) != nullptr;
+    const FailureNote *note = m_failures.touch(address);
+    if (!note) return false;
+    return note->failure == ArtworkFailure::final || m_now() - note->at < kPassingFailurePause;
+}
+
+void ArtworkCache::forgetFailure(const QString &address) {
+    // A copy: the address may be the map's own key.
+    const QString forgotten = address;
+    if (m_failures.remove(forgotten)) m_failureUnits -= forgotten.size();
+}
+
+void ArtworkCache::forgetFailures() {
+    m_failures = LruCache<QString, FailureNote>(kMaxFailures + 1);
+    m_failureUnits = 0;
 }
 
 bool ArtworkCache::_remove(const Key &key) {

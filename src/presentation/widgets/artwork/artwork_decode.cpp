@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <algorithm>
 #include <cmath>
 
 namespace nimbral {
@@ -25,6 +26,9 @@ constexpr Signature kSignatures[] = {
     {"RIFF", "WEBP", "webp"}, // the chunk size lies between
 };
 
+// Of the format the image is handed over in.
+constexpr qint64 kBytesPerPixel = 4;
+
 } // namespace
 
 std::optional<QByteArray> artworkRasterFormat(const QByteArray &bytes) {
@@ -39,7 +43,18 @@ std::optional<QByteArray> artworkRasterFormat(const QByteArray &bytes) {
     return std::nullopt;
 }
 
-QImage decodeArtwork(const QByteArray &bytes, int decodeWidth) {
+std::optional<QSize> artworkDecodeSize(QSize declared, int decodeWidth) {
+    if (declared.isEmpty() || decodeWidth <= 0) return std::nullopt;
+    const qint64 shortSide = std::min(declared.width(), declared.height());
+    if (std::max(declared.width(), declared.height()) > kMaxArtworkSideOverOther * shortSide) return std::nullopt;
+    const int maxHeight = kMaxArtworkSideOverDecodeWidth * decodeWidth;
+    const double scale =
+        std::min(double(decodeWidth) / declared.width(), double(maxHeight) / double(declared.height()));
+    return QSize(std::clamp(int(std::lround(declared.width() * scale)), 1, decodeWidth),
+                 std::clamp(int(std::lround(declared.height() * scale)), 1, maxHeight));
+}
+
+QImage decodeArtwork(const QByteArray &bytes, int decodeWidth, qint64 maxBytes) {
     const std::optional<QByteArray> format = artworkRasterFormat(bytes);
     if (!format) return {};
     QBuffer buffer;
@@ -50,14 +65,19 @@ QImage decodeArtwork(const QByteArray &bytes, int decodeWidth) {
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
     reader.setAutoTransform(true);
-    const QSize original = reader.size();
-    if (original.width() > 0 && original.height() > 0 && decodeWidth > 0) {
-        const int height =
-            std::max(1, static_cast<int>(std::lround(double(original.height()) * decodeWidth / original.width())));
-        reader.setScaledSize(QSize(decodeWidth, height));
-    }
+    // The reader scales before it turns the picture upright, so a stored quarter turn swaps the sides here.
+    const bool quarterTurned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+    const QSize declared = reader.size();
+    const std::optional<QSize> upright =
+        artworkDecodeSize(quarterTurned ? declared.transposed() : declared, decodeWidth);
+    // Qt checks its allocation limit against the stored size only; the scaled one is bounded here.
+    if (!upright || qint64(upright->width()) * upright->height() * kBytesPerPixel > maxBytes) return {};
+    reader.setScaledSize(quarterTurned ? upright->transposed() : *upright);
     QImage image = reader.read();
     if (image.isNull()) return {};
+    // A reader that scaled to another size than asked must not hand over a larger picture.
+    const int maxSide = kMaxArtworkSideOverDecodeWidth * decodeWidth;
+    if (image.width() > maxSide || image.height() > maxSide) return {};
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 

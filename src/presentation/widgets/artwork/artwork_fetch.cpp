@@ -1,44 +1,59 @@
 #include "presentation/widgets/artwork/artwork_fetch.h"
 
+#include "core/async/shared_task.h"
 #include "core/async/worker.h"
 #include "core/net/http_client.h"
 #include "core/uri/uri.h"
 #include "presentation/widgets/artwork/artwork_decode.h"
 
-#include <chrono>
+#include <QHashFunctions>
 
 namespace nimbral {
 
-namespace {
+struct ArtworkFetches::Flight {
+    std::shared_ptr<OperationToken> token = std::make_shared<OperationToken>(0);
+    async::SharedTask<QImage> image;
+    int askers = 0;
+};
 
-using namespace std::chrono_literals;
+namespace {
 
 constexpr qint64 kMaxArtworkBytes = 16 * 1024 * 1024;
 
-net::HttpRequest artworkRequest(Uri url) {
+net::HttpRequest artworkRequest(Uri url, const ArtworkTimeLimits &limits) {
     net::HttpRequest request;
     request.url = std::move(url);
-    request.connectTimeout = 10s;
-    request.headTimeout = 15s;
-    request.chunkTimeout = 15s;
-    request.totalTimeout = 30s;
+    request.connectTimeout = limits.connect;
+    request.headTimeout = limits.head;
+    request.chunkTimeout = limits.chunk;
+    request.totalTimeout = limits.total;
     request.maxBodyBytes = kMaxArtworkBytes;
     return request;
 }
 
-} // namespace
+ArtworkFailure failureOfStatus(int status) {
+    // A server that is busy, failing or asking to be asked later may well answer next time; any other
+    // refusal stands.
+    return status == 408 || status == 429 || status >= 500 ? ArtworkFailure::passing : ArtworkFailure::final;
+}
 
-QCoro::Task<QImage> fetchArtwork(std::shared_ptr<ArtworkCache> cache, QString address, int decodeWidth,
-                                 std::shared_ptr<OperationToken> token) {
-    if (std::optional<QImage> kept = cache->find(address, decodeWidth)) co_return *kept;
-    if (cache->hasFailed(address)) co_return QImage();
-    const std::optional<Uri> url = Uri::parse(address);
-    if (!url || (url->scheme() != u"http" && url->scheme() != u"https")) co_return QImage();
+// Takes the flight out of the table when the fetch ends, however it ends, before its askers resume.
+struct FlightEnd {
+    std::shared_ptr<ArtworkFetches> fetches;
+    QString address;
+    int decodeWidth = 0;
+    const ArtworkFetches::Flight *flight = nullptr;
+    ~FlightEnd() { fetches->remove(address, decodeWidth, flight); }
+};
 
+QCoro::Task<QImage> fetchOnce(std::shared_ptr<ArtworkCache> cache, std::shared_ptr<ArtworkFetches> fetches,
+                              QString address, int decodeWidth, const ArtworkFetches::Flight *flight, Uri url,
+                              std::shared_ptr<OperationToken> token) {
+    const FlightEnd end{fetches, address, decodeWidth, flight};
     net::HttpClient http;
     net::HttpResponse response;
     try {
-        QCoro::Task<net::HttpResponse> sending = http.send(artworkRequest(*url), token);
+        QCoro::Task<net::HttpResponse> sending = http.send(artworkRequest(url, fetches->limits()), token);
         response = co_await sending;
     } catch (const OperationCanceledException &) {
         throw;
@@ -46,24 +61,91 @@ QCoro::Task<QImage> fetchArtwork(std::shared_ptr<ArtworkCache> cache, QString ad
         // Given up by the client itself, not refused by the server: the next ask may well succeed.
         if (failure.kind() == net::HttpFailureKind::Canceled) co_return QImage();
         // A missing logo is an ordinary sight; the view shows its placeholder.
-        cache->rememberFailure(address);
+        cache->rememberFailure(address, ArtworkFailure::passing);
+        co_return QImage();
+    } catch (const net::HttpBodyTooLargeException &) {
+        cache->rememberFailure(address, ArtworkFailure::final);
         co_return QImage();
     } catch (const std::exception &) {
-        cache->rememberFailure(address);
+        cache->rememberFailure(address, ArtworkFailure::passing);
         co_return QImage();
     }
-    if (response.status < 200 || response.status > 299 || response.body.isEmpty()) {
-        cache->rememberFailure(address);
+    if (response.status < 200 || response.status > 299) {
+        cache->rememberFailure(address, failureOfStatus(response.status));
+        co_return QImage();
+    }
+    if (response.body.isEmpty()) {
+        cache->rememberFailure(address, ArtworkFailure::final);
         co_return QImage();
     }
     token->throwIfCanceled();
 
-    auto decode = [body = std::move(response.body), decodeWidth] { return decodeArtwork(body, decodeWidth); };
+    auto decode = [body = std::move(response.body), decodeWidth, maxBytes = cache->maxBytes()] {
+        return decodeArtwork(body, decodeWidth, maxBytes);
+    };
     QCoro::Task<QImage> decoding = async::onWorker(std::move(decode));
     QImage image = co_await decoding;
-    if (image.isNull()) cache->rememberFailure(address);
+    // An image the cache would not keep would be decoded again at every ask, and is too large for any view.
+    if (image.isNull() || image.sizeInBytes() > cache->maxBytes()) {
+        cache->rememberFailure(address, ArtworkFailure::final);
+        co_return QImage();
+    }
     token->throwIfCanceled();
-    if (!image.isNull()) cache->insert(address, decodeWidth, image);
+    cache->forgetFailure(address);
+    cache->insert(address, decodeWidth, image);
+    co_return image;
+}
+
+} // namespace
+
+ArtworkFetches::ArtworkFetches(ArtworkTimeLimits limits) : m_limits(limits) {}
+
+ArtworkFetches::~ArtworkFetches() = default;
+
+std::size_t ArtworkFetches::KeyHash::operator()(const Key &key) const noexcept {
+    return qHashMulti(0, key.address, key.decodeWidth);
+}
+
+std::shared_ptr<ArtworkFetches::Flight> ArtworkFetches::find(const QString &address, int decodeWidth) const {
+    const auto found = m_flights.find(Key{address, decodeWidth});
+    return found == m_flights.end() ? nullptr : found->second;
+}
+
+void ArtworkFetches::add(const QString &address, int decodeWidth, std::shared_ptr<Flight> flight) {
+    m_flights[Key{address, decodeWidth}] = std::move(flight);
+}
+
+void ArtworkFetches::remove(const QString &address, int decodeWidth, const Flight *flight) {
+    const auto found = m_flights.find(Key{address, decodeWidth});
+    if (found != m_flights.end() && found->second.get() == flight) m_flights.erase(found);
+}
+
+QCoro::Task<QImage> fetchArtwork(std::shared_ptr<ArtworkCache> cache, std::shared_ptr<ArtworkFetches> fetches,
+                                 QString address, int decodeWidth, std::shared_ptr<OperationToken> token) {
+    if (std::optional<QImage> kept = cache->find(address, decodeWidth)) co_return *kept;
+    if (cache->hasFailed(address)) co_return QImage();
+    const std::optional<Uri> url = Uri::parse(address);
+    if (!url || (url->scheme() != u"http" && url->scheme() != u"https")) co_return QImage();
+    token->throwIfCanceled();
+
+    std::shared_ptr<ArtworkFetches::Flight> flight = fetches->find(address, decodeWidth);
+    if (!flight) {
+        flight = std::make_shared<ArtworkFetches::Flight>();
+        fetches->add(address, decodeWidth, flight);
+        flight->image = async::SharedTask<QImage>(
+            fetchOnce(cache, fetches, address, decodeWidth, flight.get(), *url, flight->token));
+    }
+    ++flight->askers;
+    // The shared fetch is given up once nobody waits for it, and a later ask starts a new one.
+    token->onCancel([fetches, address, decodeWidth, left = std::weak_ptr(flight)] {
+        const std::shared_ptr<ArtworkFetches::Flight> flight = left.lock();
+        if (!flight || --flight->askers > 0) return;
+        fetches->remove(address, decodeWidth, flight.get());
+        flight->token->cancel();
+    });
+    QCoro::Task<QImage> waiting = flight->image.wait();
+    QImage image = co_await waiting;
+    token->throwIfCanceled();
     co_return image;
 }
 

@@ -74,11 +74,12 @@ void ResponseState::finish(QImage result) {
 }
 
 QCoro::Task<> serveArtwork(std::shared_ptr<ResponseState> state, std::shared_ptr<ArtworkCache> cache,
-                           std::optional<ArtworkImageRequest> request) {
+                           std::shared_ptr<ArtworkFetches> fetches, std::optional<ArtworkImageRequest> request) {
     QImage image;
     try {
         if (request && !state->isCancelled() && !ArtworkPolicy::isPlaceholderDomain(request->address)) {
-            QCoro::Task<QImage> fetching = fetchArtwork(cache, request->address, request->decodeWidth, state->token);
+            QCoro::Task<QImage> fetching =
+                fetchArtwork(cache, fetches, request->address, request->decodeWidth, state->token);
             image = co_await fetching;
         }
     } catch (const OperationCanceledException &) {
@@ -92,7 +93,8 @@ QCoro::Task<> serveArtwork(std::shared_ptr<ResponseState> state, std::shared_ptr
 
 } // namespace
 
-ArtworkImageProvider::ArtworkImageProvider(std::shared_ptr<ArtworkCache> cache) : m_cache(std::move(cache)) {}
+ArtworkImageProvider::ArtworkImageProvider(std::shared_ptr<ArtworkCache> cache, std::shared_ptr<ArtworkFetches> fetches)
+    : m_cache(std::move(cache)), m_fetches(std::move(fetches)) {}
 
 QQuickImageResponse *ArtworkImageProvider::requestImageResponse(const QString &id, const QSize &) {
     auto state = std::make_shared<ResponseState>();
@@ -100,8 +102,8 @@ QQuickImageResponse *ArtworkImageProvider::requestImageResponse(const QString &i
     // Always answered from the event loop, after the engine has connected to the response.
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [state, cache = m_cache, request = parseArtworkImageId(id)] {
-            async::runDetached(serveArtwork(state, cache, request), [](QString) {});
+        [state, cache = m_cache, fetches = m_fetches, request = parseArtworkImageId(id)] {
+            async::runDetached(serveArtwork(state, cache, fetches, request), [](QString) {});
         },
         Qt::QueuedConnection);
     return response;

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Nimbral
 
 // The catalogue's header: icon, title and counter at the start; search field, sort order and poster size at
@@ -87,30 +86,16 @@ Item {
             clearToolTip: bar.viewModel.texts.clearSearchToolTip
         }
 
-        ComboBox {
+        ThemeComboBox {
             id: sort
             objectName: bar.prefix + "_sort_dropdown"
-            height: 40
-            width: 220
+            // As wide as its longest entry, or as the header is where it is narrower.
+            width: Math.min(implicitWidth, bar.innerWidth)
+            glyph: GlyphItem.Sort
+            glyphMirrored: true
             model: bar.viewModel.texts.sortEntries
-            currentIndex: bar.viewModel.texts.sortIndex
-            font: Theme.font(TextRole.BodyMedium, Display.textScale)
-            onActivated: index => bar.viewModel.setSortOrder(index)
-            background: Rectangle {
-                radius: 7
-                color: sort.hovered ? Theme.hover : Theme.raised
-                border.width: sort.visualFocus ? 1.5 : 1
-                border.color: sort.visualFocus ? Theme.accent : Theme.hairline
-            }
-            contentItem: AppText {
-                leftPadding: 12
-                rightPadding: sort.indicator.width + 8
-                verticalAlignment: Text.AlignVCenter
-                value: sort.displayText
-                role: TextRole.BodyMedium
-                maximumLineCount: 1
-                elide: Text.ElideRight
-            }
+            shownIndex: bar.viewModel.texts.sortIndex
+            onChosen: index => bar.viewModel.setSortOrder(index)
         }
 
         PosterSizeSelector {

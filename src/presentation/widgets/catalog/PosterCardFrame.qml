@@ -1,11 +1,12 @@
 import QtQuick
+import QtQuick.Templates as T
 import Nimbral
 
 // What the movie and series cards share: the poster with its star, badges and resume bar, the text area,
 // the outline and shadow, hover and focus, and opening on a click, Enter, NumpadEnter, Space or the
 // accessible press. The overlay's buttons go in as children. Every value comes from the grid's model and
 // view model; a card given to another item forgets its hover and the previous item's poster.
-Item {
+T.Control {
     id: card
 
     required property int itemIndex
@@ -38,7 +39,9 @@ Item {
     signal arrowPressed(var event)
 
     property bool hoverFlag: false
-    readonly property bool lit: hoverFlag || activeFocus
+    // Lit by the pointer or by the keyboard's focus: the focus a closing menu or dialog hands back to the card
+    // it had left is no visit of the user's, so the card stays dark under a pointer that is elsewhere.
+    readonly property bool lit: hoverFlag || visualFocus
     readonly property posterCardLook look: viewModel.cardLook
     readonly property posterCardMarks marks: viewModel.cardMarks(isFavorite, lit, isActive,
                                                                      card.episodeBadge.length > 0)
@@ -48,7 +51,8 @@ Item {
 
     width: tileWidth
     height: tileHeight
-    activeFocusOnTab: true
+    focusPolicy: Qt.TabFocus
+    hoverEnabled: false
     Accessible.role: Accessible.Button
     Accessible.name: title
     Accessible.focusable: true

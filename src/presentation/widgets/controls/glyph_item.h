@@ -66,6 +66,7 @@ public:
         Shield,
         ShieldFilled,
         PhotoSize,
+        Sort,
         // The glyphs of the top bar, the sources menu, the banners and the welcome workspace.
         Home,
         CloudSync,

@@ -124,6 +124,14 @@ std::optional<PaneGlyphPaths> paneGlyphPaths(Glyph glyph) {
         s.lineTo(17.5, 16);
         f.addEllipse(QPointF(16, 9.3), 1.4, 1.4);
         break;
+    case Glyph::Sort:
+        s.moveTo(4, 7);
+        s.lineTo(20, 7);
+        s.moveTo(4, 12);
+        s.lineTo(15, 12);
+        s.moveTo(4, 17);
+        s.lineTo(10, 17);
+        break;
     case Glyph::Link:
         s.addRoundedRect(QRectF(2.5, 8.5, 10, 7), 3.5, 3.5);
         s.addRoundedRect(QRectF(11.5, 8.5, 10, 7), 3.5, 3.5);

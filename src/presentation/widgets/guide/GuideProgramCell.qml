@@ -33,22 +33,28 @@ ThemeButton {
         }
     }
 
-    Column {
+    // Laid out as in a cell without a progress bar, which hangs below: the titles of a row stand on one line.
+    Item {
+        id: lines
         x: 10
+        y: Math.round((control.height - timeRange.y - timeRange.height) / 2)
         width: control.width - 20
-        anchors.verticalCenter: parent.verticalCenter
-        spacing: 2
+        height: control.height - y
         clip: true
 
-        Row {
+        Item {
+            id: firstLine
             width: parent.width
-            spacing: 0
+            height: title.height
 
             Rectangle {
                 id: nowBox
-                visible: control.cell.airing
-                width: visible ? nowText.implicitWidth + 8 : 0
-                height: nowText.implicitHeight + 2
+                // At most its share of the line, so the title always keeps room for its first letters; where
+                // that share cannot hold a few letters, the green edge and the progress bar say it airs.
+                readonly property real room: (firstLine.width - 6) / 2
+                visible: control.cell.airing && room >= 8 + 3 * nowText.font.pixelSize
+                width: visible ? Math.min(nowText.implicitWidth + 8, room) : 0
+                height: nowText.height + 2
                 radius: 3
                 clip: true
                 color: Qt.rgba(Theme.success.r, Theme.success.g, Theme.success.b, 0.18)
@@ -57,34 +63,43 @@ ThemeButton {
                 AppText {
                     id: nowText
                     anchors.centerIn: parent
+                    width: Math.max(0, Math.min(implicitWidth, nowBox.width - 8))
                     value: control.cell.nowBadge
                     role: TextRole.TooltipLabel
                     font: Theme.fontAt(9.5, 700, Display.textScale, 0.4)
+                    // A fixed line: the Arabic font's taller line would make the badge taller than the title's.
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: Math.round(13 * Display.textScale)
                     color: Theme.success
                     wrapMode: Text.NoWrap
+                    elide: Text.ElideRight
                 }
             }
-            Item {
-                visible: nowBox.visible
-                width: 6
-                height: 1
-            }
             AppText {
-                width: Math.max(0, parent.width - (nowBox.visible ? nowBox.width + 6 : 0))
+                id: title
+                x: nowBox.visible ? nowBox.width + 6 : 0
+                width: parent.width - x
                 value: control.cell.title
                 ownDirection: true
                 role: TextRole.TooltipLabel
                 font: Theme.fontAt(13, control.cell.airing || control.cell.chosen ? 600 : 500, Display.textScale)
+                // One line height for every script, so a title in a taller font stands where the others do.
+                lineHeightMode: Text.FixedHeight
+                lineHeight: Math.round(18 * Display.textScale)
                 color: control.cell.ended ? Theme.muted : Theme.primaryText
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
         }
         AppText {
+            id: timeRange
+            y: firstLine.height + 2
             width: parent.width
             value: control.cell.timeRange
             role: TextRole.TooltipLabel
             font: Theme.fontAt(11.5, 400, Display.textScale)
+            lineHeightMode: Text.FixedHeight
+            lineHeight: Math.round(15 * Display.textScale)
             color: Theme.muted
             horizontalAlignment: Text.AlignLeft
             elide: Text.ElideRight
@@ -92,6 +107,7 @@ ThemeButton {
         }
         Rectangle {
             visible: control.cell.airing
+            y: timeRange.y + timeRange.height + 2
             width: parent.width
             height: 3
             radius: 2

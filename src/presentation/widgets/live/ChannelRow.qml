@@ -12,6 +12,7 @@ Item {
     required property string name
     required property string secondLine
     required property bool secondLineIsNow
+    required property string nowLabel
     required property bool isPlaying
     required property bool isFavorite
     required property string logoSource
@@ -124,16 +125,39 @@ Item {
                     elide: Text.ElideRight
                 }
             }
-            AppText {
+            Row {
+                id: secondLineRow
                 width: parent.width
-                value: row.secondLine
-                // The group alone is the playlist's text; the programme line is the player's sentence.
-                ownDirection: !row.secondLineIsNow
-                role: TextRole.TooltipLabel
-                font: Theme.fontAt(12.5, 400, Display.textScale)
-                color: row.secondLineIsNow ? Theme.accent : Theme.secondaryText
-                maximumLineCount: 1
-                elide: Text.ElideRight
+                spacing: 4
+
+                AppText {
+                    id: nowLabelText
+                    // Whole and within half the line, or left out, so the title always shows its first
+                    // letters; its accent colour still says it airs now.
+                    visible: row.secondLineIsNow && row.nowLabel.length > 0
+                             && implicitWidth <= (secondLineRow.width - secondLineRow.spacing) / 2
+                    value: row.nowLabel
+                    role: TextRole.TooltipLabel
+                    font: Theme.fontAt(12.5, 400, Display.textScale)
+                    // Both texts stand on the theme font's baseline, whichever script each is in.
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: Math.round(16 * Display.textScale)
+                    color: Theme.accent
+                    maximumLineCount: 1
+                }
+                AppText {
+                    width: parent.width - (nowLabelText.visible ? nowLabelText.implicitWidth + parent.spacing : 0)
+                    value: row.secondLine
+                    // A programme's title or the playlist's group, alone on its line.
+                    ownDirection: true
+                    role: TextRole.TooltipLabel
+                    font: Theme.fontAt(12.5, 400, Display.textScale)
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: Math.round(16 * Display.textScale)
+                    color: row.secondLineIsNow ? Theme.accent : Theme.secondaryText
+                    maximumLineCount: 1
+                    elide: Text.ElideRight
+                }
             }
         }
 

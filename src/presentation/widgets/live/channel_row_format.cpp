@@ -1,5 +1,6 @@
 #include "presentation/widgets/live/channel_row_format.h"
 
+#include "core/text/bidi_isolate.h"
 #include "core/text/text.h"
 #include "presentation/theme/theme.h"
 
@@ -28,8 +29,13 @@ double channelRowExtent(double textScale) {
 ChannelSecondLine channelSecondLine(const AppLocalizations &l10n, const Channel &channel,
                                     const ChannelEpgSchedule *schedule, const Instant &nowUtc) {
     if (schedule) {
-        if (const std::optional<EpgProgram> airing = schedule->nowPlayingAt(nowUtc))
-            return {l10n.channelNowPrefix(airing->title()), true};
+        if (const std::optional<EpgProgram> airing = schedule->nowPlayingAt(nowUtc)) {
+            const QString sentence = l10n.channelNowPrefix(airing->title());
+            const QString isolated = text::isolateBidi(airing->title());
+            // Every language puts the title last; one that did not would show its sentence whole.
+            if (!sentence.endsWith(isolated)) return {sentence, true, {}};
+            return {airing->title(), true, text::trim(QStringView(sentence).chopped(isolated.size()))};
+        }
     }
     return {channel.group(), false};
 }

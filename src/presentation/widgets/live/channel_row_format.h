@@ -20,9 +20,10 @@ double channelRowExtent(double textScale);
 struct ChannelSecondLine {
     QString text;
     bool isNowPlaying = false; // drawn in the accent colour
+    QString nowLabel;          // the words before the title, drawn apart so that they can give way to it
 };
 
-// "Now: " and the title of the first programme in the schedule's order that airs at `nowUtc` (start
+// "Now:" and the title of the first programme in the schedule's order that airs at `nowUtc` (start
 // inclusive, end exclusive), else the channel's group.
 ChannelSecondLine channelSecondLine(const AppLocalizations &l10n, const Channel &channel,
                                     const ChannelEpgSchedule *schedule, const Instant &nowUtc);

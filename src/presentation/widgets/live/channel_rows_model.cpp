@@ -38,6 +38,7 @@ QHash<int, QByteArray> ChannelRowsModel::roleNames() const {
             {NameRole, "name"},
             {SecondLineRole, "secondLine"},
             {SecondLineIsNowRole, "secondLineIsNow"},
+            {NowLabelRole, "nowLabel"},
             {IsPlayingRole, "isPlaying"},
             {IsGuideSelectedRole, "isGuideSelected"},
             {IsFavoriteRole, "isFavorite"},
@@ -63,10 +64,12 @@ QVariant ChannelRowsModel::data(const QModelIndex &index, int role) const {
     case NumberTextRole: return formatChannelNumber(channel.number());
     case NameRole: return channel.name();
     case SecondLineRole:
-    case SecondLineIsNowRole: {
+    case SecondLineIsNowRole:
+    case NowLabelRole: {
         if (!m_l10n) return {};
         const ChannelEpgSchedulePtr schedule = m_scheduleFor ? m_scheduleFor(channel) : nullptr;
         const ChannelSecondLine line = channelSecondLine(*m_l10n, channel, schedule.get(), m_clock->now());
+        if (role == NowLabelRole) return line.nowLabel;
         return role == SecondLineRole ? QVariant(line.text) : QVariant(line.isNowPlaying);
     }
     case IsPlayingRole: return playing;
@@ -128,11 +131,12 @@ void ChannelRowsModel::setLocalizations(std::shared_ptr<const AppLocalizations> 
     m_l10n = std::move(l10n);
     if (rowCount() > 0)
         emit dataChanged(index(0), index(rowCount() - 1),
-                         {SecondLineRole, SecondLineIsNowRole, GuideToolTipRole, FavoriteToolTipRole});
+                         {SecondLineRole, SecondLineIsNowRole, NowLabelRole, GuideToolTipRole, FavoriteToolTipRole});
 }
 
 void ChannelRowsModel::refreshSecondLines() {
-    if (rowCount() > 0) emit dataChanged(index(0), index(rowCount() - 1), {SecondLineRole, SecondLineIsNowRole});
+    if (rowCount() > 0)
+        emit dataChanged(index(0), index(rowCount() - 1), {SecondLineRole, SecondLineIsNowRole, NowLabelRole});
 }
 
 ChannelPtr ChannelRowsModel::channelAt(int row) const {

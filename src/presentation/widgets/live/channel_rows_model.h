@@ -30,6 +30,7 @@ public:
         NameRole,
         SecondLineRole,
         SecondLineIsNowRole,
+        NowLabelRole,
         IsPlayingRole,
         IsGuideSelectedRole,
         IsFavoriteRole,

@@ -1,8 +1,9 @@
 import QtQuick
 import Nimbral
 
-// The stage's bottom bar: the live now/next strip or the seek bar over one row of controls. The whole bar
-// runs left to right in every language; a narrow bar wraps its row and drops the volume slider.
+// The stage's bottom bar: the live now/next strip or the seek bar over one row of controls. The seek bar
+// and the row run left to right in every language, the strip mirrors on its own; a narrow bar wraps its row
+// and drops the volume slider.
 Rectangle {
     id: bar
 

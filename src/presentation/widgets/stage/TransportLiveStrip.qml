@@ -1,7 +1,9 @@
 import QtQuick
 import Nimbral
 
-// The live channel's programme now and next over the bar, with the progress of the one airing.
+// The live channel's programme now and next over the bar, with the progress of the one airing. Unlike the
+// bar's seek bar and control row it reads in the UI's direction: NOW at the start edge, the guide link at the
+// end; only its progress bar fills from the left in every language.
 Rectangle {
     id: strip
 
@@ -10,6 +12,8 @@ Rectangle {
     signal openGuide()
 
     objectName: "stage_live_epg_strip"
+    LayoutMirroring.enabled: L10n.isRtl
+    LayoutMirroring.childrenInherit: true
     implicitHeight: content.implicitHeight + 12
     radius: 8
     color: Qt.rgba(Theme.surface.r, Theme.surface.g, Theme.surface.b, 0.85)
@@ -41,15 +45,17 @@ Rectangle {
         width: parent.width - 20
         spacing: 6
 
+        // The gaps are items of their own, so the widths given to the two titles add up to the line.
         Row {
             id: line
             width: parent.width
-            spacing: 8
 
-            readonly property real linkWidth: link.visible ? link.implicitWidth + 10 : 0
-            readonly property real tagsWidth: (nowTag.visible ? nowTag.width + spacing : 0)
-                                              + (nextTag.visible ? nextTag.width + spacing + 14 : 0)
-            readonly property real free: Math.max(0, width - linkWidth - tagsWidth - (busy.visible ? 26 : 0))
+            readonly property real linkWidth: link.visible ? 10 + link.implicitWidth : 0
+            readonly property real tagsWidth: (nowTag.visible ? nowTag.width + 8 : 0)
+                                              + (nextTag.visible ? nextTag.width + 8 : 0)
+                                              + (nowTag.visible && nextTag.visible ? 14 : 0)
+            readonly property real free: Math.max(0, width - linkWidth - tagsWidth
+                                                     - (busy.visible ? busy.width + 8 : 0))
 
             GlyphItem {
                 id: busy
@@ -60,6 +66,7 @@ Rectangle {
                 glyph: GlyphItem.EventBusy
                 color: Theme.secondaryText
             }
+            Item { width: 8; height: 1; visible: busy.visible }
             AppText {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: busy.visible
@@ -71,11 +78,13 @@ Rectangle {
             }
             Tag {
                 id: nowTag
+                objectName: "stage_live_now_tag"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: strip.st.hasNowProgram
                 text: strip.st.nowTag
                 tint: Theme.success
             }
+            Item { width: 8; height: 1; visible: nowTag.visible }
             AppText {
                 objectName: "stage_live_now_text"
                 anchors.verticalCenter: parent.verticalCenter
@@ -86,15 +95,18 @@ Rectangle {
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
-            Item { width: 6; height: 1; visible: strip.st.hasNextProgram && strip.st.hasNowProgram }
+            Item { width: 14; height: 1; visible: nowTag.visible && nextTag.visible }
             Tag {
                 id: nextTag
+                objectName: "stage_live_next_tag"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: strip.st.hasNextProgram
                 text: strip.st.nextTag
                 raisedFill: true
             }
+            Item { width: 8; height: 1; visible: nextTag.visible }
             AppText {
+                objectName: "stage_live_next_text"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: strip.st.hasNextProgram
                 width: line.free * (strip.st.hasNowProgram ? 2 / 5 : 1)
@@ -103,7 +115,7 @@ Rectangle {
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
-            Item { width: 2; height: 1; visible: link.visible }
+            Item { width: 10; height: 1; visible: link.visible }
             TextButton {
                 id: link
                 objectName: "stage_now_next_open_guide_button"
@@ -119,12 +131,15 @@ Rectangle {
 
         Rectangle {
             objectName: "stage_live_progress"
+            LayoutMirroring.enabled: false
+            LayoutMirroring.childrenInherit: true
             visible: strip.st.hasNowProgram
             width: parent.width
             height: 3
             radius: 1.5
             color: Theme.outline
             Rectangle {
+                objectName: "stage_live_progress_fill"
                 width: parent.width * Math.max(0, Math.min(1, strip.progress))
                 height: parent.height
                 radius: 1.5

@@ -1,5 +1,6 @@
 #include "presentation/widgets/artwork/artwork_cache.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 
 namespace nimbral {
@@ -84,9 +85,9 @@ TEST(ArtworkCacheTest, AnImageLargerThanTheWholeBudgetIsNotKeptAndDropsNothing) 
 TEST(ArtworkCacheTest, RememberedFailuresStayWithinTheirCountAndLength) {
     ArtworkCache cache;
     for (int i = 0; i < int(ArtworkCache::kMaxFailures); ++i)
-        cache.rememberFailure(address(i));
+        cache.rememberFailure(address(i), ArtworkFailure::final);
     ASSERT_TRUE(cache.hasFailed(address(0))); // now the most recent
-    cache.rememberFailure(address(-1));
+    cache.rememberFailure(address(-1), ArtworkFailure::final);
     EXPECT_TRUE(cache.hasFailed(address(0)));
     EXPECT_FALSE(cache.hasFailed(address(1)));
     EXPECT_TRUE(cache.hasFailed(address(2)));
@@ -95,18 +96,51 @@ TEST(ArtworkCacheTest, RememberedFailuresStayWithinTheirCountAndLength) {
     ArtworkCache longer;
     const QString quarter(ArtworkCache::kMaxFailureUnits / 4, u'x');
     for (const char16_t tail : {u'a', u'b', u'c'})
-        longer.rememberFailure(quarter + tail);
+        longer.rememberFailure(quarter + tail, ArtworkFailure::final);
     ASSERT_TRUE(longer.hasFailed(quarter + u'a'));
-    longer.rememberFailure(quarter + u'd');
+    longer.rememberFailure(quarter + u'd', ArtworkFailure::passing);
     EXPECT_FALSE(longer.hasFailed(quarter + u'b'));
     EXPECT_TRUE(longer.hasFailed(quarter + u'a'));
     EXPECT_TRUE(longer.hasFailed(quarter + u'c'));
     EXPECT_TRUE(longer.hasFailed(quarter + u'd'));
 
     const QString tooLong(ArtworkCache::kMaxFailureUnits + 1, u'y');
-    longer.rememberFailure(tooLong);
+    longer.rememberFailure(tooLong, ArtworkFailure::final);
     EXPECT_FALSE(longer.hasFailed(tooLong));
     EXPECT_TRUE(longer.hasFailed(quarter + u'a')) << "an address past the whole budget drops nothing";
+}
+
+// A final failure stands for the session; a passing one only for the pause, and a passing failure of an address
+// that failed for good does not shorten its stay. Forgetting them all leaves every address free to ask.
+TEST(ArtworkCacheTest, APassingFailureIsHeldForThePauseAndAFinalOneForTheSession) {
+    std::chrono::steady_clock::time_point now;
+    ArtworkCache cache(ArtworkCache::kMaxImages, ArtworkCache::kMaxBytes, [&now] { return now; });
+    cache.rememberFailure(address(1), ArtworkFailure::final);
+    cache.rememberFailure(address(2), ArtworkFailure::passing);
+    cache.rememberFailure(address(3), ArtworkFailure::final);
+    cache.rememberFailure(address(3), ArtworkFailure::passing);
+
+    now += ArtworkCache::kPassingFailurePause - std::chrono::milliseconds(1);
+    EXPECT_TRUE(cache.hasFailed(address(1)));
+    EXPECT_TRUE(cache.hasFailed(address(2)));
+    EXPECT_TRUE(cache.hasFailed(address(3)));
+
+    now += std::chrono::milliseconds(1);
+    EXPECT_TRUE(cache.hasFailed(address(1)));
+    EXPECT_FALSE(cache.hasFailed(address(2)));
+    EXPECT_TRUE(cache.hasFailed(address(3)));
+
+    // Failing again starts a new pause.
+    cache.rememberFailure(address(2), ArtworkFailure::passing);
+    EXPECT_TRUE(cache.hasFailed(address(2)));
+
+    cache.forgetFailures();
+    for (int i : {1, 2, 3})
+        EXPECT_FALSE(cache.hasFailed(address(i))) << i;
+    // The length budget starts afresh too.
+    const QString whole(ArtworkCache::kMaxFailureUnits, u'x');
+    cache.rememberFailure(whole, ArtworkFailure::final);
+    EXPECT_TRUE(cache.hasFailed(whole));
 }
 
 } // namespace

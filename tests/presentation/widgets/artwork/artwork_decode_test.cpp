@@ -1,6 +1,11 @@
 #include "presentation/widgets/artwork/artwork_decode.h"
 
 #include "core/io/gzip.h"
+#include "presentation/widgets/artwork/artwork_cache.h"
+#include "presentation/widgets/artwork/artwork_policy.h"
+#include "presentation/widgets/details/cast_row_geometry.h"
+#include "presentation/widgets/details/details_backdrop.h"
+#include "presentation/widgets/details/details_hero_state.h"
 #include "support/png_bytes.h"
 
 #include <QBuffer>
@@ -33,6 +38,69 @@ QByteArray redThenBlueGif() {
                          "\x02\x02\x4c\x01\x00"                     // clear, index 1, end
                          "\x3b";
     return QByteArray(bytes, sizeof(bytes) - 1);
+}
+
+// A GIF of one colour at any size. Every pair of pixels follows a clear code, so each code keeps three bits and
+// no table is needed to write it.
+QByteArray oneColourGif(QSize size) {
+    QByteArray bytes("GIF89a");
+    const auto little16 = [&bytes](int value) {
+        bytes.append(char(value & 0xFF));
+        bytes.append(char(value >> 8));
+    };
+    little16(size.width());
+    little16(size.height());
+    bytes.append("\x80\x00\x00\x22\xD3\xEE\x00\x00\x00", 9); // two colours, the first used
+    bytes.append(',');
+    little16(0);
+    little16(0);
+    little16(size.width());
+    little16(size.height());
+    bytes.append('\0');
+    bytes.append('\x02'); // codes of two bits' colours: clear 4, end 5
+
+    QByteArray data;
+    quint32 pending = 0;
+    int pendingBits = 0;
+    const auto code = [&](quint32 value) {
+        pending |= value << pendingBits;
+        pendingBits += 3;
+        while (pendingBits >= 8) {
+            data.append(char(pending & 0xFF));
+            pending >>= 8;
+            pendingBits -= 8;
+        }
+    };
+    for (qint64 left = qint64(size.width()) * size.height(); left > 0; left -= 2) {
+        code(4);
+        code(0);
+        if (left > 1) code(0);
+    }
+    code(5);
+    if (pendingBits > 0) data.append(char(pending));
+    for (qsizetype at = 0; at < data.size(); at += 255) {
+        const QByteArray block = data.mid(at, 255);
+        bytes.append(char(block.size()));
+        bytes.append(block);
+    }
+    bytes.append('\0');
+    bytes.append(';');
+    return bytes;
+}
+
+// The JPEG with an Exif note that it was stored turned a quarter clockwise: upright, its sides swap.
+QByteArray turnedAQuarter(const QByteArray &jpeg) {
+    const QByteArray exif("Exif\0\0"
+                          "MM\0\x2A\0\0\0\x08"                 // big-endian TIFF, first directory at 8
+                          "\0\x01"                             // one entry
+                          "\x01\x12\0\x03\0\0\0\x01\0\x06\0\0" // orientation, one short: 6
+                          "\0\0\0\0",                          // no next directory
+                          6 + 8 + 2 + 12 + 4);
+    QByteArray segment("\xFF\xE1");
+    segment.append(char((exif.size() + 2) >> 8));
+    segment.append(char((exif.size() + 2) & 0xFF));
+    segment.append(exif);
+    return jpeg.left(2) + segment + jpeg.mid(2);
 }
 
 const QByteArray kSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20">)"
@@ -72,7 +140,7 @@ TEST(ArtworkDecodeTest, ReadsOnlyRasterFormatsKnownByTheirFirstBytes) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QImage image = decodeArtwork(c.bytes, 80);
+        const QImage image = decodeArtwork(c.bytes, 80, ArtworkCache::kMaxBytes);
         if (!c.decoded) {
             EXPECT_TRUE(image.isNull()) << "decoded as " << image.width() << "x" << image.height();
             continue;
@@ -104,8 +172,92 @@ TEST(ArtworkDecodeTest, TellsTheFormatByItsFirstBytesAlone) {
     }
 }
 
+// A picture of a few hundred bytes may declare any shape; scaled to the width alone, a 1 × 65,535 logo took
+// gigabytes. Whatever the shape and the view's width, the picture decodes within a small box the cache can keep,
+// or, a shape so extreme that it would be drawn as a sliver or nothing, gives way to the monogram.
+TEST(ArtworkDecodeTest, APictureOfAnyShapeDecodesWithinABoundedBoxOrGivesWayToTheMonogram) {
+    ASSERT_TRUE(QImageReader::supportedImageFormats().contains("webp"))
+        << "Qt reads WebP only through the image formats plugins, which scripts/install-deps.sh installs";
+    struct Shape {
+        const char *name;
+        QByteArray bytes;
+        bool monogram;
+    };
+    const Shape shapes[] = {
+        {"png 1x65535", testing::pngBytes(QSize(1, 65535)), true},
+        {"png 2x600", testing::pngBytes(QSize(2, 600)), true},
+        {"png 1x30000", testing::pngBytes(QSize(1, 30000)), true},
+        {"png 65535x1", testing::pngBytes(QSize(65535, 1)), true},
+        {"png 40x640", testing::pngBytes(QSize(40, 640)), false},
+        {"png 640x40", testing::pngBytes(QSize(640, 40)), false},
+        {"jpeg 1x65500", encoded(QSize(1, 65500), "JPEG"), true},
+        {"jpeg 40x640", encoded(QSize(40, 640), "JPEG"), false},
+        {"jpeg 1x65500 turned a quarter", turnedAQuarter(encoded(QSize(1, 65500), "JPEG")), true},
+        {"jpeg 640x40 turned a quarter", turnedAQuarter(encoded(QSize(640, 40), "JPEG")), false},
+        {"gif 1x65535", oneColourGif(QSize(1, 65535)), true},
+        {"gif 40x640", oneColourGif(QSize(40, 640)), false},
+        {"bmp 1x65535", encoded(QSize(1, 65535), "BMP"), true},
+        {"bmp 40x640", encoded(QSize(40, 640), "BMP"), false},
+        {"webp 1x16383", encoded(QSize(1, 16383), "WEBP"), true},
+        {"webp 40x640", encoded(QSize(40, 640), "WEBP"), false},
+    };
+    const std::pair<const char *, int> widths[] = {
+        {"logo", ArtworkPolicy::kLogoDecodeWidth},
+        {"largest poster", 480},
+        {"details poster", kDetailsPosterDecodeWidth},
+        {"backdrop", DetailsBackdrop::kDecodeWidth},
+        {"largest cast photo", CastRowGeometry::photoDecodeWidth(3)},
+    };
+    for (const Shape &shape : shapes) {
+        ASSERT_FALSE(shape.bytes.isEmpty()) << shape.name;
+        for (const auto &[view, width] : widths) {
+            SCOPED_TRACE(std::string(shape.name) + " at the " + view + " width " + std::to_string(width));
+            const QImage image = decodeArtwork(shape.bytes, width, ArtworkCache::kMaxBytes);
+            if (shape.monogram) {
+                EXPECT_TRUE(image.isNull()) << image.width() << "x" << image.height();
+                continue;
+            }
+            ASSERT_FALSE(image.isNull());
+            EXPECT_LE(image.width(), kMaxArtworkSideOverDecodeWidth * width) << image.width() << "x" << image.height();
+            EXPECT_LE(image.height(), kMaxArtworkSideOverDecodeWidth * width) << image.width() << "x" << image.height();
+            EXPECT_LE(image.sizeInBytes(), ArtworkCache::kMaxBytes);
+        }
+    }
+}
+
+// Within the box a picture keeps its proportions: scaled to the width, or fitted to the box's height when it is
+// taller, upright when it was stored turned.
+TEST(ArtworkDecodeTest, APictureKeepsItsProportionsWithinTheBox) {
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        int width;
+        QSize decoded;
+    };
+    const Case cases[] = {
+        {"a poster", testing::pngBytes(QSize(200, 300)), 300, QSize(300, 450)},
+        {"three times as tall as wide", testing::pngBytes(QSize(100, 300)), 76, QSize(76, 228)},
+        {"four times as tall as wide", testing::pngBytes(QSize(100, 400)), 76, QSize(57, 228)},
+        {"sixteen times as tall as wide", testing::pngBytes(QSize(10, 160)), 76, QSize(14, 228)},
+        {"sixteen times as wide as tall", testing::pngBytes(QSize(160, 10)), 76, QSize(76, 5)},
+        {"a backdrop", encoded(QSize(640, 360), "JPEG"), 1280, QSize(1280, 720)},
+        {"a still stored turned", turnedAQuarter(encoded(QSize(90, 160), "JPEG")), 320, QSize(320, 180)},
+        {"a portrait stored turned", turnedAQuarter(encoded(QSize(600, 100), "JPEG")), 100, QSize(50, 300)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(decodeArtwork(c.bytes, c.width, ArtworkCache::kMaxBytes).size(), c.decoded);
+    }
+}
+
+TEST(ArtworkDecodeTest, APictureThatWouldPassTheByteLimitAtItsSizeIsNotRead) {
+    const QByteArray poster = testing::pngBytes(QSize(200, 300));
+    EXPECT_EQ(decodeArtwork(poster, 100, 100 * 150 * 4).size(), QSize(100, 150));
+    EXPECT_TRUE(decodeArtwork(poster, 100, 100 * 150 * 4 - 1).isNull());
+}
+
 TEST(ArtworkDecodeTest, AnAnimatedGifGivesItsFirstFrame) {
-    const QImage image = decodeArtwork(redThenBlueGif(), 4);
+    const QImage image = decodeArtwork(redThenBlueGif(), 4, ArtworkCache::kMaxBytes);
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(QColor(image.pixel(2, 2)), QColor(Qt::red));
 }

@@ -12,13 +12,20 @@
 #include <QImageReader>
 #include <QQuickImageResponse>
 #include <QQuickTextureFactory>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace nimbral {
 namespace {
 
+using namespace std::chrono_literals;
 using testing::LoopbackHttpServer;
 using testing::ScriptedResponse;
 
@@ -36,22 +43,45 @@ struct Served {
     QSize imageSize;
 };
 
+// The head limit is short so that a time-out ends within the test; loopback answers come well within it.
+ArtworkTimeLimits quickLimits() {
+    ArtworkTimeLimits limits;
+    limits.head = 2s;
+    return limits;
+}
+
 class ArtworkImageProviderTest : public ::testing::Test {
 protected:
-    Served serve(const QString &address, int width) {
+    std::unique_ptr<QQuickImageResponse> ask(const QString &address, int width, bool *finished) {
         const QString id = artworkImageSource(address, width).mid(QStringLiteral("image://art/").size());
         std::unique_ptr<QQuickImageResponse> response(provider.requestImageResponse(id, QSize()));
-        bool finished = false;
-        QObject::connect(response.get(), &QQuickImageResponse::finished, [&] { finished = true; });
-        testing::spinUntil([&] { return finished; });
-        Served served{finished, {}};
-        if (std::unique_ptr<QQuickTextureFactory> texture{response->textureFactory()})
-            served.imageSize = texture->image().size();
-        return served;
+        QObject::connect(response.get(), &QQuickImageResponse::finished, [finished] { *finished = true; });
+        return response;
     }
 
-    std::shared_ptr<ArtworkCache> cache = std::make_shared<ArtworkCache>();
-    ArtworkImageProvider provider{cache};
+    static QSize imageSize(const QQuickImageResponse &response) {
+        std::unique_ptr<QQuickTextureFactory> texture{response.textureFactory()};
+        return texture ? texture->image().size() : QSize();
+    }
+
+    Served serve(const QString &address, int width) {
+        bool finished = false;
+        std::unique_ptr<QQuickImageResponse> response = ask(address, width, &finished);
+        testing::spinUntil([&] { return finished; });
+        return Served{finished, imageSize(*response)};
+    }
+
+    qsizetype asked(const QByteArray &path) const {
+        qsizetype count = 0;
+        for (const testing::RecordedRequest &request : server.requests())
+            count += request.target == path ? 1 : 0;
+        return count;
+    }
+
+    std::chrono::steady_clock::time_point now;
+    std::shared_ptr<ArtworkCache> cache =
+        std::make_shared<ArtworkCache>(ArtworkCache::kMaxImages, ArtworkCache::kMaxBytes, [this] { return now; });
+    ArtworkImageProvider provider{cache, std::make_shared<ArtworkFetches>(quickLimits())};
     LoopbackHttpServer server;
 };
 
@@ -132,19 +162,17 @@ TEST_F(ArtworkImageProviderTest, AnSvgNamingLocalPicturesIsRefusedWithoutOpening
     EXPECT_GT(relativeWatch.touches(), 0);
 }
 
-// Whatever made an address fail, its row coming back shows the fallback at once; the server is not asked
-// again this session, not even for another decode width.
-TEST_F(ArtworkImageProviderTest, AnAddressThatFailedIsNotAskedForAgain) {
-    ScriptedResponse cut;
-    cut.closeAfterHead = true;
+// A final answer (the server's refusal, bytes that are no picture or too many of them) stands for the session:
+// the server is not asked again, not after a pause, not for another decode width.
+TEST_F(ArtworkImageProviderTest, AFinalAnswerIsNotAskedForAgainThisSession) {
     ScriptedResponse oversized = answer(QByteArray(17 * 1024 * 1024, 'x'));
     const std::pair<const char *, ScriptedResponse> failures[] = {
         {"/missing.png", answer("not here", 404)},
-        {"/busy.png", answer("try later", 503)},
+        {"/gone.png", answer("gone", 410)},
+        {"/forbidden.png", answer("no", 403)},
         {"/page.png", answer("<html>surely not a picture</html>")},
         {"/drawing.png", answer(R"(<svg xmlns="http://www.w3.org/2000/svg" width="9" height="9"/>)")},
         {"/empty.png", answer(QByteArray())},
-        {"/cut.png", cut},
         {"/oversized.png", oversized},
     };
     for (const auto &[path, response] : failures)
@@ -155,11 +183,160 @@ TEST_F(ArtworkImageProviderTest, AnAddressThatFailedIsNotAskedForAgain) {
         const QString address = server.url(path);
         for (const int width : {76, 76, 64})
             EXPECT_FALSE(serve(address, width).imageSize.isValid()) << width;
-        qsizetype asked = 0;
-        for (const testing::RecordedRequest &request : server.requests())
-            asked += request.target == path ? 1 : 0;
-        EXPECT_EQ(asked, 1);
+        now += ArtworkCache::kPassingFailurePause * 10;
+        EXPECT_FALSE(serve(address, 76).imageSize.isValid());
+        EXPECT_EQ(asked(path), 1);
     }
+}
+
+// A passing failure (a busy server, a time-out, a cut body) is held only for a short pause: a user who starts the
+// player before the network is up sees the logo once it is, at the next ask after the pause.
+TEST_F(ArtworkImageProviderTest, APassingFailureIsAskedAgainAfterAShortPause) {
+    struct Case {
+        const char *path;
+        ScriptedResponse failure;
+    };
+    ScriptedResponse silent;
+    silent.neverAnswer = true;
+    ScriptedResponse cut = answer(testing::pngBytes(QSize(200, 100)).left(40));
+    cut.announcedLength = 4000;
+    cut.closeAfter = 0ms;
+    const Case cases[] = {
+        {"/busy.png", answer("try later", 503)},
+        {"/broken.png", answer("oops", 500)},
+        {"/slow-to-ask.png", answer("too slow", 408)},
+        {"/too-many.png", answer("slow down", 429)},
+        {"/timed-out.png", silent},
+        {"/cut.png", cut},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        auto failing = std::make_shared<bool>(true);
+        server.route(c.path, [failing, failure = c.failure](const testing::RecordedRequest &) {
+            return *failing ? failure : answer(testing::pngBytes(QSize(200, 100)));
+        });
+        const QString address = server.url(c.path);
+
+        EXPECT_FALSE(serve(address, 76).imageSize.isValid());
+        *failing = false;
+        now += ArtworkCache::kPassingFailurePause - 1s;
+        EXPECT_FALSE(serve(address, 76).imageSize.isValid()) << "held during the pause";
+        EXPECT_EQ(asked(c.path), 1);
+
+        now += 1s;
+        EXPECT_EQ(serve(address, 76).imageSize, QSize(76, 38));
+        EXPECT_EQ(asked(c.path), 2);
+        EXPECT_FALSE(cache->hasFailed(address));
+    }
+}
+
+// Nothing listens at first, so the connection is refused; the port then listens and counts who comes.
+TEST_F(ArtworkImageProviderTest, ARefusedConnectionIsTriedAgainAfterAShortPause) {
+    const quint16 port = testing::closedPort();
+    const QString address = QStringLiteral("http://127.0.0.1:%1/logo.png").arg(port);
+    EXPECT_FALSE(serve(address, 76).imageSize.isValid());
+
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, port));
+    int connections = 0;
+    QObject::connect(&listener, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *socket = listener.nextPendingConnection()) {
+            ++connections;
+            socket->close();
+            socket->deleteLater();
+        }
+    });
+    EXPECT_FALSE(serve(address, 76).imageSize.isValid());
+    EXPECT_EQ(connections, 0) << "held during the pause";
+
+    now += ArtworkCache::kPassingFailurePause;
+    EXPECT_FALSE(serve(address, 76).imageSize.isValid());
+    EXPECT_EQ(connections, 1);
+}
+
+TEST_F(ArtworkImageProviderTest, ForgottenFailuresAreAskedForAgain) {
+    server.route("/missing.png", answer("not here", 404));
+    server.route("/busy.png", answer("try later", 503));
+    for (const char *path : {"/missing.png", "/busy.png"})
+        EXPECT_FALSE(serve(server.url(path), 76).imageSize.isValid());
+
+    cache->forgetFailures();
+
+    for (const char *path : {"/missing.png", "/busy.png"}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(serve(server.url(path), 76).imageSize.isValid());
+        EXPECT_EQ(asked(path), 2);
+    }
+}
+
+// Views that ask for the same picture at once (a cast photo in several rows, a logo in the list and the stage)
+// share one request and one decode; another width is another picture.
+TEST_F(ArtworkImageProviderTest, AsksForTheSamePictureAtOnceShareOneFetch) {
+    ScriptedResponse slow = answer(testing::pngBytes(QSize(200, 100)));
+    slow.headDelay = 200ms;
+    server.route("/cast.png", slow);
+
+    bool finished[4] = {};
+    std::vector<std::unique_ptr<QQuickImageResponse>> responses;
+    for (int i = 0; i < 3; ++i)
+        responses.push_back(ask(server.url("/cast.png"), 240, &finished[i]));
+    responses.push_back(ask(server.url("/cast.png"), 120, &finished[3]));
+    ASSERT_TRUE(
+        testing::spinUntil([&] { return std::all_of(std::begin(finished), std::end(finished), std::identity()); }));
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(imageSize(*responses[i]), QSize(240, 120)) << i;
+    EXPECT_EQ(imageSize(*responses[3]), QSize(120, 60));
+    EXPECT_EQ(asked("/cast.png"), 2);
+}
+
+// A view scrolled away gives up its ask, not the others' that share the fetch.
+TEST_F(ArtworkImageProviderTest, OneAskerCancellingLeavesTheSharedFetchToTheOthers) {
+    ScriptedResponse slow = answer(testing::pngBytes(QSize(200, 100)));
+    slow.headDelay = 300ms;
+    server.route("/logo.png", slow);
+    bool leaverFinished = false;
+    bool stayerFinished = false;
+    std::unique_ptr<QQuickImageResponse> leaver = ask(server.url("/logo.png"), 76, &leaverFinished);
+    std::unique_ptr<QQuickImageResponse> stayer = ask(server.url("/logo.png"), 76, &stayerFinished);
+    ASSERT_TRUE(testing::spinUntil([&] { return server.requests().size() == 1; }));
+
+    leaver->cancel();
+
+    ASSERT_TRUE(testing::spinUntil([&] { return leaverFinished && stayerFinished; }));
+    EXPECT_EQ(imageSize(*stayer), QSize(76, 38));
+    EXPECT_EQ(asked("/logo.png"), 1);
+}
+
+// A tall logo is decoded small and kept, so a list that shows it again asks nobody; a logo of a few hundred bytes
+// declaring 1 × 65,535 pixels shows the monogram, and is not fetched again either.
+TEST_F(ArtworkImageProviderTest, ATallPictureIsServedSmallAndKeptAndAnExtremeOneIsNotAskedForAgain) {
+    server.route("/tall.png", answer(testing::pngBytes(QSize(40, 640))));
+    server.route("/extreme.png", answer(testing::pngBytes(QSize(1, 65535))));
+    for (int shown = 0; shown < 3; ++shown) {
+        SCOPED_TRACE(shown);
+        EXPECT_EQ(serve(server.url("/tall.png"), 76).imageSize, QSize(14, 228));
+        EXPECT_FALSE(serve(server.url("/extreme.png"), 76).imageSize.isValid());
+    }
+    EXPECT_TRUE(cache->contains(server.url("/tall.png"), 76));
+    EXPECT_EQ(asked("/tall.png"), 1);
+    EXPECT_EQ(asked("/extreme.png"), 1);
+}
+
+// An image the cache cannot keep is too large for a view as well; it is not decoded again at each ask either.
+TEST_F(ArtworkImageProviderTest, AnImagePastTheCacheBudgetIsNeverHandedToAView) {
+    auto small = std::make_shared<ArtworkCache>(ArtworkCache::kMaxImages, 76 * 38 * 4 - 1);
+    ArtworkImageProvider tight(small);
+    server.route("/logo.png", answer(testing::pngBytes(QSize(200, 100))));
+    const QString id = artworkImageSource(server.url("/logo.png"), 76).mid(QStringLiteral("image://art/").size());
+    for (int shown = 0; shown < 2; ++shown) {
+        std::unique_ptr<QQuickImageResponse> response(tight.requestImageResponse(id, QSize()));
+        bool finished = false;
+        QObject::connect(response.get(), &QQuickImageResponse::finished, [&] { finished = true; });
+        ASSERT_TRUE(testing::spinUntil([&] { return finished; }));
+        EXPECT_FALSE(imageSize(*response).isValid()) << shown;
+    }
+    EXPECT_EQ(asked("/logo.png"), 1);
 }
 
 TEST_F(ArtworkImageProviderTest, ACancelledRequestStillFinishesKeepsNothingAndIsAskedForAgain) {

@@ -84,9 +84,19 @@ protected:
     static QString posterAddress(int n) { return QStringLiteral("https://img.example/m%1.jpg").arg(n); }
 
     QQuickItem *loadPane(int movies, QSize size, const std::function<void(PlayerControllerPeer &)> &arrange = {}) {
+        if (!buildPaneModels(movies, arrange)) return nullptr;
+        return load(kMoviesPaneSnippet, size,
+                    {{"viewModel", QVariant::fromValue(m_viewModel.get())},
+                     {"detailsViewModel", QVariant::fromValue(m_details.get())},
+                     {"homeState", QVariant::fromValue(&homeState)},
+                     {"withShelf", withShelf}});
+    }
+
+    // The library and the pane's view models, for a window of the test's own.
+    bool buildPaneModels(int movies, const std::function<void(PlayerControllerPeer &)> &arrange = {}) {
         if (movies > static_cast<int>(ArtworkCache::kMaxImages)) {
             ADD_FAILURE() << "more posters than the artwork cache holds";
-            return nullptr;
+            return false;
         }
         DocumentBuilder builder;
         for (int i = 0; i < movies; ++i) {
@@ -121,11 +131,7 @@ protected:
                                                              services().l10n(), *rig.timers);
         m_details = std::make_unique<MovieDetailsViewModel>(controller, homeState, services().l10n(),
                                                             DetailsPageServices{{}, artworkCache});
-        return load(kMoviesPaneSnippet, size,
-                    {{"viewModel", QVariant::fromValue(m_viewModel.get())},
-                     {"detailsViewModel", QVariant::fromValue(m_details.get())},
-                     {"homeState", QVariant::fromValue(&homeState)},
-                     {"withShelf", withShelf}});
+        return true;
     }
 
     bool withShelf = false;

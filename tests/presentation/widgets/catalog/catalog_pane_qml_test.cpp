@@ -1,5 +1,9 @@
+#include "l10n/nimbral_localization.h"
+#include "presentation/screens/workspace_layout.h"
 #include "presentation/text_ink.h"
+#include "presentation/theme/theme.h"
 #include "presentation/widgets/catalog/catalog_pane_qml_fixture.h"
+#include "presentation/widgets/controls/glyph_item.h"
 #include "support/qstring_print.h"
 
 #include <QPointer>
@@ -40,6 +44,84 @@ TEST_F(CatalogPaneQmlTest, FiveColumnsAt900AndTheTopItemStaysAtTheTopAcrossAResi
     EXPECT_EQ(cardTop(9), cardTop(10));
     ASSERT_TRUE(card(12));
     EXPECT_NEAR(cardTop(12) - cardTop(10), 376, 0.01);
+}
+
+// The sort drop-down in the movies pane of a window at its first size: in every language the closed box shows
+// each order's whole label, clear of its arrow; its list lies on the raised surface from the box's start edge,
+// the chosen order checked in the accent, and a choice there sorts.
+TEST_F(CatalogPaneQmlTest, TheSortDropDownShowsEachWholeLabelAndAThemedListInEveryLanguage) {
+    WorkspaceLayout::Flags flags;
+    flags.hasPlaylist = true;
+    flags.section = ContentSection::movies;
+    const WorkspaceLayout::Layout layout = WorkspaceLayout::compute(1280, 800, flags, {});
+    ASSERT_TRUE(layout.shown.moviesPane);
+    ASSERT_TRUE(loadPane(3, QSize(static_cast<int>(layout.movies.width), 700)));
+    const QString key = QStringLiteral("movies_sort_dropdown");
+    // The list lies in the window's overlay, outside the pane.
+    const auto find = [this](const QString &name) { return testing::QmlFixture::visualItem(name); };
+    const auto sceneRect = [&](const QString &name) {
+        QQuickItem *found = find(name);
+        return found ? found->mapRectToScene(QRectF(0, 0, found->width(), found->height())) : QRectF();
+    };
+    const auto colorOf = [&](const QString &name) {
+        QQuickItem *found = find(name);
+        return found ? found->property("color").value<QColor>() : QColor();
+    };
+    const auto click = [this](const QRectF &area) {
+        QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, area.center().toPoint());
+    };
+
+    for (const NimbralLanguageOption &language : NimbralLocalization::languageOptions()) {
+        SCOPED_TRACE(language.code.toStdString());
+        services().l10n().setLocale(QLocale(language.code));
+        for (const CatalogSortOrder order : {CatalogSortOrder::sourceOrder, CatalogSortOrder::titleAsc,
+                                             CatalogSortOrder::ratingDesc, CatalogSortOrder::yearDesc}) {
+            SCOPED_TRACE(static_cast<int>(order));
+            rig.controller().setMovieSortOrder(order);
+            settle();
+            ASSERT_TRUE(waitForFrame());
+            QQuickItem *label = find(key + u"_label"_qs);
+            ASSERT_TRUE(label);
+            EXPECT_EQ(label->property("value").toString(),
+                      m_viewModel->texts().sortEntries.at(static_cast<int>(order)));
+            EXPECT_FALSE(label->property("truncated").toBool()) << "the label is cut";
+            const QRectF box = sceneRect(key);
+            const QRectF text = sceneRect(key + u"_label"_qs);
+            const QRectF arrow = sceneRect(key + u"_arrow"_qs);
+            EXPECT_TRUE(box.contains(text) && box.contains(arrow));
+            EXPECT_FALSE(arrow.intersects(text));
+            EXPECT_EQ(arrow.center().x() < text.center().x(), language.isRtl) << "the arrow sits at the end";
+        }
+
+        // The list of the last order chosen.
+        click(sceneRect(key));
+        ASSERT_TRUE(shownVisualItem(key + u"_option_3"_qs));
+        ASSERT_TRUE(waitForFrame());
+        EXPECT_EQ(colorOf(key + u"_popup_surface"_qs), Theme::raised());
+        const QRectF box = sceneRect(key);
+        const QRectF list = sceneRect(key + u"_popup_surface"_qs);
+        EXPECT_NEAR(language.isRtl ? list.right() : list.left(), language.isRtl ? box.right() : box.left(), 0.5);
+        for (int option = 0; option < 4; ++option) {
+            SCOPED_TRACE(option);
+            const QString name = key + u"_option_"_qs + QString::number(option);
+            const bool chosen = option == 3;
+            EXPECT_EQ(colorOf(name + u"_label"_qs), chosen ? Theme::accent() : Theme::primaryText());
+            QQuickItem *check = find(name + u"_check"_qs);
+            QQuickItem *label = find(name + u"_label"_qs);
+            ASSERT_TRUE(check && label);
+            EXPECT_EQ(check->property("glyph").toInt(),
+                      static_cast<int>(chosen ? GlyphItem::Glyph::Check : GlyphItem::Glyph::None));
+            EXPECT_FALSE(label->property("truncated").toBool());
+            EXPECT_EQ(sceneRect(name + u"_check"_qs).center().x() > sceneRect(name + u"_label"_qs).center().x(),
+                      language.isRtl)
+                << "the check leads the label";
+        }
+        click(sceneRect(key + u"_option_0"_qs));
+        settle();
+        EXPECT_EQ(rig.controller().movieSortOrder(), CatalogSortOrder::sourceOrder);
+        ASSERT_TRUE(testing::spinUntil(
+            [&] { return !find(key + u"_popup_surface"_qs) || !find(key + u"_popup_surface"_qs)->isVisible(); }));
+    }
 }
 
 // A change between languages of either direction keeps the grid's top row at the top of the view.

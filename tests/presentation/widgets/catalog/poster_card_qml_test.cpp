@@ -1,11 +1,15 @@
 #include "presentation/text_ink.h"
 #include "presentation/widgets/catalog/catalog_pane_qml_fixture.h"
 #include "support/controller/vod_fixtures.h"
+#include "support/qml/window_activation.h"
 #include "support/qstring_print.h"
 
+#include <QPointer>
+#include <QQmlComponent>
 #include <QTest>
 #include <QUrl>
 #include <algorithm>
+#include <memory>
 #include <string>
 
 namespace nimbral {
@@ -79,6 +83,161 @@ TEST_F(PosterCardQmlTest, TheStarAndTheOverlayButtonsHandleTheirOwnClicks) {
     QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, centreOf(details));
     ASSERT_NE(rig.controller().selectedMovie(), nullptr);
     EXPECT_EQ(rig.controller().selectedMovie()->id(), "m1");
+}
+
+// The movies pane in an application window, as the player shows it, with the sources menu and a routed dialog
+// as the top bar and the dialog host show them: the menu takes the focus and its entry opens the modal dialog
+// before the menu closes; the dialog's Done button lies over `dialogAt` and closes and destroys it. A popup
+// that closes hands the focus back to the window's content, where the pane's items keep theirs.
+const QByteArray kPaneWindowWithMenuAndDialog = R"(
+import QtQuick
+import QtQuick.Controls
+import Nimbral
+
+ApplicationWindow {
+    id: window
+    required property CatalogPaneViewModel viewModel
+    required property MovieDetailsViewModel detailsViewModel
+    property point dialogAt
+    property Popup dialog: null
+    function openMenu(x, y) {
+        menu.x = x
+        menu.y = y
+        menu.open()
+    }
+
+    width: 948
+    height: 900
+
+    MoviesPane {
+        anchors.fill: parent
+        viewModel: window.viewModel
+        detailsViewModel: window.detailsViewModel
+    }
+    Popup {
+        id: menu
+        focus: true
+        padding: 0
+        width: 200
+        height: 48
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+        FilledButton {
+            objectName: "menu_entry_button"
+            anchors.fill: parent
+            text: "Manage"
+            onClicked: {
+                window.dialog = dialogComponent.createObject(window.contentItem, {x: window.dialogAt.x - 120,
+                                                                                  y: window.dialogAt.y - 80})
+                window.dialog.open()
+                menu.close()
+            }
+        }
+    }
+    Component {
+        id: dialogComponent
+
+        Popup {
+            id: popup
+            modal: true
+            dim: true
+            focus: true
+            padding: 0
+            width: 240
+            height: 160
+            closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+            onClosed: popup.destroy()
+
+            FilledButton {
+                objectName: "dialog_done_button"
+                anchors.centerIn: parent
+                text: "Done"
+                onClicked: popup.close()
+            }
+        }
+    }
+}
+)";
+
+// A dialog opened from a menu and closed with the pointer over another card: once the pointer moves, only the
+// card under it is lit, whether the pointer or the keyboard lit a card before, and whether Done or Escape
+// closed the dialog. The focus a closing popup hands back to a card is no keyboard focus of the user's.
+TEST_F(PosterCardQmlTest, AfterADialogClosesOnlyTheCardUnderThePointerIsLit) {
+    ASSERT_TRUE(buildPaneModels(12));
+    QQmlComponent component(view().engine());
+    component.setData(kPaneWindowWithMenuAndDialog, QUrl(QStringLiteral("qrc:/fixture/PaneWindow.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(
+        component.createWithInitialProperties({{"viewModel", QVariant::fromValue(m_viewModel.get())},
+                                               {"detailsViewModel", QVariant::fromValue(m_details.get())}})));
+    ASSERT_TRUE(window);
+    window->show();
+    ASSERT_TRUE(testing::activateWindow(window.get()));
+    QQuickItem *content = window->contentItem();
+    const auto cardAt = [&](int index) { return shownItem(content, QStringLiteral("movie_card_m%1").arg(index)); };
+    const auto shown = [&](const char *name) {
+        QQuickItem *found = nullptr;
+        testing::spinUntil([&] { return (found = shownItem(content, QString::fromLatin1(name))) != nullptr; });
+        return found;
+    };
+    ASSERT_TRUE(testing::spinUntil([&] { return cardAt(0) && cardAt(7); }));
+    window->setProperty("dialogAt", QPointF(centreOf(cardAt(7))));
+    const QPoint aside(700, 30);
+
+    struct Case {
+        const char *name;
+        bool keyboardFirst;
+        bool byEscape;
+    };
+    const Case cases[] = {
+        {"the pointer lit a card, Done", false, false},
+        {"the pointer lit a card, Escape", false, true},
+        {"the keyboard lit a card, Done", true, false},
+        {"the keyboard lit a card, Escape", true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.keyboardFirst) {
+            QTest::mouseMove(window.get(), aside);
+            cardAt(1)->forceActiveFocus(Qt::TabFocusReason);
+            QTest::keyClick(window.get(), Qt::Key_Left);
+        } else {
+            QTest::mouseMove(window.get(), centreOf(cardAt(0)));
+        }
+        ASSERT_TRUE(testing::spinUntil([&] { return cardAt(0)->property("lit").toBool(); }));
+
+        QMetaObject::invokeMethod(window.get(), "openMenu", Q_ARG(QVariant, QVariant(aside.x())),
+                                  Q_ARG(QVariant, QVariant(aside.y())));
+        QQuickItem *entry = shown("menu_entry_button");
+        ASSERT_TRUE(entry);
+        QTest::mouseMove(window.get(), centreOf(entry));
+        QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, centreOf(entry));
+        QPointer<QObject> dialog = window->property("dialog").value<QObject *>();
+        ASSERT_TRUE(dialog);
+        QQuickItem *done = shown("dialog_done_button");
+        ASSERT_TRUE(done);
+
+        // The pointer crosses the dialog to its button, over the other card.
+        QTest::mouseMove(window.get(), centreOf(done) - QPoint(40, 0));
+        QTest::mouseMove(window.get(), centreOf(done));
+        if (c.byEscape)
+            QTest::keyClick(window.get(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, centreOf(done));
+        ASSERT_TRUE(testing::spinUntil([&] { return dialog.isNull(); }));
+        QTest::mouseMove(window.get(), centreOf(cardAt(7)) + QPoint(1, 1));
+
+        EXPECT_TRUE(testing::spinUntil([&] { return cardAt(7)->property("lit").toBool(); }));
+        QCoreApplication::processEvents();
+        QList<QQuickItem *> cards;
+        shownCards(shownItem(content, QStringLiteral("movies_catalog_grid_view")), cards);
+        for (QQuickItem *other : cards)
+            EXPECT_EQ(other->property("lit").toBool(), other == cardAt(7)) << other->objectName().toStdString();
+
+        QTest::mouseMove(window.get(), aside);
+        ASSERT_TRUE(testing::spinUntil([&] { return !cardAt(7)->property("lit").toBool(); }));
+    }
+    testing::spinUntil([&] { return !anyPosterLoading(content); });
 }
 
 TEST_F(PosterCardQmlTest, TheClearButtonEmptiesTheFieldAndReportsAtOnce) {

@@ -1,12 +1,15 @@
 #include "core/async/run_detached.h"
 #include "domain/models/epg_test_support.h"
 #include "infrastructure/epg/xmltv_load_exception.h"
+#include "l10n/app_localizations_delegate.h"
 #include "presentation/nimbral_qml_fixture.h"
+#include "presentation/text_ink.h"
 #include "presentation/theme/l10n_bridge.h"
 #include "presentation/theme/theme.h"
 #include "presentation/widgets/controls/glyph_item.h"
 #include "presentation/widgets/guide/guide_details_view_model.h"
 #include "presentation/widgets/guide/guide_diagnostics_view_model.h"
+#include "presentation/widgets/guide/guide_geometry.h"
 #include "presentation/widgets/guide/guide_test_rows.h"
 #include "presentation/widgets/guide/guide_toolbar_view_model.h"
 #include "presentation/widgets/guide/guide_view_model.h"
@@ -68,6 +71,35 @@ TvGuidePane {
     detailsModel: details
 }
 )";
+
+// The nine languages of the UI.
+const QLocale::Language kLanguages[] = {QLocale::English, QLocale::French,     QLocale::Spanish,
+                                        QLocale::German,  QLocale::Turkish,    QLocale::Italian,
+                                        QLocale::Dutch,   QLocale::Portuguese, QLocale::Arabic};
+
+// Programmes of 12 minutes from 14:00, each drawn in the narrowest cell, ids "n1" …: the third airs at 14:30. The
+// second has an Arabic title.
+EpgProgramListPtr narrowProgrammes() {
+    auto programs = std::make_shared<EpgProgramList>();
+    for (int i = 0; i < 6; ++i) {
+        EpgProgram::Fields fields;
+        fields.id = QStringLiteral("n%1").arg(i + 1);
+        fields.title = i == 1 ? QStringLiteral("\u0623\u062e\u0628\u0627\u0631 \u0627\u0644\u0645\u0633\u0627\u0621")
+                              : QStringLiteral("Programme ") + fields.id;
+        fields.startUtc = local(2025, 6, 10, 14, 0) + std::chrono::minutes(12 * i);
+        fields.endUtc = fields.startUtc + std::chrono::minutes(12);
+        programs->emplace_back(fields);
+    }
+    return programs;
+}
+
+// The text inside an item that shows `value`, or null.
+QQuickItem *textShowing(QQuickItem *from, const QString &value) {
+    if (from->inherits("QQuickText") && from->property("value").toString() == value) return from;
+    for (QQuickItem *child : from->childItems())
+        if (QQuickItem *found = textShowing(child, value)) return found;
+    return nullptr;
+}
 
 class TvGuidePaneTest : public testing::NimbralQmlFixture {
 protected:
@@ -205,6 +237,23 @@ protected:
                 QStringLiteral("http://guide.test/epg.xml")));
     }
     QQuickItem *list() { return visual(QStringLiteral("tv_guide_channel_grid_list")); }
+    // The pane with "c0" showing the narrow programmes and "c1" its half-hour ones, in `language`, once the
+    // half-hour row airs with that language's badge.
+    void showNarrowRowIn(QLocale::Language language) {
+        PlayerControllerPeer &controller = rig.controller();
+        services().l10n().setLocale(QLocale(language));
+        if (controller.cachedSchedules["c0"]->programs()->front().id() != QStringLiteral("n1")) {
+            controller.cachedSchedules["c0"] = testing::storedSchedule(QStringLiteral("k"), QStringLiteral("c0"),
+                                                                       rig.clock->now(), narrowProgrammes());
+            emit controller.changed();
+        }
+        const QString badge = lookupAppLocalizations(QLocale(language))->tvGuideCellNowBadge();
+        ASSERT_TRUE(testing::spinUntil([&] {
+            QQuickItem *airing = visual(QStringLiteral("tv_guide_cell_c1_p4"));
+            return visual(QStringLiteral("tv_guide_cell_c0_n3")) && airing && textShowing(airing, badge);
+        }));
+        ASSERT_TRUE(waitForFrame());
+    }
 
     ControllerRig rig;
     ManualTimerSource timers;
@@ -721,6 +770,85 @@ TEST_F(TvGuidePaneTest, ShowAiringNowAndWatchActOnTheGuideChannel) {
     ASSERT_TRUE(testing::spinUntil([&] { return controller.selectedSection() == ContentSection::liveTv; }));
     ASSERT_TRUE(controller.currentSnapshot().activeChannel());
     EXPECT_EQ(controller.currentSnapshot().activeChannel()->id(), "c1");
+}
+
+// In every language the airing programme's title shows its first letters after the NOW badge, in a half-hour
+// cell and in the narrowest cell the guide draws: the badge takes no more than its share of the line.
+TEST_F(TvGuidePaneTest, AnAiringTitleShowsItsFirstLettersInEveryLanguage) {
+    loadPane();
+    for (const QLocale::Language language : kLanguages) {
+        SCOPED_TRACE(QLocale::languageToString(language).toStdString());
+        ASSERT_NO_FATAL_FAILURE(showNarrowRowIn(language));
+        struct Case {
+            const char *cell;
+            const char *title;
+            double width;
+        };
+        const Case cases[] = {
+            {"tv_guide_cell_c0_n3", "Programme n3", GuideGeometry::kMinCellWidth - GuideGeometry::kCellGap},
+            {"tv_guide_cell_c1_p4", "Programme p4", GuideGeometry::kSlotWidth - GuideGeometry::kCellGap},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.cell);
+            QQuickItem *cell = visual(QString::fromLatin1(c.cell));
+            ASSERT_TRUE(cell);
+            ASSERT_EQ(cell->width(), c.width);
+            EXPECT_TRUE(testing::showsTitleStart(textShowing(cell, QString::fromLatin1(c.title)),
+                                                 QString::fromLatin1(c.title), cell));
+        }
+        // Where the badge shows, it ends before the title starts.
+        QQuickItem *cell = visual(QStringLiteral("tv_guide_cell_c1_p4"));
+        QQuickItem *badge = textShowing(cell, lookupAppLocalizations(QLocale(language))->tvGuideCellNowBadge());
+        QQuickItem *title = textShowing(cell, QStringLiteral("Programme p4"));
+        ASSERT_TRUE(badge && title);
+        EXPECT_TRUE(badge->isVisible()) << "a half-hour cell has room for the badge";
+        QQuickItem *box = badge->parentItem();
+        EXPECT_LE(box->mapToItem(cell, QPointF(box->width(), 0)).x(), title->mapToItem(cell, QPointF()).x());
+    }
+}
+
+// Across a row the titles stand on one line, whether a programme airs with its badge and progress bar or not,
+// and whatever the script of the title: the badge's taller Arabic font moves nothing.
+TEST_F(TvGuidePaneTest, TitlesLineUpAcrossARow) {
+    loadPane();
+    const QString arabicTitle = narrowProgrammes()->at(1).title();
+    for (const QLocale::Language language : {QLocale::English, QLocale::Arabic}) {
+        SCOPED_TRACE(QLocale::languageToString(language).toStdString());
+        ASSERT_NO_FATAL_FAILURE(showNarrowRowIn(language));
+        struct Row {
+            const char *channel;
+            QStringList programmes; // the airing one first
+        };
+        const Row rows[] = {{"c0", {"n3", "n1", "n2", "n4"}}, {"c1", {"p4", "p2", "p3", "p5"}}};
+        for (const Row &r : rows) {
+            SCOPED_TRACE(r.channel);
+            const auto titleOf = [&](const QString &id) -> QQuickItem * {
+                QQuickItem *cell = visual(QStringLiteral("tv_guide_cell_%1_%2").arg(QLatin1String(r.channel), id));
+                if (!cell) return nullptr;
+                const EpgProgramListPtr programs =
+                    rig.controller().cachedSchedules[QLatin1String(r.channel)]->programs();
+                for (const EpgProgram &program : *programs)
+                    if (program.id() == id) return textShowing(cell, program.title());
+                return nullptr;
+            };
+            QQuickItem *airing = titleOf(r.programmes.front());
+            ASSERT_TRUE(airing);
+            QQuickItem *rowItem = visual(QStringLiteral("tv_guide_row_") + QLatin1String(r.channel));
+            const auto baseline = [&](QQuickItem *text) {
+                return text->mapToItem(rowItem, QPointF(0, text->property("baselineOffset").toDouble())).y();
+            };
+            const std::pair<double, double> airingInk = testing::inkRowsOfItem(view(), airing);
+            for (const QString &id : r.programmes.mid(1)) {
+                SCOPED_TRACE(id.toStdString());
+                QQuickItem *title = titleOf(id);
+                ASSERT_TRUE(title);
+                EXPECT_NEAR(baseline(title), baseline(airing), 1.0);
+                if (title->property("value").toString() == arabicTitle) continue;
+                // The same capital starts both titles: their ink starts on the same row.
+                EXPECT_NEAR(testing::inkRowsOfItem(view(), title).first, airingInk.first, 1.0);
+            }
+        }
+    }
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "core/async/run_detached.h"
 #include "infrastructure/playlist/synthetic_playlist_generator.h"
+#include "l10n/app_localizations_delegate.h"
 #include "presentation/screens/home_screen_state.h"
+#include "presentation/screens/workspace_layout.h"
+#include "presentation/text_ink.h"
 #include "presentation/widgets/live/channel_list_view_model.h"
 #include "presentation/widgets/live/live_pane_qml_fixture.h"
 #include "support/controller/controller_rig.h"
@@ -21,12 +24,15 @@ namespace {
 using testing::ControllerRig;
 using testing::PlayerControllerPeer;
 
-// The pane beside a focusable stand-in for the stage, which the home screen state knows as its stage.
+// The pane beside a focusable stand-in for the stage, which the home screen state knows as its stage, mirrored as
+// the window mirrors it.
 const QByteArray kChannelListPaneSnippet = R"(
 Item {
     id: root
     required property ChannelListViewModel viewModel
     required property HomeScreenState homeState
+    LayoutMirroring.enabled: L10n.isRtl
+    LayoutMirroring.childrenInherit: true
 
     FocusScope {
         id: stage
@@ -53,9 +59,11 @@ protected:
         m_viewModel.reset();
     }
 
-    QQuickItem *loadPane(PlaylistDocumentPtr document, QSize size = QSize(520, 640)) {
+    QQuickItem *loadPane(PlaylistDocumentPtr document, QSize size = QSize(520, 640),
+                         const std::function<void(PlayerControllerPeer &)> &prepare = {}) {
         PlayerControllerPeer &controller = rig.build();
         controller.applyPlaylistDocument(std::move(document), false);
+        if (prepare) prepare(controller);
         m_viewModel = std::make_unique<ChannelListViewModel>(controller, homeState, services().l10n(), rig.clock,
                                                              [](ChannelPtr) {});
         return loadNimbral(kChannelListPaneSnippet, size);
@@ -285,6 +293,54 @@ TEST_F(ChannelListPaneTest, ANewListKeepsTheOffsetAsFarAsItReaches) {
     };
     EXPECT_TRUE(shown("c300"));
     EXPECT_FALSE(shown("c140"));
+}
+
+// The text inside an item whose value holds `part`, or null.
+QQuickItem *textHolding(QQuickItem *from, const QString &part) {
+    if (from->inherits("QQuickText") && from->property("value").toString().contains(part)) return from;
+    for (QQuickItem *child : from->childItems())
+        if (QQuickItem *found = textHolding(child, part)) return found;
+    return nullptr;
+}
+
+// In every language a row's second line shows the first letters of the programme airing now, also in the
+// narrowest channel list the window lays out: the words before the title never take the whole line.
+TEST_F(ChannelListPaneTest, TheProgrammeAiringNowShowsItsFirstLettersInEveryLanguage) {
+    const QString title = QStringLiteral("Evening News");
+    ASSERT_TRUE(loadPane(testing::DocumentBuilder().channel("a", "News", "Channel A").build(), QSize(520, 640),
+                         [&](PlayerControllerPeer &controller) {
+                             EpgProgram::Fields airing;
+                             airing.id = "p1";
+                             airing.title = title;
+                             airing.startUtc = rig.clock->now() - std::chrono::minutes(10);
+                             airing.endUtc = rig.clock->now() + std::chrono::minutes(20);
+                             ChannelEpgSchedule::Fields schedule;
+                             schedule.channelId = "a";
+                             schedule.programs =
+                                 std::make_shared<const EpgProgramList>(EpgProgramList{EpgProgram(airing)});
+                             controller.cachedSchedules["a"] = std::make_shared<const ChannelEpgSchedule>(schedule);
+                         }));
+    WorkspaceLayout::Flags flags;
+    flags.hasPlaylist = true;
+    const WorkspaceLayout::Layout narrowest = WorkspaceLayout::compute(640, 720, flags, {});
+    ASSERT_TRUE(narrowest.shown.channelList);
+    item("pane")->setWidth(narrowest.channelListWidth);
+
+    const QLocale::Language languages[] = {QLocale::English, QLocale::French,     QLocale::Spanish,
+                                           QLocale::German,  QLocale::Turkish,    QLocale::Italian,
+                                           QLocale::Dutch,   QLocale::Portuguese, QLocale::Arabic};
+    for (const QLocale::Language language : languages) {
+        SCOPED_TRACE(QLocale::languageToString(language).toStdString());
+        services().l10n().setLocale(QLocale(language));
+        const QString toolTip = lookupAppLocalizations(QLocale(language))->channelInspectGuideTooltip("Channel A");
+        ASSERT_TRUE(testing::spinUntil([&] {
+            QQuickItem *button = visualItem("channel_row_a");
+            return button && button->parentItem()->property("guideToolTip").toString() == toolTip;
+        }));
+        ASSERT_TRUE(waitForFrame());
+        QQuickItem *row = visualItem("channel_row_a")->parentItem();
+        EXPECT_TRUE(testing::showsTitleStart(textHolding(row, title), title, row));
+    }
 }
 
 } // namespace

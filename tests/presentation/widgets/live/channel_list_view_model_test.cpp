@@ -215,7 +215,8 @@ TEST_F(ChannelListViewModelTest, RowsReadTheCachedScheduleAtTheClocksTime) {
     controller.cachedSchedules["a"] = std::make_shared<const ChannelEpgSchedule>(schedule);
     ChannelListViewModel &vm = viewModel();
 
-    EXPECT_EQ(role(0, ChannelRowsModel::SecondLineRole), "Now: \u2068Evening News\u2069");
+    EXPECT_EQ(role(0, ChannelRowsModel::SecondLineRole), "Evening News");
+    EXPECT_EQ(role(0, ChannelRowsModel::NowLabelRole), "Now:");
     EXPECT_TRUE(role(0, ChannelRowsModel::SecondLineIsNowRole).toBool());
 
     rig.clock->advance(std::chrono::minutes(20));

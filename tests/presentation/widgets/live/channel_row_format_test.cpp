@@ -1,3 +1,4 @@
+#include "core/text/bidi_isolate.h"
 #include "l10n/app_localizations_delegate.h"
 #include "presentation/theme/theme.h"
 #include "presentation/widgets/live/channel_row_format.h"
@@ -50,12 +51,12 @@ TEST(ChannelRowFormatTest, SecondLineShowsTheProgrammeAiringNowElseTheGroup) {
         {"no programme", {}, {"News", false}},
         {"airing now",
          {program("Early", minutes(-60), minutes(-30)), program("Late", minutes(-30), minutes(30))},
-         {"Now: \u2068Late\u2069", true}},
+         {"Late", true, "Now:"}},
         {"ended exactly now", {program("Done", minutes(-30), now)}, {"News", false}},
-        {"starts exactly now", {program("Fresh", now, minutes(30))}, {"Now: \u2068Fresh\u2069", true}},
+        {"starts exactly now", {program("Fresh", now, minutes(30))}, {"Fresh", true, "Now:"}},
         {"overlapping: the earlier in the list",
          {program("Second", minutes(-10), minutes(20)), program("First", minutes(-20), minutes(10))},
-         {"Now: \u2068Second\u2069", true}},
+         {"Second", true, "Now:"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -66,8 +67,39 @@ TEST(ChannelRowFormatTest, SecondLineShowsTheProgrammeAiringNowElseTheGroup) {
         const ChannelSecondLine line = channelSecondLine(*l10n, channel, &schedule, now);
         EXPECT_EQ(line.text, c.expected.text);
         EXPECT_EQ(line.isNowPlaying, c.expected.isNowPlaying);
+        EXPECT_EQ(line.nowLabel, c.expected.nowLabel);
     }
     EXPECT_EQ(channelSecondLine(*l10n, channel, nullptr, now).text, "News");
+}
+
+// In every language the words before the title come apart from it, and with one space and the isolated
+// title they make the catalogue's sentence again. French says "En cours", which leaves the title room.
+TEST(ChannelRowFormatTest, TheNowLabelComesApartFromTheTitleInEveryLanguage) {
+    Channel::Fields fields;
+    fields.id = "c1";
+    fields.name = "One";
+    const Channel channel(std::move(fields));
+    const Instant now = Instant::fromMillis(1'700'000'000'000, true);
+    ChannelEpgSchedule::Fields scheduleFields;
+    scheduleFields.channelId = "c1";
+    scheduleFields.programs = std::make_shared<const EpgProgramList>(
+        EpgProgramList{program("\u202EEvening News", now - std::chrono::minutes(5), now + std::chrono::minutes(5))});
+    const ChannelEpgSchedule schedule(std::move(scheduleFields));
+    for (const QLocale::Language language :
+         {QLocale::English, QLocale::French, QLocale::Spanish, QLocale::German, QLocale::Turkish, QLocale::Italian,
+          QLocale::Dutch, QLocale::Portuguese, QLocale::Arabic}) {
+        SCOPED_TRACE(QLocale::languageToString(language).toStdString());
+        const auto l10n = lookupAppLocalizations(QLocale(language));
+        const ChannelSecondLine line = channelSecondLine(*l10n, channel, &schedule, now);
+        EXPECT_TRUE(line.isNowPlaying);
+        EXPECT_EQ(line.text, "\u202EEvening News");
+        EXPECT_FALSE(line.nowLabel.isEmpty());
+        EXPECT_FALSE(line.nowLabel.back().isSpace());
+        EXPECT_EQ(line.nowLabel + u' ' + text::isolateBidi(line.text), l10n->channelNowPrefix(line.text));
+        if (language == QLocale::French) {
+            EXPECT_EQ(line.nowLabel, "En cours :");
+        }
+    }
 }
 
 TEST(ChannelRowFormatTest, PlayingLookWinsOverTheGuideSelectionButTheGuideGlyphStaysAccent) {

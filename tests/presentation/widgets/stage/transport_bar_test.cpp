@@ -3,6 +3,7 @@
 #include "domain/models/epg_test_support.h"
 #include "l10n/app_localizations_delegate.h"
 #include "presentation/nimbral_qml_fixture.h"
+#include "presentation/widgets/controls/glyph_item.h"
 #include "support/controller/playback_fixtures.h"
 #include "support/scoped_time_zone.h"
 
@@ -110,6 +111,72 @@ TEST_F(TransportBarTest, TheRowRunsLeftToRightInArabicAndWrapsWhenNarrow) {
     QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier,
                       play->mapToScene(QPointF(play->width() / 2, play->height() / 2)).toPoint());
     EXPECT_EQ(toggles, 1);
+}
+
+// The strip reads in the UI's direction: in Arabic NOW sits at the start (right) edge, then NEXT, then the guide
+// link with its icon before its label; its progress bar and the control row below keep their left-to-right
+// order in every language.
+TEST_F(TransportBarTest, TheLiveStripMirrorsInArabicWhileTheControlRowStaysLeftToRight) {
+    testing::ScopedTimeZone zone("UTC0");
+    const auto stateIn = [](QLocale::Language language) {
+        StageInputs in;
+        in.snapshot = testing::snapshotOf(testing::liveChannel(QStringLiteral("c1"), QStringLiteral("News")),
+                                          PlaybackStatus::playing, {.isLiveStream = true});
+        in.hasOpenGuide = true;
+        in.nowProgram = epg_test::programme(QStringLiteral("p1"), epg_test::utc(2026, 1, 5, 2, 30),
+                                            epg_test::utc(2026, 1, 5, 3), QStringLiteral("Morning News"));
+        in.nextProgram = epg_test::programme(QStringLiteral("p2"), epg_test::utc(2026, 1, 5, 3),
+                                             epg_test::utc(2026, 1, 5, 4), QStringLiteral("Weather"));
+        return computeTransportBar({in, true, 1280 - 24, 1}, *lookupAppLocalizations(QLocale(language)));
+    };
+    m_vm->setState(stateIn(QLocale::English));
+    StagePosition position;
+    m_vm->setPosition(computeTransportBarPosition(position, std::nullopt, Instant()));
+    ASSERT_TRUE(load(kBarPage, QSize(1280, 300), {{"barModel", QVariant::fromValue(m_vm.get())}}));
+
+    for (const QLocale::Language language : {QLocale::English, QLocale::Arabic, QLocale::English}) {
+        SCOPED_TRACE(QLocale::languageToString(language).toStdString());
+        const bool rtl = language == QLocale::Arabic;
+        services().l10n().setLocale(QLocale(language));
+        m_vm->setState(stateIn(language));
+        ASSERT_TRUE(waitForFrame());
+        const auto sceneRect = [this](const char *name) {
+            QQuickItem *found = item(QString::fromLatin1(name));
+            if (!found || !found->isVisible()) {
+                ADD_FAILURE() << name << " is not shown";
+                return QRectF();
+            }
+            return found->mapRectToScene(QRectF(0, 0, found->width(), found->height()));
+        };
+        const QRectF strip = sceneRect("stage_live_epg_strip");
+        const QRectF link = sceneRect("stage_now_next_open_guide_button");
+        // In reading order, from the start edge.
+        const QRectF reading[] = {sceneRect("stage_live_now_tag"), sceneRect("stage_live_now_text"),
+                                  sceneRect("stage_live_next_tag"), sceneRect("stage_live_next_text"), link};
+        for (size_t i = 1; i < std::size(reading); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(reading[i].center().x() < reading[i - 1].center().x(), rtl);
+            EXPECT_FALSE(reading[i].intersects(reading[i - 1]));
+        }
+        const double fromStartEdge = rtl ? strip.right() - reading[0].right() : reading[0].left() - strip.left();
+        EXPECT_LT(fromStartEdge, 16) << "NOW opens the strip";
+        const double fromEndEdge = rtl ? link.left() - strip.left() : strip.right() - link.right();
+        EXPECT_TRUE(strip.contains(link));
+        EXPECT_LT(fromEndEdge, 16) << "the guide link closes it";
+
+        const QList<GlyphItem *> icons =
+            item(QStringLiteral("stage_now_next_open_guide_button"))->findChildren<GlyphItem *>();
+        ASSERT_EQ(icons.size(), 1);
+        const QRectF icon = icons.front()->mapRectToScene(QRectF(0, 0, icons.front()->width(), 1));
+        EXPECT_EQ(icon.center().x() > link.center().x(), rtl) << "the icon leads the label";
+
+        const QRectF track = sceneRect("stage_live_progress");
+        const QRectF fill = sceneRect("stage_live_progress_fill");
+        EXPECT_NEAR(fill.left(), track.left(), 0.5) << "the progress fills from the left";
+        EXPECT_LT(sceneRect("stage_previous_channel_button").center().x(),
+                  sceneRect("stage_fullscreen_button").center().x());
+        EXPECT_LT(sceneRect("stage_controls_left_group").left(), strip.left() + 16) << "the row starts at the left";
+    }
 }
 
 // The NOW strip as drawn: a programme title that opens a right-to-left override draws its own letters reversed
