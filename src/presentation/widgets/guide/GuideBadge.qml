@@ -11,6 +11,8 @@ Rectangle {
     property color fill: Qt.rgba(tint.r, tint.g, tint.b, 0.16)
     readonly property color tintedOutline: Qt.rgba(tint.r, tint.g, tint.b, 0.45)
     property color outline: tintedOutline
+    // A badge that quotes a channel's name is cut with an ellipsis where its column ends.
+    property real maximumWidth: Number.POSITIVE_INFINITY
 
     width: face.implicitWidth + 14
     height: face.implicitHeight + 6
@@ -24,6 +26,7 @@ Rectangle {
         spacing: 5
 
         GlyphItem {
+            id: mark
             anchors.verticalCenter: parent.verticalCenter
             visible: badge.glyph !== GlyphItem.None
             width: 12
@@ -33,6 +36,10 @@ Rectangle {
         }
         AppText {
             anchors.verticalCenter: parent.verticalCenter
+            width: Math.max(0, Math.min(implicitWidth,
+                                        badge.maximumWidth - 14 - (mark.visible ? mark.width + face.spacing : 0)))
+            elide: Text.ElideRight
+            maximumLineCount: 1
             value: badge.text
             role: TextRole.TooltipLabel
             font: Theme.fontAt(11, 700, Display.textScale, 0.4)

@@ -59,12 +59,14 @@ Rectangle {
                         spacing: 8
 
                         GuideBadge {
+                            maximumWidth: parent.width
                             objectName: "tv_guide_selected_channel_badge"
                             text: panel.state.channelBadge
                             tint: Theme.accent
                             fill: Theme.accentTinted
                         }
                         GuideBadge {
+                            maximumWidth: parent.width
                             objectName: "tv_guide_playing_channel_badge"
                             visible: panel.state.playingBadge.length > 0
                             text: panel.state.playingBadge
@@ -72,6 +74,7 @@ Rectangle {
                             tint: Theme.success
                         }
                         GuideBadge {
+                            maximumWidth: parent.width
                             objectName: "tv_guide_other_playing_channel_indicator"
                             visible: panel.state.otherPlaying.length > 0
                             text: panel.state.otherPlaying
@@ -168,6 +171,7 @@ Rectangle {
                         color: Theme.primaryText
                     }
                     GuideBadge {
+                        maximumWidth: parent.width
                         visible: panel.state.category.length > 0
                         text: panel.state.category
                         tint: Theme.secondaryText

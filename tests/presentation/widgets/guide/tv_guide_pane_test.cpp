@@ -851,5 +851,52 @@ TEST_F(TvGuidePaneTest, TitlesLineUpAcrossARow) {
     }
 }
 
+// In every language, in the pane beside the sidebar of a 1280 window, the selected channel's badges stay in their
+// column: "selected", "playing" and the line naming another channel that plays end before the Watch button starts,
+// on the mirrored side in Arabic.
+TEST_F(TvGuidePaneTest, TheChannelBadgesKeepClearOfTheWatchButtonInEveryLanguage) {
+    loadPane(QSize(1035, 800), true);
+    PlayerControllerPeer &controller = rig.controller();
+    const ChannelPtr c0 = controller.playlist()->channels()[0];
+    // Another channel plays, under a name of an everyday length.
+    const ChannelPtr c1 = testing::DocumentBuilder()
+                              .channel(QStringLiteral("c1"), QStringLiteral("News"),
+                                       QStringLiteral("Euronews International HD"))
+                              .build()
+                              ->channels()
+                              .front();
+    struct Case {
+        const char *badge;
+        ChannelPtr playing;
+    };
+    const Case cases[] = {{"tv_guide_playing_channel_badge", c0}, {"tv_guide_other_playing_channel_indicator", c1}};
+    for (const Case &c : cases)
+        for (const QLocale::Language language : kLanguages) {
+            SCOPED_TRACE(c.badge);
+            SCOPED_TRACE(QLocale::languageToString(language).toStdString());
+            controller.m_currentSnapshot = testing::snapshotOf(c.playing, PlaybackStatus::playing);
+            controller.selectTvGuideChannel(c0);
+            services().l10n().setLocale(QLocale(language));
+            emit controller.changed();
+            ASSERT_TRUE(testing::spinUntil([&] {
+                QQuickItem *badge = visual(QString::fromLatin1(c.badge));
+                return badge && badge->isVisible();
+            }));
+            ASSERT_TRUE(waitForFrame());
+            QQuickItem *button = visual(QStringLiteral("tv_guide_watch_channel_button"));
+            ASSERT_TRUE(button && button->isVisible());
+            const QRectF buttonBox = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+            for (const QString name : {QStringLiteral("tv_guide_selected_channel_badge"), QString::fromLatin1(c.badge)}) {
+                QQuickItem *badge = visual(name);
+                const QRectF box = badge->mapRectToScene(QRectF(0, 0, badge->width(), badge->height()));
+                if (language == QLocale::Arabic) {
+                    EXPECT_GE(box.left(), buttonBox.right()) << name.toStdString();
+                } else {
+                    EXPECT_LE(box.right(), buttonBox.left()) << name.toStdString();
+                }
+            }
+        }
+}
+
 } // namespace
 } // namespace nimbral
