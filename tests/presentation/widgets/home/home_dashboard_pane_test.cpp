@@ -176,8 +176,12 @@ TEST_F(HomeDashboardPaneTest, AWheelOverTheStripMovesItSideways) {
     // A wheel turned towards the user scrolls on, as it would scroll a page down.
     EXPECT_EQ(wheel(QPoint(0, -120)), 120);
     EXPECT_EQ(wheel(QPoint(30, -10)), 90);
-    // The end may lie between two pixels, and the list stops on one.
-    EXPECT_NEAR(wheel(QPoint(0, -1200)), extent(), 0.5);
+    // The end may lie between two pixels, and the list stops on one. A card first made near the end corrects the
+    // list's estimate of its width by a fraction of a pixel, and the list settles on the corrected end.
+    wheel(QPoint(0, -1200));
+    const auto position = [&] { return strip->property("contentX").toDouble() - strip->property("originX").toDouble(); };
+    EXPECT_TRUE(testing::spinUntil([&] { return std::abs(position() - extent()) <= 0.5; }))
+        << position() << " against the end at " << extent();
 
     // Right to left, the list starts at the right and the same wheel moves it leftwards.
     services().l10n().setLocale(QLocale(QLocale::Arabic));
