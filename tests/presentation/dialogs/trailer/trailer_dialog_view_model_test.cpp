@@ -145,7 +145,7 @@ TEST_F(TrailerDialogViewModelTest, AStartFailureSaysWhatHelpsForItsReason) {
         backend.nextView.initializeError =
             WebViewPlatformError(QStringLiteral("environment"), QStringLiteral("the sandbox refuses"), c.refusal);
         TrailerDialogViewModel &vm = open(QStringLiteral("dQw4w9WgXcQ"), c.locale);
-        EXPECT_TRUE(vm.panelMessage().contains(c.mustSay)) << vm.panelMessage();
+        EXPECT_TRUE(vm.panelMessage().contains(c.mustSay)) << vm.panelMessage().toStdString();
         EXPECT_TRUE(vm.showsPanelBrowserButton());
         if (!c.advice) {
             EXPECT_EQ(vm.bodyKey(), QStringLiteral("trailer_modal_missing_webview2_state"));
