@@ -7,13 +7,15 @@
 namespace nimbral {
 namespace {
 
-enum class Refusal { none, root, userNamespaces };
+enum class Refusal { none, root, setUserId, userNamespaces };
 
-Refusal kindOf(const std::optional<QString> &refusal) {
+Refusal kindOf(const std::optional<WebViewStartRefusal> &refusal) {
     if (!refusal) return Refusal::none;
-    if (refusal->contains(QStringLiteral("user namespaces"))) return Refusal::userNamespaces;
-    if (refusal->contains(QStringLiteral("regular user"))) return Refusal::root;
-    ADD_FAILURE() << "a refusal of no known kind: " << refusal->toStdString();
+    switch (*refusal) {
+    case WebViewStartRefusal::runsAsRoot: return Refusal::root;
+    case WebViewStartRefusal::runsSetUserId: return Refusal::setUserId;
+    case WebViewStartRefusal::noUserNamespaces: return Refusal::userNamespaces;
+    }
     return Refusal::none;
 }
 
@@ -96,8 +98,8 @@ TEST(WebEngineStartCheckTest, TheEngineIsRefusedExactlyWhereItWouldEndTheProcess
          true,
          Refusal::root,
          0},
-        {"set-user-ID to root", false, std::nullopt, {program}, 1000, 0, 0, true, Refusal::root, 0},
-        {"set-user-ID to a user", false, std::nullopt, {program}, 1000, 1001, 1001, true, Refusal::root, 0},
+        {"set-user-ID to root", false, std::nullopt, {program}, 1000, 0, 0, true, Refusal::setUserId, 0},
+        {"set-user-ID to a user", false, std::nullopt, {program}, 1000, 1001, 1001, true, Refusal::setUserId, 0},
         {"a regular user", false, std::nullopt, {program}, 1000, 1000, 1000, true, Refusal::none, 1},
         {"a regular user without user namespaces",
          false,

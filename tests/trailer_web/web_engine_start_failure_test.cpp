@@ -102,14 +102,13 @@ ChildOutcome runChild(const std::function<void(QProcessEnvironment &)> &prepare)
     return outcome;
 }
 
-// The dialog's initialization-failed state, its reason beginning with `reason`.
-void expectInitializationFailedAndThePlayerGoingOn(const ChildOutcome &child, const QString &reason) {
+// The dialog's failure panel with its title and the start of its message, and the player going on after it.
+void expectPanelAndThePlayerGoingOn(const ChildOutcome &child, const QString &panel, const QString &title,
+                                    const QString &messageStart) {
     EXPECT_TRUE(child.endedNormally) << qPrintable(child.output);
     EXPECT_EQ(child.exitCode, 0) << qPrintable(child.output);
-    EXPECT_TRUE(child.output.contains(QStringLiteral("panel: trailer_modal_missing_webview2_state\n"
-                                                     "title: Qt WebEngine Initialization Failed\n"
-                                                     "message: Could not initialize the Qt WebEngine environment (") +
-                                      reason))
+    EXPECT_TRUE(child.output.contains(QStringLiteral("panel: ") + panel + QStringLiteral("\ntitle: ") + title +
+                                      QStringLiteral("\nmessage: ") + messageStart))
         << qPrintable(child.output);
     EXPECT_TRUE(child.output.contains(QStringLiteral("closed: yes\n"))) << qPrintable(child.output);
 }
@@ -119,9 +118,12 @@ TEST(TrailerStartFailureTest, AsRootWithTheSandboxOnTheDialogSaysWhyAndThePlayer
     if (geteuid() != 0) GTEST_SKIP() << "needs root, where the web engine's sandbox refuses to start";
     const ChildOutcome child = runChild(
         [](QProcessEnvironment &environment) { environment.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX")); });
-    expectInitializationFailedAndThePlayerGoingOn(
-        child, QStringLiteral("DarezaZuruvo runs as root, where the web engine's sandbox cannot start: start it as "
-                              "a regular user)."));
+    // Installing anything would not help, so nothing says to.
+    expectPanelAndThePlayerGoingOn(
+        child, QStringLiteral("trailer_modal_unavailable_state"), QStringLiteral("Trailer Player Cannot Start"),
+        QStringLiteral("DarezaZuruvo is running as root, and the web engine that plays trailers refuses to start with "
+                       "those rights. Start DarezaZuruvo as a regular user"));
+    EXPECT_FALSE(child.output.contains(QStringLiteral("qml6-module-qtwebengine"))) << qPrintable(child.output);
 }
 
 TEST(TrailerStartFailureTest, APageProcessThatCannotRunEndsTheStartWithItsExitCode) {
@@ -130,8 +132,10 @@ TEST(TrailerStartFailureTest, APageProcessThatCannotRunEndsTheStartWithItsExitCo
         environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
         environment.insert(QStringLiteral("QTWEBENGINEPROCESS_PATH"), QStringLiteral("/bin/false"));
     });
-    expectInitializationFailedAndThePlayerGoingOn(
-        child, QStringLiteral("the web engine's page process ended as soon as it started (exit code "));
+    expectPanelAndThePlayerGoingOn(child, QStringLiteral("trailer_modal_missing_webview2_state"),
+                                   QStringLiteral("Qt WebEngine Initialization Failed"),
+                                   QStringLiteral("Could not initialize the Qt WebEngine environment (the web engine's "
+                                                  "page process ended as soon as it started (exit code "));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/async/run_detached.h"
 #include "core/json/json.h"
+#include "core/logging/safe_logger.h"
 #include "core/text/number_text.h"
 #include "core/text/text.h"
 #include "domain/models/trailer_url_normalizer.h"
@@ -18,6 +19,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kWatchdogInterval = 16s;
+const QString kLogTag = QStringLiteral("TrailerEmbed");
 // The page's process ends with its view, so the view stays until the stop script has run; a page that cannot
 // run it (hung, or gone without a word) is not waited for any longer than this.
 constexpr auto kStopScriptLimit = 3s;
@@ -68,16 +70,40 @@ std::optional<PageMessage> readPageMessage(const QVariant &message) {
     return std::nullopt;
 }
 
-// Runs `settled` once the script's task has ended, however it ended.
-QCoro::Task<> settleAfter(QCoro::Task<> script, std::function<void()> settled) {
+void logFailure(SafeLogger *logger, const QString &what, const QString &failure) {
+    if (logger) logger->warning(kLogTag, what + QStringLiteral(" failed: ") + failure);
+}
+
+// Runs `settled` once the script's task has ended, however it ended. The view goes next whatever the page did, so
+// a failure changes nothing but the log.
+QCoro::Task<> settleAfter(QCoro::Task<> script, std::function<void()> settled, SafeLogger *logger) {
     try {
         co_await std::move(script);
+    } catch (const std::exception &error) {
+        logFailure(logger, QStringLiteral("The page's stop script"), QString::fromUtf8(error.what()));
     } catch (...) {
+        logFailure(logger, QStringLiteral("The page's stop script"), QStringLiteral("unknown exception"));
     }
     settled();
 }
 
+void disposeIgnoringFailure(WebView &view) {
+    // A view that fails to go is left to its owner, the dialog's stage, which takes it along.
+    try {
+        view.dispose();
+    } catch (...) {
+    }
+}
+
 } // namespace
+
+// How the web view's start ended. `settled` lets the waiting start-up go: with true once the start has ended, with
+// false when the start-up stops waiting for it (the watchdog, or the controller going).
+struct TrailerEmbedController::ViewStart {
+    WaitList settled;
+    std::optional<WebViewPlatformError> platformError;
+    bool otherFailure = false;
+};
 
 TrailerEmbedController::TrailerEmbedController(IWebViewBackend &backend, PlaybackTimerSource &timers,
                                                TrailerHostSettings settings, QObject *parent)
@@ -85,7 +111,10 @@ TrailerEmbedController::TrailerEmbedController(IWebViewBackend &backend, Playbac
       m_stopScriptTimer(timers.createTimer(QStringLiteral("trailerStopScript"))), m_settings(std::move(settings)) {}
 
 TrailerEmbedController::~TrailerEmbedController() {
-    // A teardown still waiting on the page ends now, while everything it uses is here.
+    // A start-up or a teardown still waiting ends now, while everything it uses is here; a start-up resumed here
+    // sees the controller torn down and only lets its view go.
+    m_isDisposed = true;
+    if (const std::shared_ptr<ViewStart> start = std::exchange(m_viewStart, nullptr)) start->settled.releaseAll(false);
     m_stopScriptSettled.releaseAll(false);
     if (m_webviewController) {
         m_webviewController->unsubscribe();
@@ -127,25 +156,50 @@ QCoro::Task<> TrailerEmbedController::initializeAndLoad(std::optional<QString> t
 
     std::optional<WebViewPlatformError> platformError;
     bool otherFailure = false;
+    bool startTimedOut = false;
     std::shared_ptr<WebView> starting;
     try {
         starting = m_backend.createWebView();
-        m_webviewController = starting;
-        co_await starting->initialize();
     } catch (const WebViewPlatformError &error) {
         platformError = error;
     } catch (...) {
         otherFailure = true;
     }
-    if (!self) co_return;
+    if (starting) {
+        m_webviewController = starting;
+        // An engine that never comes up is a player that does not respond, so the watchdog runs from here on.
+        _startWatchdog();
+        const auto start = std::make_shared<ViewStart>();
+        m_viewStart = start;
+        WaitList::Awaiter settled = start->settled.wait();
+        async::runDetached(_runViewStart(starting, start), {});
+        const bool ended = co_await settled;
+        if (!self) co_return;
+        if (m_viewStart == start) m_viewStart.reset();
+        startTimedOut = !ended;
+        platformError = start->platformError;
+        otherFailure = start->otherFailure;
+    }
     if (m_isDisposed) {
         // The teardown ran while the view was starting; disposing again is harmless.
-        if (starting) {
-            try {
-                starting->dispose();
-            } catch (...) {
-            }
-        }
+        if (starting) disposeIgnoringFailure(*starting);
+        co_return;
+    }
+    if (startTimedOut) {
+        // The start may still end some day; the view is let go now, so nothing ever loads into it.
+        m_webviewController.reset();
+        disposeIgnoringFailure(*starting);
+        _transitionToError(QStringLiteral("The web engine that plays trailers did not start in time. You can open "
+                                          "the trailer in your default browser instead."),
+                           TrailerEmbedStatus::unavailable, QStringLiteral("Trailer Timed Out"));
+        co_return;
+    }
+    if (platformError && platformError->refusal) {
+        // Installing anything would not help here: the panel gives the remedy for this refusal.
+        m_startRefusal = platformError->refusal;
+        _transitionToError(QStringLiteral("The embedded trailer player cannot start here (") +
+                               platformError->message.value_or(platformError->code) + QStringLiteral(")."),
+                           TrailerEmbedStatus::unavailable, QStringLiteral("Trailer Player Cannot Start"));
         co_return;
     }
     if (platformError) {
@@ -216,6 +270,18 @@ void TrailerEmbedController::_loadDirectly(const QString &address) {
     }
 }
 
+// The view is shared with the start-up: it stays while its start runs, even once the controller has let it go.
+QCoro::Task<> TrailerEmbedController::_runViewStart(std::shared_ptr<WebView> view, std::shared_ptr<ViewStart> start) {
+    try {
+        co_await view->initialize();
+    } catch (const WebViewPlatformError &error) {
+        start->platformError = error;
+    } catch (...) {
+        start->otherFailure = true;
+    }
+    start->settled.releaseAll(true);
+}
+
 QCoro::Task<> TrailerEmbedController::stopAndDispose() {
     if (!m_teardown.isValid()) m_teardown = async::SharedTask<void>(_tearDown());
     return m_teardown.wait();
@@ -224,6 +290,8 @@ QCoro::Task<> TrailerEmbedController::stopAndDispose() {
 QCoro::Task<> TrailerEmbedController::_tearDown() {
     m_isDisposed = true;
     _cancelWatchdog();
+    // A start-up still waiting for its view ends now, not whenever (if ever) the disposed view's start ends.
+    if (const std::shared_ptr<ViewStart> start = std::exchange(m_viewStart, nullptr)) start->settled.releaseAll(false);
     const std::shared_ptr<WebView> view = std::move(m_webviewController);
     if (view && m_subscribed) view->unsubscribe();
     m_subscribed = false;
@@ -255,7 +323,7 @@ QCoro::Task<> TrailerEmbedController::_runStopScript(WebView &view) {
         if (self) self->m_stopScriptSettled.releaseAll(true);
     };
     try {
-        async::runDetached(settleAfter(view.executeScript(kStopScript), ran), {});
+        async::runDetached(settleAfter(view.executeScript(kStopScript), ran, m_settings.logger), {});
     } catch (...) {
         ran();
     }
@@ -277,6 +345,11 @@ void TrailerEmbedController::_startWatchdog() {
     m_watchdogTimer->stop();
     m_watchdogTimer->start(kWatchdogInterval, false, [this] {
         if (m_isDisposed || m_status != TrailerEmbedStatus::loading) return;
+        // The start-up records its own time-out once it stops waiting.
+        if (const std::shared_ptr<ViewStart> start = m_viewStart) {
+            start->settled.releaseAll(false);
+            return;
+        }
         _transitionToError(QStringLiteral("The embedded trailer player did not respond in time. You can open the "
                                           "trailer in your default browser instead."),
                            TrailerEmbedStatus::unavailable, QStringLiteral("Trailer Timed Out"));

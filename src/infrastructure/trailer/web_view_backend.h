@@ -20,13 +20,21 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A platform failure while creating the web view, with its code and optional message.
+// Why the platform will not start a web view in this process at all; each has its own remedy, and none of them
+// is installing anything.
+enum class WebViewStartRefusal { runsAsRoot, runsSetUserId, noUserNamespaces };
+
+// A platform failure while creating the web view, with its code and optional message, and the refusal behind
+// it when the platform would not even try.
 class WebViewPlatformError : public std::runtime_error {
 public:
-    WebViewPlatformError(QString code, std::optional<QString> message)
-        : std::runtime_error(code.toStdString()), code(std::move(code)), message(std::move(message)) {}
+    WebViewPlatformError(QString code, std::optional<QString> message,
+                         std::optional<WebViewStartRefusal> refusal = std::nullopt)
+        : std::runtime_error(code.toStdString()), code(std::move(code)), message(std::move(message)), refusal(refusal) {
+    }
     QString code;
     std::optional<QString> message;
+    std::optional<WebViewStartRefusal> refusal;
 };
 
 // A failed load as the web view reports it; the name is the platform's own.

@@ -57,6 +57,7 @@ WebViewBackendFactory Shell::_webViewBackends() {
 TrailerModalSettings Shell::_trailerModalSettings() {
     TrailerModalSettings settings;
     settings.hostDirectory = trailerHostDirectory(DataRootEnvironment::fromProcess());
+    settings.logger = &m_controller.logger();
     return settings;
 }
 

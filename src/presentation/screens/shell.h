@@ -72,7 +72,7 @@ private:
     void _followLocale();
     void _afterFirstFrame();
     static WebViewBackendFactory _webViewBackends();
-    static TrailerModalSettings _trailerModalSettings();
+    TrailerModalSettings _trailerModalSettings();
     // The trailer window and artwork the details pages reach.
     DetailsPageServices _detailsPages();
 

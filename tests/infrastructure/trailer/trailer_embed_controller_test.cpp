@@ -1,5 +1,6 @@
 #include "infrastructure/trailer/trailer_embed_controller.h"
 
+#include "core/logging/safe_logger.h"
 #include "support/fake_web_view_backend.h"
 #include "support/manual_timer_source.h"
 #include "support/qstring_print.h"
@@ -27,7 +28,7 @@ protected:
             m_controller = std::make_unique<TrailerEmbedController>(
                 backend, timers,
                 TrailerHostSettings{folder.path() + QStringLiteral("/trailer_host"),
-                                    QUrl(QStringLiteral("http://127.0.0.1:9/iframe_api"))});
+                                    QUrl(QStringLiteral("http://127.0.0.1:9/iframe_api")), &logger});
             QObject::connect(m_controller.get(), &TrailerEmbedController::updated, [this] { ++updates; });
         }
         return *m_controller;
@@ -43,6 +44,7 @@ protected:
     QTemporaryDir folder;
     FakeWebViewBackend backend;
     testing::ManualTimerSource timers;
+    SafeLogger logger{std::nullopt, false};
     std::unique_ptr<TrailerEmbedController> m_controller;
     int updates = 0;
 };
@@ -116,6 +118,73 @@ TEST_F(TrailerEmbedControllerTest, StartFailuresBecomeStatusesWithTitles) {
         expectFailure(c.status, c.title, c.messagePart);
         EXPECT_EQ(backend.views.size(), c.createsView ? 1u : 0u);
         EXPECT_EQ(controller().webviewController() != nullptr, c.createsView);
+    }
+}
+
+// Where the engine refuses to start at all, the failure says why and is no missing runtime: installing a package
+// would not help.
+TEST_F(TrailerEmbedControllerTest, ARefusedStartKeepsItsReasonAndIsNoMissingRuntime) {
+    for (const WebViewStartRefusal refusal :
+         {WebViewStartRefusal::runsAsRoot, WebViewStartRefusal::runsSetUserId, WebViewStartRefusal::noUserNamespaces}) {
+        SCOPED_TRACE(static_cast<int>(refusal));
+        m_controller.reset();
+        backend = FakeWebViewBackend();
+        backend.nextView.initializeError =
+            WebViewPlatformError(QStringLiteral("environment"), QStringLiteral("the sandbox refuses"), refusal);
+        load(kVideoId);
+        expectFailure(EmbedStatus::unavailable, QStringLiteral("Trailer Player Cannot Start"),
+                      QStringLiteral("(the sandbox refuses)"));
+        EXPECT_EQ(controller().startRefusal(), refusal);
+        EXPECT_FALSE(controller().errorMessage().value_or(QString()).contains(QStringLiteral("package")));
+    }
+}
+
+// The watchdog bounds the engine's start as well as the page's. However the wait for a start that never ends is
+// over, the start-up completes and lets its view go, so a start that ends after all loads nothing into it.
+TEST_F(TrailerEmbedControllerTest, AStartThatNeverEndsIsBoundedByTheWatchdog) {
+    struct Case {
+        const char *name;
+        std::function<void()> end;
+        bool timesOut;
+    };
+    const Case cases[] = {
+        {"the watchdog fires", [this] { EXPECT_TRUE(timers.fire(QStringLiteral("trailerWatchdog"))); }, true},
+        {"the dialog closes", [this] { testing::runTask(controller().stopAndDispose()); }, false},
+        {"the controller goes", [this] { m_controller.reset(); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_controller.reset();
+        backend = FakeWebViewBackend();
+        updates = 0;
+        testing::Trigger initialized;
+        backend.nextView.initializeGate = &initialized;
+        QCoro::Task<> start = controller().initializeAndLoad(kVideoId);
+        ASSERT_EQ(backend.views.size(), 1u);
+        const std::shared_ptr<testing::FakeWebViewRecord> view = backend.views.back();
+        EXPECT_FALSE(start.isReady());
+        EXPECT_TRUE(timers.isActive(QStringLiteral("trailerWatchdog")));
+        EXPECT_EQ(timers.interval(QStringLiteral("trailerWatchdog")), std::chrono::seconds(16));
+
+        c.end();
+        EXPECT_TRUE(start.isReady());
+        EXPECT_GE(view->disposals, 1);
+        if (c.timesOut) {
+            expectFailure(EmbedStatus::unavailable, QStringLiteral("Trailer Timed Out"),
+                          QStringLiteral("did not start in time"));
+            EXPECT_EQ(controller().webviewController(), nullptr);
+            EXPECT_EQ(updates, 1);
+        }
+        initialized.fire();
+        EXPECT_TRUE(view->loadedUrls.empty());
+        EXPECT_FALSE(view->events.has_value());
+        EXPECT_FALSE(timers.isActive(QStringLiteral("trailerWatchdog")));
+        if (m_controller) {
+            EXPECT_EQ(controller().webviewController(), nullptr);
+            EXPECT_EQ(controller().status(), c.timesOut ? EmbedStatus::unavailable : EmbedStatus::loading);
+            EXPECT_EQ(updates, c.timesOut ? 1 : 0);
+        }
+        testing::runTask(std::move(start));
     }
 }
 
@@ -272,6 +341,18 @@ TEST_F(TrailerEmbedControllerTest, TeardownRunsOnceIgnoringFailedStepsAndSilence
     EXPECT_FALSE(view->events.has_value());
     EXPECT_FALSE(timers.isActive(QStringLiteral("trailerWatchdog")));
     EXPECT_EQ(controller().status(), EmbedStatus::loading);
+}
+
+// The view goes whatever became of the stop script, but the script's failure is not lost.
+TEST_F(TrailerEmbedControllerTest, AFailedStopScriptIsLogged) {
+    load(kVideoId);
+    testing::runTask(controller().stopAndDispose());
+    EXPECT_EQ(backend.view().disposals, 1);
+    QStringList warnings;
+    for (const SafeLogEntry &entry : logger.entries())
+        if (entry.level() == LogLevel::warning && entry.tag() == QStringLiteral("TrailerEmbed"))
+            warnings << entry.message();
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("The page's stop script failed: each teardown step may fail")});
 }
 
 // The page's process ends with its view, so nothing after the stop script may run before the page has run it:

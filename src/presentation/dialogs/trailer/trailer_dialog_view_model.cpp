@@ -55,6 +55,17 @@ PanelDefaults panelDefaults(TrailerEmbedStatus status) {
     return {"Trailer Unavailable", "This trailer could not be loaded or is no longer available."};
 }
 
+// What lets the web engine start, in the user's language: the refusal is about how the player runs, so no
+// package would help.
+QString startRefusalAdvice(const AppLocalizations &texts, WebViewStartRefusal refusal) {
+    switch (refusal) {
+    case WebViewStartRefusal::runsAsRoot: return texts.trailerStartRefusedAsRoot();
+    case WebViewStartRefusal::runsSetUserId: return texts.trailerStartRefusedSetUserId();
+    case WebViewStartRefusal::noUserNamespaces: return texts.trailerStartRefusedUserNamespaces();
+    }
+    return QString();
+}
+
 void reportDetached(QCoro::Task<> task) {
     async::runDetached(std::move(task), {});
 }
@@ -70,7 +81,8 @@ TrailerDialogViewModel::TrailerDialogViewModel(TrailerDialogInputs inputs, Trail
                                                QObject *parent)
     : QObject(parent), m_inputs(std::move(inputs)), m_controller(&controller), m_launcher(std::move(launcher)),
       m_l10n(l10n), m_normalizedBrowserUrl(TrailerUrlNormalizer::normalize(m_inputs.trailerUrl)),
-      m_status(controller.status()), m_errorTitle(controller.errorTitle()), m_errorMessage(controller.errorMessage()) {
+      m_status(controller.status()), m_errorTitle(controller.errorTitle()), m_errorMessage(controller.errorMessage()),
+      m_startRefusal(controller.startRefusal()) {
     const QPointer<TrailerDialogViewModel> self(this);
     controller.onEscapeRequested = [self] {
         if (self) self->requestClose();
@@ -90,6 +102,7 @@ void TrailerDialogViewModel::_onControllerUpdated() {
     m_status = m_controller->status();
     m_errorTitle = m_controller->errorTitle();
     m_errorMessage = m_controller->errorMessage();
+    m_startRefusal = m_controller->startRefusal();
     emit changed();
 }
 
@@ -130,10 +143,12 @@ QString TrailerDialogViewModel::loadingText() const {
 }
 
 QString TrailerDialogViewModel::panelTitle() const {
+    if (m_startRefusal) return m_l10n.localizations().trailerStartRefusedTitle();
     return nimbral::tr(m_l10n.localizations(), m_errorTitle.value_or(QString::fromUtf8(panelDefaults(m_status).title)));
 }
 
 QString TrailerDialogViewModel::panelMessage() const {
+    if (m_startRefusal) return startRefusalAdvice(m_l10n.localizations(), *m_startRefusal);
     return nimbral::tr(m_l10n.localizations(),
                        m_errorMessage.value_or(QString::fromUtf8(panelDefaults(m_status).message)));
 }

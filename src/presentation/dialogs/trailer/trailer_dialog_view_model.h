@@ -101,6 +101,7 @@ private:
     TrailerEmbedStatus m_status = TrailerEmbedStatus::loading;
     std::optional<QString> m_errorTitle;
     std::optional<QString> m_errorMessage;
+    std::optional<WebViewStartRefusal> m_startRefusal;
     bool m_isClosing = false;
     bool m_surfaceAttached = false;
 };

@@ -27,7 +27,8 @@ QCoro::Task<> TrailerModalDialog::show(std::function<QCoro::Task<>()> pause, QSt
     // The backend outlives the controller that uses it: both end with this frame, the controller first.
     const std::unique_ptr<IWebViewBackend> backend = m_backends();
     auto controller = std::make_unique<TrailerEmbedController>(
-        *backend, m_timers, TrailerHostSettings{m_settings.hostDirectory, m_settings.playerScriptAddress});
+        *backend, m_timers,
+        TrailerHostSettings{m_settings.hostDirectory, m_settings.playerScriptAddress, m_settings.logger});
     const QPointer<TrailerEmbedController> liveController(controller.get());
     const QPointer<DialogRouter> router(&m_router);
     const auto viewModelOfRoute = std::make_shared<QPointer<QObject>>();

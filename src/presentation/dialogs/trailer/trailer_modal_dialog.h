@@ -16,11 +16,14 @@ namespace nimbral {
 
 class DialogRouter;
 class L10nBridge;
+class SafeLogger;
 
-// Where the trailer page and its helpers come from; production keeps the defaults.
+// Where the trailer page and its helpers come from, and where the player's failures that no panel shows are
+// logged (nowhere without a logger); production keeps the defaults.
 struct TrailerModalSettings {
     QString hostDirectory;
     QUrl playerScriptAddress = QUrl(QString::fromUtf16(trailer_host_page::kDefaultPlayerScriptAddress));
+    SafeLogger *logger = nullptr;
 };
 
 // One web view backend per dialog.
@@ -32,7 +35,7 @@ class TrailerModalDialog : public QObject {
     Q_OBJECT
 
 public:
-    // Router, timers and language bridge must outlive the dialogs shown; `isCallerGone` says whether the
+    // Router, timers, language bridge and logger must outlive the dialogs shown; `isCallerGone` says whether the
     // screen that asked has gone meanwhile.
     TrailerModalDialog(DialogRouter &router, PlaybackTimerSource &timers, std::shared_ptr<BrowserLauncher> launcher,
                        const L10nBridge &l10n, WebViewBackendFactory backends, TrailerModalSettings settings,

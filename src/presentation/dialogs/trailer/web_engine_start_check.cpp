@@ -82,25 +82,30 @@ WebEngineStartConditions currentWebEngineStartConditions() {
     return conditions;
 }
 
-std::optional<QString> webEngineStartRefusal(const WebEngineStartConditions &conditions) {
+std::optional<WebViewStartRefusal> webEngineStartRefusal(const WebEngineStartConditions &conditions) {
     const QStringList switches = chromiumSwitches(conditions);
     if (conditions.sandboxTurnedOffByEnvironment || hasSwitch(switches, QLatin1String("no-sandbox")))
         return std::nullopt;
     const bool oneUser =
         conditions.realUserId == conditions.effectiveUserId && conditions.effectiveUserId == conditions.savedUserId;
-    if (!oneUser)
-        return QStringLiteral("DarezaZuruvo runs with another user's rights, where the web engine's sandbox "
-                              "cannot start: start it as a regular user, without set-user-ID");
-    if (conditions.realUserId == 0)
-        return QStringLiteral("DarezaZuruvo runs as root, where the web engine's sandbox cannot start: start it "
-                              "as a regular user");
+    if (!oneUser) return WebViewStartRefusal::runsSetUserId;
+    if (conditions.realUserId == 0) return WebViewStartRefusal::runsAsRoot;
     if (hasSwitch(switches, QLatin1String("disable-namespace-sandbox")) || !conditions.canCreateUserNamespace ||
         !conditions.canCreateUserNamespace())
-        return QStringLiteral("the web engine's sandbox needs user namespaces, which this system does not let "
-                              "regular users create: allow them (the kernel settings user.max_user_namespaces "
-                              "and, on Debian, kernel.unprivileged_userns_clone) or ask the system's "
-                              "administrator");
+        return WebViewStartRefusal::noUserNamespaces;
     return std::nullopt;
+}
+
+QString webEngineStartRefusalReason(WebViewStartRefusal refusal) {
+    switch (refusal) {
+    case WebViewStartRefusal::runsAsRoot: return QStringLiteral("the web engine's sandbox refuses to run as root");
+    case WebViewStartRefusal::runsSetUserId:
+        return QStringLiteral("the web engine's sandbox refuses to run with another user's rights (set-user-ID)");
+    case WebViewStartRefusal::noUserNamespaces:
+        return QStringLiteral("the web engine's sandbox needs user namespaces, which regular users may not create "
+                              "here");
+    }
+    return QString();
 }
 
 bool canCreateNestedUserNamespace() {

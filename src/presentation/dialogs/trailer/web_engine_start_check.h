@@ -1,5 +1,7 @@
 #pragma once
 
+#include "infrastructure/trailer/web_view_backend.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -27,8 +29,11 @@ struct WebEngineStartConditions {
 
 WebEngineStartConditions currentWebEngineStartConditions();
 
-// Why the engine would end the process as it starts, in words the user can act on; none when it can start.
-std::optional<QString> webEngineStartRefusal(const WebEngineStartConditions &conditions);
+// Why the engine would end the process as it starts; none when it can start.
+std::optional<WebViewStartRefusal> webEngineStartRefusal(const WebEngineStartConditions &conditions);
+
+// The refusal in a few English words, for the failure's message and the log.
+QString webEngineStartRefusalReason(WebViewStartRefusal refusal);
 
 // Whether this process may create a user namespace and another one inside it, as the engine's sandbox does.
 bool canCreateNestedUserNamespace();

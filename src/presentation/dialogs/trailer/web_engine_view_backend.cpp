@@ -142,8 +142,8 @@ QCoro::Task<> WebEngineWebView::initialize() {
     QQmlEngine *engine = engineOf(m_surface);
     if (!engine) throw WebViewPlatformError(QStringLiteral("stage_gone"), QStringLiteral("the trailer stage is gone"));
     // Before anything starts the engine, which would end the process where its sandbox cannot run.
-    if (const std::optional<QString> refusal = webEngineStartRefusal(currentWebEngineStartConditions()))
-        throw WebViewPlatformError(QStringLiteral("environment"), *refusal);
+    if (const std::optional<WebViewStartRefusal> refusal = webEngineStartRefusal(currentWebEngineStartConditions()))
+        throw WebViewPlatformError(QStringLiteral("environment"), webEngineStartRefusalReason(*refusal), *refusal);
     QString guardFailure;
     const GuardEntry guardEntry = loadGuardEntry(m_guardLibrary, guardFailure);
     if (!guardEntry)

@@ -53,7 +53,8 @@ public:
     ~WebEngineWebView() override;
 
     // Where the engine cannot start (its sandbox cannot run here, or the view's page process ends as it starts)
-    // this throws WebViewPlatformError "environment" with the reason, before the engine could end the process.
+    // this throws WebViewPlatformError "environment" with the reason, before the engine could end the process; a
+    // sandbox that cannot run here also names its refusal. dispose() ends a start still waiting.
     QCoro::Task<> initialize() override;
     bool isInitialized() const override { return !m_item.isNull(); }
     void setBackgroundColor(const QColor &color) override;

@@ -114,6 +114,53 @@ TEST_F(TrailerDialogViewModelTest, OnlyTheMissingRuntimeOffersTheGuide) {
     EXPECT_EQ(launcher->opened.front().toString(), QStringLiteral("https://example.com/t.mp4"));
 }
 
+// Each reason the web engine refuses to start gets what helps for it, in the interface language and without the
+// installation guide; only an engine that fails to start for another reason still points at the package.
+TEST_F(TrailerDialogViewModelTest, AStartFailureSaysWhatHelpsForItsReason) {
+    struct Case {
+        const char *name;
+        std::optional<WebViewStartRefusal> refusal;
+        QLocale locale;
+        // The advice in the interface language; none where the package is the advice.
+        QString (AppLocalizations::*advice)() const;
+        QString mustSay;
+    };
+    const QLocale english(QLocale::English);
+    const Case cases[] = {
+        {"root", WebViewStartRefusal::runsAsRoot, english, &AppLocalizations::trailerStartRefusedAsRoot,
+         QStringLiteral("Start DarezaZuruvo as a regular user")},
+        {"set-user-ID", WebViewStartRefusal::runsSetUserId, english, &AppLocalizations::trailerStartRefusedSetUserId,
+         QStringLiteral("as a regular user, without set-user-ID")},
+        {"no user namespaces", WebViewStartRefusal::noUserNamespaces, english,
+         &AppLocalizations::trailerStartRefusedUserNamespaces,
+         QStringLiteral("sysctl kernel.unprivileged_userns_clone=1, and user.max_user_namespaces above 0")},
+        {"root, in French", WebViewStartRefusal::runsAsRoot, QLocale(QLocale::French, QLocale::France),
+         &AppLocalizations::trailerStartRefusedAsRoot, QStringLiteral("en tant qu’utilisateur normal")},
+        {"the engine's own failure", std::nullopt, english, nullptr, QStringLiteral("qml6-module-qtwebengine")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        viewModel.reset();
+        backend = testing::FakeWebViewBackend();
+        backend.nextView.initializeError =
+            WebViewPlatformError(QStringLiteral("environment"), QStringLiteral("the sandbox refuses"), c.refusal);
+        TrailerDialogViewModel &vm = open(QStringLiteral("dQw4w9WgXcQ"), c.locale);
+        EXPECT_TRUE(vm.panelMessage().contains(c.mustSay)) << vm.panelMessage().toStdString();
+        EXPECT_TRUE(vm.showsPanelBrowserButton());
+        if (!c.advice) {
+            EXPECT_EQ(vm.bodyKey(), QStringLiteral("trailer_modal_missing_webview2_state"));
+            EXPECT_TRUE(vm.showsRuntimeGuide());
+            continue;
+        }
+        const AppLocalizations &texts = l10n->localizations();
+        EXPECT_EQ(vm.bodyKey(), QStringLiteral("trailer_modal_unavailable_state"));
+        EXPECT_FALSE(vm.showsRuntimeGuide());
+        EXPECT_EQ(vm.panelTitle(), texts.trailerStartRefusedTitle());
+        EXPECT_EQ(vm.panelMessage(), (texts.*c.advice)());
+        EXPECT_FALSE(vm.panelMessage().contains(QStringLiteral("qml6-module-qtwebengine")));
+    }
+}
+
 TEST_F(TrailerDialogViewModelTest, TextsFollowTheInterfaceLanguage) {
     TrailerDialogViewModel &english = open(QStringLiteral("dQw4w9WgXcQ"));
     EXPECT_EQ(english.subtitle(), QStringLiteral("Official Trailer • Main playback paused"));
