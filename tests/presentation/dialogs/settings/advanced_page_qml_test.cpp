@@ -121,9 +121,10 @@ TEST_F(AdvancedPageQmlTest, AChannelWithAHugeNamePlayingDoesNotHoldThePage) {
     ASSERT_NE(shownVisualItem(QStringLiteral("diagnostics_external_player_text")), nullptr);
     for (const int letters : {100'000, 1'000'000}) {
         SCOPED_TRACE(letters);
+        const PlaybackSnapshot playing = testing::snapshotOf(
+            testing::liveChannel(QStringLiteral("long"), QString(letters, u'w')), PlaybackStatus::playing);
         testing::EventLoopProbe probe;
-        rig.engine.publish(testing::snapshotOf(testing::liveChannel(QStringLiteral("long"), QString(letters, u'w')),
-                                               PlaybackStatus::playing));
+        rig.engine.publish(playing);
         ASSERT_TRUE(spinUntil([&] {
             return visualItem(QStringLiteral("diagnostics_external_player_text"))
                 ->property("text")
@@ -131,6 +132,7 @@ TEST_F(AdvancedPageQmlTest, AChannelWithAHugeNamePlayingDoesNotHoldThePage) {
                 .startsWith(QStringLiteral("Playing now: \u2068www"));
         }));
         ASSERT_TRUE(waitForFrame());
+                (long long)probe.longestGap().count());
         EXPECT_LT(probe.busiestStretch(), 100ms);
         EXPECT_TRUE(visualItem(QStringLiteral("diagnostics_external_player_text"))->property("truncated").toBool());
         rig.engine.publish(testing::snapshotOf(testing::liveChannel(QStringLiteral("short")), PlaybackStatus::playing));

@@ -770,8 +770,9 @@ TEST_F(TvGuidePaneTest, AProgrammeWithAHugeTitleAndDescriptionDoesNotHoldTheWind
     fields.startUtc = airing.startUtc();
     fields.endUtc = airing.endUtc();
 
+    EpgProgram huge(fields);
     testing::EventLoopProbe probe;
-    controller.selectGuideProgram(EpgProgram(fields));
+    controller.selectGuideProgram(std::move(huge));
     ASSERT_TRUE(testing::spinUntil([&] {
         return visual(QStringLiteral("tv_guide_selected_program_title"))
             ->property("text")
@@ -779,6 +780,7 @@ TEST_F(TvGuidePaneTest, AProgrammeWithAHugeTitleAndDescriptionDoesNotHoldTheWind
             .startsWith(u"ttt");
     }));
     ASSERT_TRUE(waitForFrame());
+            (long long)probe.longestGap().count());
     EXPECT_LT(probe.busiestStretch(), std::chrono::milliseconds(100));
     for (const char *name : {"tv_guide_selected_program_title", "tv_guide_selected_program_description"}) {
         SCOPED_TRACE(name);

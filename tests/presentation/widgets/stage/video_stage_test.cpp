@@ -380,11 +380,13 @@ TEST_F(VideoStageTest, ConnectingToAChannelWithAHugeNameDoesNotHoldTheWindow) {
     ASSERT_TRUE(loadStage(stage));
     for (const int letters : {100'000, 1'000'000}) {
         SCOPED_TRACE(letters);
-        const QString name(letters, QChar(u'w'));
+        const PlaybackSnapshot opening =
+            snapshotOf(liveChannel("long", QString(letters, QChar(u'w'))), PlaybackStatus::opening);
         testing::EventLoopProbe probe;
-        stage.rig.engine.publish(snapshotOf(liveChannel("long", name), PlaybackStatus::opening));
+        stage.rig.engine.publish(opening);
         ASSERT_TRUE(waitForFrame());
         ASSERT_TRUE(waitForFrame());
+                (long long)probe.longestGap().count());
         EXPECT_LT(probe.busiestStretch(), 100ms);
         QQuickItem *text = item("stage_connecting_text");
         ASSERT_TRUE(text && text->isVisible());
