@@ -132,7 +132,6 @@ TEST_F(AdvancedPageQmlTest, AChannelWithAHugeNamePlayingDoesNotHoldThePage) {
                 .startsWith(QStringLiteral("Playing now: \u2068www"));
         }));
         ASSERT_TRUE(waitForFrame());
-                (long long)probe.longestGap().count());
         EXPECT_LT(probe.busiestStretch(), 100ms);
         EXPECT_TRUE(visualItem(QStringLiteral("diagnostics_external_player_text"))->property("truncated").toBool());
         rig.engine.publish(testing::snapshotOf(testing::liveChannel(QStringLiteral("short")), PlaybackStatus::playing));

@@ -780,7 +780,6 @@ TEST_F(TvGuidePaneTest, AProgrammeWithAHugeTitleAndDescriptionDoesNotHoldTheWind
             .startsWith(u"ttt");
     }));
     ASSERT_TRUE(waitForFrame());
-            (long long)probe.longestGap().count());
     EXPECT_LT(probe.busiestStretch(), std::chrono::milliseconds(100));
     for (const char *name : {"tv_guide_selected_program_title", "tv_guide_selected_program_description"}) {
         SCOPED_TRACE(name);

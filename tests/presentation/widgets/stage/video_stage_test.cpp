@@ -386,7 +386,6 @@ TEST_F(VideoStageTest, ConnectingToAChannelWithAHugeNameDoesNotHoldTheWindow) {
         stage.rig.engine.publish(opening);
         ASSERT_TRUE(waitForFrame());
         ASSERT_TRUE(waitForFrame());
-                (long long)probe.longestGap().count());
         EXPECT_LT(probe.busiestStretch(), 100ms);
         QQuickItem *text = item("stage_connecting_text");
         ASSERT_TRUE(text && text->isVisible());
