@@ -1,5 +1,7 @@
 #include "core/text/bidi_isolate.h"
 
+#include "core/text/display_bound.h"
+
 #include <vector>
 
 namespace nimbral::text {
@@ -26,8 +28,10 @@ constexpr bool breaksLine(char16_t unit) {
 
 } // namespace
 
-QString isolateBidi(QStringView piece) {
-    if (piece.isEmpty()) return QString();
+QString isolateBidi(QStringView whole) {
+    if (whole.isEmpty()) return QString();
+    const QString bounded = whole.size() > kShownMessageLimit ? boundForDisplay(whole, kShownMessageLimit) : QString();
+    const QStringView piece = bounded.isNull() ? whole : QStringView(bounded);
     enum class Opened : char { embedding, isolate };
     std::vector<Opened> open;
     QString out;

@@ -10,7 +10,8 @@ namespace nimbral::text {
 // override it carries cannot reorder the words around it. The piece is balanced first: embeddings and
 // isolates it leaves open are closed, a PDF or PDI without its opener is dropped (it would close what is not
 // the piece's), and line and paragraph breaks become spaces, since every isolate ends with its paragraph.
-// An empty piece stays empty.
+// A piece past kShownMessageLimit units is cut there with an ellipsis: no sentence has room for more, and the
+// text that shows the sentence would lay it all out. An empty piece stays empty.
 QString isolateBidi(QStringView piece);
 
 } // namespace nimbral::text

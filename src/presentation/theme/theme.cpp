@@ -1,9 +1,12 @@
 #include "presentation/theme/theme.h"
 
+#include "core/text/display_bound.h"
 #include "presentation/theme/text_styles.h"
 #include "presentation/theme/theme_palette.h"
 
 #include <QFontMetricsF>
+#include <QTextLayout>
+#include <QTextOption>
 
 namespace nimbral {
 
@@ -30,6 +33,32 @@ double Theme::lineHeight(int role, double scale) const {
 
 double Theme::ascent(const QFont &font) {
     return QFontMetricsF(font).ascent();
+}
+
+QString Theme::shownText(const QString &value) {
+    return value.size() > text::kShownParagraphLimit ? text::boundForDisplay(value, text::kShownParagraphLimit) : value;
+}
+
+double Theme::firstLineDrop(const QString &text, const QFont &font, double width, int wrapMode) {
+    // More than any first line holds at the smallest size a text is drawn in.
+    constexpr qsizetype kFirstLineUnits = 2000;
+    if (text.isEmpty()) return 0;
+    QString start = text.left(kFirstLineUnits);
+    // A plain text breaks its lines where Qt's text item does.
+    start.replace(u'\n', QChar::LineSeparator);
+    QTextLayout layout(start, font);
+    QTextOption option;
+    option.setWrapMode(width > 0 ? static_cast<QTextOption::WrapMode>(wrapMode) : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    double drop = 0;
+    if (line.isValid()) {
+        line.setLineWidth(width > 0 && option.wrapMode() != QTextOption::NoWrap ? width : 1e9);
+        drop = line.ascent() - ascent(font);
+    }
+    layout.endLayout();
+    return drop;
 }
 
 QColor Theme::textColor(int role) const {

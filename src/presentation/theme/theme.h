@@ -76,6 +76,13 @@ public:
     Q_INVOKABLE QColor textColor(int role) const;
     // The font's own ascent, where a line of its letters alone has its baseline.
     Q_INVOKABLE static double ascent(const QFont &font);
+    // How much lower than the font's own ascent a text's first line stands its letters, when the fallback fonts
+    // some of them (or a direction mark) take reach higher. The first line is laid out as a text of that width and
+    // wrap mode lays it out, and only from a short start of the text, so a long text costs no more than a short one.
+    // What a display text holds of a value: a long one is cut with an ellipsis, so no view lays out more than it
+    // has room for, whoever wrote the value.
+    Q_INVOKABLE static QString shownText(const QString &value);
+    Q_INVOKABLE static double firstLineDrop(const QString &text, const QFont &font, double width, int wrapMode);
     Q_INVOKABLE nimbral::ControlColors buttonColors(int kind, bool hovered, bool focused, bool enabled,
                                                     bool pressed = false, bool checked = false) const;
     Q_INVOKABLE nimbral::ButtonMetrics buttonMetrics(int kind) const;

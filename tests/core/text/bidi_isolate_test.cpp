@@ -1,4 +1,5 @@
 #include "core/text/bidi_isolate.h"
+#include "core/text/display_bound.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,15 @@ TEST(BidiIsolate, WrapsThePieceAndBalancesWhatItLeavesOpen) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(isolateBidi(c.piece), c.expected);
     }
+}
+
+// A sentence quoting a megabyte-long name holds only as much of it as any view has room for, closed as a
+// shorter piece would be.
+TEST(BidiIsolate, ALongPieceIsCutWithAnEllipsisInsideTheIsolate) {
+    const QString name = QChar(RLO) + QString(1'000'000, QChar(u'x'));
+    const QString isolated = isolateBidi(name);
+    EXPECT_EQ(isolated, QString(QChar(FSI)) + QChar(RLO) + QString(kShownMessageLimit - 1, QChar(u'x')) + QChar(PDF) +
+                            QChar(0x2026) + QChar(PDI));
 }
 
 TEST(BidiIsolate, ADeepPileOfOverridesIsClosedInFull) {

@@ -283,6 +283,8 @@ T.Popup {
                         font.pixelSize: 13
                         color: Theme.success
                         wrapMode: Text.Wrap
+                        maximumLineCount: 6
+                        elide: Text.ElideRight
                     }
                     Text {
                         objectName: "account_device_sync_error"
@@ -292,6 +294,8 @@ T.Popup {
                         font.pixelSize: 13
                         color: Theme.warning
                         wrapMode: Text.Wrap
+                        maximumLineCount: 6
+                        elide: Text.ElideRight
                     }
                 }
 
@@ -330,6 +334,8 @@ T.Popup {
                         font.pixelSize: 13
                         color: Theme.error
                         wrapMode: Text.Wrap
+                        maximumLineCount: 6
+                        elide: Text.ElideRight
                     }
                     BusyButton {
                         objectName: "account_device_generate_button"

@@ -3,6 +3,7 @@
 #include "application/player_controller.h"
 #include "core/async/run_detached.h"
 #include "core/logging/safe_logger.h"
+#include "core/text/display_bound.h"
 #include "infrastructure/desktop/clipboard_service.h"
 #include "presentation/screens/app_identity.h"
 
@@ -59,16 +60,19 @@ void AccountDeviceViewModel::setPortalUrl(const QString &text) {
     emit portalUrlChanged();
 }
 
+// The portal's words, shown in wrapped texts.
 QString AccountDeviceViewModel::syncMessage() const {
-    return m_controller.companionState().lastSyncMessage().value_or(QString());
+    return text::boundForDisplay(m_controller.companionState().lastSyncMessage().value_or(QString()),
+                                 text::kShownMessageLimit);
 }
 
 QString AccountDeviceViewModel::syncError() const {
-    return m_controller.companionState().lastSyncError().value_or(QString());
+    return text::boundForDisplay(m_controller.companionState().lastSyncError().value_or(QString()),
+                                 text::kShownMessageLimit);
 }
 
 QString AccountDeviceViewModel::pairingError() const {
-    return m_controller.pairingSessionError().value_or(QString());
+    return text::boundForDisplay(m_controller.pairingSessionError().value_or(QString()), text::kShownMessageLimit);
 }
 
 bool AccountDeviceViewModel::intentSelected() const {

@@ -40,11 +40,14 @@ Column {
             }
             // English while something plays, translated otherwise.
             AppText {
+                objectName: "diagnostics_external_player_text"
                 width: parent.width
                 ownDirection: true
                 value: page.state.externalPlayerText
                 role: TextRole.BodySmall
                 wrapMode: Text.Wrap
+                maximumLineCount: 6
+                elide: Text.ElideRight
             }
             Rectangle {
                 objectName: "diagnostics_external_copy_warning"

@@ -3,6 +3,7 @@
 #include "core/logging/safe_logger.h"
 #include "core/text/bidi_isolate.h"
 #include "core/text/control_escape.h"
+#include "core/text/display_bound.h"
 #include "core/text/number_text.h"
 #include "core/text/text.h"
 #include "domain/models/enum_table.h"
@@ -86,7 +87,9 @@ std::vector<GuideDiagnostics::Field> advancedGuideLines(const GuideDiagnostics::
         for (const Line &line : kLines)
             if (field.key == QStringView(line.key)) field.label = QString::fromUtf16(line.label);
         // The raw times are the provider's text, escaped as every other fact is.
-        if (field.key == u"diag_program_timestamps") field.value = text::escapeControls(programWindow(inputs.program));
+        if (field.key == u"diag_program_timestamps")
+            field.value =
+                text::escapeControls(text::boundForDisplay(programWindow(inputs.program), text::kShownMessageLimit));
         if (field.key == u"diag_cache_status") field.value = cacheStatus(inputs);
     }
     return lines;
@@ -107,12 +110,13 @@ AdvancedPageState computeAdvancedPage(const AdvancedPageInputs &inputs, const Ap
     AdvancedPageState state;
     const ChannelPtr &channel = inputs.activeChannel;
     state.copyEnabled = channel && !channel->streamUrl().trimmed().isEmpty();
-    state.externalPlayerText = state.copyEnabled
-                                   ? u"Playing now: "_s + text::isolateBidi(channel->name()) + u". Clicking \""_s +
-                                         l10n.settingsStopAndCopyVlc() +
-                                         u"\" saves your progress, stops playback in "_s + app_identity::displayName() +
-                                         u" so single-connection accounts are not blocked, and copies the stream URL."_s
-                                   : advancedText(l10n, AdvancedText::startPlayingFirst);
+    state.externalPlayerText =
+        state.copyEnabled
+            ? u"Playing now: "_s + text::isolateBidi(text::boundForDisplay(channel->name(), text::kShownNameLimit)) +
+                  u". Clicking \""_s + l10n.settingsStopAndCopyVlc() + u"\" saves your progress, stops playback in "_s +
+                  app_identity::displayName() +
+                  u" so single-connection accounts are not blocked, and copies the stream URL."_s
+            : advancedText(l10n, AdvancedText::startPlayingFirst);
     state.castPhotosEnabled = inputs.castPhotosEnabled;
     state.castPhotosDescription = advancedText(l10n, AdvancedText::castPhotosLead) + u" ("_s + inputs.castPhotosHost +
                                   u"). "_s + advancedText(l10n, AdvancedText::castPhotosTail);

@@ -1,6 +1,7 @@
 #include "presentation/dialogs/settings/log_entries_model.h"
 
 #include "core/logging/log_level.h"
+#include "core/text/display_bound.h"
 
 namespace nimbral {
 
@@ -8,7 +9,8 @@ void LogEntriesModel::setEntries(const QList<SafeLogEntry> &entries) {
     std::vector<Row> rows;
     rows.reserve(static_cast<std::size_t>(entries.size()));
     for (auto entry = entries.crbegin(); entry != entries.crend(); ++entry)
-        rows.push_back({entry->toString(), logLevelName(entry->level())});
+        rows.push_back(
+            {text::boundForDisplay(entry->toString(), text::kShownParagraphLimit), logLevelName(entry->level())});
     if (rows == m_rows) return;
     beginResetModel();
     m_rows = std::move(rows);

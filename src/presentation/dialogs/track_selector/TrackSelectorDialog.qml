@@ -108,8 +108,8 @@ T.Popup {
             objectName: "track_selector_empty_text"
             visible: dialog.model.empty
             width: parent.width
-            topPadding: 28
-            bottomPadding: 28
+            topPadding: 28 - baselineLift
+            bottomPadding: 28 + baselineLift
             horizontalAlignment: Text.AlignHCenter
             value: dialog.model.emptyText
             color: Theme.secondaryText

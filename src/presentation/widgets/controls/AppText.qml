@@ -20,11 +20,17 @@ Text {
     // Qt stands a line on the tallest ascent among the fonts it draws with, and the fallback font of an
     // Arabic letter or of a direction mark reaches far higher than the theme's font: in a line of fixed
     // height that moves the letters down, below the middle of the box that icons and neighbours line up
-    // with. The drawing is lifted back onto the theme font's baseline by this much; the box keeps its size,
-    // and paddings a view gives stay its own.
-    property real baselineLift: 0
+    // with. The drawing is lifted back onto the theme font's baseline by this much through the paddings (a view
+    // that pads the text adds its own to them); the box keeps its size. The lift comes from the fonts of the
+    // first line, not from where Qt stood it: a new text is laid out once, and again only when its lift
+    // differs, never once more for each padding that the baseline read back would move.
+    readonly property real baselineLift: lineHeightMode === Text.FixedHeight
+                                         ? Theme.firstLineDrop(text, font,
+                                                               wrapMode === Text.NoWrap ? 0 : width - leftPadding - rightPadding,
+                                                               wrapMode)
+                                         : 0
 
-    text: (L10n.isRtl && !ownDirection ? (rightToLeftParagraph ? "\u200F" : "\u200E") : "") + value
+    text: (L10n.isRtl && !ownDirection ? (rightToLeftParagraph ? "\u200F" : "\u200E") : "") + Theme.shownText(value)
     horizontalAlignment: ownDirection ? Text.AlignLeft : undefined
     textFormat: Text.PlainText
     font: Theme.font(role, Display.textScale)
@@ -32,21 +38,6 @@ Text {
     lineHeightMode: fixedLineHeight > 0 ? Text.FixedHeight : Text.ProportionalHeight
     lineHeight: fixedLineHeight > 0 ? fixedLineHeight : 1.0
 
-    // Where Qt stood the first line, read back from its baseline less the paddings and the vertical
-    // alignment's share of any spare height.
-    function standOnThemeBaseline() {
-        const spare = height - contentHeight - topPadding - bottomPadding
-        const aligned = verticalAlignment === Text.AlignBottom ? spare
-                                                                : verticalAlignment === Text.AlignVCenter ? spare / 2 : 0
-        const lift = lineHeightMode === Text.FixedHeight ? baselineOffset - topPadding - aligned - Theme.ascent(font)
-                                                         : 0
-        const change = lift - baselineLift
-        if (Math.abs(change) < 0.01)
-            return
-        baselineLift = lift
-        topPadding -= change
-        bottomPadding += change
-    }
-    onBaselineOffsetChanged: standOnThemeBaseline()
-    onLineHeightModeChanged: standOnThemeBaseline()
+    topPadding: -baselineLift
+    bottomPadding: baselineLift
 }

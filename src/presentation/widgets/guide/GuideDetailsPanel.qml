@@ -138,6 +138,8 @@ Rectangle {
                         font: Theme.fontAt(14, 500, Display.textScale)
                         color: Theme.primaryText
                         wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
                     }
                     AppText {
                         width: parent.width

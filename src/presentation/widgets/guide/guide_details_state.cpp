@@ -1,6 +1,7 @@
 #include "presentation/widgets/guide/guide_details_state.h"
 
 #include "core/text/bidi_isolate.h"
+#include "core/text/display_bound.h"
 #include "domain/models/epg_timestamp_parser.h"
 #include "l10n/nimbral_localized_domain_formatting.h"
 
@@ -18,8 +19,9 @@ GuideDetailsState computeGuideDetailsState(const GuideBuildValues &v, bool loadi
     if (guidePlays)
         s.playingBadge = l10n.tvGuidePlayingNowBadge();
     else if (v.playingChannel)
-        s.otherPlaying = l10n.tvGuideOtherPlayingIndicator(v.playingChannel->name());
-    s.channelName = channel.name();
+        s.otherPlaying =
+            l10n.tvGuideOtherPlayingIndicator(text::boundForDisplay(v.playingChannel->name(), text::kShownNameLimit));
+    s.channelName = text::boundForDisplay(channel.name(), text::kShownNameLimit);
     s.channelLine =
         text::isolateBidi(channel.group()) + QStringLiteral("  •  ") +
         (v.schedule ? localizeEpgMatchMethod(l10n, v.schedule->matchMethod()) : l10n.tvGuideLoadingScheduleShort());
@@ -29,7 +31,7 @@ GuideDetailsState computeGuideDetailsState(const GuideBuildValues &v, bool loadi
 
     const std::optional<EpgProgram> program = v.shownProgram ? v.shownProgram : v.airingProgram;
     if (!program) {
-        s.noProgramText = loadingEpg ? l10n.tvGuideLoadingSchedule() : l10n.tvGuideNoProgramForChannel(channel.name());
+        s.noProgramText = loadingEpg ? l10n.tvGuideLoadingSchedule() : l10n.tvGuideNoProgramForChannel(s.channelName);
         s.noProgramHint = l10n.tvGuideNoProgramHint();
         return s;
     }
@@ -47,10 +49,11 @@ GuideDetailsState computeGuideDetailsState(const GuideBuildValues &v, bool loadi
         s.programBadgeKind = GuideDetailsState::Selected;
     }
     s.programTime = EpgTimestampParser::formatLocalDateTimeRange(p.startUtc(), p.endUtc());
-    s.category = p.category().value_or(QString()).trimmed();
+    s.category = text::boundForDisplay(p.category().value_or(QString()).trimmed(), text::kShownNameLimit);
     if (v.airingProgram && v.airingProgram->id() != p.id()) s.showAiringNow = l10n.tvGuideShowAiringNow();
-    s.programTitle = p.title();
-    const QString description = p.description().value_or(QString()).trimmed();
+    s.programTitle = text::boundForDisplay(p.title(), text::kShownNameLimit);
+    const QString description =
+        text::boundForDisplay(p.description().value_or(QString()).trimmed(), text::kShownParagraphLimit);
     s.descriptionMissing = description.isEmpty();
     s.description = s.descriptionMissing ? l10n.tvGuideNoDescription() : description;
     return s;

@@ -1,6 +1,7 @@
 #include "presentation/widgets/guide/guide_diagnostics.h"
 
 #include "core/text/control_escape.h"
+#include "core/text/display_bound.h"
 #include "core/text/number_text.h"
 #include "domain/models/epg_timestamp_parser.h"
 #include "infrastructure/xtream/xtream_library_builder.h"
@@ -103,7 +104,7 @@ std::vector<Field> fields(const Inputs &in) {
     };
     // Identifiers, time zones and messages come from the provider; each fact stays on its one line.
     for (Field &line : lines)
-        line.value = text::escapeControls(line.value);
+        line.value = text::escapeControls(text::boundForDisplay(line.value, text::kShownMessageLimit));
     return lines;
 }
 

@@ -58,6 +58,8 @@ Rectangle {
                     value: overlay.status.errorTitle
                     role: TextRole.TitleMedium
                     wrapMode: Text.Wrap
+                    maximumLineCount: 3
+                    elide: Text.ElideRight
                 }
             }
             AppText {
@@ -67,6 +69,8 @@ Rectangle {
                 role: TextRole.BodyMedium
                 color: Theme.secondaryText
                 wrapMode: Text.Wrap
+                maximumLineCount: 6
+                elide: Text.ElideRight
             }
             Rectangle {
                 objectName: "stage_error_details"

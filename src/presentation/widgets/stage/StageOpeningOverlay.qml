@@ -41,6 +41,8 @@ Rectangle {
                 value: overlay.status.connectingText
                 role: TextRole.TitleMedium
                 wrapMode: Text.Wrap
+                maximumLineCount: 3
+                elide: Text.ElideRight
             }
             TextButton {
                 objectName: "stage_cancel_opening_button"

@@ -1,6 +1,7 @@
 #include "presentation/widgets/stage/stage_status_state.h"
 
 #include "core/text/bidi_isolate.h"
+#include "core/text/display_bound.h"
 #include "l10n/nimbral_localization_build_context.h"
 #include "l10n/nimbral_localized_domain_formatting.h"
 #include "presentation/theme/theme.h"
@@ -47,9 +48,14 @@ void fillIdleSlate(StageStatusState &state, bool hasPlaylist, const AppLocalizat
 void fillErrorCard(StageStatusState &state, const PlaybackSnapshot &snapshot, const StageStatusInputs &inputs,
                    const AppLocalizations &l10n) {
     const std::optional<PlaybackError> &error = snapshot.error();
-    state.errorTitle = error ? tr(l10n, error->title()) : l10n.stageErrorDefaultTitle();
-    state.errorMessage = error ? tr(l10n, error->message()) : l10n.stageErrorDefaultMessage();
-    state.errorDetails = error ? error->technicalDetails().value_or(QString()) : QString();
+    // An error can quote what a server or the engine said.
+    state.errorTitle =
+        error ? text::boundForDisplay(tr(l10n, error->title()), text::kShownNameLimit) : l10n.stageErrorDefaultTitle();
+    state.errorMessage = error ? text::boundForDisplay(tr(l10n, error->message()), text::kShownMessageLimit)
+                               : l10n.stageErrorDefaultMessage();
+    state.errorDetails =
+        error ? text::boundForDisplay(error->technicalDetails().value_or(QString()), text::kShownMessageLimit)
+              : QString();
 
     using std::chrono::duration_cast;
     const qint64 seconds =
@@ -81,7 +87,9 @@ StageStatusState computeStageStatus(const PlaybackSnapshot &snapshot, const Stag
         break;
     case PlaybackStatus::opening:
         state.layer = StageStatusState::Layer::Opening;
-        state.connectingText = l10n.stageConnectingTo(channel ? channel->name() : tr(l10n, QStringLiteral("Stream")));
+        state.connectingText =
+            l10n.stageConnectingTo(channel ? text::boundForDisplay(channel->name(), text::kShownNameLimit)
+                                           : tr(l10n, QStringLiteral("Stream")));
         state.cancelLabel = l10n.actionCancel();
         break;
     case PlaybackStatus::error:

@@ -1,5 +1,6 @@
 #include "presentation/widgets/stage/up_next_view_model.h"
 
+#include "core/text/display_bound.h"
 #include "l10n/app_localizations.h"
 #include "presentation/widgets/artwork/artwork_image_source.h"
 #include "presentation/widgets/stage/up_next_format.h"
@@ -24,7 +25,8 @@ UpNextState computeUpNext(const UpNextInputs &in, const AppLocalizations &l10n) 
     st.full = isFullUpNextCard(stage.isDesktopPipMode, in.stageWidth, in.stageHeight);
     st.compact = in.compact;
     st.kicker = formatUpNextKicker(l10n);
-    st.title = stage.nextEpisodeLabel.value_or(l10n.upNextPlayButton());
+    st.title = stage.nextEpisodeLabel ? text::boundForDisplay(*stage.nextEpisodeLabel, text::kShownNameLimit)
+                                      : l10n.upNextPlayButton();
     st.playLabel = l10n.upNextPlayButton();
     st.dismissTooltip = l10n.upNextDismissTooltip();
     if (stage.nextEpisodeCountdownSeconds)

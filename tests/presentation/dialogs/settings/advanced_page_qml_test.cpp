@@ -5,6 +5,8 @@
 #include "presentation/screens/home_screen_dialogs.h"
 #include "presentation/screens/home_screen_state.h"
 #include "support/controller/controller_rig.h"
+#include "support/controller/playback_fixtures.h"
+#include "support/event_loop_probe.h"
 #include "support/fake_clipboard_service.h"
 #include "support/run_task.h"
 
@@ -15,6 +17,7 @@
 namespace nimbral {
 namespace {
 
+using namespace std::chrono_literals;
 using testing::spinUntil;
 
 // The settings window on its Advanced page in a window, opened by the home screen's openers with a fake
@@ -105,6 +108,35 @@ TEST_F(AdvancedPageQmlTest, ExportAsksTheSaveDialogAndACancelShowsNothing) {
     QQuickItem *notice = visualItem(QStringLiteral("settings_notice"));
     ASSERT_NE(notice, nullptr);
     EXPECT_FALSE(notice->isVisible());
+}
+
+// The page names the channel that plays; one named with a hundred thousand or a million letters and no space
+// shows there as far as the page has room, without holding the window.
+// The window's thread is held by its own work between two turns of its loop; the render thread's first
+// compile of a software shader, which it may wait for, is not the view's doing.
+TEST_F(AdvancedPageQmlTest, AChannelWithAHugeNamePlayingDoesNotHoldThePage) {
+    rig.engine.publish(testing::snapshotOf(testing::liveChannel(QStringLiteral("short")), PlaybackStatus::playing));
+    openers->openPlaybackSettingsDialog(SettingsSection::advanced);
+    ASSERT_NE(shownVisualItem(QStringLiteral("settings_section_advanced")), nullptr);
+    ASSERT_NE(shownVisualItem(QStringLiteral("diagnostics_external_player_text")), nullptr);
+    for (const int letters : {100'000, 1'000'000}) {
+        SCOPED_TRACE(letters);
+        const PlaybackSnapshot playing = testing::snapshotOf(
+            testing::liveChannel(QStringLiteral("long"), QString(letters, u'w')), PlaybackStatus::playing);
+        testing::EventLoopProbe probe;
+        rig.engine.publish(playing);
+        ASSERT_TRUE(spinUntil([&] {
+            return visualItem(QStringLiteral("diagnostics_external_player_text"))
+                ->property("text")
+                .toString()
+                .startsWith(QStringLiteral("Playing now: \u2068www"));
+        }));
+        ASSERT_TRUE(waitForFrame());
+        EXPECT_LT(probe.busiestStretch(), 100ms);
+        EXPECT_TRUE(visualItem(QStringLiteral("diagnostics_external_player_text"))->property("truncated").toBool());
+        rig.engine.publish(testing::snapshotOf(testing::liveChannel(QStringLiteral("short")), PlaybackStatus::playing));
+        ASSERT_TRUE(waitForFrame());
+    }
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "support/controller/guide_fixtures.h"
 #include "support/controller/playback_fixtures.h"
 #include "support/controller/source_fixtures.h"
+#include "support/event_loop_probe.h"
 #include "support/manual_timer_source.h"
 #include "support/qml/item_keys.h"
 #include "support/qstring_print.h"
@@ -748,6 +749,44 @@ TEST_F(TvGuidePaneTest, RefreshAndRetryReloadTheSchedule) {
 
 // The details panel's buttons: Show Airing Now brings the airing programme back and goes away; Watch plays
 // the guide channel in the live TV section.
+// A programme whose title and description are each a hundred thousand letters without a space shows in the
+// details panel as far as the panel has room, without holding the window.
+// The window's thread is held by its own work between two turns of its loop; the render thread's first
+// compile of a software shader, which it may wait for, is not the view's doing.
+TEST_F(TvGuidePaneTest, AProgrammeWithAHugeTitleAndDescriptionDoesNotHoldTheWindow) {
+    loadPane(QSize(1280, 800), true);
+    PlayerControllerPeer &controller = rig.controller();
+    controller.selectTvGuideChannel(controller.playlist()->channels()[1]);
+    ASSERT_TRUE(testing::spinUntil([&] {
+        QQuickItem *title = visual(QStringLiteral("tv_guide_selected_program_title"));
+        return title && title->isVisible();
+    }));
+    ASSERT_TRUE(waitForFrame());
+    const EpgProgram &airing = (*controller.cachedSchedules["c1"]->programs())[3];
+    EpgProgram::Fields fields;
+    fields.id = QStringLiteral("huge");
+    fields.title = QString(100'000, u't');
+    fields.description = QString(100'000, u'd');
+    fields.startUtc = airing.startUtc();
+    fields.endUtc = airing.endUtc();
+
+    EpgProgram huge(fields);
+    testing::EventLoopProbe probe;
+    controller.selectGuideProgram(std::move(huge));
+    ASSERT_TRUE(testing::spinUntil([&] {
+        return visual(QStringLiteral("tv_guide_selected_program_title"))
+            ->property("text")
+            .toString()
+            .startsWith(u"ttt");
+    }));
+    ASSERT_TRUE(waitForFrame());
+    EXPECT_LT(probe.busiestStretch(), std::chrono::milliseconds(100));
+    for (const char *name : {"tv_guide_selected_program_title", "tv_guide_selected_program_description"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(visual(QString::fromLatin1(name))->property("truncated").toBool());
+    }
+}
+
 TEST_F(TvGuidePaneTest, ShowAiringNowAndWatchActOnTheGuideChannel) {
     loadPane(QSize(1280, 800), true);
     PlayerControllerPeer &controller = rig.controller();

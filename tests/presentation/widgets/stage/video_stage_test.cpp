@@ -6,6 +6,7 @@
 #include "stage_rig.h"
 #include "support/controller/playback_fixtures.h"
 #include "support/controller/vod_fixtures.h"
+#include "support/event_loop_probe.h"
 #include "support/run_task.h"
 
 #include <QPointer>
@@ -366,6 +367,34 @@ TEST_F(VideoStageTest, TheVideoItemSurvivesSnapshotsAndASubtitleSizeChange) {
     EXPECT_TRUE(waitForFrame());
     EXPECT_EQ(item("stage_video_item"), video.data());
     EXPECT_TRUE(video);
+}
+
+// A channel named with a hundred thousand or a million letters and no space connects: the stage names it in its
+// opening card without holding the window, as far as the card has room.
+// The window's thread is held by its own work between two turns of its loop; the render thread's first
+// compile of a software shader, which it may wait for, is not the view's doing.
+TEST_F(VideoStageTest, ConnectingToAChannelWithAHugeNameDoesNotHoldTheWindow) {
+    StageRig &stage = makeStage();
+    stage.rig.build();
+    stage.rig.engine.publish(snapshotOf(liveChannel("short"), PlaybackStatus::opening));
+    ASSERT_TRUE(loadStage(stage));
+    for (const int letters : {100'000, 1'000'000}) {
+        SCOPED_TRACE(letters);
+        const PlaybackSnapshot opening =
+            snapshotOf(liveChannel("long", QString(letters, QChar(u'w'))), PlaybackStatus::opening);
+        testing::EventLoopProbe probe;
+        stage.rig.engine.publish(opening);
+        ASSERT_TRUE(waitForFrame());
+        ASSERT_TRUE(waitForFrame());
+        EXPECT_LT(probe.busiestStretch(), 100ms);
+        QQuickItem *text = item("stage_connecting_text");
+        ASSERT_TRUE(text && text->isVisible());
+        EXPECT_TRUE(text->property("text").toString().startsWith(QStringLiteral("Connecting to \u2068www")));
+        EXPECT_TRUE(text->property("truncated").toBool()) << "the card ends the name with an ellipsis";
+        EXPECT_LE(text->height(), 4 * text->property("lineHeight").toDouble());
+        stage.rig.engine.publish(snapshotOf(liveChannel("short"), PlaybackStatus::opening));
+        ASSERT_TRUE(waitForFrame());
+    }
 }
 
 } // namespace
