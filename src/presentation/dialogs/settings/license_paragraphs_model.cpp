@@ -6,13 +6,37 @@ namespace nimbral {
 
 using namespace Qt::StringLiterals;
 
-std::vector<LicensePiece> licensePieces(const QString &text, int maxLines) {
+namespace {
+
+// A line longer than a piece may hold, cut after its last space within the limit (or at the limit, never inside
+// a character).
+QStringList cutLongLine(QStringView line, qsizetype maxChars) {
+    QStringList parts;
+    while (line.size() > maxChars) {
+        qsizetype cut = line.left(maxChars + 1).lastIndexOf(u' ');
+        if (cut <= 0) {
+            cut = maxChars;
+            if (line[cut - 1].isHighSurrogate()) --cut;
+        }
+        parts.append(line.left(cut).toString());
+        line = line.mid(cut);
+        while (line.startsWith(u' ')) line = line.mid(1);
+    }
+    if (!line.isEmpty()) parts.append(line.toString());
+    return parts;
+}
+
+} // namespace
+
+std::vector<LicensePiece> licensePieces(const QString &text, int maxLines, qsizetype maxChars) {
     std::vector<LicensePiece> pieces;
     QStringList lines;
+    qsizetype chars = 0;
     bool continued = false;
     const auto flush = [&] {
         if (!lines.isEmpty()) pieces.push_back({lines.join(u'\n'), continued});
         lines.clear();
+        chars = 0;
     };
     for (QStringView line : QStringView(text).split(u'\n')) {
         if (line.endsWith(u'\r')) line.chop(1);
@@ -21,10 +45,17 @@ std::vector<LicensePiece> licensePieces(const QString &text, int maxLines) {
             continued = false;
             continue;
         }
-        lines.append(line.toString());
-        if (lines.size() >= maxLines) {
-            flush();
-            continued = true;
+        for (const QString &part : cutLongLine(line, maxChars)) {
+            if (!lines.isEmpty() && chars + 1 + part.size() > maxChars) {
+                flush();
+                continued = true;
+            }
+            chars += (lines.isEmpty() ? 0 : 1) + part.size();
+            lines.append(part);
+            if (lines.size() >= maxLines) {
+                flush();
+                continued = true;
+            }
         }
     }
     flush();
@@ -38,7 +69,7 @@ LicenseParagraphsModel::LicenseParagraphsModel(const QList<LicenseEntry> &licens
         QStringList details{license.version, license.licenseName};
         details.removeAll(QString());
         m_rows.push_back({entry, true, license.package, details.join(u" \u00B7 "_s)});
-        for (LicensePiece &piece : licensePieces(license.text, kMaxParagraphLines))
+        for (LicensePiece &piece : licensePieces(license.text, kMaxParagraphLines, kMaxParagraphChars))
             m_rows.push_back({entry, false, std::move(piece.text), {}, piece.continued});
     }
 }

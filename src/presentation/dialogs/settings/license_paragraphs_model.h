@@ -20,10 +20,11 @@ struct LicensePiece {
     friend bool operator==(const LicensePiece &, const LicensePiece &) = default;
 };
 
-// A licence text cut at its blank lines, each piece at most `maxLines` lines long, so a list shows one piece per
-// row; the line breaks inside a piece stay. Blank lines are dropped: the list's gap between paragraphs stands for
+// A licence text cut at its blank lines, each piece at most `maxLines` lines and `maxChars` characters long (a
+// longer line is cut after a space), so a list shows one piece per row and no row is cut short by the cap on what
+// a display text holds; the line breaks inside a piece stay. Blank lines are dropped: the list's gap between paragraphs stands for
 // them.
-std::vector<LicensePiece> licensePieces(const QString &text, int maxLines);
+std::vector<LicensePiece> licensePieces(const QString &text, int maxLines, qsizetype maxChars);
 
 // The rows of the licences page: for each licence its heading (the package's name, and version and licence name
 // as details), then its text in paragraphs. The page's list creates only the rows on screen, so the texts (about
@@ -36,6 +37,8 @@ class LicenseParagraphsModel : public QAbstractListModel {
 public:
     // A paragraph is this many lines at most.
     static constexpr int kMaxParagraphLines = 24;
+    // And this many characters, well within what a display text shows whole.
+    static constexpr qsizetype kMaxParagraphChars = 3000;
 
     enum Role {
         HeadingRole = Qt::UserRole + 1,

@@ -18,6 +18,7 @@ TEST(LicensesPageViewModelTest, TextsAreCutAtBlankLinesAndIntoPiecesOfBoundedLen
         QString text;
         int maxLines;
         std::vector<LicensePiece> pieces;
+        qsizetype maxChars = 1000;
     };
     const Case cases[] = {
         {"blank and white-space lines separate, runs of them count once",
@@ -35,10 +36,15 @@ TEST(LicensesPageViewModelTest, TextsAreCutAtBlankLinesAndIntoPiecesOfBoundedLen
          {{u"1\n2\n3"_s, false}, {u"4"_s, false}}},
         {"leading and trailing blank lines leave nothing behind", u"\n\n  \nonly\n\n"_s, 3, {{u"only"_s, false}}},
         {"nothing", QString(), 3, {}},
+        {"a piece ends before it would pass its characters", u"aaaa\nbbbb\ncc\n\nd"_s, 10,
+         {{u"aaaa"_s, false}, {u"bbbb\ncc"_s, true}, {u"d"_s, false}}, 8},
+        {"a line longer than a piece is cut after a space, or at the limit without one",
+         u"one two three\nabcdefghijk"_s, 10,
+         {{u"one two"_s, false}, {u"three"_s, true}, {u"abcdefgh"_s, true}, {u"ijk"_s, true}}, 8},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(licensePieces(c.text, c.maxLines), c.pieces);
+        EXPECT_EQ(licensePieces(c.text, c.maxLines, c.maxChars), c.pieces);
     }
 }
 
