@@ -260,7 +260,7 @@ int firstClickMode(Run &run) {
         return 1;
     }
     // A user reads the list a moment before choosing.
-    waitFor([] { return false; }, qEnvironmentVariableIntValue("FP_READ_MS"));
+    waitFor([] { return false; }, 1500);
     const ChannelListPtr channels = controller.filteredChannels();
     for (std::size_t i = 0; i < 4 && i < channels->size(); ++i) {
         const ClickEffect effect = clickRow(run, (*channels)[i]);
