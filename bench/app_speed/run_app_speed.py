@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """Measures the whole player over a full-size library: seeds a vault with two remembered sources of
 100,000 channels in 500 groups, 50,000 movies and 10,000 series each, serves an ffmpeg-made HLS stream and the
-artwork from 127.0.0.1, runs app_speed_bench (a fresh process per start-up and per first click, then whole sessions), the
-command-line mpv on the same addresses and the guide grid's scroll benchmark. Then, for each size of a
+artwork from 127.0.0.1, runs app_speed_bench (a fresh process per start-up and per run of channel clicks, then
+whole sessions), the command-line mpv on the same addresses and the guide grid's scroll benchmark. Then, for each size of a
 generated provider-shaped local playlist, the first import on an empty profile and the restart on the profile
 it left, each to the first frame with the library and with the process's peak resident memory. Prints the
 median of each figure with the machine's core count and load average. Needs a display (run it under
-xvfb-run); needs no network.
+xvfb-run, with a window manager for the clicks) and xdotool; needs no network.
 """
 
 import argparse
