@@ -24,6 +24,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTcpServer>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -387,10 +388,23 @@ TEST_F(ShellTest, TheViewModeKeysDriveTheRealWindow) {
 TEST_F(ShellOnEngineTest, TheFirstClickOnAChannelLightsItsRowAndShowsItConnectingWithinTwoFrames) {
     QQuickWindow *window = createWindow();
     ASSERT_TRUE(window);
-    // Refused at once on the discard port, so nothing waits on a network.
-    controller->applyPlaylistDocument(
-        testing::DocumentBuilder().channelItem(testing::liveChannel("a")).channelItem(testing::liveChannel("b")).build(),
-        false);
+    // A loopback server that takes the connection and never answers: the channel stays connecting, however
+    // quickly the player is set up.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    const auto channelOnSilentServer = [&](const QString &id) {
+        Channel::Fields fields;
+        fields.id = id;
+        fields.name = QStringLiteral("Channel ") + id;
+        fields.streamUrl = QStringLiteral("http://127.0.0.1:%1/%2.ts").arg(silent.serverPort()).arg(id);
+        fields.group = QStringLiteral("News");
+        return std::make_shared<const Channel>(std::move(fields));
+    };
+    controller->applyPlaylistDocument(testing::DocumentBuilder()
+                                          .channelItem(channelOnSilentServer(QStringLiteral("a")))
+                                          .channelItem(channelOnSilentServer(QStringLiteral("b")))
+                                          .build(),
+                                      false);
     QQuickItem *button = nullptr;
     ASSERT_TRUE(testing::spinUntil([&] {
         button = sceneItem(window, QStringLiteral("channel_row_b"));
@@ -418,9 +432,11 @@ TEST_F(ShellOnEngineTest, TheFirstClickOnAChannelLightsItsRowAndShowsItConnectin
         return framesSeen >= clicked + 2;
     }));
     EXPECT_TRUE(row->property("isPlaying").toBool());
-    EXPECT_TRUE(overlay->isVisible());
+    // A player set up quickly may already wait for the silent server's data: the buffering badge says so then.
+    QQuickItem *badge = sceneItem(window, QStringLiteral("stage_buffering_badge"));
+    EXPECT_TRUE(overlay->isVisible() || (badge && badge->isVisible()));
 
-    // The stream is refused and the engine's set-up done; nothing is left waiting when the window goes.
+    // The engine's set-up done and the stream stopped, nothing is left waiting when the window goes.
     EXPECT_TRUE(testing::spinUntil([&] { return realEngine->videoController() != nullptr; }));
     testing::runTask(realEngine->stop());
 }
