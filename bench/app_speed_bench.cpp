@@ -20,10 +20,17 @@
 //   restart   the profile an import left, started again: restart_library_frame_ms from process start to the
 //             first frame with the library read from its cache; restart_card_to_library_ms from the first
 //             frame (the restore card) to that frame; restart_peak_rss_mb
+//   firstclick
+//             one fresh start, Live TV opened, then clicks of the pointer (xdotool) on channel rows:
+//             first_click_ms from the first click's press to the first frame that shows its row lit and the stage
+//             connecting (or already playing it), first_click_state_ms to when the items held that state,
+//             first_click_stall_ms the UI thread's longest gap meanwhile, first_click_frame_ms the longest
+//             frame (synchronising and rendering) meanwhile; later_click_* the same for the
+//             clicks after it
 //
 // The peaks are the process's high-water mark of resident memory a second after the library frame.
 //
-// Goals: first frame under 1.0 s, library under 1.5 s; a switch within 100 ms of the command-line player;
+// Goals: first frame under 1.0 s, library under 1.5 s; a click's effect on screen within two frames; a switch within 100 ms of the command-line player;
 // 300 MB at rest and no growth beyond 10 % after the source switches; scroll p95 under 16.7 ms, no frame over
 // 50 ms; no UI-thread gap over 16 ms after the first frame.
 
@@ -38,6 +45,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QTimer>
@@ -99,6 +107,13 @@ double switchTo(PlayerUnderTest &player, FrameLog &frames, const ChannelPtr &cha
     const int64_t frame = firstFrameAfter(
         frames, [&] { return playsWithVideo(player.controller, channel); }, 15000);
     return frame < 0 ? -1 : msSince(start, frame);
+}
+
+QQuickItem *itemNamed(QQuickItem *root, const QString &name) {
+    if (root->objectName() == name) return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = itemNamed(child, name)) return found;
+    return nullptr;
 }
 
 QQuickItem *visibleItemNamed(QQuickItem *root, const QString &name) {
@@ -173,6 +188,94 @@ struct Run {
         return false;
     }
 };
+
+// A click of the X server's pointer on the item's centre, as a user's would come (xdotool); returns at once.
+void clickWithPointer(QQuickWindow *window, QQuickItem *item) {
+    const QPoint global =
+        window->mapToGlobal(item->mapToScene(QPointF(item->width() / 2, item->height() / 2))).toPoint();
+    QProcess::startDetached(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(global.x()),
+                                                        QString::number(global.y()), QStringLiteral("click"),
+                                                        QStringLiteral("1")});
+}
+
+// When the window last received a press of the pointer.
+class PressClock : public QObject {
+public:
+    explicit PressClock(QQuickWindow *window) { window->installEventFilter(this); }
+    int64_t lastPress = -1;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::MouseButtonPress) lastPress = monotonicNs();
+        return false;
+    }
+};
+
+struct ClickEffect {
+    double ms = -1;
+    double stateMs = -1; // until the items held the new state, drawn or not
+    double stallMs = 0;
+    double frameMs = 0; // the longest frame meanwhile, synchronising and rendering
+};
+
+// From a click on the channel's row to the first frame showing the row lit and the stage connecting to the
+// channel (or playing it, when it opened before the check saw it connecting).
+ClickEffect clickRow(Run &run, const ChannelPtr &channel) {
+    QQuickWindow *window = run.player.window;
+    QQuickItem *button = findView(window, ("channel_row_" + channel->id().toStdString()).c_str());
+    if (!button || !button->parentItem()) return {};
+    QQuickItem *row = button->parentItem();
+    QQuickItem *overlay = itemNamed(window->contentItem(), QStringLiteral("stage_opening_overlay"));
+    if (!overlay) return {};
+    const auto shown = [&] {
+        const PlaybackSnapshot &playback = run.player.controller.currentSnapshot();
+        const bool ours = playback.activeChannel() && playback.activeChannel()->id() == channel->id();
+        return ours && row->property("isPlaying").toBool() &&
+               (overlay->isVisible() || playback.status() == PlaybackStatus::playing);
+    };
+    PressClock presses(window);
+    run.stalls.reset();
+    clickWithPointer(window, button);
+    int64_t shownAt = -1;
+    if (!waitFor(
+            [&] {
+                if (shownAt < 0 && shown()) shownAt = monotonicNs();
+                return shownAt >= 0 && run.frames->firstSyncedAfter(shownAt) >= 0;
+            },
+            15000) ||
+        presses.lastPress < 0)
+        return {};
+    const int64_t start = presses.lastPress;
+    const int64_t drawn = run.frames->firstSyncedAfter(shownAt);
+    return {msSince(start, drawn), msSince(start, shownAt), run.stalls.longestMs(),
+            run.frames->longestFrameMs(start, drawn)};
+}
+
+int firstClickMode(Run &run) {
+    if (!run.startUp()) return 1;
+    PlayerController &controller = run.player.controller;
+    controller.selectSection(ContentSection::liveTv);
+    if (!findView(run.player.window, "channel_list_view")) {
+        Run::fail("no channel list");
+        return 1;
+    }
+    // A user reads the list a moment before choosing.
+    waitFor([] { return false; }, 1500);
+    const ChannelListPtr channels = controller.filteredChannels();
+    for (std::size_t i = 0; i < 4 && i < channels->size(); ++i) {
+        const ClickEffect effect = clickRow(run, (*channels)[i]);
+        if (effect.ms < 0) {
+            Run::fail("a click on a channel showed nothing");
+            return 1;
+        }
+        figure(i == 0 ? "first_click_ms" : "later_click_ms", effect.ms);
+        figure(i == 0 ? "first_click_state_ms" : "later_click_state_ms", effect.stateMs);
+        figure(i == 0 ? "first_click_stall_ms" : "later_click_stall_ms", effect.stallMs);
+        figure(i == 0 ? "first_click_frame_ms" : "later_click_frame_ms", effect.frameMs);
+        waitFor([] { return false; }, 1500);
+    }
+    return 0;
+}
 
 int startupMode(Run &run) {
     if (!run.startUp()) return 1;
@@ -306,9 +409,9 @@ int main(int argc, char **argv) {
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     const QString playlistPath = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     const bool known = mode == QStringLiteral("startup") || mode == QStringLiteral("session") ||
-                       mode == QStringLiteral("restart") || (mode == QStringLiteral("import") && !playlistPath.isEmpty());
+                       mode == QStringLiteral("restart") || mode == QStringLiteral("firstclick") || (mode == QStringLiteral("import") && !playlistPath.isEmpty());
     if (!known) {
-        std::fputs("usage: app_speed_bench startup|session|import <playlist>|restart "
+        std::fputs("usage: app_speed_bench startup|session|firstclick|import <playlist>|restart "
                    "(run through bench/app_speed/run_app_speed.py)\n",
                    stderr);
         return 2;
@@ -326,6 +429,8 @@ int main(int argc, char **argv) {
             exitCode = startupMode(run);
         else if (mode == QStringLiteral("session"))
             exitCode = sessionMode(run);
+        else if (mode == QStringLiteral("firstclick"))
+            exitCode = firstClickMode(run);
         else if (mode == QStringLiteral("import"))
             exitCode = importMode(run, playlistPath);
         else

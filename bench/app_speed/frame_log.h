@@ -51,6 +51,15 @@ public:
             if (m_syncStarts[i] > ns) return m_times[i];
         return -1;
     }
+    // The longest a frame took from the start of its synchronising to its end of rendering, among the frames
+    // that ended within [fromNs, toNs], in milliseconds.
+    double longestFrameMs(int64_t fromNs, int64_t toNs) const {
+        const std::lock_guard lock(m_lock);
+        int64_t longest = 0;
+        for (std::size_t i = 0; i < m_times.size(); ++i)
+            if (m_times[i] >= fromNs && m_times[i] <= toNs) longest = std::max(longest, m_times[i] - m_syncStarts[i]);
+        return double(longest) / 1e6;
+    }
     // The intervals between the frames from `first` on, in milliseconds.
     std::vector<double> intervalsFrom(int first) const {
         const std::lock_guard lock(m_lock);

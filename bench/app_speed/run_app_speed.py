@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """Measures the whole player over a full-size library: seeds a vault with two remembered sources of
 100,000 channels in 500 groups, 50,000 movies and 10,000 series each, serves an ffmpeg-made HLS stream and the
-artwork from 127.0.0.1, runs app_speed_bench (a fresh process per start-up, then whole sessions), the
-command-line mpv on the same addresses and the guide grid's scroll benchmark. Then, for each size of a
+artwork from 127.0.0.1, runs app_speed_bench (a fresh process per start-up and per run of channel clicks, then
+whole sessions), the command-line mpv on the same addresses and the guide grid's scroll benchmark. Then, for each size of a
 generated provider-shaped local playlist, the first import on an empty profile and the restart on the profile
 it left, each to the first frame with the library and with the process's peak resident memory. Prints the
 median of each figure with the machine's core count and load average. Needs a display (run it under
-xvfb-run); needs no network.
+xvfb-run, with a window manager for the clicks) and xdotool; needs no network.
 """
 
 import argparse
@@ -30,6 +30,8 @@ GOALS = {
     "first_frame_ms": (lambda v: v < 1000, "under 1000 ms"),
     "library_frame_ms": (lambda v: v < 1500, "under 1500 ms"),
     "startup_stall_ms": (lambda v: v <= 16, "no gap over 16 ms"),
+    "first_click_ms": (lambda v: v <= 50, "at most 50 ms"),
+    "later_click_ms": (lambda v: v <= 50, "at most 50 ms"),
     "rest_rss_mb": (lambda v: v < 300, "under 300 MB"),
     "search_stall_ms": (lambda v: v <= 16, "no gap over 16 ms"),
     "switch_source_stall_ms": (lambda v: v <= 16, "no gap over 16 ms"),
@@ -175,6 +177,7 @@ def main():
     parser.add_argument("--build", default=str(SOURCE_ROOT / "build" / "release"), help="a Release build folder")
     parser.add_argument("--startups", type=int, default=5)
     parser.add_argument("--sessions", type=int, default=3)
+    parser.add_argument("--firstclicks", type=int, default=5, help="fresh starts that click channel rows")
     parser.add_argument("--skip-guide", action="store_true")
     parser.add_argument("--imports", type=int, default=3, help="first imports (each with a restart) per playlist")
     parser.add_argument("--import-sizes", default=",".join(IMPORT_SIZES),
@@ -194,7 +197,7 @@ def main():
     tunables = env.get("GLIBC_TUNABLES", "")
     if "glibc.malloc.hugetlb" not in tunables:
         env["GLIBC_TUNABLES"] = f"{tunables}:glibc.malloc.hugetlb=1" if tunables else "glibc.malloc.hugetlb=1"
-    seeded = arguments.startups > 0 or arguments.sessions > 0
+    seeded = arguments.startups > 0 or arguments.sessions > 0 or arguments.firstclicks > 0
     media = make_media(work / "media") if seeded else None
     artwork = make_artwork(work / "artwork") if seeded else None
     results = Results()
@@ -213,10 +216,13 @@ def main():
         for run in range(arguments.startups):
             load = load_average()
             results.add(run_bench(bench, "startup", env, work / f"startup_{run}.log"), load)
+        for run in range(arguments.firstclicks):
+            load = load_average()
+            results.add(run_bench(bench, "firstclick", env, work / f"firstclick_{run}.log"), load)
         for run in range(arguments.sessions):
             load = load_average()
             results.add(run_bench(bench, "session", env, work / f"session_{run}.log"), load)
-        if seeded:
+        if arguments.sessions > 0:
             load = load_average()
             results.add({"mpv_cli_ms": [mpv_cli_ms(f"{server.origin}/hls/index.m3u8?channel={n * 997}")
                                         for n in range(1, 9)]}, load)

@@ -167,31 +167,43 @@ QCoro::Task<> MpvPlaybackEngine::open(PlaybackRequest request) {
     const std::shared_ptr<bool> alive = m_alive;
     // Raised before the player is set up, so that of two quick opens the later one wins either way.
     const int64_t generation = ++m_openGeneration;
-    if (!m_player) {
-        co_await initialize();
-        if (!*alive) co_return;
-    } else if (m_initializing) {
-        WaitList::Awaiter setUp = m_initialization.wait();
-        co_await setUp;
-        if (!*alive) co_return;
-    }
-    if (generation != m_openGeneration) co_return;
-
-    _cancelOpeningWatchdog();
-    _cancelTelemetryTimer();
-    m_renderWaits.releaseAll(false);
-    m_hasStarted = false;
-    m_pauseRequested = false;
-    m_isOpening = true;
-    m_isOpeningGeneration = generation;
-    m_pendingInitialSeek = request.effectiveInitialPosition();
-
     const ChannelPtr channel = request.channel();
     const QString address = text::trim(channel->streamUrl());
     const QString shown = UrlSanitizer::sanitize(address);
     const UrlValidationResult validation = UrlSanitizer::validateHttpUrl(address);
 
+    // A valid address shows its channel connecting before the player's set-up is awaited: the first open of
+    // a session would otherwise leave the click that asked for it without an answer while libmpv starts.
+    if (validation.isValid) _startOpening(request, generation, shown);
+    try {
+        if (!m_player) {
+            co_await initialize();
+            if (!*alive) co_return;
+        } else if (m_initializing) {
+            WaitList::Awaiter setUp = m_initialization.wait();
+            co_await setUp;
+            if (!*alive) co_return;
+        }
+    } catch (const std::exception &e) {
+        // The caller learns of the failure too; the stage must not stay connecting meanwhile.
+        if (validation.isValid && *alive && generation == m_openGeneration) {
+            m_isOpening = false;
+            _handleEngineError(QString::fromUtf8(e.what()));
+        }
+        throw;
+    }
+    if (generation != m_openGeneration) {
+        // Only a stop leaves the flag to this open; a newer open has set it for itself.
+        if (m_isOpeningGeneration == generation) m_isOpening = false;
+        co_return;
+    }
+
     if (!validation.isValid) {
+        _cancelOpeningWatchdog();
+        _cancelTelemetryTimer();
+        m_renderWaits.releaseAll(false);
+        m_hasStarted = false;
+        m_pauseRequested = false;
         m_isOpening = false;
         m_pendingInitialSeek.reset();
         try {
@@ -221,35 +233,8 @@ QCoro::Task<> MpvPlaybackEngine::open(PlaybackRequest request) {
         co_return;
     }
 
-    QString opening =
-        QStringLiteral("Opening channel \"") + channel->name() + QStringLiteral("\" (") + shown + QLatin1Char(')');
-    if (m_pendingInitialSeek) {
-        opening += QStringLiteral(" [resume at ") + QString::number(wholeSeconds(*m_pendingInitialSeek)) +
-                   QStringLiteral("s]");
-    }
-    _logInfo(opening);
-
-    Changes started;
-    started.status = PlaybackStatus::opening;
-    started.activeChannel = channel;
-    started.sanitizedStreamUrl = shown;
-    started.isLiveStream = request.isLive();
-    started.position = m_pendingInitialSeek.value_or(std::chrono::microseconds(0));
-    started.duration = std::chrono::microseconds(0);
-    started.buffer = std::chrono::microseconds(0);
-    started.isBuffering = false;
-    started.bufferPercentage = 0.0;
-    started.clearResolution = true;
-    started.audioTracks = QList<MediaTrackInfo>();
-    started.clearSelectedAudio = true;
-    started.subtitleTracks = QList<MediaTrackInfo>();
-    started.clearSelectedSubtitle = true;
-    started.clearError = true;
-    started.clearNextRetryIn = true;
-    _emitChanges(started);
-
+    // Timed from here: the player's own set-up is no stream's fault.
     _armOpeningWatchdog(generation, shown);
-
     std::optional<QString> failure;
     try {
         co_await _playerStop();
@@ -278,6 +263,45 @@ QCoro::Task<> MpvPlaybackEngine::open(PlaybackRequest request) {
         m_isOpening = false;
         _handleEngineError(*failure);
     }
+}
+
+void MpvPlaybackEngine::_startOpening(const PlaybackRequest &request, int64_t generation, const QString &shown) {
+    _cancelOpeningWatchdog();
+    _cancelTelemetryTimer();
+    m_renderWaits.releaseAll(false);
+    m_hasStarted = false;
+    m_pauseRequested = false;
+    m_isOpening = true;
+    m_isOpeningGeneration = generation;
+    m_pendingInitialSeek = request.effectiveInitialPosition();
+
+    const ChannelPtr &channel = request.channel();
+    QString opening =
+        QStringLiteral("Opening channel \"") + channel->name() + QStringLiteral("\" (") + shown + QLatin1Char(')');
+    if (m_pendingInitialSeek) {
+        opening += QStringLiteral(" [resume at ") + QString::number(wholeSeconds(*m_pendingInitialSeek)) +
+                   QStringLiteral("s]");
+    }
+    _logInfo(opening);
+
+    Changes started;
+    started.status = PlaybackStatus::opening;
+    started.activeChannel = channel;
+    started.sanitizedStreamUrl = shown;
+    started.isLiveStream = request.isLive();
+    started.position = m_pendingInitialSeek.value_or(std::chrono::microseconds(0));
+    started.duration = std::chrono::microseconds(0);
+    started.buffer = std::chrono::microseconds(0);
+    started.isBuffering = false;
+    started.bufferPercentage = 0.0;
+    started.clearResolution = true;
+    started.audioTracks = QList<MediaTrackInfo>();
+    started.clearSelectedAudio = true;
+    started.subtitleTracks = QList<MediaTrackInfo>();
+    started.clearSelectedSubtitle = true;
+    started.clearError = true;
+    started.clearNextRetryIn = true;
+    _emitChanges(started);
 }
 
 QCoro::Task<> MpvPlaybackEngine::stop() {

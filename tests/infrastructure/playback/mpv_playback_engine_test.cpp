@@ -194,8 +194,8 @@ TEST_F(MpvPlaybackEngineTest, OfTwoQuickOpensOnlyTheSecondLoads) {
     EXPECT_FALSE(recorder.any([&](const PlaybackSnapshot &s) { return s.activeChannel() == first; }, secondOpening));
 }
 
-// libmpv loads on a thread of its own; whatever the engine is asked meanwhile waits for it, and the calls
-// share one player, set up once, with the volume asked for before it existed.
+// libmpv loads on a thread of its own; whatever the engine is asked meanwhile waits for it, except the
+// opening snapshot, and the calls share one player, set up once, with the volume asked for before it existed.
 TEST_F(MpvPlaybackEngineTest, CallsWhileLibmpvLoadsShareOnePlayerThatTheOpenWaitsFor) {
     QPromise<void> library;
     library.start();
@@ -212,6 +212,10 @@ TEST_F(MpvPlaybackEngineTest, CallsWhileLibmpvLoadsShareOnePlayerThatTheOpenWait
     EXPECT_EQ(loading.videoController(), nullptr);
     EXPECT_FALSE(initialization.isReady());
     EXPECT_FALSE(opening.isReady());
+    // The channel already shows connecting: the open answers before it waits for the player.
+    EXPECT_TRUE(snapshots.any([&](const PlaybackSnapshot &s) {
+        return s.activeChannel() == channel && s.status() == PlaybackStatus::opening;
+    }));
 
     library.finish();
     runTask(std::move(initialization), kPlaybackLimit);

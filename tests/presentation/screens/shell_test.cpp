@@ -3,6 +3,7 @@
 #include "infrastructure/companion/scoped_environment_variable.h"
 #include "infrastructure/desktop/desktop_pip_window_controller.h"
 #include "infrastructure/desktop/desktop_window_host.h"
+#include "infrastructure/playback/mpv_playback_engine.h"
 #include "presentation/qml_services.h"
 #include "support/controller/controller_rig.h"
 #include "support/controller/document_builder.h"
@@ -10,6 +11,7 @@
 #include "support/controller/saved_source_fixtures.h"
 #include "support/controller/vod_fixtures.h"
 #include "support/fake_web_view_backend.h"
+#include "support/manual_timer_source.h"
 #include "support/qml/keep_gl_drivers_loaded.h"
 #include "support/qml/qml_warning_collector.h"
 #include "support/qml/window_activation.h"
@@ -22,6 +24,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTcpServer>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -43,6 +46,15 @@ void collectItems(QQuickItem *item, QList<QPointer<QQuickItem>> &items) {
         collectItems(child, items);
 }
 
+// List rows and loaded layers are items of the scene, not children of the window's objects.
+QQuickItem *sceneItem(QQuickWindow *window, const QString &name) {
+    QList<QPointer<QQuickItem>> items;
+    collectItems(window->contentItem(), items);
+    for (const QPointer<QQuickItem> &item : items)
+        if (item && item->objectName() == name) return item;
+    return nullptr;
+}
+
 // The main window as start-up builds it, over a controller on fakes.
 class ShellTest : public ::testing::Test {
 protected:
@@ -56,7 +68,7 @@ protected:
         if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
             GTEST_SKIP() << "needs a display: run under xvfb-run";
         m_warnings = std::make_unique<testing::QmlWarningCollector>();
-        controller = &rig.build();
+        controller = &buildController();
         services.emplace(controller->uiLocale(), DisplayPreferences{});
         engine = std::make_unique<QQmlEngine>();
         QmlServices::prepareEngine(*engine);
@@ -73,6 +85,8 @@ protected:
                                                       << m_warnings->warnings().join(QLatin1Char('\n')).toStdString();
         m_warnings.reset();
     }
+
+    virtual testing::PlayerControllerPeer &buildController() { return rig.build(); }
 
     QQuickWindow *createWindow() {
         shell = std::make_unique<Shell>(*controller, services->l10n(),
@@ -94,6 +108,9 @@ protected:
         return window->findChild<T *>(QString::fromLatin1(name));
     }
 
+    SafeLogger engineLogger{std::nullopt, false};
+    // Before the rig, which must not outlive it.
+    std::unique_ptr<MpvPlaybackEngine> realEngine;
     ControllerRig rig;
     testing::PlayerControllerPeer *controller = nullptr;
     std::optional<QmlServices> services;
@@ -103,6 +120,19 @@ protected:
 
 private:
     std::unique_ptr<testing::QmlWarningCollector> m_warnings;
+};
+
+// The shell over the real engine before its player is set up, as start-up leaves it until libmpv is ready.
+class ShellOnEngineTest : public ShellTest {
+protected:
+    testing::PlayerControllerPeer &buildController() override {
+        MpvPlaybackEngineSettings settings;
+        settings.videoOutput = QStringLiteral("libmpv");
+        settings.audioOutput = QStringLiteral("null");
+        settings.timers = std::make_shared<testing::ManualTimerSource>();
+        realEngine = std::make_unique<MpvPlaybackEngine>(engineLogger, settings);
+        return rig.buildOn(*realEngine);
+    }
 };
 
 TEST_F(ShellTest, WindowIsRegisteredTitledAndGivesTheStageTheFocus) {
@@ -353,6 +383,62 @@ TEST_F(ShellTest, TheViewModeKeysDriveTheRealWindow) {
     EXPECT_TRUE(testing::spinUntil([&] { return window->windowStates().testFlag(Qt::WindowFullScreen); }));
     shell->panes()->stage()->toggleFullscreen();
     EXPECT_TRUE(testing::spinUntil([&] { return !window->windowStates().testFlag(Qt::WindowFullScreen); }));
+}
+
+TEST_F(ShellOnEngineTest, TheFirstClickOnAChannelLightsItsRowAndShowsItConnectingWithinTwoFrames) {
+    QQuickWindow *window = createWindow();
+    ASSERT_TRUE(window);
+    // A loopback server that takes the connection and never answers: the channel stays connecting, however
+    // quickly the player is set up.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    const auto channelOnSilentServer = [&](const QString &id) {
+        Channel::Fields fields;
+        fields.id = id;
+        fields.name = QStringLiteral("Channel ") + id;
+        fields.streamUrl = QStringLiteral("http://127.0.0.1:%1/%2.ts").arg(silent.serverPort()).arg(id);
+        fields.group = QStringLiteral("News");
+        return std::make_shared<const Channel>(std::move(fields));
+    };
+    controller->applyPlaylistDocument(testing::DocumentBuilder()
+                                          .channelItem(channelOnSilentServer(QStringLiteral("a")))
+                                          .channelItem(channelOnSilentServer(QStringLiteral("b")))
+                                          .build(),
+                                      false);
+    QQuickItem *button = nullptr;
+    ASSERT_TRUE(testing::spinUntil([&] {
+        button = sceneItem(window, QStringLiteral("channel_row_b"));
+        return button && button->isVisible() && button->width() > 0;
+    }));
+    const int settled = framesSeen;
+    ASSERT_TRUE(testing::spinUntil([&] {
+        window->update();
+        return framesSeen >= settled + 3;
+    }));
+    QQuickItem *row = button->parentItem();
+    QQuickItem *overlay = sceneItem(window, QStringLiteral("stage_opening_overlay"));
+    ASSERT_TRUE(overlay);
+    ASSERT_FALSE(overlay->isVisible());
+    ASSERT_FALSE(row->property("isPlaying").toBool());
+    ASSERT_EQ(realEngine->videoController(), nullptr) << "the player is already set up";
+
+    const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
+    // Answered within the click's own events: the player's set-up needs the event loop and comes after.
+    EXPECT_EQ(controller->currentSnapshot().status(), PlaybackStatus::opening);
+    const int clicked = framesSeen;
+    ASSERT_TRUE(testing::spinUntil([&] {
+        window->update();
+        return framesSeen >= clicked + 2;
+    }));
+    EXPECT_TRUE(row->property("isPlaying").toBool());
+    // A player set up quickly may already wait for the silent server's data: the buffering badge says so then.
+    QQuickItem *badge = sceneItem(window, QStringLiteral("stage_buffering_badge"));
+    EXPECT_TRUE(overlay->isVisible() || (badge && badge->isVisible()));
+
+    // The engine's set-up done and the stream stopped, nothing is left waiting when the window goes.
+    EXPECT_TRUE(testing::spinUntil([&] { return realEngine->videoController() != nullptr; }));
+    testing::runTask(realEngine->stop());
 }
 
 } // namespace
