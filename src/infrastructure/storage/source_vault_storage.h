@@ -32,9 +32,9 @@ class SafeLogger;
 //
 // All operations run on the UI thread, which never waits for a key file still being written: that wait happens
 // on a worker (see DataProtector). Per-source operations refuse an id that does not match
-// "^src_[a-zA-Z0-9_-]+$" with an ArgumentError before touching any file. Saves pass every file and
-// protection failure to the caller and log nothing; loads never fail and warn (tag "SourceVaultStorage")
-// only when a file could not be read or parsed.
+// "^src_[a-zA-Z0-9_-]+$" with an ArgumentError before touching any file. A protected file's save that fails
+// logs one warning naming what stopped it (the seal, or the write) and passes the failure on to the caller; the
+// index and preferences saves pass theirs on without a word. Loads never fail and warn (tag "SourceVaultStorage") only when a file could not be read or parsed.
 class SourceVaultStorage {
 public:
     static constexpr const char *kLogTag = "SourceVaultStorage";
