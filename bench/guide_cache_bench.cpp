@@ -15,8 +15,13 @@
 // schedule of the first channel from the cached feed, as applying the library looks it up. file_mb is the
 // sealed file, json_mb the JSON inside it; ui_stall_ms the longest gap between two ticks of a 1 ms timer on the
 // UI thread meanwhile; peak_mb what the load adds to the process's resident high-water mark.
+//
+// switchDuringGuideRead: a controller shows a source whose guide is the first size, and a second later (while that
+// guide is still being read) the user picks a source whose guide is the second size; peak_mb is what the two
+// selections add to the resident high-water mark until the second source shows. Run one capture per process.
 
 #include "cache_bench_support.h"
+#include "controller_bench_rig.h"
 #include "seeded_random.h"
 #include "xmltv_guide_generator.h"
 
@@ -33,6 +38,7 @@
 #include "infrastructure/storage/source_vault_storage.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -62,6 +68,8 @@ constexpr double kBytesPerMb = 1048576.0;
 const QString kSourceId = QStringLiteral("src_guide_bench");
 constexpr int kSliceChannels = 2000;
 constexpr int kScheduledChannels = 40;
+
+QByteArray playlistText(int channels);
 
 Instant todaysMidnight() {
     const int64_t day = 86'400'000'000;
@@ -251,6 +259,100 @@ void loadStages(benchmark::State &state, int channels) {
     state.counters["utf8_ms"] = utf8Ms / n;
     state.counters["reader_ms"] = readerMs / n;
 }
+
+// ---------------------------------------------------------------- a switch during a guide read
+
+class SwitchingController final : public PlayerController {
+public:
+    using PlayerController::PlayerController;
+    void remember(std::vector<SavedSourceRecord> records) { m_savedSourceRecords = std::move(records); }
+};
+
+using SwitchingRig = bench::ControllerBenchRig<SwitchingController>;
+
+SavedSourceRecord rememberedRecord(const QString &sourceId) {
+    SavedSourceRecord::Fields record;
+    record.sourceId = sourceId;
+    record.playlistName = sourceId;
+    record.kind = SavedSourceKind::m3uFile;
+    record.sanitizedOriginSummary = QStringLiteral("/nowhere/") + sourceId + QStringLiteral(".m3u");
+    record.localFilePath = record.sanitizedOriginSummary;
+    record.createdAt = SystemClock().now();
+    return SavedSourceRecord(std::move(record));
+}
+
+// The source's small library and its guide, saved under its own id.
+QCoro::Task<bool> saveSource(SourceVaultStorage &vault, QString sourceId, const SourceEpgCacheSnapshot &guide) {
+    const PlaylistDocumentPtr document = M3uParser().parseBytesSync(playlistText(40), QStringLiteral("/nowhere"),
+                                                                    PlaylistSourceType::localFile, sourceId);
+    QCoro::Task<> savingLibrary = vault.saveLibraryCache(document, sourceId);
+    co_await savingLibrary;
+    // Named, not built inside the co_await: g++ 12 destroys such a temporary twice.
+    SourceEpgCacheSnapshot ownGuide({sourceId, guide.xmltvFetchedAtUtc(), guide.xmltvChannels(),
+                                     guide.xmltvProgramsByChannelId(), guide.channelSchedulesByChannelId()});
+    QCoro::Task<> savingGuide = vault.saveEpgCache(std::move(ownGuide));
+    co_await savingGuide;
+    co_return true;
+}
+
+// Shows `first`, and `after` later, while its guide is still being read, `second`; true once `second` shows.
+QCoro::Task<bool> switchDuringRead(SwitchingController &controller, QString first, QString second,
+                                   std::chrono::milliseconds after) {
+    QCoro::Task<bool> toFirst = controller.selectSavedSource(std::move(first));
+    QTimer wait;
+    wait.setSingleShot(true);
+    wait.start(after);
+    co_await qCoro(wait).waitForTimeout();
+    QCoro::Task<bool> toSecond = controller.selectSavedSource(std::move(second));
+    co_await toFirst;
+    const bool shown = co_await toSecond;
+    co_return shown;
+}
+
+// The user picks a source with a large guide, then another one while that guide is still being read. peak_mb is
+// what the switch adds to the resident high-water mark until the second source shows: a read that runs on to its
+// end holds both guides at once.
+void switchDuringGuideRead(benchmark::State &state, int firstChannels, int secondChannels, int afterMs) {
+    SwitchingRig rig;
+    {
+        const SourceEpgCacheSnapshot first = generatedGuide(firstChannels, 7);
+        runMeasuringStall(saveSource(rig.vault, QStringLiteral("src_first"), first));
+    }
+    {
+        const SourceEpgCacheSnapshot second = generatedGuide(secondChannels, 7);
+        runMeasuringStall(saveSource(rig.vault, QStringLiteral("src_second"), second));
+    }
+    waitForBackgroundReleases();
+    double peakMb = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto controller = std::make_unique<SwitchingController>(rig.logger, rig.engine, rig.loader, rig.vault);
+        controller->remember(
+            {rememberedRecord(QStringLiteral("src_first")), rememberedRecord(QStringLiteral("src_second"))});
+        const double before = restartPeak();
+        state.ResumeTiming();
+        std::optional<bool> shown;
+        runMeasuringStall(switchDuringRead(*controller, QStringLiteral("src_first"), QStringLiteral("src_second"),
+                                           std::chrono::milliseconds(afterMs)),
+                          &shown);
+        peakMb = std::max(peakMb, (statusKib("VmHWM:") * 1024.0 - before) / kBytesPerMb);
+        state.PauseTiming();
+        if (!shown || !*shown) state.SkipWithError("the second source did not show");
+        controller.reset();
+        waitForBackgroundReleases();
+        state.ResumeTiming();
+    }
+    state.counters["peak_mb"] = peakMb;
+}
+
+BENCHMARK_CAPTURE(switchDuringGuideRead, ch20000_then_ch2000, 20000, 2000, 1000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
+BENCHMARK_CAPTURE(switchDuringGuideRead, ch20000_then_ch20000, 20000, 20000, 1000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
 
 BENCHMARK_CAPTURE(loadStages, ch2000_7days, 2000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK_CAPTURE(loadEpgCache, ch2000_7days, 2000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

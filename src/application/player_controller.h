@@ -30,6 +30,7 @@
 #include "domain/models/series_details.h"
 #include "domain/models/source_epg_cache_snapshot.h"
 #include "domain/models/source_user_activity.h"
+#include "domain/models/unreadable_files.h"
 #include "domain/models/vod_details.h"
 #include "domain/models/xmltv_channel_match_result.h"
 #include "domain/models/xtream_credentials.h"
@@ -50,6 +51,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 namespace nimbral {
@@ -123,7 +125,10 @@ public:
     // Why the last restore could not read the remembered files, when the user can mend the cause (the key
     // file, a folder's permissions, another key); none otherwise. Refreshing tries the restore again; any
     // import or source selection clears it.
-    const std::optional<QString> &restoreFailureReason() const { return m_restoreFailureReason; }
+    const std::optional<UnreadableFiles> &restoreFailure() const { return m_restoreFailure; }
+    std::optional<QString> restoreFailureReason() const {
+        return m_restoreFailure ? std::optional<QString>(m_restoreFailure->reason) : std::nullopt;
+    }
     const std::optional<QString> &activeSourceId() const { return m_activeSourceId; }
     const std::optional<QString> &loadedSourceId() const { return m_loadedSourceId; }
     bool isShowingCachedLibrary() const { return m_isShowingCachedLibrary; }
@@ -631,17 +636,20 @@ protected:
     QCoro::Task<PlaylistDocumentPtr> _takeLaunchLibraryCache(SavedSourceRecord record,
                                                              std::optional<SavedSourceSecret> secret);
     // Begins reading the guide cache of `sourceId` on a worker, unless it is held or already being read, so that
-    // it reads beside the library cache; _storeGuideCache takes it.
+    // it reads beside the library cache; _storeGuideCache takes it. Another source's read is stopped.
     void _beginGuideCacheRead(const QString &sourceId);
+    // Stops the guide cache read and forgets it; `unlessAwaited` leaves one that somebody waits for.
+    void _dropGuideCacheRead(bool unlessAwaited = false);
     // The guide cache of `sourceId`: the one read ahead when it is that source's, else read now. Either way the
-    // read ahead is used up.
+    // read is used up. Throws OperationCanceledException when the read is dropped meanwhile.
     QCoro::Task<SourceEpgCacheSnapshot> _takeGuideCache(QString sourceId);
-    // Reads the guide cache of a "src_" id into the map unless it is held there.
+    // Reads the guide cache of a "src_" id into the map unless it is held there; a read dropped meanwhile stores
+    // nothing.
     QCoro::Task<> _storeGuideCache(QString sourceId);
     // After a restore or a switch found the source's files unreadable for `reason`, a cause the user can mend:
     // drops what reading them put in memory (unless it was held before), so the next read takes the files again,
     // and shows the reason in place of the library.
-    void _holdUnreadableFilesFailure(const QString &sourceId, QString reason, bool activityWasHeld,
+    void _holdUnreadableFilesFailure(const QString &sourceId, UnreadableFiles failure, bool activityWasHeld,
                                      bool activityWasStripped);
     // refreshCurrentSource without waiting for it.
     void _startRefreshInBackground(bool silentBackground);
@@ -938,11 +946,14 @@ protected:
     std::shared_ptr<const async::SharedTask<void>> m_pendingLaunchRestore;
     // The source id and cache read ahead of the restore; none once taken.
     std::optional<async::SharedTask<std::pair<QString, PlaylistDocumentPtr>>> m_launchLibraryCachePrefetch;
-    // The guide cache being read ahead of a restore or a switch, beside the library cache; none once taken, and
-    // dropped when another import operation begins.
+    // The guide cache being read, ahead of a restore or a switch beside the library cache, or for the one who
+    // waits for it; none once read. Dropped, and its read stopped, when another import operation begins or another
+    // source's guide is begun, so a superseded read does not hold a second guide in memory.
     struct GuideCacheReadAhead {
         QString sourceId;
         async::SharedTask<SourceEpgCacheSnapshot> read;
+        std::stop_source stop;
+        bool awaited = false;
     };
     std::optional<GuideCacheReadAhead> m_guideCacheReadAhead;
     // The import operation of the restore announced at start-up, until the restore takes it over.
@@ -968,7 +979,7 @@ protected:
     std::optional<QString> m_loadedSourceId;
     bool m_isShowingCachedLibrary = false;
     bool m_isRestoringSource = false;
-    std::optional<QString> m_restoreFailureReason;
+    std::optional<UnreadableFiles> m_restoreFailure;
     bool m_isBackgroundRefreshing = false;
     std::optional<QString> m_backgroundRefreshError;
     std::optional<QString> m_pendingM3uFallbackUrl;

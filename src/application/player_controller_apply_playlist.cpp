@@ -40,7 +40,7 @@ void PlayerController::_applyLoadedPlaylist(PlaylistDocumentPtr document, bool o
     m_playlist = std::move(document);
     m_loadedSourceId = m_activeSourceId;
     // A library on screen is what a refresh refreshes, whatever a restore could not read before.
-    m_restoreFailureReason.reset();
+    m_restoreFailure.reset();
     if (!preserveCachedFlag) m_isShowingCachedLibrary = false;
     m_importPhase = ImportPhase::ready;
     m_isPlaylistLoading = false;

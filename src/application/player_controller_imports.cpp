@@ -48,8 +48,8 @@ std::shared_ptr<OperationToken> PlayerController::_beginImportOperation() {
     m_isSyncingCatalogFromServer = false;
     m_catalogSyncMessage.reset();
     // Whatever begins now replaces the restore that could not read its files; a new restore finds out again.
-    m_restoreFailureReason.reset();
-    m_guideCacheReadAhead.reset();
+    m_restoreFailure.reset();
+    _dropGuideCacheRead();
     return m_importTracker.beginNext();
 }
 

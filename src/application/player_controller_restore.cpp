@@ -27,8 +27,9 @@ QCoro::Task<std::pair<QString, PlaylistDocumentPtr>> readLaunchLibraryCache(std:
     co_return std::pair<QString, PlaylistDocumentPtr>(record.sourceId(), std::move(document));
 }
 
-QCoro::Task<SourceEpgCacheSnapshot> readGuideCache(std::shared_ptr<SourceVault> vault, QString sourceId) {
-    SourceEpgCacheSnapshot snapshot = co_await vault->loadEpgCache(std::move(sourceId));
+QCoro::Task<SourceEpgCacheSnapshot> readGuideCache(std::shared_ptr<SourceVault> vault, QString sourceId,
+                                                   std::stop_token stop) {
+    SourceEpgCacheSnapshot snapshot = co_await vault->loadEpgCache(std::move(sourceId), std::move(stop));
     co_return snapshot;
 }
 
@@ -45,7 +46,8 @@ QCoro::Task<> PlayerController::_restoreRememberedSourcesOnLaunch(bool networkAl
     if (alive.expired()) co_return;
     // A restore that ended before the caches (or chose another source) leaves no library held in memory.
     m_launchLibraryCachePrefetch.reset();
-    m_guideCacheReadAhead.reset();
+    // A read that an operation after the restore waits for is that operation's.
+    _dropGuideCacheRead(true);
     if (!failure) co_return;
     m_isRestoringSource = false;
     m_logger.warning(QString::fromUtf8(kLogTag),
@@ -67,12 +69,12 @@ QCoro::Task<> PlayerController::_restoreSelectedRememberedSource(bool networkAll
     if (index.sources.empty()) {
         if (token) _dropAnnouncedLaunchRestore();
         // An index this user may not read looks like a fresh installation.
-        std::optional<QString> unreadable = co_await m_vault->findMendableReadFailure(std::nullopt);
-        if (alive.expired() || unreadable == m_restoreFailureReason) co_return;
-        m_restoreFailureReason = std::move(unreadable);
-        if (m_restoreFailureReason)
+        std::optional<UnreadableFiles> unreadable = co_await m_vault->findMendableReadFailure(std::nullopt);
+        if (alive.expired() || unreadable == m_restoreFailure) co_return;
+        m_restoreFailure = std::move(unreadable);
+        if (m_restoreFailure)
             m_logger.warning(QString::fromUtf8(kLogTag), QStringLiteral("The remembered sources cannot be read: ") +
-                                                             SafeLogger::sanitizeText(*m_restoreFailureReason));
+                                                             SafeLogger::sanitizeText(m_restoreFailure->reason));
         emit changed();
         co_return;
     }
@@ -124,7 +126,7 @@ QCoro::Task<> PlayerController::_restoreSelectedRememberedSource(bool networkAll
         co_return;
     }
 
-    std::optional<QString> unreadable;
+    std::optional<UnreadableFiles> unreadable;
     if (!cached) {
         unreadable = co_await m_vault->findMendableReadFailure(id);
         if (superseded()) co_return;
@@ -189,7 +191,7 @@ QCoro::Task<> PlayerController::_announceLaunchRestore() {
 
 void PlayerController::_dropAnnouncedLaunchRestore() {
     m_launchLibraryCachePrefetch.reset();
-    m_guideCacheReadAhead.reset();
+    _dropGuideCacheRead();
     m_announcedRestoreToken.reset();
     if (!m_isRestoringSource) return;
     m_isRestoringSource = false;
@@ -216,24 +218,39 @@ QCoro::Task<PlaylistDocumentPtr> PlayerController::_takeLaunchLibraryCache(Saved
 void PlayerController::_beginGuideCacheRead(const QString &sourceId) {
     if (m_epgCacheBySource.contains(sourceId) || !sourceId.startsWith(u"src_")) return;
     if (m_guideCacheReadAhead && m_guideCacheReadAhead->sourceId == sourceId) return;
-    m_guideCacheReadAhead.emplace(
-        GuideCacheReadAhead{sourceId, async::SharedTask<SourceEpgCacheSnapshot>(readGuideCache(m_vault, sourceId))});
+    _dropGuideCacheRead();
+    std::stop_source stop;
+    m_guideCacheReadAhead.emplace(GuideCacheReadAhead{
+        sourceId, async::SharedTask<SourceEpgCacheSnapshot>(readGuideCache(m_vault, sourceId, stop.get_token())),
+        stop});
+}
+
+void PlayerController::_dropGuideCacheRead(bool unlessAwaited) {
+    if (!m_guideCacheReadAhead || (unlessAwaited && m_guideCacheReadAhead->awaited)) return;
+    const GuideCacheReadAhead dropped = *std::exchange(m_guideCacheReadAhead, std::nullopt);
+    // The worker leaves the rest of the file at its next object; whoever waits gets OperationCanceledException.
+    dropped.stop.request_stop();
 }
 
 QCoro::Task<SourceEpgCacheSnapshot> PlayerController::_takeGuideCache(QString sourceId) {
-    if (m_guideCacheReadAhead) {
-        const GuideCacheReadAhead readAhead = *m_guideCacheReadAhead;
-        m_guideCacheReadAhead.reset();
-        if (readAhead.sourceId == sourceId) {
-            std::optional<SourceEpgCacheSnapshot> read;
-            try {
-                read = co_await readAhead.read.wait();
-            } catch (const std::exception &) {
-                // The read below reports the failure in its own words.
-            }
-            if (read) co_return std::move(*read);
-        }
+    _beginGuideCacheRead(sourceId);
+    if (!m_guideCacheReadAhead) {
+        SourceEpgCacheSnapshot snapshot = co_await m_vault->loadEpgCache(std::move(sourceId));
+        co_return snapshot;
     }
+    m_guideCacheReadAhead->awaited = true;
+    const GuideCacheReadAhead readAhead = *m_guideCacheReadAhead;
+    std::optional<SourceEpgCacheSnapshot> read;
+    try {
+        read = co_await readAhead.read.wait();
+    } catch (const OperationCanceledException &) {
+        throw;
+    } catch (const std::exception &) {
+        // The read below reports the failure in its own words.
+    }
+    if (m_guideCacheReadAhead && m_guideCacheReadAhead->stop == readAhead.stop) m_guideCacheReadAhead.reset();
+    if (readAhead.stop.stop_requested()) throw OperationCanceledException();
+    if (read) co_return std::move(*read);
     SourceEpgCacheSnapshot snapshot = co_await m_vault->loadEpgCache(std::move(sourceId));
     co_return snapshot;
 }
@@ -241,20 +258,26 @@ QCoro::Task<SourceEpgCacheSnapshot> PlayerController::_takeGuideCache(QString so
 QCoro::Task<> PlayerController::_storeGuideCache(QString sourceId) {
     const std::weak_ptr<bool> alive = m_alive;
     if (m_epgCacheBySource.contains(sourceId) || !sourceId.startsWith(u"src_")) co_return;
-    SourceEpgCacheSnapshot cache = co_await _takeGuideCache(sourceId);
+    std::optional<SourceEpgCacheSnapshot> cache;
+    try {
+        cache = co_await _takeGuideCache(sourceId);
+    } catch (const OperationCanceledException &) {
+        // Whatever dropped the read superseded this operation too.
+        co_return;
+    }
     if (alive.expired() || m_epgCacheBySource.contains(sourceId)) co_return;
-    m_epgCacheBySource.insertOrAssign(sourceId, std::make_shared<const SourceEpgCacheSnapshot>(std::move(cache)));
+    m_epgCacheBySource.insertOrAssign(sourceId, std::make_shared<const SourceEpgCacheSnapshot>(std::move(*cache)));
 }
 
-void PlayerController::_holdUnreadableFilesFailure(const QString &sourceId, QString reason, bool activityWasHeld,
-                                                   bool activityWasStripped) {
+void PlayerController::_holdUnreadableFilesFailure(const QString &sourceId, UnreadableFiles failure,
+                                                   bool activityWasHeld, bool activityWasStripped) {
     if (!activityWasHeld) m_userActivityBySource.erase(sourceId);
     if (activityWasStripped) m_sourcesWithStrippedStreamDetails.insert(sourceId);
-    if (m_guideCacheReadAhead && m_guideCacheReadAhead->sourceId == sourceId) m_guideCacheReadAhead.reset();
-    m_restoreFailureReason = std::move(reason);
+    if (m_guideCacheReadAhead && m_guideCacheReadAhead->sourceId == sourceId) _dropGuideCacheRead();
+    m_restoreFailure = std::move(failure);
     m_logger.warning(QString::fromUtf8(kLogTag), QStringLiteral("The saved library of ") + sourceId +
                                                      QStringLiteral(" cannot be read: ") +
-                                                     SafeLogger::sanitizeText(*m_restoreFailureReason));
+                                                     SafeLogger::sanitizeText(m_restoreFailure->reason));
 }
 
 QCoro::Task<bool> PlayerController::_retryUnreadableRestore() {
@@ -263,10 +286,10 @@ QCoro::Task<bool> PlayerController::_retryUnreadableRestore() {
     // not even the index could be read.
     if (m_activeSourceId && _savedSourceRecord(*m_activeSourceId)) {
         const bool shown = co_await selectSavedSource(*m_activeSourceId);
-        co_return !alive.expired() && shown && !m_restoreFailureReason && m_playlist != nullptr;
+        co_return !alive.expired() && shown && !m_restoreFailure && m_playlist != nullptr;
     }
     co_await _restoreRememberedSourcesOnLaunch(true);
-    co_return !alive.expired() && !m_restoreFailureReason && m_playlist != nullptr;
+    co_return !alive.expired() && !m_restoreFailure && m_playlist != nullptr;
 }
 
 void PlayerController::_startRefreshInBackground(bool silentBackground) {

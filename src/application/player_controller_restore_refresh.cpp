@@ -5,14 +5,14 @@
 namespace nimbral {
 
 bool PlayerController::canRefresh() const {
-    return (m_activeSourceDescriptor || m_activeSourceId || m_restoreFailureReason) && !m_isPlaylistLoading;
+    return (m_activeSourceDescriptor || m_activeSourceId || m_restoreFailure) && !m_isPlaylistLoading;
 }
 
 QCoro::Task<bool> PlayerController::refreshCurrentSource(bool silentBackground) {
     const std::weak_ptr<bool> alive = m_alive;
     emit sourceRefreshStarted();
     // Importing again would replace the files that could not be read; the restore reads them once mended.
-    if (m_restoreFailureReason) co_return co_await _retryUnreadableRestore();
+    if (m_restoreFailure) co_return co_await _retryUnreadableRestore();
     std::optional<ImportSourceDescriptor> descriptor =
         m_activeSourceDescriptor ? m_activeSourceDescriptor : m_pendingSourceDescriptor;
     if (!descriptor && m_activeSourceId) {

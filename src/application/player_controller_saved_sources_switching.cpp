@@ -37,7 +37,7 @@ QCoro::Task<bool> PlayerController::selectSavedSource(QString sourceId) {
     if (!found) co_return false;
     const SavedSourceRecord record = *found;
     // The working activity of a source whose files could not be read is no activity of that source.
-    const bool leavingUnreadableFiles = m_restoreFailureReason.has_value();
+    const bool leavingUnreadableFiles = m_restoreFailure.has_value();
     const std::shared_ptr<OperationToken> token = _beginImportOperation();
     const auto current = [this, &alive, &token] { return !alive.expired() && m_importTracker.isCurrent(token); };
     const bool otherSource = !(m_loadedSourceId == sourceId && m_activeSourceId == sourceId);
@@ -111,7 +111,7 @@ QCoro::Task<bool> PlayerController::selectSavedSource(QString sourceId) {
             document = titled(document, record.playlistName());
             m_documentsBySource.insertOrAssign(sourceId, document);
         } else {
-            std::optional<QString> unreadable = co_await m_vault->findMendableReadFailure(sourceId);
+            std::optional<UnreadableFiles> unreadable = co_await m_vault->findMendableReadFailure(sourceId);
             if (!current()) co_return false;
             if (unreadable) {
                 // Importing again would replace the files; Retry reads them once mended.

@@ -368,7 +368,8 @@ TEST(PlayerControllerRestore, FilesTheUserCanMendShowTheCauseAndRefreshBringsThe
 TEST(PlayerControllerRestore, ALibraryShownAnotherWayEndsTheUnreadableState) {
     ControllerRig rig;
     PlayerControllerPeer &controller = buildForRestore(rig);
-    controller.m_restoreFailureReason = QStringLiteral("the key file /k is readable by others (mode 0644)");
+    controller.m_restoreFailure = UnreadableFiles{QStringLiteral("the key file /k is readable by others (mode 0644)"),
+                                                  UnreadableFiles::Remedy::restrictKeyFile, QStringLiteral("/k")};
     controller.applyPlaylistDocument(DocumentBuilder().channel("c1", "News").build(), false);
     EXPECT_EQ(controller.restoreFailureReason(), std::nullopt);
 }

@@ -333,6 +333,48 @@ TEST(PlayerControllerSavedSourceSwitching, TheGuideCacheIsReadBesideTheLibraryCa
     }
 }
 
+// A remembered source with its library and a guide of one channel in the vault.
+SavedSourceRecord storeSourceWithGuide(ControllerRig &rig, const QString &id) {
+    const SavedSourceRecord record = storedRecord(id, SavedSourceKind::m3uUrl);
+    runTask(rig.vault->storage().saveSecret(savedSecret(record)));
+    runTask(rig.vault->storage().saveLibraryCache(DocumentBuilder().channel(id + "_1", "News").build(), id));
+    XmltvChannelMap guideChannels;
+    guideChannels.insertOrAssign("one.tv", XmltvChannelDescriptor("one.tv", {"One"}, std::nullopt));
+    runTask(rig.vault->storage().saveEpgCache(
+        SourceEpgCacheSnapshot({id, Instant::fromUtcFields(2025, 3, 1, 9),
+                                std::make_shared<const XmltvChannelMap>(std::move(guideChannels)), nullptr, nullptr})));
+    return record;
+}
+
+// A large guide is read for as long as its library: a switch meanwhile stops the read of the source it leaves, so
+// the two guides are never in memory together, and reads the new one once.
+TEST(PlayerControllerSavedSourceSwitching, ASwitchStopsTheGuideReadOfTheSourceItLeaves) {
+    ControllerRig rig;
+    PlayerControllerPeer &controller = rig.build();
+    placeLoadedSource(controller, storedRecord("src_a", SavedSourceKind::m3uUrl), libraryDocument());
+    showSource(controller, "src_a");
+    for (const QString id : {"src_b", "src_c"})
+        controller.m_savedSourceRecords.push_back(storeSourceWithGuide(rig, id));
+    rig.vault->script.clearCalls();
+    rig.vault->script.hold("loadEpgCache");
+
+    QCoro::Task<bool> toB = controller.selectSavedSource("src_b");
+    ASSERT_TRUE(testing::spinUntil([&] { return rig.vault->script.waiting("loadEpgCache") == 1; }));
+    QCoro::Task<bool> toC = controller.selectSavedSource("src_c");
+    ASSERT_TRUE(testing::spinUntil([&] { return rig.vault->script.waiting("loadEpgCache") == 2; }));
+    rig.vault->script.release("loadEpgCache");
+    EXPECT_FALSE(runTask(std::move(toB)));
+    EXPECT_TRUE(runTask(std::move(toC)));
+
+    EXPECT_EQ(rig.vault->stoppedEpgCacheReads, QStringList{"src_b"});
+    EXPECT_EQ(rig.vault->script.callsOf("loadEpgCache"), (QStringList{"loadEpgCache(src_b)", "loadEpgCache(src_c)"}));
+    EXPECT_FALSE(controller.m_epgCacheBySource.find("src_b"));
+    ASSERT_TRUE(controller.m_epgCacheBySource.find("src_c"));
+    EXPECT_EQ((*controller.m_epgCacheBySource.find("src_c"))->xmltvChannels()->size(), 1U);
+    EXPECT_FALSE(controller.m_guideCacheReadAhead) << "the read that was shown holds nothing more";
+    EXPECT_EQ(testing::idsOf(controller.playlist()->channels()), QStringList{"src_c_1"});
+}
+
 // ---------------------------------------------------------------- removing
 
 TEST(PlayerControllerSavedSourceSwitching, RemovingTheLastSourceLeavesTheEmptyInstallation) {

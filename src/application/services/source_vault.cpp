@@ -54,11 +54,11 @@ QCoro::Task<> SourceVaultStorageAdapter::saveEpgCache(SourceEpgCacheSnapshot sna
     return m_storage.saveEpgCache(std::move(snapshot));
 }
 
-QCoro::Task<SourceEpgCacheSnapshot> SourceVaultStorageAdapter::loadEpgCache(QString sourceId) {
-    return m_storage.loadEpgCache(std::move(sourceId));
+QCoro::Task<SourceEpgCacheSnapshot> SourceVaultStorageAdapter::loadEpgCache(QString sourceId, std::stop_token stop) {
+    return m_storage.loadEpgCache(std::move(sourceId), std::move(stop));
 }
 
-QCoro::Task<std::optional<QString>>
+QCoro::Task<std::optional<UnreadableFiles>>
 SourceVaultStorageAdapter::findMendableReadFailure(std::optional<QString> sourceId) {
     return m_storage.findMendableReadFailure(std::move(sourceId));
 }

@@ -7,11 +7,13 @@
 #include "domain/models/saved_source_secret.h"
 #include "domain/models/source_epg_cache_snapshot.h"
 #include "domain/models/source_user_activity.h"
+#include "domain/models/unreadable_files.h"
 #include "infrastructure/storage/persisted_vault_index.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 namespace nimbral {
@@ -40,10 +42,10 @@ public:
     virtual QCoro::Task<> saveUserActivity(SourceUserActivity activity) = 0;
     virtual QCoro::Task<SourceUserActivity> loadUserActivity(QString sourceId) = 0;
     virtual QCoro::Task<> saveEpgCache(SourceEpgCacheSnapshot snapshot) = 0;
-    virtual QCoro::Task<SourceEpgCacheSnapshot> loadEpgCache(QString sourceId) = 0;
+    virtual QCoro::Task<SourceEpgCacheSnapshot> loadEpgCache(QString sourceId, std::stop_token stop = {}) = 0;
     // Why the index (no id) or a source's protected files cannot be read, when the user can mend the cause;
     // none otherwise. Never fails.
-    virtual QCoro::Task<std::optional<QString>> findMendableReadFailure(std::optional<QString> sourceId) = 0;
+    virtual QCoro::Task<std::optional<UnreadableFiles>> findMendableReadFailure(std::optional<QString> sourceId) = 0;
 
     virtual QCoro::Task<> deleteSourceArtifacts(QString sourceId) = 0;
     virtual QCoro::Task<OrderedSet<QString>> listPersistedCloudSourceIds() = 0;
@@ -67,8 +69,8 @@ public:
     QCoro::Task<> saveUserActivity(SourceUserActivity activity) override;
     QCoro::Task<SourceUserActivity> loadUserActivity(QString sourceId) override;
     QCoro::Task<> saveEpgCache(SourceEpgCacheSnapshot snapshot) override;
-    QCoro::Task<SourceEpgCacheSnapshot> loadEpgCache(QString sourceId) override;
-    QCoro::Task<std::optional<QString>> findMendableReadFailure(std::optional<QString> sourceId) override;
+    QCoro::Task<SourceEpgCacheSnapshot> loadEpgCache(QString sourceId, std::stop_token stop = {}) override;
+    QCoro::Task<std::optional<UnreadableFiles>> findMendableReadFailure(std::optional<QString> sourceId) override;
     QCoro::Task<> deleteSourceArtifacts(QString sourceId) override;
     QCoro::Task<OrderedSet<QString>> listPersistedCloudSourceIds() override;
 

@@ -156,12 +156,12 @@ QCoro::Task<std::shared_ptr<const VaultKey>> DataProtector::_keyAwaited(bool sea
     co_return co_await reading;
 }
 
-std::optional<QString> DataProtector::keyFailure() const {
-    if (!sodiumReady()) return QStringLiteral("the cryptography library (libsodium) could not start");
+std::optional<VaultKeyError> DataProtector::keyFailure() const {
+    if (!sodiumReady()) return VaultKeyError(QStringLiteral("the cryptography library (libsodium) could not start"));
     try {
         (void)cachedKey(m_keyFilePath, m_retry);
     } catch (const VaultKeyError &refused) {
-        return refused.reason();
+        return refused;
     }
     return std::nullopt;
 }

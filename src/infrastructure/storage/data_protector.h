@@ -61,9 +61,9 @@ public:
     // for on a worker. The protector must outlive them.
     QCoro::Task<QByteArray> protectAwaitingKey(QByteArray plain) const;
     QCoro::Task<QByteArray> unprotectAwaitingKey(QByteArray sealed) const;
-    // Why the key cannot be used, in the words a failed seal or unseal gives after its prefix; none when it
-    // can. Reads or creates the key file as a seal would.
-    std::optional<QString> keyFailure() const;
+    // Why the key cannot be used, in the words a failed seal or unseal gives after its prefix, with the way to
+    // mend it; none when it can. Reads or creates the key file as a seal would.
+    std::optional<VaultKeyError> keyFailure() const;
 
 private:
     std::shared_ptr<const VaultKey> _key(bool sealing) const;

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <stop_token>
 
 namespace nimbral {
 
@@ -15,8 +16,11 @@ public:
     static QByteArray _serializeAndCompressEpgCacheSync(const SourceEpgCacheSnapshot &snapshot);
     // Valid JSON that is not an object gives the empty snapshot of `sourceId`, which also stands in when
     // the object has no "sourceId". Throws io::GzipFormatException for a damaged stream and
-    // VaultContentError for bytes that are not UTF-8 JSON.
-    static SourceEpgCacheSnapshot _decompressAndDeserializeEpgCacheSync(QByteArrayView bytes, const QString &sourceId);
+    // VaultContentError for bytes that are not UTF-8 JSON. Once `stop` is requested the reading threads leave
+    // what they have not read yet and it throws OperationCanceledException, so a read nobody wants any more
+    // frees its memory early.
+    static SourceEpgCacheSnapshot _decompressAndDeserializeEpgCacheSync(QByteArrayView bytes, const QString &sourceId,
+                                                                        std::stop_token stop = {});
 };
 
 } // namespace nimbral

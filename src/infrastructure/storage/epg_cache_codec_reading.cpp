@@ -1,5 +1,6 @@
 #include "infrastructure/storage/epg_cache_codec.h"
 
+#include "core/async/operation_token.h"
 #include "core/async/parallel_for.h"
 #include "core/io/gzip.h"
 #include "core/json/flat_json.h"
@@ -15,6 +16,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -243,9 +245,15 @@ private:
 } // namespace
 
 SourceEpgCacheSnapshot EpgCacheCodec::_decompressAndDeserializeEpgCacheSync(QByteArrayView bytes,
-                                                                            const QString &sourceId) {
+                                                                            const QString &sourceId,
+                                                                            std::stop_token stop) {
+    const auto throwIfStopped = [&stop] {
+        if (stop.stop_requested()) throw OperationCanceledException();
+    };
+    throwIfStopped();
     // libdeflate inflates a whole buffer several times faster than a stream; the failures are zlib's either way.
     const QByteArray utf8 = io::gzipDecompressWhole(bytes);
+    throwIfStopped();
     if (!QUtf8StringView(utf8).isValidUtf8()) throw VaultContentError("the content is not valid UTF-8");
     // One lane reads the text; the others build the programme lists it has cut meanwhile, and, once it is done,
     // the rest. Lanes beyond the threads there are run after the first ones, so the reading never waits.
@@ -253,6 +261,8 @@ SourceEpgCacheSnapshot EpgCacheCodec::_decompressAndDeserializeEpgCacheSync(QByt
     Json rest;
     ProgrammeLists lists;
     GuideCacheEvents events(rest, lists);
+    // Stops the reading and the builders alike; they see it at their next object or list.
+    const std::stop_callback stopReading(stop, [&lists] { lists.stop(); });
     bool read = false;
     parallelFor(kLanes, [&](std::size_t lane) {
         if (lane == 0) {
@@ -273,6 +283,7 @@ SourceEpgCacheSnapshot EpgCacheCodec::_decompressAndDeserializeEpgCacheSync(QByt
             throw;
         }
     });
+    throwIfStopped();
     if (!read) throw VaultContentError(kGuideNotJson);
     if (!rest.is_object()) return SourceEpgCacheSnapshot::empty(sourceId);
 
@@ -281,9 +292,11 @@ SourceEpgCacheSnapshot EpgCacheCodec::_decompressAndDeserializeEpgCacheSync(QByt
         if (text) scheduleTexts.push_back(*text);
     std::vector<ChannelEpgSchedulePtr> schedules(scheduleTexts.size());
     parallelFor(scheduleTexts.size(), [&](std::size_t i) {
+        if (stop.stop_requested()) return;
         thread_local GuideBuilder builder;
         schedules[i] = builder.schedule(scheduleTexts[i]);
     });
+    throwIfStopped();
 
     auto programmesById = std::make_shared<EpgProgramsByChannelId>();
     auto schedulesById = std::make_shared<ChannelEpgScheduleMap>();

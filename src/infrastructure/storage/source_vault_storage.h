@@ -8,6 +8,7 @@
 #include "domain/models/saved_source_secret.h"
 #include "domain/models/source_epg_cache_snapshot.h"
 #include "domain/models/source_user_activity.h"
+#include "domain/models/unreadable_files.h"
 #include "infrastructure/storage/data_protector.h"
 #include "infrastructure/storage/persisted_vault_index.h"
 
@@ -21,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 namespace nimbral {
@@ -32,9 +34,10 @@ class SafeLogger;
 //
 // All operations run on the UI thread, which never waits for a key file still being written: that wait happens
 // on a worker (see DataProtector). Per-source operations refuse an id that does not match
-// "^src_[a-zA-Z0-9_-]+$" with an ArgumentError before touching any file. Saves pass every file and
-// protection failure to the caller and log nothing; loads never fail and warn (tag "SourceVaultStorage")
-// only when a file could not be read or parsed.
+// "^src_[a-zA-Z0-9_-]+$" with an ArgumentError before touching any file. A protected file's save that fails
+// logs one warning naming what stopped it (the seal, or the write) and passes the failure on to the caller; the
+// index and preferences saves pass theirs on without a word. Loads never fail and warn (tag "SourceVaultStorage") only
+// when a file could not be read or parsed.
 class SourceVaultStorage {
 public:
     static constexpr const char *kLogTag = "SourceVaultStorage";
@@ -78,16 +81,16 @@ public:
 
     // Encoded, compressed and protected on a worker; writes nothing when the source is deleted meanwhile.
     QCoro::Task<> saveEpgCache(SourceEpgCacheSnapshot snapshot);
-    // The empty snapshot of the id when there is nothing usable; read on a worker.
-    QCoro::Task<SourceEpgCacheSnapshot> loadEpgCache(QString sourceId);
+    // The empty snapshot of the id when there is nothing usable; read on a worker. A read whose `stop` is
+    // requested ends early, without a warning, in OperationCanceledException.
+    QCoro::Task<SourceEpgCacheSnapshot> loadEpgCache(QString sourceId, std::stop_token stop = {});
 
-    // Why remembered files cannot be read, when the cause lies outside their content and the user can mend
-    // it: the key file (its mode, owner, a link in its place, its size), a data folder or file this user may
-    // not read, or files that were all sealed with another key. With a source id, that source's protected
-    // files; without one, the index. None when there is nothing to read, when the key opens one of the
-    // source's files, or when a single file fails to open (it may just be damaged). Never fails; sealed files
-    // are tried on a worker.
-    QCoro::Task<std::optional<QString>> findMendableReadFailure(std::optional<QString> sourceId);
+    // Why remembered files cannot be read, and how to mend it, when the cause lies outside their content and the
+    // user can mend it: the key file (its mode, owner, a link in its place, its size), a data folder or file this user
+    // may not read, or files that were all sealed with another key. With a source id, that source's protected files;
+    // without one, the index. None when there is nothing to read, when the key opens one of the source's files, or when
+    // a single file fails to open (it may just be damaged). Never fails; sealed files are tried on a worker.
+    QCoro::Task<std::optional<UnreadableFiles>> findMendableReadFailure(std::optional<QString> sourceId);
 
     // Removes the source's four protected files and their ".tmp" siblings, ignoring file errors. Its
     // generation is raised first, so a cache save of this source still running writes nothing.

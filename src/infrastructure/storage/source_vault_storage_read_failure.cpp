@@ -42,8 +42,12 @@ QString unsearchableFolder(const QString &vaultDirectory, const QString &path) {
 
 struct FileAccess {
     bool present = false;
-    std::optional<QString> refused; // why this user may not read it
+    std::optional<UnreadableFiles> refused; // why this user may not read it
 };
+
+UnreadableFiles accessRefused(const QString &what, const QString &path) {
+    return {what + path + kPermissionDenied, UnreadableFiles::Remedy::grantAccess, path};
+}
 
 // Whether a regular file is at `path` that this user may open; stat and open only, so cheap enough for the
 // UI thread, which is where a test drops its permission override.
@@ -51,12 +55,11 @@ FileAccess accessOf(const QString &vaultDirectory, const QString &path) {
     struct stat info {};
     const int error = statError(path, info);
     if (isPermissionError(error))
-        return {false,
-                QStringLiteral("the data folder ") + unsearchableFolder(vaultDirectory, path) + kPermissionDenied};
+        return {false, accessRefused(QStringLiteral("the data folder "), unsearchableFolder(vaultDirectory, path))};
     if (error != 0 || !S_ISREG(info.st_mode)) return {};
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        if (isPermissionError(errno)) return {false, QStringLiteral("the saved file ") + path + kPermissionDenied};
+        if (isPermissionError(errno)) return {false, accessRefused(QStringLiteral("the saved file "), path)};
         return {};
     }
     ::close(fd);
@@ -65,7 +68,8 @@ FileAccess accessOf(const QString &vaultDirectory, const QString &path) {
 
 } // namespace
 
-QCoro::Task<std::optional<QString>> SourceVaultStorage::findMendableReadFailure(std::optional<QString> sourceId) {
+QCoro::Task<std::optional<UnreadableFiles>>
+SourceVaultStorage::findMendableReadFailure(std::optional<QString> sourceId) {
     if (!sourceId) co_return accessOf(m_directory, _indexFile()).refused;
     if (!isValidSourceId(*sourceId)) co_return std::nullopt;
 
@@ -80,8 +84,9 @@ QCoro::Task<std::optional<QString>> SourceVaultStorage::findMendableReadFailure(
     if (present.isEmpty()) co_return std::nullopt;
 
     // On a worker: reading the key may wait for a short key file to fill, and a cache may be large.
-    auto diagnose = [protector = m_protector, present]() -> std::optional<QString> {
-        if (std::optional<QString> keyFailure = protector->keyFailure()) return keyFailure;
+    auto diagnose = [protector = m_protector, present]() -> std::optional<UnreadableFiles> {
+        if (std::optional<VaultKeyError> keyFailure = protector->keyFailure())
+            return UnreadableFiles{keyFailure->reason(), keyFailure->remedy(), keyFailure->path()};
         int refusedByKey = 0;
         for (const QString &file : present) {
             std::optional<QByteArray> sealed;
@@ -100,10 +105,12 @@ QCoro::Task<std::optional<QString>> SourceVaultStorage::findMendableReadFailure(
         }
         // One file alone may just be damaged; several that all fail were sealed with another key.
         if (refusedByKey < 2) return std::nullopt;
-        return QStringLiteral("the saved files were sealed with another key than the key file ") +
-               protector->keyFilePath();
+        const QString keyFile = protector->keyFilePath();
+        return UnreadableFiles{
+            QStringLiteral("the saved files were sealed with another key than the key file ") + keyFile,
+            UnreadableFiles::Remedy::sealedByAnotherKey, keyFile, VaultKey::wasCreatedByThisProcess(keyFile)};
     };
-    QCoro::Task<std::optional<QString>> diagnosing = async::onWorker(std::move(diagnose));
+    QCoro::Task<std::optional<UnreadableFiles>> diagnosing = async::onWorker(std::move(diagnose));
     co_return co_await diagnosing;
 }
 

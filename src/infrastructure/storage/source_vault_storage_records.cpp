@@ -1,6 +1,7 @@
 #include "infrastructure/storage/source_vault_storage.h"
 
 #include "core/async/fifo_semaphore.h"
+#include "core/async/operation_token.h"
 #include "core/async/worker.h"
 #include "core/io/atomic_write.h"
 #include "core/io/file_system_exception.h"
@@ -177,17 +178,20 @@ QCoro::Task<> SourceVaultStorage::saveEpgCache(SourceEpgCacheSnapshot snapshot) 
     }
 }
 
-QCoro::Task<SourceEpgCacheSnapshot> SourceVaultStorage::loadEpgCache(QString sourceId) {
+QCoro::Task<SourceEpgCacheSnapshot> SourceVaultStorage::loadEpgCache(QString sourceId, std::stop_token stop) {
     const QString file = _epgFileFor(sourceId);
     if (_hasNoFile(file)) co_return SourceEpgCacheSnapshot::empty(sourceId);
     try {
-        auto read = [file, protector = m_protector, sourceId] {
+        auto read = [file, protector = m_protector, sourceId, stop] {
+            if (stop.stop_requested()) throw OperationCanceledException();
             const QByteArray plain = protector->unprotectInPlace(readExistingFile(file));
-            return EpgCacheCodec::_decompressAndDeserializeEpgCacheSync(plain, sourceId);
+            return EpgCacheCodec::_decompressAndDeserializeEpgCacheSync(plain, sourceId, stop);
         };
         QCoro::Task<SourceEpgCacheSnapshot> reading = async::onWorker(std::move(read));
         SourceEpgCacheSnapshot snapshot = co_await reading;
         co_return snapshot;
+    } catch (const OperationCanceledException &) {
+        throw;
     } catch (const std::exception &failure) {
         _warn(QStringLiteral("Could not load EPG cache for "), sourceId, failure);
     }

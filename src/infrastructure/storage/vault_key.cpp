@@ -7,8 +7,10 @@
 #include "infrastructure/storage/sodium_runtime.h"
 
 #include <QFile>
+#include <QHash>
 #include <cerrno>
 #include <fcntl.h>
+#include <mutex>
 #include <sodium.h>
 #include <string>
 #include <sys/stat.h>
@@ -20,9 +22,16 @@ namespace nimbral {
 
 namespace {
 
-[[noreturn]] void refuse(QString reason) {
-    throw VaultKeyError(std::move(reason));
+using Remedy = UnreadableFiles::Remedy;
+
+[[noreturn]] void refuse(QString reason, Remedy remedy = Remedy::other, QString path = {}) {
+    throw VaultKeyError(std::move(reason), remedy, std::move(path));
 }
+
+// The key files this process wrote, by path: the device and inode it wrote, so a file put back there later is not
+// taken for the new one.
+std::mutex createdKeysMutex;
+QHash<QString, std::pair<dev_t, ino_t>> createdKeys;
 
 QString systemText(int error) {
     return QString::fromStdString(std::generic_category().message(error));
@@ -34,6 +43,10 @@ QString keyFile(const QString &path) {
 
 QString dataFolder(const QString &folder) {
     return QStringLiteral("the data folder ") + (folder.isEmpty() ? QStringLiteral(".") : folder);
+}
+
+bool isFolderFailure(int error) {
+    return error == EACCES || error == EPERM || error == EROFS || error == ENOSPC || error == EDQUOT;
 }
 
 // The folder's state when that is what stopped a new file; the system's text about the key file otherwise.
@@ -112,8 +125,17 @@ ssize_t readUpTo(int fd, unsigned char *data, std::size_t size) {
 
 } // namespace
 
-VaultKeyError::VaultKeyError(QString reason)
-    : std::runtime_error(text::toUtf8(reason).toStdString()), m_reason(std::move(reason)) {}
+VaultKeyError::VaultKeyError(QString reason, UnreadableFiles::Remedy remedy, QString path)
+    : std::runtime_error(text::toUtf8(reason).toStdString()), m_reason(std::move(reason)), m_remedy(remedy),
+      m_path(std::move(path)) {}
+
+bool VaultKey::wasCreatedByThisProcess(const QString &path) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return false;
+    const std::lock_guard lock(createdKeysMutex);
+    const auto found = createdKeys.constFind(path);
+    return found != createdKeys.constEnd() && found->first == info.st_dev && found->second == info.st_ino;
+}
 
 VaultKey::~VaultKey() {
     sodium_memzero(m_bytes.data(), m_bytes.size());
@@ -135,7 +157,7 @@ std::optional<VaultKey> VaultKey::_loadOrCreate(const QString &path, const Vault
     try {
         io::createDirectories(parent);
     } catch (const io::FileSystemException &e) {
-        refuse(folderFailure(parent, e));
+        refuse(folderFailure(parent, e), Remedy::freeDataFolder, parent);
     }
     const QByteArray encoded = QFile::encodeName(path);
 
@@ -153,30 +175,49 @@ std::optional<VaultKey> VaultKey::_loadOrCreate(const QString &path, const Vault
                 const int error = errno;
                 // A half-written key would be refused forever; removing it lets the next attempt start over.
                 ::unlink(encoded.constData());
-                refuse(creationFailure(path, parent, "written", error));
+                refuse(creationFailure(path, parent, "written", error),
+                       isFolderFailure(error) ? Remedy::freeDataFolder : Remedy::other, parent);
+            }
+            struct stat createdFile {};
+            if (::stat(encoded.constData(), &createdFile) == 0) {
+                const std::lock_guard lock(createdKeysMutex);
+                createdKeys.insert(path, std::pair<dev_t, ino_t>(createdFile.st_dev, createdFile.st_ino));
             }
             return key;
         }
-        if (errno != EEXIST) refuse(creationFailure(path, parent, "created", errno));
+        if (errno != EEXIST) {
+            const int error = errno;
+            refuse(creationFailure(path, parent, "created", error),
+                   isFolderFailure(error) ? Remedy::freeDataFolder : Remedy::other, parent);
+        }
 
         // O_NONBLOCK keeps a FIFO planted at the path from blocking the open; fstat rejects it next.
         io::FileDescriptor existing(::open(encoded.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
         if (existing.get() < 0) {
             // Its creator failed and removed it between our two opens: try to create it again.
             if (errno == ENOENT && attempt < retry.attempts) continue;
-            refuse(openingFailure(path, errno));
+            const int error = errno;
+            refuse(openingFailure(path, error),
+                   error == ELOOP    ? Remedy::putBackKeyFile
+                   : error == EACCES ? Remedy::restrictKeyFile
+                                     : Remedy::other,
+                   path);
         }
         struct stat info {};
         if (::fstat(existing.get(), &info) != 0) {
             const int error = errno;
             refuse(keyFile(path) + QStringLiteral(" cannot be inspected (") + systemText(error) + u')');
         }
-        if (S_ISDIR(info.st_mode)) refuse(keyFile(path) + QStringLiteral(" is a folder"));
-        if (!S_ISREG(info.st_mode)) refuse(keyFile(path) + QStringLiteral(" is not a regular file"));
+        if (S_ISDIR(info.st_mode)) refuse(keyFile(path) + QStringLiteral(" is a folder"), Remedy::putBackKeyFile, path);
+        if (!S_ISREG(info.st_mode))
+            refuse(keyFile(path) + QStringLiteral(" is not a regular file"), Remedy::putBackKeyFile, path);
         if (info.st_uid != ::geteuid())
-            refuse(keyFile(path) + QStringLiteral(" belongs to another user (uid %1)").arg(info.st_uid));
-        if ((info.st_mode & 077) != 0) refuse(keyFile(path) + accessByOthers(info.st_mode));
-        if (info.st_size > static_cast<off_t>(kSize)) refuse(wrongSize(path, info.st_size));
+            refuse(keyFile(path) + QStringLiteral(" belongs to another user (uid %1)").arg(info.st_uid),
+                   Remedy::putBackKeyFile, path);
+        if ((info.st_mode & 077) != 0)
+            refuse(keyFile(path) + accessByOthers(info.st_mode), Remedy::restrictKeyFile, path);
+        if (info.st_size > static_cast<off_t>(kSize))
+            refuse(wrongSize(path, info.st_size), Remedy::putBackKeyFile, path);
 
         VaultKey key;
         const ssize_t got = readUpTo(existing.get(), key.m_bytes.data(), key.m_bytes.size());
@@ -185,7 +226,7 @@ std::optional<VaultKey> VaultKey::_loadOrCreate(const QString &path, const Vault
             refuse(keyFile(path) + QStringLiteral(" cannot be read (") + systemText(error) + u')');
         }
         if (static_cast<std::size_t>(got) == kSize) return key;
-        if (attempt >= retry.attempts) refuse(wrongSize(path, got));
+        if (attempt >= retry.attempts) refuse(wrongSize(path, got), Remedy::putBackKeyFile, path);
         if (!waits) return std::nullopt;
         if (retry.pause) {
             retry.pause();

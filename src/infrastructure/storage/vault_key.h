@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/models/unreadable_files.h"
+
 #include <QString>
 #include <array>
 #include <chrono>
@@ -15,12 +17,18 @@ namespace nimbral {
 // others (mode 0644)"), in words a user can act on; it never holds key bytes.
 class VaultKeyError : public std::runtime_error {
 public:
-    explicit VaultKeyError(QString reason);
+    // `path` is the key file or the data folder the reason names, for the way to mend it.
+    explicit VaultKeyError(QString reason, UnreadableFiles::Remedy remedy = UnreadableFiles::Remedy::other,
+                           QString path = {});
 
     const QString &reason() const { return m_reason; }
+    UnreadableFiles::Remedy remedy() const { return m_remedy; }
+    const QString &path() const { return m_path; }
 
 private:
     QString m_reason;
+    UnreadableFiles::Remedy m_remedy;
+    QString m_path;
 };
 
 // How long a key file shorter than a key is read again: its creator may still be writing it.
@@ -49,6 +57,8 @@ public:
     // As loadOrCreate, but none where that would wait for a short key file to fill: for a thread that must not
     // wait, which then leaves the waiting to another.
     static std::optional<VaultKey> loadOrCreateWithoutWaiting(const QString &path);
+    // Whether the file at `path` is the very key file this process created there.
+    static bool wasCreatedByThisProcess(const QString &path);
 
     ~VaultKey();
     VaultKey(const VaultKey &other);

@@ -1,5 +1,6 @@
 #include "infrastructure/storage/epg_cache_codec.h"
 
+#include "core/async/operation_token.h"
 #include "core/io/gzip.h"
 #include "infrastructure/storage/vault_json.h"
 #include "support/qstring_print.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <stop_token>
 #include <string>
 
 namespace nimbral {
@@ -133,6 +135,20 @@ TEST(EpgCacheCodecTest, ReadsEveryShapeAsAWholeParseOfTheTextWould) {
                   .find("Late \xc3\xa9"
                         "dition"),
               std::string::npos);
+}
+
+// A read nobody wants any more ends in the quiet cancellation, whatever the rest of the file would have given.
+TEST(EpgCacheCodecTest, AStoppedReadEndsCanceled) {
+    const QByteArray guide = io::gzipCompress(manyChannels());
+    const QByteArray damaged = io::gzipCompress(cache("{\"a\":[" + programme("p1") + " x]}"));
+    for (const QByteArray *bytes : {&guide, &damaged}) {
+        std::stop_source stop;
+        stop.request_stop();
+        EXPECT_THROW(EpgCacheCodec::_decompressAndDeserializeEpgCacheSync(*bytes, kId, stop.get_token()),
+                     OperationCanceledException);
+    }
+
+    EXPECT_EQ(readerOf(manyChannels()), wholeParseOf(manyChannels())) << "a read without a stop is whole";
 }
 
 } // namespace

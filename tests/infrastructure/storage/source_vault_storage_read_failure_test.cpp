@@ -5,6 +5,7 @@
 #include "support/qstring_print.h"
 #include "support/run_task.h"
 #include "support/test_files.h"
+#include "support/unreadable_files_print.h"
 #include "support/without_permission_override.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +57,7 @@ struct CopiedVault {
         testing::writeFileBytes(readingKey(), fileBytes(sealingKey()) + extra);
         chmodPath(readingKey(), mode);
     }
-    std::optional<QString> findMendableReadFailure(std::optional<QString> sourceId) {
+    std::optional<UnreadableFiles> findMendableReadFailure(std::optional<QString> sourceId) {
         SourceVaultStorage reading(logger, vault(), std::make_shared<const DataProtector>(readingKey()));
         return runTask(reading.findMendableReadFailure(std::move(sourceId)));
     }
@@ -70,21 +71,40 @@ TEST(SourceVaultReadFailureTest, NamesTheCauseOfUnreadableFilesWhenTheUserCanMen
         const char *name;
         std::function<void(CopiedVault &)> arrange;
         std::optional<QString> sourceId;
-        // The expected cause, given the vault; none when there is nothing the user should mend.
-        std::function<std::optional<QString>(const CopiedVault &)> cause;
+        // The expected cause and remedy, given the vault; none when there is nothing the user should mend.
+        std::function<std::optional<UnreadableFiles>(const CopiedVault &)> cause;
         bool asRootOnly = false;
     };
-    const auto none = [](const CopiedVault &) { return std::optional<QString>(); };
-    const auto keyFile = [](const CopiedVault &v) { return "the key file " + v.readingKey(); };
+    using Remedy = UnreadableFiles::Remedy;
+    const auto none = [](const CopiedVault &) { return std::optional<UnreadableFiles>(); };
+    // The key file's fault, named and mended at its path.
+    const auto keyFile = [](const CopiedVault &v, const char *fault, Remedy remedy) {
+        return std::optional(UnreadableFiles{"the key file " + v.readingKey() + fault, remedy, v.readingKey()});
+    };
+    const auto refused = [](const char *what, const QString &path) {
+        return std::optional(
+            UnreadableFiles{what + path + " cannot be read (permission denied)", Remedy::grantAccess, path});
+    };
+    const auto sealedByAnother = [](const CopiedVault &v, bool keyFileNew) {
+        return std::optional(
+            UnreadableFiles{"the saved files were sealed with another key than the key file " + v.readingKey(),
+                            Remedy::sealedByAnotherKey, v.readingKey(), keyFileNew});
+    };
     const Case cases[] = {
         {"a key file readable by others, as a copy leaves it", [](CopiedVault &v) { v.copyKey(0644); }, "src_a",
-         [&](const CopiedVault &v) { return keyFile(v) + " is readable by others (mode 0644)"; }},
+         [&](const CopiedVault &v) {
+             return keyFile(v, " is readable by others (mode 0644)", Remedy::restrictKeyFile);
+         }},
         {"a key file of another user",
          [](CopiedVault &v) {
              v.copyKey(0600);
              ASSERT_EQ(::chown(QFile::encodeName(v.readingKey()).constData(), 4242, 4242), 0);
          },
-         "src_a", [&](const CopiedVault &v) { return keyFile(v) + " belongs to another user (uid 4242)"; }, true},
+         "src_a",
+         [&](const CopiedVault &v) {
+             return keyFile(v, " belongs to another user (uid 4242)", Remedy::putBackKeyFile);
+         },
+         true},
         {"a link in the key file's place",
          [](CopiedVault &v) {
              testing::writeFileBytes(v.readingKey() + ".real", fileBytes(v.sealingKey()));
@@ -93,34 +113,31 @@ TEST(SourceVaultReadFailureTest, NamesTheCauseOfUnreadableFilesWhenTheUserCanMen
                                  QFile::encodeName(v.readingKey()).constData()),
                        0);
          },
-         "src_a", [&](const CopiedVault &v) { return keyFile(v) + " is a symbolic link"; }},
+         "src_a", [&](const CopiedVault &v) { return keyFile(v, " is a symbolic link", Remedy::putBackKeyFile); }},
         {"a key file of the wrong size", [](CopiedVault &v) { v.copyKey(0600, "\n"); }, "src_a",
-         [&](const CopiedVault &v) { return keyFile(v) + " is 33 bytes long instead of 32"; }},
-        {"files sealed with another key", [](CopiedVault &) {}, "src_a",
-         [&](const CopiedVault &v) {
-             return "the saved files were sealed with another key than the key file " + v.readingKey();
-         }},
+         [&](const CopiedVault &v) { return keyFile(v, " is 33 bytes long instead of 32", Remedy::putBackKeyFile); }},
+        {"files sealed with another key, the key file missing and written anew", [](CopiedVault &) {}, "src_a",
+         [&](const CopiedVault &v) { return sealedByAnother(v, true); }},
+        {"files sealed with another key than the key file put there",
+         [](CopiedVault &v) {
+             testing::writeFileBytes(v.readingKey(), QByteArray(32, 'k'));
+             chmodPath(v.readingKey(), 0600);
+         },
+         "src_a", [&](const CopiedVault &v) { return sealedByAnother(v, false); }},
         {"a folder this user may not search",
          [](CopiedVault &v) {
              v.copyKey(0600);
              chmodPath(v.vault() + "/caches", 0);
          },
-         "src_a",
-         [](const CopiedVault &v) {
-             return "the data folder " + v.vault() + "/caches cannot be read (permission denied)";
-         }},
+         "src_a", [&](const CopiedVault &v) { return refused("the data folder ", v.vault() + "/caches"); }},
         {"a file this user may not read",
          [](CopiedVault &v) {
              v.copyKey(0600);
              chmodPath(v.fileOf("epg"), 0);
          },
-         "src_a",
-         [](const CopiedVault &v) {
-             return "the saved file " + v.fileOf("epg") + " cannot be read (permission denied)";
-         }},
+         "src_a", [&](const CopiedVault &v) { return refused("the saved file ", v.fileOf("epg")); }},
         {"an index behind a folder this user may not search", [](CopiedVault &v) { chmodPath(v.vault(), 0); },
-         std::nullopt,
-         [](const CopiedVault &v) { return "the data folder " + v.vault() + " cannot be read (permission denied)"; }},
+         std::nullopt, [&](const CopiedVault &v) { return refused("the data folder ", v.vault()); }},
         {"the right key", [](CopiedVault &v) { v.copyKey(0600); }, "src_a", none},
         {"a readable index", [](CopiedVault &) {}, std::nullopt, none},
         {"one damaged file beside one that opens",
@@ -142,7 +159,7 @@ TEST(SourceVaultReadFailureTest, NamesTheCauseOfUnreadableFilesWhenTheUserCanMen
         if (c.asRootOnly && ::geteuid() != 0) continue; // only root may give a file away
         CopiedVault copied;
         c.arrange(copied);
-        std::optional<QString> found;
+        std::optional<UnreadableFiles> found;
         {
             const testing::WithoutPermissionOverride asAnyUser;
             ASSERT_TRUE(asAnyUser.active());

@@ -1,5 +1,6 @@
 #include "infrastructure/storage/source_vault_storage.h"
 
+#include "core/async/operation_token.h"
 #include "core/io/gzip.h"
 #include "core/logging/safe_logger.h"
 #include "core/security/url_sanitizer.h"
@@ -511,6 +512,13 @@ TEST_F(SourceVaultStorageRecordsTest, GuideCacheRoundTripsAndFallsBackToTheEmpty
         EXPECT_EQ(json::dump(runTask(m_storage.loadEpgCache("src_b")).toJson()), c.expected);
         EXPECT_EQ(warnings(), c.warnings);
     }
+
+    // A read that was stopped is no failure of the file: it ends canceled, without a warning.
+    m_logger.clear();
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(runTask(m_storage.loadEpgCache("src_a", stop.get_token())), OperationCanceledException);
+    EXPECT_TRUE(warnings().empty());
 }
 
 TEST_F(SourceVaultStorageRecordsTest, ALibraryCacheComesBackWithAddressesFromTheSavedSecret) {

@@ -125,8 +125,10 @@ QVariantMap upperBandBannersPage(const AppLocalizations &, QObject &owner) {
 QVariantMap upperBandUnreadablePage(const AppLocalizations &, QObject &owner) {
     return page(owner, [](testing::PlayerControllerPeer &controller) {
         rememberSource(controller);
-        controller.m_restoreFailureReason = QStringLiteral(
-            "the key file /home/viewer/.local/share/nimbral/vault.key is readable by others (mode 0644)");
+        controller.m_restoreFailure = UnreadableFiles{
+            QStringLiteral(
+                "the key file /home/viewer/.local/share/nimbral/vault.key is readable by others (mode 0644)"),
+            UnreadableFiles::Remedy::restrictKeyFile, QStringLiteral("/home/viewer/.local/share/nimbral/vault.key")};
     });
 }
 
@@ -134,8 +136,11 @@ QVariantMap upperBandUnreadablePlayingPage(const AppLocalizations &, QObject &ow
     return page(owner, [](testing::PlayerControllerPeer &controller) {
         rememberSource(controller);
         controller.m_isHomeOpen = false;
-        controller.m_restoreFailureReason = QStringLiteral("the saved files were sealed with another key than the key "
-                                                           "file /home/viewer/.local/share/nimbral/vault.key");
+        controller.m_restoreFailure =
+            UnreadableFiles{QStringLiteral("the saved files were sealed with another key than the key file "
+                                           "/home/viewer/.local/share/nimbral/vault.key"),
+                            UnreadableFiles::Remedy::sealedByAnotherKey,
+                            QStringLiteral("/home/viewer/.local/share/nimbral/vault.key"), true};
         controller.m_currentSnapshot = testing::snapshotOf(
             testing::liveChannel(QStringLiteral("c7"), QStringLiteral("Nile News HD")), PlaybackStatus::playing);
     });

@@ -130,6 +130,7 @@ public:
     using PlayerController::_hydrateActiveDescriptorFromRecordAndSecret;
     using PlayerController::m_documentsBySource;
     using PlayerController::m_epgCacheBySource;
+    using PlayerController::m_guideCacheReadAhead;
     using PlayerController::m_isBackgroundRefreshing;
     using PlayerController::m_isPlaylistLoading;
     using PlayerController::m_loadedSourceId;
@@ -196,7 +197,7 @@ public:
     using PlayerController::m_backgroundRefreshError;
     using PlayerController::m_isRestoringSource;
     using PlayerController::m_lastXtreamStreamFormat;
-    using PlayerController::m_restoreFailureReason;
+    using PlayerController::m_restoreFailure;
     // The open movie and series as the details pages read them.
     using PlayerController::m_isLoadingMovieDetails;
     using PlayerController::m_isLoadingSeriesDetails;

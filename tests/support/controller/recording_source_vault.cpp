@@ -1,5 +1,7 @@
 #include "support/controller/recording_source_vault.h"
 
+#include "core/async/operation_token.h"
+
 #include "infrastructure/storage/data_protector.h"
 
 namespace nimbral::testing {
@@ -74,12 +76,19 @@ QCoro::Task<> RecordingSourceVault::saveEpgCache(SourceEpgCacheSnapshot snapshot
     co_await m_storage->saveEpgCache(std::move(snapshot));
 }
 
-QCoro::Task<SourceEpgCacheSnapshot> RecordingSourceVault::loadEpgCache(QString sourceId) {
+QCoro::Task<SourceEpgCacheSnapshot> RecordingSourceVault::loadEpgCache(QString sourceId, std::stop_token stop) {
     co_await script.enter(QStringLiteral("loadEpgCache"), withId("loadEpgCache", sourceId));
-    co_return co_await m_storage->loadEpgCache(std::move(sourceId));
+    try {
+        QCoro::Task<SourceEpgCacheSnapshot> reading = m_storage->loadEpgCache(sourceId, std::move(stop));
+        co_return co_await reading;
+    } catch (const OperationCanceledException &) {
+        stoppedEpgCacheReads.append(sourceId);
+        throw;
+    }
 }
 
-QCoro::Task<std::optional<QString>> RecordingSourceVault::findMendableReadFailure(std::optional<QString> sourceId) {
+QCoro::Task<std::optional<UnreadableFiles>>
+RecordingSourceVault::findMendableReadFailure(std::optional<QString> sourceId) {
     co_await script.enter(QStringLiteral("findMendableReadFailure"),
                           withId("findMendableReadFailure", sourceId.value_or(QString())));
     co_return co_await m_storage->findMendableReadFailure(std::move(sourceId));

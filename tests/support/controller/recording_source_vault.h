@@ -22,6 +22,8 @@ public:
     explicit RecordingSourceVault(SafeLogger &logger);
 
     CallScript script;
+    // The sources whose guide cache read was stopped before its end.
+    QStringList stoppedEpgCacheReads;
 
     SourceVaultStorage &storage() { return *m_storage; }
     // The vault directory's parent, which also holds the key file.
@@ -41,8 +43,8 @@ public:
     QCoro::Task<> saveUserActivity(SourceUserActivity activity) override;
     QCoro::Task<SourceUserActivity> loadUserActivity(QString sourceId) override;
     QCoro::Task<> saveEpgCache(SourceEpgCacheSnapshot snapshot) override;
-    QCoro::Task<SourceEpgCacheSnapshot> loadEpgCache(QString sourceId) override;
-    QCoro::Task<std::optional<QString>> findMendableReadFailure(std::optional<QString> sourceId) override;
+    QCoro::Task<SourceEpgCacheSnapshot> loadEpgCache(QString sourceId, std::stop_token stop = {}) override;
+    QCoro::Task<std::optional<UnreadableFiles>> findMendableReadFailure(std::optional<QString> sourceId) override;
     QCoro::Task<> deleteSourceArtifacts(QString sourceId) override;
     QCoro::Task<OrderedSet<QString>> listPersistedCloudSourceIds() override;
 

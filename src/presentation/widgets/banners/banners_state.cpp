@@ -19,7 +19,7 @@ BannersInputs BannersInputs::of(const PlayerController &controller) {
         WorkspaceLayout::compute(0, 0, WorkspaceViewModel::flagsOf(controller), {}).shown;
     in.upperBandShown = shown.upperBand;
     in.welcomeShown = shown.welcome;
-    in.restoreFailureReason = controller.restoreFailureReason();
+    in.restoreFailure = controller.restoreFailure();
     in.isPlaylistLoading = controller.isPlaylistLoading();
     in.importPhase = controller.importPhase();
     in.loadingMessage = controller.playlistLoadingMessage().value_or(QString());
@@ -57,10 +57,12 @@ BannersState BannersState::compute(const BannersInputs &in, const AppLocalizatio
     }
 
     // Over a channel still playing, the welcome card that names it is not on screen.
-    if (in.restoreFailureReason && !in.welcomeShown) {
+    if (in.restoreFailure && !in.welcomeShown) {
         s.showRestoreFailure = true;
         s.restoreFailureText = RestoreFailureTexts::title(l10n) + QStringLiteral(": ") +
-                               text::isolateBidi(RestoreFailureTexts::reasonSentence(*in.restoreFailureReason));
+                               text::isolateBidi(RestoreFailureTexts::reasonSentence(in.restoreFailure->reason));
+        const QString remedy = RestoreFailureTexts::remedy(l10n, *in.restoreFailure);
+        if (!remedy.isEmpty()) s.restoreFailureText += u' ' + remedy;
     }
 
     if (in.playlist && in.playlist->hasPartialErrors()) {

@@ -2,6 +2,7 @@
 
 #include "domain/models/import_phase.h"
 #include "domain/models/playlist_document.h"
+#include "domain/models/unreadable_files.h"
 #include "l10n/app_localizations.h"
 
 #include <QString>
@@ -26,8 +27,8 @@ struct BannersInputs {
     bool hasPendingDescriptor = false;
     bool hasActiveDescriptorOrId = false;
     PlaylistDocumentPtr playlist;
-    std::optional<QString> restoreFailureReason; // the remembered library's files cannot be read
-    bool welcomeShown = false;                   // the welcome card, which names that failure itself
+    std::optional<UnreadableFiles> restoreFailure; // the remembered library's files cannot be read
+    bool welcomeShown = false;                     // the welcome card, which names that failure itself
 
     static BannersInputs of(const PlayerController &controller);
 };

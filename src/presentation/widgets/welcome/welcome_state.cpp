@@ -11,7 +11,7 @@ namespace nimbral {
 WelcomeInputs WelcomeInputs::of(const PlayerController &controller) {
     WelcomeInputs in;
     in.isRestoringSource = controller.isRestoringSource();
-    in.restoreFailureReason = controller.restoreFailureReason();
+    in.restoreFailure = controller.restoreFailure();
     if (const std::optional<SavedSourceRecord> record = controller.activeSourceRecord())
         in.activeRecordName = record->playlistName();
     in.isPlaylistLoading = controller.isPlaylistLoading();
@@ -37,11 +37,11 @@ WelcomeState WelcomeState::compute(const WelcomeInputs &in, const AppLocalizatio
             QStringLiteral("Loading encrypted catalog cache for ") +
             (in.activeRecordName ? text::isolateBidi(*in.activeRecordName) : QStringLiteral("saved account")) +
             QStringLiteral("...");
-    } else if (in.restoreFailureReason) {
+    } else if (in.restoreFailure) {
         s.restoreFailed = true;
         s.title = RestoreFailureTexts::title(l10n);
-        s.subtitle = RestoreFailureTexts::subtitle(l10n);
-        s.failureReason = RestoreFailureTexts::reasonSentence(*in.restoreFailureReason);
+        s.subtitle = RestoreFailureTexts::subtitle(l10n, *in.restoreFailure);
+        s.failureReason = RestoreFailureTexts::reasonSentence(in.restoreFailure->reason);
     } else {
         s.title = l10n.welcomeTitle();
         s.subtitle = l10n.welcomeSubtitle();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/models/import_phase.h"
+#include "domain/models/unreadable_files.h"
 #include "l10n/app_localizations.h"
 
 #include <QString>
@@ -15,7 +16,7 @@ class PlayerController;
 // What the welcome workspace reads of the controller at a recompute.
 struct WelcomeInputs {
     bool isRestoringSource = false;
-    std::optional<QString> restoreFailureReason;
+    std::optional<UnreadableFiles> restoreFailure;
     std::optional<QString> activeRecordName;
     bool isPlaylistLoading = false;
     ImportPhase importPhase = ImportPhase::idle;

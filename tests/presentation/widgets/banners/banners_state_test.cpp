@@ -96,8 +96,9 @@ TEST_F(BannersStateTest, FilesThatCannotBeReadAreNamedWhereTheWelcomeCardIsNotSh
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         BannersInputs in;
-        in.restoreFailureReason =
-            QStringLiteral("the key file /home/u/.local/vault.key is readable by others (mode 0644)");
+        in.restoreFailure =
+            UnreadableFiles{QStringLiteral("the key file /home/u/.local/vault.key is readable by others (mode 0644)"),
+                            UnreadableFiles::Remedy::restrictKeyFile, QStringLiteral("/home/u/.local/vault.key")};
         in.welcomeShown = c.welcomeShown;
         in.isPlaylistLoading = c.loading;
         in.hasActiveDescriptorOrId = true;
@@ -108,11 +109,14 @@ TEST_F(BannersStateTest, FilesThatCannotBeReadAreNamedWhereTheWelcomeCardIsNotSh
             EXPECT_EQ(
                 s.restoreFailureText,
                 "Your saved library could not be opened: \u2068The key file /home/u/.local/vault.key is readable by "
-                "others (mode 0644).\u2069");
+                "others (mode 0644).\u2069 Their key file does not have the access rights the player needs, so it "
+                "is not used. Make it readable only by you: run \u2066chmod 600 /home/u/.local/vault.key\u2069 in a "
+                "terminal, then choose Retry.");
         }
     }
     BannersInputs hidden;
-    hidden.restoreFailureReason = QStringLiteral("the key file /k is a folder");
+    hidden.restoreFailure = UnreadableFiles{QStringLiteral("the key file /k is a folder"),
+                                            UnreadableFiles::Remedy::putBackKeyFile, QStringLiteral("/k")};
     hidden.upperBandShown = false;
     EXPECT_FALSE(compute(hidden).showRestoreFailure);
 }
@@ -169,7 +173,8 @@ TEST(BannersViewModelTest, FilesThatCannotBeReadShowABannerOnlyOverAPlayingChann
     L10nBridge l10n{QLocale(QLocale::English)};
     BannersViewModel banners(controller, l10n);
     controller.m_activeSourceId = QStringLiteral("src_b");
-    controller.m_restoreFailureReason = QStringLiteral("the key file /k is readable by others (mode 0644)");
+    controller.m_restoreFailure = UnreadableFiles{QStringLiteral("the key file /k is readable by others (mode 0644)"),
+                                                  UnreadableFiles::Remedy::restrictKeyFile, QStringLiteral("/k")};
     emit controller.changed();
     testing::spinUntil([&] { return !banners.isRecomputePending(); });
     EXPECT_FALSE(banners.state().showRestoreFailure);

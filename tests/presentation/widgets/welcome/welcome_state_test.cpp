@@ -83,32 +83,96 @@ TEST_F(WelcomeStateTest, WelcomeModeStepperAndRetry) {
     }
 }
 
-// A remembered library that could not be read names its cause, offers Retry and leaves the other ways in open.
-TEST_F(WelcomeStateTest, AnUnreadableLibraryShowsItsCauseWithRetry) {
+// A remembered library that could not be read names its cause and says what to do about it, in the user's words,
+// offers Retry and leaves the other ways in open.
+TEST_F(WelcomeStateTest, AnUnreadableLibrarySaysWhatToDoAboutItsCause) {
+    using Remedy = UnreadableFiles::Remedy;
+    const QString key = "/home/u/.local/share/k/vault.key";
+    const QString lead = "The files are still on this device but cannot be read. ";
+    const QString putBack =
+        "Put back the key file that sealed them and choose Retry, or remove the source and add it again.";
+    const QString sealed = "They were sealed with another key file than the one there now. " + putBack;
+    const QString sealedReason = "the saved files were sealed with another key than the key file " + key;
+    struct Case {
+        const char *name;
+        UnreadableFiles failure;
+        QString subtitle;
+    };
+    const Case cases[] = {
+        {"a key file readable by others",
+         {"the key file " + key + " is readable by others (mode 0644)", Remedy::restrictKeyFile, key},
+         lead + "Their key file does not have the access rights the player needs, so it is not used. Make it "
+                "readable only by you: run \u2066chmod 600 /home/u/.local/share/k/vault.key\u2069 in a terminal, "
+                "then choose Retry."},
+        {"a key file path the shell would split",
+         {"the key file /home/u/My Files/it's.key is readable by others (mode 0640)", Remedy::restrictKeyFile,
+          "/home/u/My Files/it's.key"},
+         lead + "Their key file does not have the access rights the player needs, so it is not used. Make it "
+                "readable only by you: run \u2066chmod 600 '/home/u/My Files/it'\\''s.key'\u2069 in a terminal, "
+                "then choose Retry."},
+        {"files sealed by a key file put back wrong", {sealedReason, Remedy::sealedByAnotherKey, key}, lead + sealed},
+        {"files sealed by the key file that was missing, a new one written",
+         {sealedReason, Remedy::sealedByAnotherKey, key, true},
+         lead + "No key file was found when the player started, so a new one was written; it cannot open them. " +
+             sealed},
+        {"a link in the key file's place",
+         {"the key file " + key + " is a symbolic link", Remedy::putBackKeyFile, key},
+         lead + "Something else now stands where their key file was. " + putBack},
+        {"a data folder this user may not read",
+         {"the data folder /home/u/.local/share/k/vault cannot be read (permission denied)", Remedy::grantAccess,
+          "/home/u/.local/share/k/vault"},
+         lead + "Your user account is not allowed to read \u2066/home/u/.local/share/k/vault\u2069. Give yourself "
+                "access to it again (its owner or permissions were changed), then choose Retry."},
+        {"a data folder that cannot be written",
+         {"the data folder /home/u/.local/share/k is read-only (read-only file system)", Remedy::freeDataFolder,
+          "/home/u/.local/share/k"},
+         lead + "The player cannot write to its data folder \u2066/home/u/.local/share/k\u2069. Free some disk space "
+                "or make the folder writable by you, then choose Retry."},
+        {"a cause the reason alone explains",
+         {"the cryptography library (libsodium) could not start", Remedy::other, {}},
+         lead + "Fix the cause below, then choose Retry."},
+    };
+    std::vector<std::shared_ptr<const AppLocalizations>> otherLanguages;
+    for (const QLocale::Language language : {QLocale::French, QLocale::Spanish, QLocale::German, QLocale::Turkish,
+                                             QLocale::Italian, QLocale::Dutch, QLocale::Portuguese, QLocale::Arabic})
+        otherLanguages.push_back(lookupAppLocalizations(QLocale(language)));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WelcomeInputs in;
+        in.restoreFailure = c.failure;
+        in.hasActiveDescriptorOrId = true;
+        const WelcomeState s = compute(in);
+        EXPECT_TRUE(s.restoreFailed);
+        EXPECT_EQ(s.title, "Your saved library could not be opened");
+        EXPECT_EQ(s.subtitle, c.subtitle);
+        EXPECT_TRUE(s.showRetry);
+        EXPECT_TRUE(s.buttonsEnabled);
+        EXPECT_FALSE(s.showRestoringPanel || s.showStepper);
+        // Every language has its own words for it; the command and paths stay as they are, the reason English.
+        for (const auto &l10n : otherLanguages) {
+            SCOPED_TRACE(l10n->localeName().toStdString());
+            const WelcomeState other = WelcomeState::compute(in, *l10n);
+            EXPECT_NE(other.subtitle, s.subtitle);
+            EXPECT_EQ(other.failureReason, s.failureReason);
+            if (c.failure.remedy == Remedy::restrictKeyFile || c.failure.remedy == Remedy::grantAccess ||
+                c.failure.remedy == Remedy::freeDataFolder) {
+                const qsizetype start = s.subtitle.indexOf(u'\u2066');
+                EXPECT_TRUE(other.subtitle.contains(s.subtitle.mid(start, s.subtitle.indexOf(u'\u2069') - start + 1)));
+            }
+        }
+    }
+    // Whether a new key file was written changes the words in every language.
+    for (const auto &l10n : otherLanguages)
+        EXPECT_NE(WelcomeState::compute({.restoreFailure = cases[2].failure}, *l10n).subtitle,
+                  WelcomeState::compute({.restoreFailure = cases[3].failure}, *l10n).subtitle);
+
     WelcomeInputs in;
-    in.restoreFailureReason = QStringLiteral("the key file /home/u/.local/share/k/vault.key is readable by others "
-                                             "(mode 0644)");
-    in.hasActiveDescriptorOrId = true;
-    WelcomeState s = compute(in);
-    EXPECT_TRUE(s.restoreFailed);
-    EXPECT_EQ(s.title, "Your saved library could not be opened");
-    EXPECT_EQ(s.subtitle, "The files are still on this device but cannot be read. Fix the cause below, then choose "
-                          "Retry.");
-    EXPECT_EQ(s.failureReason, "The key file /home/u/.local/share/k/vault.key is readable by others (mode 0644).");
-    EXPECT_TRUE(s.showRetry);
-    EXPECT_TRUE(s.buttonsEnabled);
-    EXPECT_FALSE(s.showRestoringPanel || s.showStepper);
-
-    // The words follow the language; the cause keeps the vault's own English, paths and all.
-    const auto arabic = lookupAppLocalizations(QLocale(QLocale::Arabic));
-    const WelcomeState ar = WelcomeState::compute(in, *arabic);
-    EXPECT_EQ(ar.title, u"تعذّر فتح مكتبتك المحفوظة");
-    EXPECT_EQ(ar.failureReason, s.failureReason);
-    EXPECT_EQ(ar.retryLabel, arabic->actionRetry());
-
+    in.restoreFailure = cases[0].failure;
+    EXPECT_EQ(compute(in).failureReason,
+              "The key file /home/u/.local/share/k/vault.key is readable by others (mode 0644).");
     // A new restore is under way: it shows as restoring, whatever the last one found.
     in.isRestoringSource = true;
-    s = compute(in);
+    const WelcomeState s = compute(in);
     EXPECT_FALSE(s.restoreFailed);
     EXPECT_TRUE(s.showRestoringPanel);
 }
@@ -152,7 +216,8 @@ TEST(WelcomeViewModelTest, RetryOnAnUnreadableLibraryRefreshesTheSource) {
     lastImport.kind = ImportSourceKind::localFile;
     lastImport.filePath = QStringLiteral("/music/list.m3u");
     controller.m_pendingSourceDescriptor = lastImport;
-    controller.m_restoreFailureReason = QStringLiteral("the key file /k is readable by others (mode 0644)");
+    controller.m_restoreFailure = UnreadableFiles{QStringLiteral("the key file /k is readable by others (mode 0644)"),
+                                                  UnreadableFiles::Remedy::restrictKeyFile, QStringLiteral("/k")};
     emit controller.changed();
     ASSERT_TRUE(testing::spinUntil([&] { return welcome.state().restoreFailed; }));
     welcome.retry();
