@@ -9,10 +9,6 @@ ArtworkCache::ArtworkCache(std::size_t maxImages, qint64 maxBytes, SteadyNow now
       m_now(now ? std::move(now) : SteadyNow([] { return std::chrono::steady_clock::now(); })),
       m_failures(kMaxFailures + 1) {}
 
-std::size_t ArtworkCache::KeyHash::operator()(const Key &key) const noexcept {
-    return qHashMulti(0, key.address, key.decodeWidth);
-}
-
 std::optional<QImage> ArtworkCache::find(const QString &address, int decodeWidth) {
     const QImage *image = m_images.touch(Key{address, decodeWidth});
     if (!image) return std::nullopt;

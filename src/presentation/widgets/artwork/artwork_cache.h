@@ -1,6 +1,7 @@
 #pragma once
 
 #include "infrastructure/metadata/lru_cache.h"
+#include "presentation/widgets/artwork/artwork_key.h"
 
 #include <QImage>
 #include <QString>
@@ -59,14 +60,8 @@ public:
     qint64 maxBytes() const { return m_maxBytes; }
 
 private:
-    struct Key {
-        QString address;
-        int decodeWidth = 0;
-        bool operator==(const Key &) const = default;
-    };
-    struct KeyHash {
-        std::size_t operator()(const Key &key) const noexcept;
-    };
+    using Key = ArtworkKey;
+    using KeyHash = ArtworkKeyHash;
 
     struct FailureNote {
         ArtworkFailure failure = ArtworkFailure::final;

@@ -102,10 +102,6 @@ ArtworkFetches::ArtworkFetches(ArtworkTimeLimits limits) : m_limits(limits) {}
 
 ArtworkFetches::~ArtworkFetches() = default;
 
-std::size_t ArtworkFetches::KeyHash::operator()(const Key &key) const noexcept {
-    return qHashMulti(0, key.address, key.decodeWidth);
-}
-
 std::shared_ptr<ArtworkFetches::Flight> ArtworkFetches::find(const QString &address, int decodeWidth) const {
     const auto found = m_flights.find(Key{address, decodeWidth});
     return found == m_flights.end() ? nullptr : found->second;

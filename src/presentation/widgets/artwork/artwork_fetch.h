@@ -2,6 +2,7 @@
 
 #include "core/async/operation_token.h"
 #include "presentation/widgets/artwork/artwork_cache.h"
+#include "presentation/widgets/artwork/artwork_key.h"
 
 #include <QCoro/QCoroTask>
 #include <QImage>
@@ -39,14 +40,8 @@ public:
     void remove(const QString &address, int decodeWidth, const Flight *flight);
 
 private:
-    struct Key {
-        QString address;
-        int decodeWidth = 0;
-        bool operator==(const Key &) const = default;
-    };
-    struct KeyHash {
-        std::size_t operator()(const Key &key) const noexcept;
-    };
+    using Key = ArtworkKey;
+    using KeyHash = ArtworkKeyHash;
 
     ArtworkTimeLimits m_limits;
     std::unordered_map<Key, std::shared_ptr<Flight>, KeyHash> m_flights;
