@@ -503,8 +503,10 @@ TEST_F(PlaylistLoaderTest, DownloadingLeavesTheEventLoopFree) {
         }
         ASSERT_TRUE(busiest.has_value());
         // Inflating on this thread kept it busy for seconds at a time. Its own CPU time, unlike the wall
-        // clock, does not grow on a loaded machine; the wall-clock bound catches a thread left waiting.
-        EXPECT_LT(*busiest, 100ms) << "longest gap " << gap->count() << " ms";
+        // clock, does not grow on a loaded machine, but a loaded machine lets the worker's progress notices pile
+        // up, and one turn then handles them all (just over 100 ms seen at a load of 18 on 8 cores). The
+        // wall-clock bound catches a thread left waiting.
+        EXPECT_LT(*busiest, 400ms) << "longest gap " << gap->count() << " ms";
         EXPECT_LT(*gap, 2s);
     }
 }
