@@ -199,11 +199,7 @@ QCoro::Task<> MpvPlaybackEngine::open(PlaybackRequest request) {
     }
 
     if (!validation.isValid) {
-        _cancelOpeningWatchdog();
-        _cancelTelemetryTimer();
-        m_renderWaits.releaseAll(false);
-        m_hasStarted = false;
-        m_pauseRequested = false;
+        _leaveCurrentStream();
         m_isOpening = false;
         m_pendingInitialSeek.reset();
         try {
@@ -265,12 +261,17 @@ QCoro::Task<> MpvPlaybackEngine::open(PlaybackRequest request) {
     }
 }
 
-void MpvPlaybackEngine::_startOpening(const PlaybackRequest &request, int64_t generation, const QString &shown) {
+// Timers, render waits and flags of the stream before belong to it alone.
+void MpvPlaybackEngine::_leaveCurrentStream() {
     _cancelOpeningWatchdog();
     _cancelTelemetryTimer();
     m_renderWaits.releaseAll(false);
     m_hasStarted = false;
     m_pauseRequested = false;
+}
+
+void MpvPlaybackEngine::_startOpening(const PlaybackRequest &request, int64_t generation, const QString &shown) {
+    _leaveCurrentStream();
     m_isOpening = true;
     m_isOpeningGeneration = generation;
     m_pendingInitialSeek = request.effectiveInitialPosition();

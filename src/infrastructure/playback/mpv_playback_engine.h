@@ -109,6 +109,7 @@ private:
     // False when the load never went out (a newer open or stop, or the watchdog, came first).
     QCoro::Task<bool> _playerOpen(QString address, QStringList headerFields, int64_t generation);
     // The state and the opening snapshot of a valid request.
+    void _leaveCurrentStream();
     void _startOpening(const PlaybackRequest &request, int64_t generation, const QString &shown);
     QCoro::Task<> _playerSetPause(bool paused);
     // A flag of libmpv as it is now; false when libmpv cannot report it.
