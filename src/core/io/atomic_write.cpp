@@ -89,12 +89,20 @@ void writeTemporarySibling(const QString &targetPath, const QByteArray &bytes) {
         throw FileSystemException::fromErrno(QStringLiteral("Cannot close file"), temporaryPath, errno);
 }
 
-void replaceWithTemporarySibling(const QString &targetPath) {
+void renameTemporarySibling(const QString &targetPath) {
     const QByteArray encodedTemporary = QFile::encodeName(temporarySiblingPath(targetPath));
     const QByteArray encodedTarget = QFile::encodeName(targetPath);
     if (::rename(encodedTemporary.constData(), encodedTarget.constData()) != 0)
         throw FileSystemException::fromErrno(QStringLiteral("Cannot rename file"), targetPath, errno);
+}
+
+void syncParentDirectory(const QString &targetPath) {
     syncDirectoryQuietly(parentOf(targetPath));
+}
+
+void replaceWithTemporarySibling(const QString &targetPath) {
+    renameTemporarySibling(targetPath);
+    syncParentDirectory(targetPath);
 }
 
 void writeFileAtomically(const QString &targetPath, const QByteArray &bytes) {

@@ -26,4 +26,10 @@ void writeFileAtomically(const QString &targetPath, const QByteArray &bytes);
 void writeTemporarySibling(const QString &targetPath, const QByteArray &bytes);
 void replaceWithTemporarySibling(const QString &targetPath);
 
+// replaceWithTemporarySibling in its two steps, for a caller whose rename must happen on its own thread: the
+// rename (same errors), then the flush of the target's directory, which waits for the disk and so belongs on
+// a worker. A directory that refuses the flush changes nothing: the rename already stands.
+void renameTemporarySibling(const QString &targetPath);
+void syncParentDirectory(const QString &targetPath);
+
 } // namespace nimbral::io

@@ -1,6 +1,5 @@
 #include "infrastructure/storage/json_file_key_value_store.h"
 
-#include "core/io/atomic_write.h"
 #include "core/io/file_system_exception.h"
 #include "infrastructure/storage/data_root.h"
 #include "infrastructure/storage/source_vault_storage.h"
@@ -11,7 +10,7 @@ QString JsonFileKeyValueStore::defaultFilePath() {
     return DataLocations::forProcess().appDirectory + QLatin1Char('/') + fileName();
 }
 
-JsonFileKeyValueStore::JsonFileKeyValueStore(QString filePath) : m_filePath(std::move(filePath)) {}
+JsonFileKeyValueStore::JsonFileKeyValueStore(QString filePath) : m_filePath(std::move(filePath)), m_writer(m_filePath) {}
 
 const json::Json &JsonFileKeyValueStore::_values() {
     if (m_values) return *m_values;
@@ -65,11 +64,7 @@ std::optional<QStringList> JsonFileKeyValueStore::getStringList(const QString &k
 void JsonFileKeyValueStore::_write(const QString &key, json::Json value) {
     json::Json next = _values();
     next[json::keyOf(key)] = std::move(value); // an existing member keeps its place
-    try {
-        io::writeFileAtomically(m_filePath, json::dump(next));
-    } catch (const io::FileSystemException &failure) {
-        throw KeyValueStoreError(QStringLiteral("Cannot write the preferences: ") + failure.toString());
-    }
+    m_writer.write(json::dump(next));
     m_values = std::move(next);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/io/background_file_writer.h"
 #include "core/json/json.h"
 #include "infrastructure/storage/key_value_store.h"
 
@@ -11,9 +12,10 @@ namespace nimbral {
 
 // The key/value preferences as one JSON object in "key_value_preferences.json" beside the vault: members
 // in first-write order, holding texts, numbers and lists of texts. The file is read at the first use and
-// kept in memory; every write replaces the whole file atomically (mode 0600), and memory changes only
-// once the file is written. A missing file, and a file that is not a JSON object, read as an empty store;
-// the latter is replaced at the next write.
+// kept in memory. A write changes memory at once and replaces the whole file atomically (mode 0600) in the
+// background, so a click that records a preference never waits for the disk; a write that fails leaves the
+// old file, and the next one writes everything again. A missing file, and a file that is not a JSON object,
+// read as an empty store; the latter is replaced at the next write.
 class JsonFileKeyValueStore final : public KeyValueStore {
 public:
     static QString fileName() { return QStringLiteral("key_value_preferences.json"); }
@@ -24,6 +26,9 @@ public:
     explicit JsonFileKeyValueStore(QString filePath);
 
     const QString &filePath() const { return m_filePath; }
+
+    // Blocks until the file holds every value set so far; the last write's failure, none when it succeeded.
+    std::optional<QString> waitForWrites() { return m_writer.waitForWrites(); }
 
     std::optional<QString> getString(const QString &key) override;
     std::optional<double> getNumber(const QString &key) override;
@@ -42,6 +47,7 @@ private:
 
     QString m_filePath;
     std::optional<json::Json> m_values; // none until the file has been read
+    io::BackgroundFileWriter m_writer;
 };
 
 } // namespace nimbral

@@ -183,8 +183,8 @@ QCoro::Task<> SourceVaultStorage::saveIndex(std::vector<SavedSourceRecord> recor
     index["version"] = 1;
     index["selectedSourceId"] = json::fromOptionalText(selectedSourceId);
     index["sources"] = std::move(sources);
-    io::writeFileAtomically(_indexFile(), json::dump(index));
-    co_return;
+    QCoro::Task<> writing = _writePlainFile(_indexFile(), json::dump(index));
+    co_await writing;
 }
 
 QCoro::Task<PersistedVaultIndex> SourceVaultStorage::loadIndex() {
@@ -192,8 +192,8 @@ QCoro::Task<PersistedVaultIndex> SourceVaultStorage::loadIndex() {
 }
 
 QCoro::Task<> SourceVaultStorage::savePlaybackPreferences(PlaybackPreferences preferences) {
-    io::writeFileAtomically(_preferencesFile(), json::dump(preferences.toJson()));
-    co_return;
+    QCoro::Task<> writing = _writePlainFile(_preferencesFile(), json::dump(preferences.toJson()));
+    co_await writing;
 }
 
 QCoro::Task<PlaybackPreferences> SourceVaultStorage::loadPlaybackPreferences() {
@@ -255,10 +255,24 @@ QCoro::Task<> SourceVaultStorage::_writeGuarded(QString sourceId, QString target
     const std::shared_ptr<async::FifoSemaphore> turn = _turnOf(targetFile);
     co_await turn->acquire();
     std::exception_ptr failure;
+    try {
+        QCoro::Task<> replacing = _replaceInTurn(std::move(sourceId), generation, std::move(targetFile), std::move(produce));
+        co_await replacing;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    turn->release();
+    if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<> SourceVaultStorage::_replaceInTurn(QString sourceId, int64_t generation, QString targetFile,
+                                                 std::function<QByteArray()> produce) {
+    std::exception_ptr failure;
     // Serialising, protecting, writing and flushing are slow; only the rename stays here. The file it replaces
     // is held open across it, so that freeing a large file's blocks (tens of milliseconds) happens when that is
-    // closed, on a worker, and not inside the rename.
+    // closed, on a worker, and not inside the rename; the directory's flush, which waits for the disk, too.
     auto previous = std::make_shared<int>(-1);
+    bool renamed = false;
     try {
         auto write = [produce = std::move(produce), targetFile, previous] {
             io::writeTemporarySibling(targetFile, produce());
@@ -270,14 +284,32 @@ QCoro::Task<> SourceVaultStorage::_writeGuarded(QString sourceId, QString target
         if (_currentGeneration(sourceId) != generation) {
             removeFileQuietly(io::temporarySiblingPath(targetFile));
         } else {
-            io::replaceWithTemporarySibling(targetFile);
+            io::renameTemporarySibling(targetFile);
+            renamed = true;
         }
     } catch (...) {
         failure = std::current_exception();
     }
-    if (*previous >= 0) {
-        QCoro::Task<> closing = async::onWorker([previous] { ::close(*previous); });
-        co_await closing;
+    if (*previous >= 0 || renamed) {
+        QCoro::Task<> settling = async::onWorker([previous, renamed, targetFile] {
+            if (renamed) io::syncParentDirectory(targetFile);
+            if (*previous >= 0) ::close(*previous);
+        });
+        co_await settling;
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<> SourceVaultStorage::_writePlainFile(QString targetFile, QByteArray bytes) {
+    const std::shared_ptr<async::FifoSemaphore> turn = _turnOf(targetFile);
+    co_await turn->acquire();
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<> writing = async::onWorker(
+            [targetFile, bytes = std::move(bytes)] { io::writeFileAtomically(targetFile, bytes); });
+        co_await writing;
+    } catch (...) {
+        failure = std::current_exception();
     }
     turn->release();
     if (failure) std::rethrow_exception(failure);

@@ -33,7 +33,8 @@ class SafeLogger;
 // source ("secrets", "caches", "activity", "epg", each "<id>.dpapi"). Every write is atomic.
 //
 // All operations run on the UI thread, which never waits for a key file still being written: that wait happens
-// on a worker (see DataProtector). Per-source operations refuse an id that does not match
+// on a worker (see DataProtector), nor for the disk: every save writes and flushes on a worker, in the file's
+// turn. Per-source operations refuse an id that does not match
 // "^src_[a-zA-Z0-9_-]+$" with an ArgumentError before touching any file. A protected file's save that fails
 // logs one warning naming what stopped it (the seal, or the write) and passes the failure on to the caller; the
 // index and preferences saves pass theirs on without a word. Loads never fail and warn (tag "SourceVaultStorage") only
@@ -61,7 +62,8 @@ public:
     // saves). Loads of a missing file give the default silently; any other failure gives the default and
     // one warning "Could not … for <id>: <redacted failure>". ---
 
-    // Registers a present user name and password for redaction before any file step, then writes.
+    // Registers a present user name and password for redaction before any file step, then writes; writes
+    // nothing when the source is deleted meanwhile, as do the activity saves.
     QCoro::Task<> saveSecret(SavedSourceSecret secret);
     // Null without a file, for JSON that is not an object, and (with a warning) for a file that cannot
     // be read. A loaded user name and password are registered for redaction again.
@@ -114,6 +116,12 @@ public:
     // check after the worker and the rename form one synchronous step, so a deletion cannot slip between
     // them. Saves of one target run one after another. Failures of `produce` and of the write reach the caller.
     QCoro::Task<> _writeGuarded(QString sourceId, QString targetFile, std::function<QByteArray()> produce);
+    // The same steps for a caller that already holds the target's turn and noted the generation when it began.
+    QCoro::Task<> _replaceInTurn(QString sourceId, int64_t generation, QString targetFile,
+                                 std::function<QByteArray()> produce);
+    // A plain file of the vault written whole on a worker, in the file's turn: the disk's flush never holds
+    // the UI thread.
+    QCoro::Task<> _writePlainFile(QString targetFile, QByteArray bytes);
     // The turn of one file. Its operations take it in call order: the heavy saves for their whole run, the secret
     // and activity operations around their file step and the wait for the key that seals or opens it, so a later
     // save never lands before an earlier one and a load never reads a file a save before it has yet to write.

@@ -56,6 +56,7 @@ void SourceVaultStorage::_warn(const QString &what, const QString &sourceId, con
 
 QCoro::Task<> SourceVaultStorage::saveSecret(SavedSourceSecret secret) {
     const QString file = _secretFileFor(secret.sourceId());
+    const int64_t generation = _currentGeneration(secret.sourceId());
     // Before any file step, so the values are masked even when the save then fails.
     registerCredentials(secret);
     const std::shared_ptr<async::FifoSemaphore> turn = _turnOf(file);
@@ -63,7 +64,9 @@ QCoro::Task<> SourceVaultStorage::saveSecret(SavedSourceSecret secret) {
     const HeldTurn held(turn);
     try {
         QCoro::Task<QByteArray> sealing = m_protector->protectAwaitingKey(json::dump(secret.toJson()));
-        io::writeFileAtomically(file, co_await sealing);
+        const QByteArray sealed = co_await sealing;
+        QCoro::Task<> replacing = _replaceInTurn(secret.sourceId(), generation, file, [sealed] { return sealed; });
+        co_await replacing;
     } catch (const std::exception &failure) {
         _warn(failedSaveWarning(u"secret", failure), secret.sourceId(), failure);
         throw;
@@ -133,12 +136,15 @@ QCoro::Task<PlaylistDocumentPtr> SourceVaultStorage::loadLibraryCache(SavedSourc
 
 QCoro::Task<> SourceVaultStorage::saveUserActivity(SourceUserActivity activity) {
     const QString file = _activityFileFor(activity.sourceId());
+    const int64_t generation = _currentGeneration(activity.sourceId());
     const std::shared_ptr<async::FifoSemaphore> turn = _turnOf(file);
     co_await turn->acquire();
     const HeldTurn held(turn);
     try {
         QCoro::Task<QByteArray> sealing = m_protector->protectAwaitingKey(json::dump(activity.toJson()));
-        io::writeFileAtomically(file, co_await sealing);
+        const QByteArray sealed = co_await sealing;
+        QCoro::Task<> replacing = _replaceInTurn(activity.sourceId(), generation, file, [sealed] { return sealed; });
+        co_await replacing;
     } catch (const std::exception &failure) {
         _warn(failedSaveWarning(u"user activity", failure), activity.sourceId(), failure);
         throw;

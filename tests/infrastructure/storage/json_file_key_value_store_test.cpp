@@ -2,6 +2,7 @@
 
 #include "core/json/json.h"
 #include "support/qstring_print.h"
+#include "support/held_temporary_sibling.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 namespace nimbral {
 namespace {
 
+using testing::HeldTemporarySibling;
 using testing::readFileBytes;
 using testing::writeFileBytes;
 
@@ -88,22 +90,52 @@ TEST_F(JsonFileKeyValueStoreTest, AMissingOrUnusableFileIsAnEmptyStoreThatTheNex
         EXPECT_EQ(store.getNumber("nimbral.volume"), std::nullopt);
         EXPECT_EQ(store.getString("k"), std::nullopt);
         store.setString("nimbral.ui_language_code", "fr");
+        EXPECT_EQ(store.waitForWrites(), std::nullopt);
         EXPECT_EQ(readFileBytes(file()), R"({"nimbral.ui_language_code":"fr"})");
     }
 }
 
-TEST_F(JsonFileKeyValueStoreTest, AFailedWriteKeepsTheOldFileAndTheOldValues) {
+TEST_F(JsonFileKeyValueStoreTest, AFailedWriteKeepsTheOldFileAndTheNextWriteSavesEveryValue) {
     writeFileBytes(file(), R"({"nimbral.volume":40.0})");
     JsonFileKeyValueStore store(file());
     ASSERT_EQ(store.getNumber("nimbral.volume"), std::optional<double>(40));
     // A directory where the temporary sibling goes makes the write fail before the rename.
     ASSERT_TRUE(QDir().mkpath(file() + ".tmp"));
 
-    EXPECT_THROW(store.setNumber("nimbral.volume", 90), KeyValueStoreError);
-    EXPECT_THROW(store.setString("nimbral.ui_language_code", "it"), KeyValueStoreError);
+    store.setNumber("nimbral.volume", 90);
+    store.setString("nimbral.ui_language_code", "it");
+    EXPECT_NE(store.waitForWrites(), std::nullopt);
     EXPECT_EQ(readFileBytes(file()), R"({"nimbral.volume":40.0})");
-    EXPECT_EQ(store.getNumber("nimbral.volume"), std::optional<double>(40));
-    EXPECT_EQ(store.getString("nimbral.ui_language_code"), std::nullopt);
+    // The session goes on with what the user chose.
+    EXPECT_EQ(store.getNumber("nimbral.volume"), std::optional<double>(90));
+
+    ASSERT_TRUE(QDir(file() + ".tmp").removeRecursively());
+    store.setNumber("nimbral.fraction", 0.5);
+    EXPECT_EQ(store.waitForWrites(), std::nullopt);
+    EXPECT_EQ(readFileBytes(file()), R"({"nimbral.volume":90.0,"nimbral.ui_language_code":"it","nimbral.fraction":0.5})");
+}
+
+// A write that the disk holds up (a FIFO in the temporary sibling's place: opening it waits for a reader)
+// must not hold up the caller, which is the UI thread.
+TEST_F(JsonFileKeyValueStoreTest, ASetReturnsWhileTheDiskHoldsTheWrite) {
+    JsonFileKeyValueStore store(file());
+    store.setNumber("nimbral.volume", 10);
+    ASSERT_EQ(store.waitForWrites(), std::nullopt);
+    HeldTemporarySibling held(file());
+    ASSERT_TRUE(held.made());
+
+    store.setNumber("nimbral.volume", 20);
+    store.setString("nimbral.ui_language_code", "fr");
+    const bool returnedWhileHeld = !held.released();
+    EXPECT_EQ(store.getNumber("nimbral.volume"), std::optional<double>(20));
+    held.release();
+    store.waitForWrites();
+
+    EXPECT_TRUE(returnedWhileHeld);
+    // What the held write left is replaced by the next write.
+    store.setNumber("nimbral.volume", 30);
+    EXPECT_EQ(store.waitForWrites(), std::nullopt);
+    EXPECT_EQ(readFileBytes(file()), R"({"nimbral.volume":30.0,"nimbral.ui_language_code":"fr"})");
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "infrastructure/storage/vault_json.h"
 #include "infrastructure/xtream/xtream_library_builder.h"
 #include "support/qstring_print.h"
+#include "support/held_temporary_sibling.h"
 #include "support/run_task.h"
 #include "support/worker_gate.h"
 
@@ -199,7 +200,7 @@ TEST_F(SourceVaultStorageRecordsTest, EveryRecordOperationRefusesADisplayNameAnd
     EXPECT_TRUE(logged(username).contains(username));
 }
 
-TEST_F(SourceVaultStorageRecordsTest, ACacheSaveStillBeingProducedWhenItsSourceIsDeletedWritesNothing) {
+TEST_F(SourceVaultStorageRecordsTest, ASaveStillOnItsWayWhenItsSourceIsDeletedWritesNothing) {
     struct Case {
         const char *name;
         const char *folder;
@@ -210,6 +211,10 @@ TEST_F(SourceVaultStorageRecordsTest, ACacheSaveStillBeingProducedWhenItsSourceI
          [](SourceVaultStorage &s, const QString &id) { return s.saveLibraryCache(xtreamDocument("u", "p"), id); }},
         {"guide cache", "epg",
          [](SourceVaultStorage &s, const QString &id) { return s.saveEpgCache(epgSnapshot(id)); }},
+        {"secret", "secrets",
+         [](SourceVaultStorage &s, const QString &id) { return s.saveSecret(secret(id, "u", "p")); }},
+        {"user activity", "activity",
+         [](SourceVaultStorage &s, const QString &id) { return s.saveUserActivity(SourceUserActivity::empty(id)); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,6 +237,52 @@ TEST_F(SourceVaultStorageRecordsTest, ACacheSaveStillBeingProducedWhenItsSourceI
         EXPECT_FALSE(QFileInfo::exists(kept + ".tmp"));
     }
     EXPECT_TRUE(warnings().empty());
+}
+
+// A flush can take a tenth of a second on a busy disk, and the saves run on the UI thread: each must hand the
+// write to a worker and return to the event loop while the disk holds it, and still land in call order.
+TEST_F(SourceVaultStorageRecordsTest, EverySaveReturnsWhileTheDiskHoldsItsWrite) {
+    struct Case {
+        const char *name;
+        QString file;
+        std::function<QCoro::Task<>(SourceVaultStorage &, const QString &)> save; // saves a mark...
+        std::function<QString(SourceVaultStorage &)> read;                       // ...that reads back here
+    };
+    const Case cases[] = {
+        {"secret", fileOf("secrets", "src_held"),
+         [](SourceVaultStorage &s, const QString &mark) { return s.saveSecret(secret("src_held", "u", mark)); },
+         [](SourceVaultStorage &s) { return runTask(s.loadSecret("src_held"))->xtreamPassword().value_or(""); }},
+        {"user activity", fileOf("activity", "src_held"),
+         [](SourceVaultStorage &s, const QString &mark) {
+             return s.saveUserActivity(SourceUserActivity({.sourceId = "src_held", .recentChannelIds = {mark}}));
+         },
+         [](SourceVaultStorage &s) { return runTask(s.loadUserActivity("src_held")).recentChannelIds().value(0); }},
+        {"index", vault() + "/sources_index.json",
+         [](SourceVaultStorage &s, const QString &mark) { return s.saveIndex({record("src_" + mark)}, std::nullopt); },
+         [](SourceVaultStorage &s) { return runTask(s.loadIndex()).sources.at(0).sourceId().mid(4); }},
+        {"playback preferences", vault() + "/playback_preferences.json",
+         [](SourceVaultStorage &s, const QString &mark) {
+             return s.savePlaybackPreferences(PlaybackPreferences().copyWith({.preferredAudioLanguage = mark}));
+         },
+         [](SourceVaultStorage &s) { return runTask(s.loadPlaybackPreferences()).preferredAudioLanguage(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        runTask(c.save(m_storage, "first")); // the folder and the key are there before the disk stalls
+        testing::HeldTemporarySibling held(c.file);
+        ASSERT_TRUE(held.made());
+
+        QCoro::Task<> heldSave = c.save(m_storage, "held");
+        QCoro::Task<> nextSave = c.save(m_storage, "next");
+        const bool returnedWhileHeld = !held.released();
+        held.release();
+        EXPECT_THROW(runTask(std::move(heldSave)), std::exception); // a FIFO cannot be flushed
+        runTask(std::move(nextSave));
+
+        EXPECT_TRUE(returnedWhileHeld);
+        EXPECT_EQ(c.read(m_storage), "next");
+        EXPECT_FALSE(QFileInfo::exists(c.file + ".tmp"));
+    }
 }
 
 // A key file shorter than a key may be one another process is still writing, so it is read again after a pause.

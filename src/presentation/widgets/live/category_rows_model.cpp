@@ -72,6 +72,29 @@ void CategoryRowsModel::setTiles(PlaylistCategoryListPtr categories, ContentSect
     }
 }
 
+bool CategoryRowsModel::refreshChangedTiles(
+    PlaylistCategoryListPtr categories, const std::function<CategoryTileState(const PlaylistCategory &)> &stateOf) {
+    if (!categories || categories->size() != m_categories->size()) return false;
+    std::vector<std::size_t> changed;
+    for (std::size_t row = 0; row < categories->size(); ++row) {
+        const PlaylistCategoryPtr &next = (*categories)[row];
+        const PlaylistCategoryPtr &shown = (*m_categories)[row];
+        if (next == shown) continue;
+        if (next->id() != shown->id()) return false;
+        changed.push_back(row);
+    }
+    const PlaylistCategoryListPtr previous = std::exchange(m_categories, std::move(categories));
+    for (const std::size_t row : changed) {
+        CategoryTileState state = stateOf(*(*m_categories)[row]);
+        const bool sameCount = (*previous)[row]->itemCount() == (*m_categories)[row]->itemCount();
+        if (state == m_states[row] && sameCount) continue;
+        m_states[row] = std::move(state);
+        const QModelIndex index = this->index(static_cast<int>(row));
+        emit dataChanged(index, index);
+    }
+    return true;
+}
+
 bool CategoryRowsModel::_sameRows(const PlaylistCategoryList &categories) const {
     if (categories.size() != m_categories->size()) return false;
     for (std::size_t row = 0; row < categories.size(); ++row)

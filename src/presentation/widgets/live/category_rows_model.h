@@ -6,6 +6,7 @@
 
 #include <QAbstractListModel>
 #include <QtQmlIntegration>
+#include <functional>
 #include <vector>
 
 namespace nimbral {
@@ -52,6 +53,12 @@ public:
 
     // `states` has one entry per category, in order.
     void setTiles(PlaylistCategoryListPtr categories, ContentSection section, std::vector<CategoryTileState> states);
+
+    // A list the controller built anew with the same rows: only the rows whose category object changed (the
+    // virtual ones, on every played channel) are read again through `stateOf` and updated. False, changing
+    // nothing, when the list holds other rows.
+    bool refreshChangedTiles(PlaylistCategoryListPtr categories,
+                             const std::function<CategoryTileState(const PlaylistCategory &)> &stateOf);
 
     PlaylistCategoryPtr categoryAt(int row) const;
     const CategoryTileState *stateAt(int row) const;

@@ -63,28 +63,49 @@ const QString &CategorySidebarViewModel::_selectedId(ContentSection section) con
     return m_controller.selectedLiveCategoryId();
 }
 
+CategorySidebarViewModel::TileInputs CategorySidebarViewModel::_tileInputs(ContentSection section) const {
+    TileInputs inputs;
+    inputs.section = section;
+    inputs.selectedId = _selectedId(section);
+    inputs.controlActive = m_controller.isParentalControlActive();
+    inputs.unlocked = m_controller.isParentalSessionUnlocked();
+    if (inputs.controlActive) {
+        const ParentalRestrictionSnapshot restriction = m_controller.parentalRestrictionSnapshot();
+        inputs.blockAdultCategories = restriction.fields().blockAdultCategories;
+        inputs.lockedCategoryKeys = restriction.fields().lockedCategoryKeys;
+    }
+    inputs.l10n = m_l10n.sharedLocalizations();
+    return inputs;
+}
+
+CategoryTileState CategorySidebarViewModel::_tileState(const PlaylistCategory &category,
+                                                       const TileInputs &inputs) const {
+    const bool locked = inputs.controlActive && m_controller.isCategoryLocked(inputs.section, category);
+    const bool manual = inputs.controlActive && m_controller.isCategoryManuallyLocked(inputs.section, category.id());
+    return {category.isVirtual() ? virtualCategoryName(*inputs.l10n, inputs.section, category) : category.name(),
+            category.id() == inputs.selectedId,
+            categoryLockMarks(inputs.controlActive, inputs.unlocked, locked, manual, category.isVirtual())};
+}
+
 void CategorySidebarViewModel::recompute() {
     m_schedule.done();
     const AppLocalizations &l10n = m_l10n.localizations();
     const ContentSection section = m_controller.selectedSection();
     const PlaylistCategoryListPtr categories = _categories(section);
     const QString &selectedId = _selectedId(section);
-    const bool controlActive = m_controller.isParentalControlActive();
-    const bool unlocked = m_controller.isParentalSessionUnlocked();
+    TileInputs inputs = _tileInputs(section);
 
-    std::vector<CategoryTileState> states;
-    states.reserve(categories->size());
-    for (const PlaylistCategoryPtr &category : *categories) {
-        const bool locked = controlActive && m_controller.isCategoryLocked(section, *category);
-        const bool manual = controlActive && m_controller.isCategoryManuallyLocked(section, category->id());
-        states.push_back(
-            {category->isVirtual() ? virtualCategoryName(l10n, section, *category) : category->name(),
-             category->id() == selectedId,
-             categoryLockMarks(controlActive, unlocked, locked, manual, category->isVirtual())});
-    }
     // The offset is read before the new tiles replace the old ones, which scrolls the list to its top.
     const SectionScrollMemory::Move move = m_memory.receive(categories.get(), selectedId, section, m_scrollOffset);
-    m_rows.setTiles(categories, section, std::move(states));
+    const auto stateOf = [&](const PlaylistCategory &category) { return _tileState(category, inputs); };
+    if (inputs != m_tileInputs || !m_rows.refreshChangedTiles(categories, stateOf)) {
+        std::vector<CategoryTileState> states;
+        states.reserve(categories->size());
+        for (const PlaylistCategoryPtr &category : *categories)
+            states.push_back(stateOf(*category));
+        m_rows.setTiles(categories, section, std::move(states));
+        m_tileInputs = std::move(inputs);
+    }
     m_section = section;
     if (move.jumpToTop) {
         m_scrollOffset = 0.0;

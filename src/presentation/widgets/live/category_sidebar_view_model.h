@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/models/content_section.h"
+#include "domain/models/ordered_map.h"
 #include "presentation/posted_recompute.h"
 #include "presentation/widgets/live/category_rows_model.h"
 #include "presentation/widgets/live/section_scroll_memory.h"
@@ -9,6 +10,7 @@
 #include <QString>
 #include <QtQmlIntegration>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace nimbral {
@@ -79,6 +81,21 @@ signals:
     void restoreAfterLayout();
 
 private:
+    // What a tile's state depends on besides its own category. While it holds, a new list from the controller
+    // re-reads only the categories it made anew, not thousands of tiles on every played channel.
+    struct TileInputs {
+        ContentSection section = ContentSection::liveTv;
+        QString selectedId;
+        bool controlActive = false;
+        bool unlocked = false;
+        bool blockAdultCategories = false;
+        OrderedSet<QString> lockedCategoryKeys;
+        std::shared_ptr<const AppLocalizations> l10n; // held, so a later one never takes its address
+        bool operator==(const TileInputs &) const = default;
+    };
+    TileInputs _tileInputs(ContentSection section) const;
+    CategoryTileState _tileState(const PlaylistCategory &category, const TileInputs &inputs) const;
+
     PlaylistCategoryListPtr _categories(ContentSection section) const;
     const QString &_selectedId(ContentSection section) const;
 
@@ -91,6 +108,7 @@ private:
     ContentSection m_section = ContentSection::liveTv;
     std::optional<double> m_scrollOffset;
     std::optional<double> m_pendingTarget;
+    std::optional<TileInputs> m_tileInputs; // of the tiles shown
     PostedRecompute m_schedule{*this, [this] { recompute(); }};
 };
 

@@ -112,10 +112,13 @@ void ChannelRowsModel::setRows(ChannelListPtr channels, const QString &playingId
         return;
     }
     if (touched.isEmpty()) return;
-    // One pass over the rows: a handful of ids costs less than an index of a whole large list.
-    for (int row = 0; row < rowCount(); ++row)
-        if (touched.contains((*m_channels)[static_cast<std::size_t>(row)]->id()))
-            _emitRowChanged(row, kChannelFlagRoles);
+    // One pass over the rows: a handful of ids costs less than an index of a whole large list, and comparing
+    // with each of them less than hashing every row's id (a click on a list of 100,000 rows waits for this).
+    const std::vector<QString> ids(touched.begin(), touched.end());
+    for (int row = 0; row < rowCount(); ++row) {
+        const QString &id = (*m_channels)[static_cast<std::size_t>(row)]->id();
+        if (std::find(ids.begin(), ids.end(), id) != ids.end()) _emitRowChanged(row, kChannelFlagRoles);
+    }
 }
 
 void ChannelRowsModel::_replaceRows(ChannelListPtr channels) {

@@ -107,6 +107,31 @@ TEST_F(CategorySidebarViewModelTest, TheVirtualAllCategoryTakesTheLabelOfItsSect
     }
 }
 
+// The controller builds its category list anew on every played channel and favourite: only the virtual tiles
+// it made anew are read again, while a new language still reaches every tile.
+TEST_F(CategorySidebarViewModelTest, ANewListOfTheSameCategoriesUpdatesOnlyTheTilesThatChanged) {
+    PlayerControllerPeer &controller = controllerWith(liveDocument());
+    CategorySidebarViewModel &vm = viewModel();
+    CategoryRowsModel &rows = *vm.rows();
+    ASSERT_EQ(role("__favorites__", CategoryRowsModel::ToolTipRole), "Favorites (0)");
+    QSignalSpy resets(&rows, &QAbstractItemModel::modelReset);
+    QSignalSpy changes(&rows, &QAbstractItemModel::dataChanged);
+
+    controller.toggleFavorite(*controller.playlist()->channelsById().find("b")->get());
+    settle();
+    EXPECT_EQ(resets.count(), 0);
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(rows.categoryAt(changes.at(0).at(0).toModelIndex().row())->id(), "__favorites__");
+    EXPECT_EQ(role("__favorites__", CategoryRowsModel::ToolTipRole), "Favorites (1)");
+    EXPECT_EQ(role("News", CategoryRowsModel::ToolTipRole), "News (2)");
+
+    l10n.setLocale(QLocale(QLocale::French));
+    controller.toggleFavorite(*controller.playlist()->channelsById().find("b")->get());
+    settle();
+    EXPECT_EQ(role("__all__", CategoryRowsModel::DisplayNameRole), "Toutes les chaînes");
+    EXPECT_EQ(role("__favorites__", CategoryRowsModel::ToolTipRole).toString().endsWith("(0)"), true);
+}
+
 TEST_F(CategorySidebarViewModelTest, NoCategoriesGivesTheEmptyStateAndOneGivesAListOfOne) {
     PlayerControllerPeer &controller = rig.build();
     CategorySidebarViewModel &vm = viewModel();
