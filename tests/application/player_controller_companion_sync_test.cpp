@@ -134,7 +134,8 @@ TEST(PlayerControllerCompanionSync, ANewCallCancelsTheRunningImportAndRunsAfterI
     rig.xtream->script.hold("connectAndLoadLibrary");
 
     QCoro::Task<bool> first = controller.reloadCompanionAndPlaylists(false);
-    ASSERT_EQ(rig.xtream->script.waiting("connectAndLoadLibrary"), 1);
+    // The sync's own saves go to workers first.
+    ASSERT_TRUE(testing::spinUntil([&] { return rig.xtream->script.waiting("connectAndLoadLibrary") == 1; }));
     const std::shared_ptr<OperationToken> firstImport = controller.m_importTracker.current();
     QCoro::Task<bool> second = controller.reloadCompanionAndPlaylists(false);
     EXPECT_TRUE(firstImport->isCanceled());

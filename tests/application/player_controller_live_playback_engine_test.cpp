@@ -147,14 +147,15 @@ TEST_F(PlayerControllerOnEngineTest, SubtitlePreferencesMeetTheTrackLibmpvShowsO
         QCoreApplication::processEvents();
         ASSERT_TRUE(testing::drainDetachedTasks());
 
-        // libmpv marks the track it shows once the file is loaded, after it first listed the tracks.
-        ASSERT_TRUE(spinUntil(
+        // libmpv marks the track it shows once the file is loaded, after it first listed the tracks, and may
+        // show its own default until the selection sent after that listing arrives.
+        const QString sid = QString::fromLatin1(c.sid);
+        spinUntil(
             [&] {
                 const std::optional<MediaTrackInfo> selected = controller->playback().selectedSubtitleTrack();
-                return selected && selected->id() == testing::readMpvString(*engine, "sid");
+                return selected && selected->id() == sid && testing::readMpvString(*engine, "sid") == sid;
             },
-            kPlaybackLimit));
-        const QString sid = QString::fromLatin1(c.sid);
+            kPlaybackLimit);
         EXPECT_EQ(testing::readMpvString(*engine, "sid"), sid);
         const PlaybackSnapshot shown = controller->playback();
         ASSERT_EQ(shown.subtitleTracks().size(), 3);

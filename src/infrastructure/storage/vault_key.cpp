@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <sodium.h>
 #include <string>
 #include <sys/stat.h>
@@ -78,6 +79,18 @@ QString openingFailure(const QString &path, int error) {
     if (error == ELOOP) return keyFile(path) + QStringLiteral(" is a symbolic link");
     if (error == EACCES) return keyFile(path) + QStringLiteral(" cannot be read (permission denied)");
     return keyFile(path) + QStringLiteral(" cannot be opened (") + systemText(error) + u')';
+}
+
+QString belongsToAnotherUser(const QString &path, uid_t owner) {
+    return keyFile(path) + QStringLiteral(" belongs to another user (uid %1)").arg(owner);
+}
+
+// A key file another user owns refuses the open itself; chmod cannot mend that, so it is named for what it is.
+std::optional<uid_t> foreignOwner(const QByteArray &encodedPath) {
+    struct stat info {};
+    if (::lstat(encodedPath.constData(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid == ::geteuid())
+        return std::nullopt;
+    return info.st_uid;
 }
 
 QString accessByOthers(mode_t mode) {
@@ -197,6 +210,9 @@ std::optional<VaultKey> VaultKey::_loadOrCreate(const QString &path, const Vault
             // Its creator failed and removed it between our two opens: try to create it again.
             if (errno == ENOENT && attempt < retry.attempts) continue;
             const int error = errno;
+            if (error == EACCES)
+                if (const std::optional<uid_t> owner = foreignOwner(encoded))
+                    refuse(belongsToAnotherUser(path, *owner), Remedy::putBackKeyFile, path);
             refuse(openingFailure(path, error),
                    error == ELOOP    ? Remedy::putBackKeyFile
                    : error == EACCES ? Remedy::restrictKeyFile
@@ -212,8 +228,7 @@ std::optional<VaultKey> VaultKey::_loadOrCreate(const QString &path, const Vault
         if (!S_ISREG(info.st_mode))
             refuse(keyFile(path) + QStringLiteral(" is not a regular file"), Remedy::putBackKeyFile, path);
         if (info.st_uid != ::geteuid())
-            refuse(keyFile(path) + QStringLiteral(" belongs to another user (uid %1)").arg(info.st_uid),
-                   Remedy::putBackKeyFile, path);
+            refuse(belongsToAnotherUser(path, info.st_uid), Remedy::putBackKeyFile, path);
         if ((info.st_mode & 077) != 0)
             refuse(keyFile(path) + accessByOthers(info.st_mode), Remedy::restrictKeyFile, path);
         if (info.st_size > static_cast<off_t>(kSize))
