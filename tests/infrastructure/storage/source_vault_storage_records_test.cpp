@@ -595,7 +595,14 @@ TEST_F(SourceVaultStorageRecordsTest, ALibraryCacheComesBackWithAddressesFromThe
 
 // Each save over an older cache holds the older file open across the rename and closes it afterwards.
 TEST_F(SourceVaultStorageRecordsTest, SavingOverALibraryCacheLeavesNoFileOpen) {
-    const auto openFiles = [] { return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files).size(); };
+    // Only the vault's own files count: other threads of the test program open and close sockets meanwhile.
+    const auto openFiles = [&] {
+        const QDir fds(QStringLiteral("/proc/self/fd"));
+        qsizetype count = 0;
+        for (const QString &fd : fds.entryList(QDir::Files | QDir::System))
+            count += QFileInfo(fds.filePath(fd)).symLinkTarget().startsWith(vault() + "/");
+        return count;
+    };
     runTask(m_storage.saveLibraryCache(xtreamDocument("u", "p"), "src_a"));
     const qsizetype before = openFiles();
     for (int save = 0; save < 3; ++save)
