@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <coroutine>
 #include <deque>
+#include <memory>
 
 namespace nimbral::async {
 
@@ -33,6 +34,18 @@ private:
 
     int _available;
     std::deque<std::coroutine_handle<>> _waiters;
+};
+
+// An acquired permit of a shared semaphore, released at the end of the scope, failures included.
+class HeldPermit {
+public:
+    explicit HeldPermit(std::shared_ptr<FifoSemaphore> semaphore) : m_semaphore(std::move(semaphore)) {}
+    ~HeldPermit() { m_semaphore->release(); }
+    HeldPermit(const HeldPermit &) = delete;
+    HeldPermit &operator=(const HeldPermit &) = delete;
+
+private:
+    std::shared_ptr<FifoSemaphore> m_semaphore;
 };
 
 } // namespace nimbral::async

@@ -254,15 +254,9 @@ QCoro::Task<> SourceVaultStorage::_writeGuarded(QString sourceId, QString target
     // Writes of one target take turns: they share its ".tmp" sibling, and the later save lands last.
     const std::shared_ptr<async::FifoSemaphore> turn = _turnOf(targetFile);
     co_await turn->acquire();
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<> replacing = _replaceInTurn(std::move(sourceId), generation, std::move(targetFile), std::move(produce));
-        co_await replacing;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    turn->release();
-    if (failure) std::rethrow_exception(failure);
+    const async::HeldPermit held(turn);
+    QCoro::Task<> replacing = _replaceInTurn(std::move(sourceId), generation, std::move(targetFile), std::move(produce));
+    co_await replacing;
 }
 
 QCoro::Task<> SourceVaultStorage::_replaceInTurn(QString sourceId, int64_t generation, QString targetFile,
@@ -303,16 +297,10 @@ QCoro::Task<> SourceVaultStorage::_replaceInTurn(QString sourceId, int64_t gener
 QCoro::Task<> SourceVaultStorage::_writePlainFile(QString targetFile, QByteArray bytes) {
     const std::shared_ptr<async::FifoSemaphore> turn = _turnOf(targetFile);
     co_await turn->acquire();
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<> writing = async::onWorker(
-            [targetFile, bytes = std::move(bytes)] { io::writeFileAtomically(targetFile, bytes); });
-        co_await writing;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    turn->release();
-    if (failure) std::rethrow_exception(failure);
+    const async::HeldPermit held(turn);
+    QCoro::Task<> writing =
+        async::onWorker([targetFile, bytes = std::move(bytes)] { io::writeFileAtomically(targetFile, bytes); });
+    co_await writing;
 }
 
 } // namespace nimbral

@@ -30,18 +30,6 @@ QString failedSaveWarning(QStringView what, const std::exception &failure) {
     return QStringLiteral("Could not %1 the %2 of ").arg(seal ? u"seal" : u"save", what);
 }
 
-// A file's turn, held to the end of the scope, failures included.
-class HeldTurn {
-public:
-    explicit HeldTurn(std::shared_ptr<async::FifoSemaphore> turn) : m_turn(std::move(turn)) {}
-    ~HeldTurn() { m_turn->release(); }
-    HeldTurn(const HeldTurn &) = delete;
-    HeldTurn &operator=(const HeldTurn &) = delete;
-
-private:
-    std::shared_ptr<async::FifoSemaphore> m_turn;
-};
-
 void registerCredentials(const SavedSourceSecret &secret) {
     if (secret.xtreamUsername() && secret.xtreamPassword())
         UrlSanitizer::registerSensitiveValues({*secret.xtreamUsername(), *secret.xtreamPassword()});
@@ -61,7 +49,7 @@ QCoro::Task<> SourceVaultStorage::saveSecret(SavedSourceSecret secret) {
     registerCredentials(secret);
     const std::shared_ptr<async::FifoSemaphore> turn = _turnOf(file);
     co_await turn->acquire();
-    const HeldTurn held(turn);
+    const async::HeldPermit held(turn);
     try {
         QCoro::Task<QByteArray> sealing = m_protector->protectAwaitingKey(json::dump(secret.toJson()));
         const QByteArray sealed = co_await sealing;
@@ -77,7 +65,7 @@ QCoro::Task<std::optional<SavedSourceSecret>> SourceVaultStorage::loadSecret(QSt
     const QString file = _secretFileFor(sourceId);
     const std::shared_ptr<async::FifoSemaphore> turn = _turnOf(file);
     co_await turn->acquire();
-    const HeldTurn held(turn);
+    const async::HeldPermit held(turn);
     if (_hasNoFile(file)) co_return std::nullopt;
     try {
         QCoro::Task<QByteArray> opening = m_protector->unprotectAwaitingKey(readExistingFile(file));
@@ -139,7 +127,7 @@ QCoro::Task<> SourceVaultStorage::saveUserActivity(SourceUserActivity activity) 
     const int64_t generation = _currentGeneration(activity.sourceId());
     const std::shared_ptr<async::FifoSemaphore> turn = _turnOf(file);
     co_await turn->acquire();
-    const HeldTurn held(turn);
+    const async::HeldPermit held(turn);
     try {
         QCoro::Task<QByteArray> sealing = m_protector->protectAwaitingKey(json::dump(activity.toJson()));
         const QByteArray sealed = co_await sealing;
@@ -155,7 +143,7 @@ QCoro::Task<SourceUserActivity> SourceVaultStorage::loadUserActivity(QString sou
     const QString file = _activityFileFor(sourceId);
     const std::shared_ptr<async::FifoSemaphore> turn = _turnOf(file);
     co_await turn->acquire();
-    const HeldTurn held(turn);
+    const async::HeldPermit held(turn);
     if (_hasNoFile(file)) co_return SourceUserActivity::empty(sourceId);
     try {
         QCoro::Task<QByteArray> opening = m_protector->unprotectAwaitingKey(readExistingFile(file));
