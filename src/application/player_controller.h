@@ -856,6 +856,8 @@ protected:
     // --- Preferred tracks. ---
     // Runs right after the current event, and only while the playback token is the one it was queued under.
     void _queueTrackSelection(MediaTrackInfo track, bool audio);
+    // Whether the next open asks the player to show no subtitle from the first frame.
+    bool _opensWithSubtitlesOff() const;
 
     // --- View modes. ---
     // The common part of returning to the player; false when nothing plays, then nothing changed.

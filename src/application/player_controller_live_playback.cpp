@@ -52,7 +52,7 @@ QCoro::Task<> PlayerController::selectChannel(ChannelPtr channel,
     }
     emit changed();
 
-    PlaybackRequest request(std::move(channel), isLive, initialPosition);
+    PlaybackRequest request(std::move(channel), isLive, initialPosition, _opensWithSubtitlesOff());
     QCoro::Task<> opening = m_engine.open(std::move(request));
     co_await opening;
 }

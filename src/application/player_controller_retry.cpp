@@ -69,7 +69,7 @@ void PlayerController::_onRetryCountdownTick() {
 }
 
 PlaybackRequest PlayerController::_retryRequest(ChannelPtr channel) const {
-    return PlaybackRequest(std::move(channel), !m_activeVodContext);
+    return PlaybackRequest(std::move(channel), !m_activeVodContext, std::nullopt, _opensWithSubtitlesOff());
 }
 
 QCoro::Task<> PlayerController::retryCurrentChannel() {

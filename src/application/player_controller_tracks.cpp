@@ -76,6 +76,12 @@ void PlayerController::_applyPreferencesToActiveTracks(bool forceAudio, bool for
     if (match && selectedSubtitle != *match) _queueTrackSelection(*match, false);
 }
 
+// Until the stream has settled the subtitle side, subtitles the user turned off stay off from its first
+// frame; once settled, a reopen of the stream keeps what the player shows, the user's own choice included.
+bool PlayerController::_opensWithSubtitlesOff() const {
+    return !m_playbackPreferences.subtitlesEnabled() && !m_subtitlePreferenceApplied;
+}
+
 // This runs inside the engine's snapshot delivery, which must not call back into the engine. A selection
 // still queued when another channel is selected belongs to the old stream, whose track ids the new one may
 // reuse, so it is dropped.

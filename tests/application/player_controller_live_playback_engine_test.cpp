@@ -165,5 +165,46 @@ TEST_F(PlayerControllerOnEngineTest, SubtitlePreferencesMeetTheTrackLibmpvShowsO
     }
 }
 
+// With subtitles off and French preferred, the user picks the German subtitles on one movie and at once switches
+// to another. libmpv answers the pick after the switch began; the new movie's preferences must still settle on
+// its own tracks, and its English subtitles, flagged default, must never show.
+TEST_F(PlayerControllerOnEngineTest, ASwitchRightAfterATrackChangeSettlesThePreferencesOnTheNewStreamsOwnTracks) {
+    PlaybackPreferences::Fields fields;
+    fields.subtitlesEnabled = false;
+    fields.preferredAudioLanguage = QStringLiteral("fr");
+    controller->m_playbackPreferences = PlaybackPreferences(std::move(fields));
+    // The French audio plays and no subtitle shows, in libmpv and in the snapshot.
+    const auto settledOn = [&](const ChannelPtr &channel) {
+        const PlaybackSnapshot shown = controller->playback();
+        return shown.activeChannel() == channel && shown.status() == PlaybackStatus::playing &&
+               controller->m_audioPreferenceApplied && controller->m_subtitlePreferenceApplied &&
+               shown.audioTracks().size() == 2 && shown.selectedAudioTrack() &&
+               shown.selectedAudioTrack()->id() == QStringLiteral("2") && testing::readMpvString(*engine, "aid") == QStringLiteral("2") &&
+               shown.subtitleTracks().size() == 3 && shown.selectedSubtitleTrack() &&
+               shown.selectedSubtitleTrack()->isDisabled() && testing::readMpvString(*engine, "sid") == QStringLiteral("no");
+    };
+    const QString leftAddress = serveSubtitledMovie(QStringLiteral("/left.mkv"));
+    ASSERT_FALSE(leftAddress.isEmpty()) << "the generated subtitled movie is missing";
+    const ChannelPtr left = makeChannel(leftAddress, {}, QStringLiteral("Left"));
+    runTask(controller->selectChannel(left), kPlaybackLimit);
+    ASSERT_TRUE(spinUntil([&] { return settledOn(left); }, kPlaybackLimit));
+
+    const MediaTrackInfo german = controller->playback().subtitleTracks()[1];
+    ASSERT_EQ(german.language(), QStringLiteral("ger"));
+    QCoro::Task<> picking = controller->selectSubtitleTrack(german);
+    const ChannelPtr next = makeChannel(serveSubtitledMovie(QStringLiteral("/next.mkv")), {}, QStringLiteral("Next"));
+    const std::size_t from = recorder.size();
+    runTask(controller->selectChannel(next), kPlaybackLimit);
+    runTask(std::move(picking), kPlaybackLimit);
+
+    EXPECT_TRUE(spinUntil([&] { return settledOn(next); }, kPlaybackLimit))
+        << "aid " << testing::readMpvString(*engine, "aid").value_or("none").toStdString() << ", sid "
+        << testing::readMpvString(*engine, "sid").value_or("none").toStdString();
+    const auto showsASubtitle = [](const PlaybackSnapshot &s) {
+        return s.selectedSubtitleTrack() && !s.selectedSubtitleTrack()->isDisabled();
+    };
+    EXPECT_FALSE(recorder.any(showsASubtitle, from));
+}
+
 } // namespace
 } // namespace nimbral

@@ -204,6 +204,31 @@ TEST(PlayerControllerPreferredTracks, EachSelectionSettlesAfreshButARetryKeepsWh
     EXPECT_EQ(s.controller.m_trackPreferencesToken, s.controller.m_playbackTracker.lastIssuedId());
 }
 
+// Subtitles turned off must not show even for the frames before the off selection lands: the open itself asks
+// for them off, and so does a retry while the stream has not settled them. Once settled, a retry keeps what the
+// player shows, which may be the user's own pick.
+TEST(PlayerControllerPreferredTracks, TheOpenAsksForSubtitlesOffUntilTheStreamHasSettledThem) {
+    const auto retry = [](TrackRig &s) {
+        s.rig.engine.publish(snapshotOf(s.news, PlaybackStatus::error,
+                                        {.error = PlaybackError("Stream Connection Timed Out", "", std::nullopt, true)}));
+        runTask(s.controller.retryCurrentChannel());
+        return s.rig.engine.openRequests.back().subtitlesOff();
+    };
+    TrackRig on(preferences("", "", true));
+    EXPECT_FALSE(on.rig.engine.openRequests.back().subtitlesOff());
+    EXPECT_FALSE(retry(on));
+
+    TrackRig off(preferences("", "", false));
+    EXPECT_TRUE(off.rig.engine.openRequests.back().subtitlesOff());
+    off.publish(kResetList);
+    EXPECT_TRUE(retry(off)) << "nothing settled yet";
+    off.publish(kStreamTracks);
+    ASSERT_TRUE(off.controller.m_subtitlePreferenceApplied);
+    EXPECT_FALSE(retry(off));
+    runTask(off.controller.selectChannel(liveChannel("sport")));
+    EXPECT_TRUE(off.rig.engine.openRequests.back().subtitlesOff());
+}
+
 // The selection runs after the snapshot's delivery; by then the user may have chosen another channel,
 // whose tracks can carry the same ids.
 TEST(PlayerControllerPreferredTracks, ASelectionQueuedForAStreamThatWasLeftIsDropped) {

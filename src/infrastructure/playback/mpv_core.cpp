@@ -190,6 +190,7 @@ void MpvCore::dispatch(const mpv_event &event) {
     case MPV_EVENT_PROPERTY_CHANGE: {
         const auto *property = static_cast<const mpv_event_property *>(event.data);
         const QString name = fromUtf8(property->name);
+        if (m_observations.value(name) != event.reply_userdata) return; // of an observation ended since
         const QVariant value = toVariant(property->format, property->data);
         emit propertyChanged(name, value);
         return;
@@ -250,7 +251,15 @@ void MpvCore::resolve(uint64_t id, int error, QVariant data) {
 }
 
 void MpvCore::observeProperty(const QString &name) {
-    MpvLibrary::api().observe_property(m_handle.get(), 0, text::toUtf8(name).constData(), MPV_FORMAT_NODE);
+    unobserveProperty(name);
+    const uint64_t id = m_nextObservationId++;
+    if (MpvLibrary::api().observe_property(m_handle.get(), id, text::toUtf8(name).constData(), MPV_FORMAT_NODE) >= 0)
+        m_observations.insert(name, id);
+}
+
+void MpvCore::unobserveProperty(const QString &name) {
+    // libmpv makes a change event only when it is fetched, so once the observation is gone none comes.
+    if (const uint64_t id = m_observations.take(name)) MpvLibrary::api().unobserve_property(m_handle.get(), id);
 }
 
 QCoro::Task<QVariant> MpvCore::command(QVariantList arguments) {

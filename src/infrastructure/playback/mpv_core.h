@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -60,7 +61,10 @@ public:
     const std::shared_ptr<mpv_handle> &handle() const { return m_handle; }
 
     // Changes arrive through propertyChanged, the first value at the next drain: connect before observing.
+    // Observing a name again starts afresh: nothing read for the earlier observation arrives any more.
     void observeProperty(const QString &name);
+    // No change of `name` arrives any more, not even one libmpv has already read.
+    void unobserveProperty(const QString &name);
 
     // Each throws MpvException when libmpv refuses or the player goes away before the reply. The reply
     // arrives on the UI thread in the order of the requests.
@@ -105,6 +109,8 @@ private:
     std::atomic_bool m_drainQueued{false};
     uint64_t m_nextReplyId = 1;
     std::unordered_map<uint64_t, std::shared_ptr<Reply>> m_replies;
+    uint64_t m_nextObservationId = 1;
+    QHash<QString, uint64_t> m_observations; // each observed name and the id of its observation
 };
 
 } // namespace nimbral

@@ -66,6 +66,7 @@ QString load(MpvApi &api) {
     resolve(library, "mpv_command", api.command, failure);
     resolve(library, "mpv_command_node_async", api.command_node_async, failure);
     resolve(library, "mpv_observe_property", api.observe_property, failure);
+    resolve(library, "mpv_unobserve_property", api.unobserve_property, failure);
     resolve(library, "mpv_get_property", api.get_property, failure);
     resolve(library, "mpv_get_property_string", api.get_property_string, failure);
     resolve(library, "mpv_get_property_async", api.get_property_async, failure);

@@ -23,6 +23,7 @@ struct MpvApi {
     decltype(&::mpv_command) command = nullptr;
     decltype(&::mpv_command_node_async) command_node_async = nullptr;
     decltype(&::mpv_observe_property) observe_property = nullptr;
+    decltype(&::mpv_unobserve_property) unobserve_property = nullptr;
     decltype(&::mpv_get_property) get_property = nullptr;
     decltype(&::mpv_get_property_string) get_property_string = nullptr;
     decltype(&::mpv_get_property_async) get_property_async = nullptr;

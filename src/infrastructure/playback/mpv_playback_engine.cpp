@@ -8,6 +8,7 @@
 #include "core/time/whole_seconds.h"
 #include "infrastructure/playback/mpv_core.h"
 #include "infrastructure/playback/mpv_library.h"
+#include "infrastructure/playback/mpv_playback_engine_shared.h"
 #include "infrastructure/playback/mpv_player_config.h"
 #include "infrastructure/playback/mpv_video_output.h"
 #include "infrastructure/playback/playback_error_classifier.h"
@@ -244,7 +245,7 @@ QCoro::Task<> MpvPlaybackEngine::open(PlaybackRequest request) {
         // An M3U header suffix after "|" never reaches libmpv; the headers come from the channel.
         const QString target = text::trim(UrlSanitizer::cutAtBar(address));
         const QStringList headerFields = MpvPlayerConfig::httpHeaderFields(channel->httpHeaders());
-        co_await _playerOpen(target, headerFields, generation);
+        co_await _playerOpen(target, headerFields, request.subtitlesOff(), generation);
         if (!*alive || generation != m_openGeneration) co_return;
         m_isOpening = false;
         if (m_videoController) m_videoController->showPicture();
@@ -493,20 +494,30 @@ QCoro::Task<> MpvPlaybackEngine::setHardwareAccelerationEnabled(bool enabled) {
 
 QCoro::Task<> MpvPlaybackEngine::_playerStop() {
     const std::shared_ptr<bool> alive = m_alive;
-    const int64_t stoppedEntry = m_fileActive ? m_currentEntryId : 0;
+    _forgetFileTracks();
     if (m_videoController) m_videoController->clearPicture();
     QCoro::Task<QVariant> stopping = m_player->command({QStringLiteral("stop")});
     co_await stopping;
     if (!*alive) co_return;
-    // libmpv ends the file after answering; until then the old stream still reports its values.
+    // libmpv ends the file after answering; until then the old stream still reports its values. A file whose
+    // start came before the answer is the one stopped, also when its start was not known when the stop went out.
+    const int64_t stoppedEntry = m_fileActive ? m_currentEntryId : 0;
     while (stoppedEntry != 0 && m_fileActive && m_currentEntryId == stoppedEntry) {
         WaitList::Awaiter ended = m_fileEnds.wait();
         co_await ended;
         if (!*alive) co_return;
     }
+    _syncTracks(m_playerTracks, m_playerSelection);
+}
+
+// libmpv reads a changed track list only when it reports it, so a report, or a selection's answer, can come
+// after the stop with what the file listed before it: nothing of the file left reaches a snapshot any more,
+// and the next load observes the track list afresh.
+void MpvPlaybackEngine::_forgetFileTracks() {
+    ++m_tracksEpoch;
+    m_player->unobserveProperty(kTrackListProperty);
     m_playerTracks = PlayerTrackList::syntheticOnly();
     m_playerSelection = PlayerTrackSelection();
-    _syncTracks(m_playerTracks, m_playerSelection);
 }
 
 void MpvPlaybackEngine::_playerStopDetached() {
@@ -514,7 +525,8 @@ void MpvPlaybackEngine::_playerStopDetached() {
     async::runDetached(_playerStop(), _detachedReporter(QStringLiteral("Stopping the player")));
 }
 
-QCoro::Task<bool> MpvPlaybackEngine::_playerOpen(QString address, QStringList headerFields, int64_t generation) {
+QCoro::Task<bool> MpvPlaybackEngine::_playerOpen(QString address, QStringList headerFields, bool subtitlesOff,
+                                                 int64_t generation) {
     const std::shared_ptr<bool> alive = m_alive;
     if (m_videoController && m_videoController->isWaitingForRenderContext()) {
         // With the video item attached libmpv cannot load before the item's render context exists.
@@ -525,13 +537,18 @@ QCoro::Task<bool> MpvPlaybackEngine::_playerOpen(QString address, QStringList he
 
     // libmpv keeps a track chosen by id for every later file, but the ids of one stream mean nothing in
     // another: another stream starts from libmpv's own choice. A reopen of the same stream (a retry) keeps
-    // the choice, which the controller does not make again.
-    if (address != m_playerLastAddress) {
+    // the choice, which the controller does not make again. Subtitles asked off are off before the load:
+    // libmpv would show a track flagged default from the first frame until a later "no" arrived.
+    const bool anotherStream = address != m_playerLastAddress;
+    if (anotherStream) {
         QCoro::Task<> audioAuto = m_player->setProperty(QStringLiteral("aid"), QStringLiteral("auto"));
         co_await audioAuto;
         if (!*alive || generation != m_openGeneration) co_return false;
-        QCoro::Task<> subtitlesAuto = m_player->setProperty(QStringLiteral("sid"), QStringLiteral("auto"));
-        co_await subtitlesAuto;
+    }
+    if (anotherStream || subtitlesOff) {
+        QCoro::Task<> subtitles =
+            m_player->setProperty(QStringLiteral("sid"), subtitlesOff ? QStringLiteral("no") : QStringLiteral("auto"));
+        co_await subtitles;
         if (!*alive || generation != m_openGeneration) co_return false;
     }
 
@@ -541,6 +558,7 @@ QCoro::Task<bool> MpvPlaybackEngine::_playerOpen(QString address, QStringList he
     if (!*alive || generation != m_openGeneration) co_return false;
 
     m_playerLastAddress = address;
+    m_player->observeProperty(kTrackListProperty);
     QCoro::Task<QVariant> loading = m_player->command({QStringLiteral("loadfile"), address});
     const QVariant reply = co_await loading;
     if (!*alive) co_return false;

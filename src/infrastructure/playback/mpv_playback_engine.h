@@ -106,8 +106,10 @@ private:
     // The player layer over libmpv: its stop and open, and the bookkeeping the events read.
     QCoro::Task<> _playerStop();
     void _playerStopDetached();
+    // The file left no longer counts: its track reports and selection answers still on their way are dropped.
+    void _forgetFileTracks();
     // False when the load never went out (a newer open or stop, or the watchdog, came first).
-    QCoro::Task<bool> _playerOpen(QString address, QStringList headerFields, int64_t generation);
+    QCoro::Task<bool> _playerOpen(QString address, QStringList headerFields, bool subtitlesOff, int64_t generation);
     // The state and the opening snapshot of a valid request.
     void _leaveCurrentStream();
     void _startOpening(const PlaybackRequest &request, int64_t generation, const QString &shown);
@@ -177,6 +179,7 @@ private:
     // Player-layer state.
     PlayerTrackList m_playerTracks = PlayerTrackList::syntheticOnly();
     PlayerTrackSelection m_playerSelection;
+    int64_t m_tracksEpoch = 0; // raised whenever the player leaves a file
     bool m_playerPaused = true;
     // Set by pause() until play(), a toggle to play or the next open: libmpv's own "pause" may lag behind.
     bool m_pauseRequested = false;

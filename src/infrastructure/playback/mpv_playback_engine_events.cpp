@@ -57,8 +57,9 @@ void MpvPlaybackEngine::_bindPlayerStreams() {
     connect(m_player.get(), &MpvCore::fileLoaded, this, &MpvPlaybackEngine::_onFileLoaded);
     connect(m_player.get(), &MpvCore::playbackRestarted, this, &MpvPlaybackEngine::_onPlaybackRestarted);
     connect(m_player.get(), &MpvCore::fileEnded, this, &MpvPlaybackEngine::_onFileEnded);
+    // The track list is observed by each load (_playerOpen).
     for (const char *name : {"pause", "paused-for-cache", "core-idle", "cache-buffering-state", "time-pos", "duration",
-                             "demuxer-cache-time", "video-params", "track-list", "eof-reached"}) {
+                             "demuxer-cache-time", "video-params", "eof-reached"}) {
         m_player->observeProperty(QString::fromLatin1(name));
     }
 }
@@ -91,9 +92,9 @@ void MpvPlaybackEngine::_onPropertyChanged(const QString &name, const QVariant &
         if (const auto buffer = secondsValue(value)) _onBuffer(*buffer);
     } else if (name == QStringLiteral("video-params")) {
         _onVideoParams(value);
-    } else if (name == QStringLiteral("track-list")) {
-        // Published only when it changed: after a stop libmpv reports the empty list that the stop
-        // has already published.
+    } else if (name == kTrackListProperty) {
+        // Published only when it changed: a load's first report is often the empty list that the stop
+        // before it has already published.
         PlayerTrackList tracks = PlayerTrackList::fromNode(value);
         if (tracks == m_playerTracks) return;
         m_playerTracks = std::move(tracks);
@@ -393,6 +394,7 @@ void MpvPlaybackEngine::_syncTracks(const PlayerTrackList &tracks, const PlayerT
 QCoro::Task<> MpvPlaybackEngine::selectAudioTrack(MediaTrackInfo track) {
     if (!m_player) co_return;
     const std::shared_ptr<bool> alive = m_alive;
+    const int64_t epoch = m_tracksEpoch;
     bool listed = false;
     for (const PlayerTrack &entry : m_playerTracks.audio)
         listed = listed || entry.id == track.id();
@@ -403,7 +405,8 @@ QCoro::Task<> MpvPlaybackEngine::selectAudioTrack(MediaTrackInfo track) {
     } catch (const MpvException &) {
         co_return; // libmpv kept its track; so does the snapshot
     }
-    if (!*alive) co_return;
+    // An answer that comes after the player left the file is the file's, not the next one's.
+    if (!*alive || epoch != m_tracksEpoch) co_return;
     m_playerSelection.audioId = track.id();
     _syncTracks(m_playerTracks, m_playerSelection);
     Changes changes;
@@ -415,6 +418,7 @@ QCoro::Task<> MpvPlaybackEngine::selectAudioTrack(MediaTrackInfo track) {
 QCoro::Task<> MpvPlaybackEngine::selectSubtitleTrack(MediaTrackInfo track) {
     if (!m_player) co_return;
     const std::shared_ptr<bool> alive = m_alive;
+    const int64_t epoch = m_tracksEpoch;
     const bool turnOff = track.isDisabled() || track.id() == QStringLiteral("no");
     if (!turnOff) {
         bool listed = false;
@@ -429,7 +433,7 @@ QCoro::Task<> MpvPlaybackEngine::selectSubtitleTrack(MediaTrackInfo track) {
     } catch (const MpvException &) {
         co_return; // libmpv kept its track; so does the snapshot
     }
-    if (!*alive) co_return;
+    if (!*alive || epoch != m_tracksEpoch) co_return;
     m_playerTracks.showSubtitle(id);
     _syncTracks(m_playerTracks, m_playerSelection);
     Changes changes;

@@ -574,6 +574,52 @@ TEST_F(MpvPlaybackEngineTest, ATrackChosenOnOneStreamIsKeptByItsReopenAndNotCarr
     }
 }
 
+// Tracks change on a movie, by the user's picks and by libmpv itself, and at once another stream is opened, one
+// with a single audio track and no subtitles. libmpv answers the picks, and reports the changed list it read
+// before the stop took effect, only after the stop that leaves the movie: none of it may speak for the next
+// stream, whose preferences would otherwise settle on the movie's tracks.
+TEST_F(MpvPlaybackEngineTest, TracksOfAFileLeftNeverReachTheNextStreamsSnapshots) {
+    const QString address = serveSubtitledMovie(QStringLiteral("/movie.mkv"));
+    ASSERT_FALSE(address.isEmpty()) << "the generated subtitled movie is missing";
+    const ChannelPtr movie = makeChannel(address, {}, QStringLiteral("Movie"));
+    runTask(engine->open(PlaybackRequest(movie, false)), kPlaybackLimit);
+    ASSERT_TRUE(waitForPlaying(movie));
+    ASSERT_TRUE(spinUntil(
+        [&] { return recorder.last().audioTracks().size() == 2 && showsWhatLibmpvShows(*engine, recorder.last()); },
+        kPlaybackLimit));
+    const PlaybackSnapshot listed = recorder.last();
+
+    // libmpv's own change: the engine learns of it only from the report, which libmpv reads at the next drain of
+    // its events, before the stop below goes out.
+    const auto output = std::dynamic_pointer_cast<MpvVideoOutput>(engine->videoController());
+    ASSERT_TRUE(output);
+    ASSERT_GE(MpvLibrary::api().set_property_string(output->core().get(), "sid", "1"), 0);
+    QCoreApplication::processEvents();
+    QCoro::Task<> audioPick = engine->selectAudioTrack(listed.audioTracks()[1]);
+    QCoro::Task<> subtitlePick = engine->selectSubtitleTrack(listed.subtitleTracks()[2]);
+    const ChannelPtr bars = makeChannel(server.url(QStringLiteral("/bars.ts")), {}, QStringLiteral("Bars"));
+    const std::size_t from = recorder.size();
+    QCoro::Task<> switching = engine->open(liveRequest(bars));
+    runTask(std::move(audioPick), kPlaybackLimit);
+    runTask(std::move(subtitlePick), kPlaybackLimit);
+    runTask(std::move(switching), kPlaybackLimit);
+    ASSERT_TRUE(waitForPlaying(bars));
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            const QList<MediaTrackInfo> audio = recorder.last().audioTracks();
+            return audio.size() == 1 && audio.first().id() != QStringLiteral("auto");
+        },
+        kPlaybackLimit));
+
+    const auto speaksForTheMovie = [](const PlaybackSnapshot &s) {
+        return s.audioTracks().size() > 1 || s.subtitleTracks().size() > 1 ||
+               (s.selectedSubtitleTrack() && !s.selectedSubtitleTrack()->isDisabled());
+    };
+    EXPECT_EQ(recorder.all()[from].status(), PlaybackStatus::opening);
+    EXPECT_FALSE(recorder.any(speaksForTheMovie, from));
+    EXPECT_EQ(recorder.last().audioTracks().first().language(), std::nullopt);
+}
+
 TEST_F(MpvPlaybackEngineTest, SubtitleSizeIsClampedAndScaledForLibmpv) {
     struct Case {
         double size;

@@ -424,8 +424,11 @@ TEST_F(ShellOnEngineTest, TheFirstClickOnAChannelLightsItsRowAndShowsItConnectin
 
     const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
-    // Answered within the click's own events: the player's set-up needs the event loop and comes after.
-    EXPECT_EQ(controller->currentSnapshot().status(), PlaybackStatus::opening);
+    // Answered within the click's own events. The click ends by running the events pending then, so a player set
+    // up quickly may already have begun the load and wait for the silent server: connecting either way.
+    const PlaybackStatus answered = controller->currentSnapshot().status();
+    EXPECT_TRUE(answered == PlaybackStatus::opening || answered == PlaybackStatus::buffering)
+        << enumName(answered).toStdString();
     const int clicked = framesSeen;
     ASSERT_TRUE(testing::spinUntil([&] {
         window->update();
