@@ -589,12 +589,10 @@ TEST_F(MpvPlaybackEngineTest, TracksOfAFileLeftNeverReachTheNextStreamsSnapshots
         kPlaybackLimit));
     const PlaybackSnapshot listed = recorder.last();
 
-    // libmpv's own change: the engine learns of it only from the report, which libmpv reads at the next drain of
-    // its events, before the stop below goes out.
+    // A change the engine learns of only from libmpv's report, which comes after the stop below went out.
     const auto output = std::dynamic_pointer_cast<MpvVideoOutput>(engine->videoController());
     ASSERT_TRUE(output);
     ASSERT_GE(MpvLibrary::api().set_property_string(output->core().get(), "sid", "1"), 0);
-    QCoreApplication::processEvents();
     QCoro::Task<> audioPick = engine->selectAudioTrack(listed.audioTracks()[1]);
     QCoro::Task<> subtitlePick = engine->selectSubtitleTrack(listed.subtitleTracks()[2]);
     const ChannelPtr bars = makeChannel(server.url(QStringLiteral("/bars.ts")), {}, QStringLiteral("Bars"));
