@@ -47,8 +47,7 @@ TEST(WrappedOutsideTextsTest, EachIsBoundedInItsViewModel) {
              inputs.sectionErrors = {huge, huge};
              return homeNoticeState(inputs, l10n).text;
          }},
-        {"section error banner", text::kShownMessageLimit,
-         [&] { return CatalogHeader::sectionErrorText(l10n, huge); }},
+        {"section error banner", text::kShownMessageLimit, [&] { return CatalogHeader::sectionErrorText(l10n, huge); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);

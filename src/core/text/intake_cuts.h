@@ -29,7 +29,7 @@ public:
 
     void add(const IntakeCuts &other);
     bool any() const { return !m_lists.empty() || m_textsCut > 0 || m_addressesDropped > 0; }
-    // "kept 500 of 100000 cast members; cut 2 texts to their length bound; dropped 1 overlong address"
+    // "kept 500 of 100000 cast members; cut 2 text(s) to their length bound; dropped 1 overlong address(es)"
     QString summary() const;
 
     bool operator==(const IntakeCuts &) const = default;

@@ -68,8 +68,7 @@ public:
 
     CastMemberList take(text::IntakeCuts *cuts) {
         if (cuts) {
-            if (m_dropped > 0)
-                m_cuts.droppedMembers(u"cast members", m_result.size(), m_result.size() + m_dropped);
+            if (m_dropped > 0) m_cuts.droppedMembers(u"cast members", m_result.size(), m_result.size() + m_dropped);
             cuts->add(m_cuts);
         }
         return std::move(m_result);

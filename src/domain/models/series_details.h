@@ -36,7 +36,7 @@ public:
         std::optional<QString> backdropUrl{};
         QStringList backdropUrls{};
         std::optional<MediaTechnicalSpecs> technicalSpecs{};
-        text::IntakeCuts intakeCuts{}; // what reading the fields left out; the record adds its own cuts
+        text::IntakeCuts intakeCuts{};       // what reading the fields left out; the record adds its own cuts
         std::vector<SeriesSeason> seasons{}; // in display order
     };
 

@@ -268,8 +268,8 @@ TEST_F(XtreamDetailsClientTest, RepliesKeepBoundedListsAndTextsAndTheLogSaysWhat
     QByteArray genres;
     for (int n = 0; n < 30; ++n)
         genres += (n > 0 ? "," : "") + QByteArray("Genre ") + QByteArray::number(n);
-    const QByteArray info = R"("plot":")" + QByteArray(5000, 'p') + R"(","genre":")" + genres +
-                            R"(","credits":{"cast":[)" + members + "]}";
+    const QByteArray info =
+        R"("plot":")" + QByteArray(5000, 'p') + R"(","genre":")" + genres + R"(","credits":{"cast":[)" + members + "]}";
     QByteArray seasons;
     for (int n = 1; n <= 250; ++n)
         seasons += (n > 1 ? "," : "") + QByteArray("\"") + QByteArray::number(n) + R"(":[{"id":")" +
@@ -294,7 +294,8 @@ TEST_F(XtreamDetailsClientTest, RepliesKeepBoundedListsAndTextsAndTheLogSaysWhat
     EXPECT_EQ(series.seasons().size(), text::kKeptSeasons);
 
     const QString cast = u"kept 500 of 2001 cast members; "_s;
-    const QString rest = u"kept 12 of 30 genres; cut 1 text(s) to their length bound; dropped 1 overlong address(es)."_s;
+    const QString rest =
+        u"kept 12 of 30 genres; cut 1 text(s) to their length bound; dropped 1 overlong address(es)."_s;
     QStringList warnings;
     for (const SafeLogEntry &entry : logger.entries())
         if (entry.level() == LogLevel::warning) warnings << entry.message();

@@ -33,10 +33,10 @@ void CastPortraitModel::revealThroughRow(int row) {
     row = std::min(row, count() - 1);
     const int castIndex = m_rows[static_cast<std::size_t>(row)].castIndex;
     if (castIndex <= m_revealedThroughCastIndex) return;
-    const int firstNew = static_cast<int>(
-        std::upper_bound(m_rows.begin(), m_rows.end(), m_revealedThroughCastIndex,
-                         [](int index, const CastPortraitRow &r) { return index < r.castIndex; }) -
-        m_rows.begin());
+    const int firstNew =
+        static_cast<int>(std::upper_bound(m_rows.begin(), m_rows.end(), m_revealedThroughCastIndex,
+                                          [](int index, const CastPortraitRow &r) { return index < r.castIndex; }) -
+                         m_rows.begin());
     m_revealedThroughCastIndex = castIndex;
     emit dataChanged(index(firstNew), index(row), {PhotoSourceRole});
 }

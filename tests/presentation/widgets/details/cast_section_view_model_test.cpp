@@ -1,7 +1,7 @@
+#include "core/text/outside_data_bounds.h"
 #include "l10n/app_localizations.h"
 #include "presentation/theme/l10n_bridge.h"
 #include "presentation/widgets/artwork/artwork_image_source.h"
-#include "core/text/outside_data_bounds.h"
 #include "presentation/widgets/details/cast_section_view_model.h"
 #include "support/qstring_print.h"
 
@@ -160,7 +160,9 @@ TEST_F(CastSectionTest, AFailedPhotoMovesOneMemberAndNothingSlidesInToBeFetched)
     show(std::move(cast));
     CastPortraitModel &portraits = *section.portraits();
     CastPillModel &pills = *section.pills();
-    const auto photoAt = [&](int row) { return portraits.data(portraits.index(row), CastPortraitModel::PhotoSourceRole); };
+    const auto photoAt = [&](int row) {
+        return portraits.data(portraits.index(row), CastPortraitModel::PhotoSourceRole);
+    };
     const auto castIndexAt = [&](int row) { return portraits.rows()[static_cast<std::size_t>(row)].castIndex; };
     ASSERT_EQ(portraits.count(), 50);
     ASSERT_EQ(pills.count(), text::kShownCastPills);

@@ -282,8 +282,8 @@ TEST_F(DetailsComponentsQmlTest, FailingPhotosNeitherWalkTheRowNorSlideUnderARes
     // The user moves the row with the pointer on it: the portraits it brings fail and stay where they are.
     const QPointF over = row()->mapToScene(QPointF(row()->width() / 2, 40));
     QTest::mouseMove(&view(), over.toPoint());
-    QWheelEvent wheel(over, view().mapToGlobal(over.toPoint()), QPoint(), QPoint(0, -240), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(over, view().mapToGlobal(over.toPoint()), QPoint(), QPoint(0, -240), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
     QTest::lastMouseTimestamp += 10000;
     wheel.setTimestamp(QTest::lastMouseTimestamp);
     QGuiApplication::sendEvent(&view(), &wheel);
