@@ -1,6 +1,7 @@
 #include "domain/models/cast_member.h"
 
 #include "core/regex/regex.h"
+#include "core/text/outside_data_bounds.h"
 #include "core/text/text.h"
 #include "core/uri/uri.h"
 
@@ -65,7 +66,13 @@ public:
         }
     }
 
-    CastMemberList take() { return std::move(m_result); }
+    CastMemberList take(text::IntakeCuts *cuts) {
+        if (cuts) {
+            if (m_dropped > 0) m_cuts.droppedMembers(u"cast members", m_result.size(), m_result.size() + m_dropped);
+            cuts->add(m_cuts);
+        }
+        return std::move(m_result);
+    }
 
 private:
     void processMap(const json::Json &map, int depth) {
@@ -111,11 +118,16 @@ private:
             character.reset();
         if (name.isEmpty()) return;
         const QString key = text::toLower(name);
-        if (!m_seen.contains(key)) {
-            m_seen.insert(key);
-            m_result.emplace_back(CastMember::Fields{
-                .name = std::move(name), .character = std::move(character), .photoUrl = resolvePhoto(rawPhoto)});
+        if (m_seen.contains(key)) return;
+        m_seen.insert(key);
+        if (m_result.size() >= text::kKeptCastMembers) {
+            ++m_dropped;
+            return;
         }
+        m_cuts.bound(character, text::kShownNameLimit);
+        m_result.emplace_back(CastMember::Fields{.name = m_cuts.bounded(std::move(name), text::kShownNameLimit),
+                                                 .character = std::move(character),
+                                                 .photoUrl = resolvePhoto(rawPhoto)});
     }
 
     // "Name (Role)", then "Name as Role" / "Name como Role".
@@ -129,9 +141,13 @@ private:
         character = text::trim(found.group(2));
     }
 
-    static std::optional<QString> resolvePhoto(const std::optional<QString> &raw) {
+    std::optional<QString> resolvePhoto(const std::optional<QString> &raw) {
         if (!raw) return std::nullopt;
         const QString photo = text::trim(*raw);
+        if (photo.size() > text::kKeptAddressLimit) {
+            m_cuts.droppedAddress();
+            return std::nullopt;
+        }
         if (isOneOf(text::toLower(photo), {u"", u"null", u"0", u"none", u"n/a"})) return std::nullopt;
         if (photo.startsWith(u"http://") || photo.startsWith(u"https://")) {
             const std::optional<Uri> address = Uri::parse(photo);
@@ -144,17 +160,19 @@ private:
 
     CastMemberList m_result;
     QSet<QString> m_seen;
+    std::size_t m_dropped = 0; // distinct members past the bound
+    text::IntakeCuts m_cuts;
 };
 
 } // namespace
 
 CastMemberList CastMember::parseFromProvider(const json::Json &cast, const json::Json &rawActors,
-                                             const json::Json &rawCredits) {
+                                             const json::Json &rawCredits, text::IntakeCuts *cuts) {
     CastCollector collector;
     collector.process(rawCredits, 0);
     collector.process(cast, 0);
     collector.process(rawActors, 0);
-    return collector.take();
+    return collector.take(cuts);
 }
 
 } // namespace nimbral

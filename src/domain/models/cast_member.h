@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json/json.h"
+#include "core/text/intake_cuts.h"
 
 #include <QString>
 #include <QStringView>
@@ -33,9 +34,12 @@ public:
     // Reads cast data in any shape providers send (plain text lists, JSON text, lists, maps of credits)
     // into one list without placeholders and without a name twice (ignoring case). A person found in
     // several sources keeps the entry from `rawCredits`, then from `cast`, then from `rawActors`.
-    // Null stands for an absent source. Never fails.
+    // Null stands for an absent source. Keeps the first text::kKeptCastMembers people, names and characters
+    // bounded like any name, and no photo address past the address bound; `cuts`, when given, learns what went.
+    // Never fails.
     static CastMemberList parseFromProvider(const json::Json &cast, const json::Json &rawActors = json::Json(),
-                                            const json::Json &rawCredits = json::Json());
+                                            const json::Json &rawCredits = json::Json(),
+                                            text::IntakeCuts *cuts = nullptr);
 
 private:
     Fields m_fields;

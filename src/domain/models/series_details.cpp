@@ -1,5 +1,6 @@
 #include "domain/models/series_details.h"
 
+#include "domain/models/details_intake_bounds.h"
 #include "domain/models/media_rating_formatter.h"
 #include "domain/models/trailer_url_normalizer.h"
 #include "domain/models/vod_details.h"
@@ -28,12 +29,14 @@ std::optional<QString> firstEpisodeRuntime(const std::vector<SeriesSeason> &seas
 
 SeriesDetails::SeriesDetails(Fields fields) : m_fields(std::move(fields)) {
     if (!m_fields.series) throw std::invalid_argument("SeriesDetails needs its series");
-    if (!m_fields.castMembers) m_fields.castMembers = CastMember::parseFromProvider(m_fields.cast);
+    if (!m_fields.castMembers)
+        m_fields.castMembers = CastMember::parseFromProvider(m_fields.cast, {}, {}, &m_fields.intakeCuts);
     m_fields.cast = nullptr;
+    boundDetailsFields(m_fields);
     m_fields.trailerUrl = TrailerUrlNormalizer::normalize(m_fields.trailerUrl);
 
     const SeriesItem &series = *m_fields.series;
-    m_genreList = splitDetailsGenres(m_fields.genre, series.genre());
+    m_genreList = splitDetailsGenres(m_fields.genre, series.genre(), &m_fields.intakeCuts);
     m_formattedRating = MediaRatingFormatter::formatOneDecimal(m_fields.rating ? m_fields.rating : series.rating());
 
     const std::optional<QString> runTime =

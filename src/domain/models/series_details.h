@@ -36,6 +36,7 @@ public:
         std::optional<QString> backdropUrl{};
         QStringList backdropUrls{};
         std::optional<MediaTechnicalSpecs> technicalSpecs{};
+        text::IntakeCuts intakeCuts{};       // what reading the fields left out; the record adds its own cuts
         std::vector<SeriesSeason> seasons{}; // in display order
     };
 
@@ -59,6 +60,8 @@ public:
     const std::optional<QString> &backdropUrl() const { return m_fields.backdropUrl; }
     const QStringList &backdropUrls() const { return m_fields.backdropUrls; }
     const std::optional<MediaTechnicalSpecs> &technicalSpecs() const { return m_fields.technicalSpecs; }
+    // What the record left out of what was read, to stay within the outside-data bounds.
+    const text::IntakeCuts &intakeCuts() const { return m_fields.intakeCuts; }
     const std::vector<SeriesSeason> &seasons() const { return m_fields.seasons; }
 
     // The details' genre, or the series' only when the details have none, split at its separators.

@@ -38,6 +38,7 @@ public:
         std::optional<QString> backdropUrl{};
         QStringList backdropUrls{}; // in the builder's order of preference
         std::optional<MediaTechnicalSpecs> technicalSpecs{};
+        text::IntakeCuts intakeCuts{}; // what reading the fields left out; the record adds its own cuts
     };
 
     // Throws std::invalid_argument without a movie.
@@ -64,6 +65,8 @@ public:
     const std::optional<QString> &backdropUrl() const { return m_fields.backdropUrl; }
     const QStringList &backdropUrls() const { return m_fields.backdropUrls; }
     const std::optional<MediaTechnicalSpecs> &technicalSpecs() const { return m_fields.technicalSpecs; }
+    // What the record left out of what was read, to stay within the outside-data bounds.
+    const text::IntakeCuts &intakeCuts() const { return m_fields.intakeCuts; }
 
     // The details' genre, or the movie's only when the details have none, split at its separators.
     const QStringList &genreList() const { return m_genreList; }
@@ -77,7 +80,9 @@ private:
     std::optional<QString> m_formattedRating;
 };
 
-// The genre list rule both details records share: split at runs of , ; / • |, pieces trimmed, empties dropped.
-QStringList splitDetailsGenres(const std::optional<QString> &detailsGenre, const std::optional<QString> &itemGenre);
+// The genre list rule both details records share: split at runs of , ; / • |, pieces trimmed, empties dropped,
+// the first text::kKeptGenres kept (`cuts`, when given, learns of the rest).
+QStringList splitDetailsGenres(const std::optional<QString> &detailsGenre, const std::optional<QString> &itemGenre,
+                               text::IntakeCuts *cuts = nullptr);
 
 } // namespace nimbral

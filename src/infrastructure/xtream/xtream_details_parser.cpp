@@ -79,6 +79,7 @@ struct InfoFacts {
     std::optional<QString> ageRating;
     std::optional<QString> episodeRunTimeMinutes;
     std::optional<QString> trailerUrl;
+    text::IntakeCuts cuts; // of the cast
 };
 
 InfoFacts readInfoFacts(const Json &reply, const Json &info) {
@@ -90,14 +91,17 @@ InfoFacts readInfoFacts(const Json &reply, const Json &info) {
     std::optional<QString> age = memberText(info, "age");
     if (!isNotBlank(age)) age = memberText(info, "mpaa_rating");
 
+    text::IntakeCuts cuts;
+    CastMemberList castMembers = CastMember::parseFromProvider(
+        rawOf(json::member(info, "cast")), rawOf(json::member(info, "actors")), rawOf(credits), &cuts);
     return InfoFacts{
         .director = nonBlank(memberText(info, "director")),
-        .castMembers = CastMember::parseFromProvider(rawOf(json::member(info, "cast")),
-                                                     rawOf(json::member(info, "actors")), rawOf(credits)),
+        .castMembers = std::move(castMembers),
         .country = nonBlank(memberText(info, "country")),
         .ageRating = nonBlankNorZero(age),
         .episodeRunTimeMinutes = nonBlankNorZero(memberText(info, "episode_run_time")),
         .trailerUrl = firstPresentText(info, {"youtube_trailer", "trailer"}),
+        .cuts = std::move(cuts),
     };
 }
 
@@ -170,6 +174,7 @@ SeriesDetails XtreamDetailsParser::parseSeriesDetailsResponseSync(QString baseAd
         fields.ageRating = std::move(facts.ageRating);
         fields.episodeRunTimeMinutes = std::move(facts.episodeRunTimeMinutes);
         fields.trailerUrl = std::move(facts.trailerUrl);
+        fields.intakeCuts = std::move(facts.cuts);
         replacePoster(fields.posterUrl, *info, {"cover", "cover_big"});
         fields.backdropUrls = collectBackdrops(reply, *info, fields.posterUrl, item.backdropUrl());
         fields.backdropUrl = firstOf(fields.backdropUrls);
@@ -230,6 +235,7 @@ VodDetails XtreamDetailsParser::parseVodDetailsResponseSync(QString body, VodIte
         fields.country = std::move(facts.country);
         fields.ageRating = std::move(facts.ageRating);
         fields.trailerUrl = std::move(facts.trailerUrl);
+        fields.intakeCuts = std::move(facts.cuts);
         replacePoster(fields.posterUrl, *info, {"cover_big", "movie_image", "cover"});
         fields.backdropUrls = collectBackdrops(reply, *info, fields.posterUrl, item.backdropUrl());
         fields.backdropUrl = firstOf(fields.backdropUrls);

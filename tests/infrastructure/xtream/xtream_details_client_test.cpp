@@ -2,6 +2,7 @@
 
 #include "core/logging/safe_logger.h"
 #include "core/net/http_client.h"
+#include "core/text/outside_data_bounds.h"
 #include "infrastructure/xtream/mock_player_api.h"
 #include "infrastructure/xtream/xtream_details_client.h"
 #include "infrastructure/xtream/xtream_exception.h"
@@ -256,6 +257,50 @@ TEST_F(XtreamDetailsClientTest, CutRepliesAreRequestFailures) {
     EXPECT_EQ(failureOf<net::HttpTransportException>([&] { fetchMovie(); }).kind(), net::HttpFailureKind::Other);
     EXPECT_EQ(failureOf<net::HttpTransportException>([&] { fetchSeries(); }).kind(), net::HttpFailureKind::Malformed);
     EXPECT_EQ(api.server.requests().size(), 3);
+}
+
+// A stranger's lists and texts are kept within the outside-data bounds where the reply is read, on whichever
+// thread the parse runs; the log says once per read what went, from the UI thread (the logger checks it).
+TEST_F(XtreamDetailsClientTest, RepliesKeepBoundedListsAndTextsAndTheLogSaysWhatWentOnce) {
+    QByteArray members = R"({"name":"Lead","profile_path":"https://img.example/)" + QByteArray(9000, 'a') + R"(.jpg"})";
+    for (int n = 0; n < 2000; ++n)
+        members += R"(,{"name":"Actor )" + QByteArray::number(n) + R"("})";
+    QByteArray genres;
+    for (int n = 0; n < 30; ++n)
+        genres += (n > 0 ? "," : "") + QByteArray("Genre ") + QByteArray::number(n);
+    const QByteArray info =
+        R"("plot":")" + QByteArray(5000, 'p') + R"(","genre":")" + genres + R"(","credits":{"cast":[)" + members + "]}";
+    QByteArray seasons;
+    for (int n = 1; n <= 250; ++n)
+        seasons += (n > 1 ? "," : "") + QByteArray("\"") + QByteArray::number(n) + R"(":[{"id":")" +
+                   QByteArray::number(n) + R"("}])";
+    api.reply(u"get_vod_info"_s, "{\"info\":{" + info + "}}");
+    api.reply(u"get_series_info"_s, "{\"info\":{" + info + R"(},"episodes":{)" + seasons + "}}");
+
+    const VodDetails movie = fetchMovie();
+    const SeriesDetails series = fetchSeries();
+    for (const CastMemberList *cast : {&movie.castMembers(), &series.castMembers()}) {
+        ASSERT_EQ(cast->size(), text::kKeptCastMembers);
+        EXPECT_EQ(cast->front().name(), u"Lead"_s);
+        EXPECT_EQ(cast->front().photoUrl(), std::nullopt) << "an overlong address is none";
+        EXPECT_EQ(cast->back().name(), u"Actor "_s + QString::number(text::kKeptCastMembers - 2));
+    }
+    for (const std::optional<QString> *plot : {&movie.plot(), &series.plot()}) {
+        ASSERT_TRUE(plot->has_value());
+        EXPECT_EQ(**plot, QString(text::kShownParagraphLimit, u'p') + QChar(0x2026));
+    }
+    EXPECT_EQ(movie.genreList().size(), text::kKeptGenres);
+    EXPECT_EQ(series.genreList().last(), u"Genre "_s + QString::number(text::kKeptGenres - 1));
+    EXPECT_EQ(series.seasons().size(), text::kKeptSeasons);
+
+    const QString cast = u"kept 500 of 2001 cast members; "_s;
+    const QString rest =
+        u"kept 12 of 30 genres; cut 1 text(s) to their length bound; dropped 1 overlong address(es)."_s;
+    QStringList warnings;
+    for (const SafeLogEntry &entry : logger.entries())
+        if (entry.level() == LogLevel::warning) warnings << entry.message();
+    EXPECT_EQ(warnings, (QStringList{u"Movie details (Film): "_s + cast + rest,
+                                     u"Series details (Show): "_s + cast + u"kept 200 of 250 seasons; "_s + rest}));
 }
 
 TEST_F(XtreamDetailsClientTest, CanceledTokenStopsTheFetch) {

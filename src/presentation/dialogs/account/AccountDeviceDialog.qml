@@ -53,11 +53,13 @@ T.Popup {
         property color valueColor: Theme.primaryText
         spacing: 2
         Text {
+            textFormat: Text.PlainText
             text: parent.label
             font.pixelSize: 11
             color: Theme.secondaryText
         }
         Text {
+            textFormat: Text.PlainText
             text: parent.value
             font.pixelSize: 13
             font.weight: Font.DemiBold
@@ -138,6 +140,7 @@ T.Popup {
                     width: parent.width
                     spacing: 10
                     Text {
+                        textFormat: Text.PlainText
                         text: "Account & Device Settings"
                         font.pixelSize: 18
                         font.bold: true
@@ -146,6 +149,7 @@ T.Popup {
                     BuildBadge {}
                 }
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     text: "Link this computer via QR or 8-character code to manage encrypted cloud playlists, which are synchronised to this device."
                     font.pixelSize: 13
@@ -197,6 +201,7 @@ T.Popup {
                     Row {
                         spacing: 6
                         Text {
+                            textFormat: Text.PlainText
                             anchors.verticalCenter: parent.verticalCenter
                             text: "Device ID: "
                             font.pixelSize: 13
@@ -277,6 +282,7 @@ T.Popup {
                     }
                     Text {
                         objectName: "account_device_sync_message"
+                        textFormat: Text.PlainText
                         visible: text.length > 0
                         width: parent.width
                         text: dialog.model.syncMessage
@@ -288,6 +294,7 @@ T.Popup {
                     }
                     Text {
                         objectName: "account_device_sync_error"
+                        textFormat: Text.PlainText
                         visible: text.length > 0
                         width: parent.width
                         text: dialog.model.syncError
@@ -304,6 +311,7 @@ T.Popup {
                         width: parent.width
                         spacing: 12
                         Text {
+                            textFormat: Text.PlainText
                             height: intentChip.height
                             verticalAlignment: Text.AlignVCenter
                             text: "QR Device Pairing & Portal Actions"
@@ -320,6 +328,7 @@ T.Popup {
                         }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width
                         text: "Generate a short-lived, single-use QR code to link this computer and add or edit encrypted Xtream/M3U playlists from your phone or browser."
                         font.pixelSize: 13
@@ -328,6 +337,7 @@ T.Popup {
                     }
                     Text {
                         objectName: "account_device_pairing_error"
+                        textFormat: Text.PlainText
                         visible: text.length > 0
                         width: parent.width
                         text: dialog.model.pairingError
@@ -366,6 +376,7 @@ T.Popup {
                             width: parent.width - 176 - parent.spacing
                             spacing: 10
                             Text {
+                                textFormat: Text.PlainText
                                 width: parent.width
                                 text: "Matching Confirmation & Manual Code (Single-Use \u2022 10 Min TTL)"
                                 font.pixelSize: 12
@@ -428,6 +439,7 @@ T.Popup {
                     }
                     Text {
                         objectName: "account_device_status"
+                        textFormat: Text.PlainText
                         visible: text.length > 0
                         width: parent.width
                         text: dialog.model.statusMessage

@@ -2,6 +2,7 @@
 
 #include "application/player_controller.h"
 #include "core/text/bidi_isolate.h"
+#include "core/text/display_bound.h"
 #include "l10n/nimbral_localization_build_context.h"
 #include "presentation/screens/workspace_layout.h"
 #include "presentation/screens/workspace_view_model.h"
@@ -74,6 +75,9 @@ BannersState BannersState::compute(const BannersInputs &in, const AppLocalizatio
             UpperBandTexts::partialImport(l10n) + QStringLiteral(": ") + errors.join(QStringLiteral("  •  "));
     }
     s.refreshRetry = in.hasActiveDescriptorOrId && !in.isPlaylistLoading;
+    // Each wraps in a banner: bounded as a whole, whatever the pieces inside were cut to.
+    for (QString *message : {&s.importErrorText, &s.refreshErrorText, &s.restoreFailureText, &s.partialText})
+        *message = text::boundForDisplay(*message, text::kShownMessageLimit);
     return s;
 }
 

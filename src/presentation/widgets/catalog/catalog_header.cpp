@@ -1,5 +1,6 @@
 #include "presentation/widgets/catalog/catalog_header.h"
 
+#include "core/text/display_bound.h"
 #include "core/text/text.h"
 #include "l10n/app_localizations.h"
 #include "l10n/nimbral_localization_build_context.h"
@@ -92,7 +93,7 @@ EmptyTexts emptyTexts(const AppLocalizations &l10n, bool movies, EmptyState stat
 }
 
 QString sectionErrorText(const AppLocalizations &l10n, const QString &error) {
-    return tr(l10n, error);
+    return text::boundForDisplay(tr(l10n, error), text::kShownMessageLimit);
 }
 
 } // namespace nimbral::CatalogHeader

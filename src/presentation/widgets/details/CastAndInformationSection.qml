@@ -178,7 +178,11 @@ Item {
 
             onContentWidthChanged: root.syncMetrics()
             onWidthChanged: root.syncMetrics()
-            onContentXChanged: root.syncMetrics()
+            // Only a move of the row shows portraits that load their photos, never a portrait that leaves.
+            onContentXChanged: {
+                root.syncMetrics()
+                root.viewModel.rowMoved(root.offset())
+            }
             onVisibleChanged: {
                 if (!visible)
                     root.viewModel.forgetScrollMetrics()
@@ -222,6 +226,12 @@ Item {
                 anchors.fill: parent
                 z: 1
                 acceptedButtons: Qt.NoButton
+
+                // While the pointer rests on the row, a portrait whose photo fails keeps its place.
+                HoverHandler {
+                    onHoveredChanged: root.viewModel.setPointerOverRow(hovered)
+                }
+
                 onWheel: wheel => {
                     const delta = wheel.pixelDelta.x !== 0 || wheel.pixelDelta.y !== 0 ? wheel.pixelDelta
                                                                                        : wheel.angleDelta
@@ -239,25 +249,30 @@ Item {
         Item {
             width: 1
             height: 12
-            visible: root.state.portraitsShown && root.state.pills.length > 0
+            visible: root.state.portraitsShown && root.state.pillsShown
         }
 
         Flow {
             objectName: "details_cast_wrap"
             width: parent.width
             spacing: 8
-            visible: root.state.pills.length > 0
+            visible: root.state.pillsShown
 
             Repeater {
-                model: root.state.pills
+                model: root.viewModel.pills
 
                 CastNameOnlyPill {
-                    required property var modelData
-                    name: modelData.name
-                    characterLine: modelData.characterLine
-                    castIndex: modelData.castIndex
+                    required name
+                    required characterLine
+                    required castIndex
                     maximumWidth: content.width
                 }
+            }
+            CastNameOnlyPill {
+                objectName: "details_cast_more"
+                visible: root.state.morePillsText.length > 0
+                name: root.state.morePillsText
+                maximumWidth: content.width
             }
         }
 

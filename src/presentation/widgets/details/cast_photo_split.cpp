@@ -29,6 +29,7 @@ CastSplit splitCast(const CastMemberList &members, const CastPhotoResolver &reso
         if (known == book.castPhotoUrlByIndex.end() || known->second != recorded) {
             book.castPhotoUrlByIndex[index] = recorded;
             book.failedCastPhotoIndexes.erase(index);
+            book.heldFailures.erase(index);
         }
         const bool portrait =
             address && !ArtworkPolicy::isPlaceholderDomain(*address) && !book.failedCastPhotoIndexes.contains(index);

@@ -18,13 +18,16 @@ struct IndexedCastMember {
 };
 
 // The photo addresses last used per cast index ("" for none) and the indexes whose photo failed to load.
-// A failure mark holds until the index's address changes.
+// A failure mark holds until the index's address changes. A failure that came while the pointer rested on the
+// row is held: its portrait stays in place until the pointer leaves.
 struct CastPhotoBook {
     std::set<int> failedCastPhotoIndexes;
+    std::set<int> heldFailures;
     std::map<int, QString> castPhotoUrlByIndex;
 
     void clear() {
         failedCastPhotoIndexes.clear();
+        heldFailures.clear();
         castPhotoUrlByIndex.clear();
     }
 };
@@ -38,7 +41,7 @@ struct CastSplit {
 std::optional<QString> effectiveCastPhotoUrl(const CastMember &member, const CastPhotoResolver &resolve);
 
 // Splits the cast into portraits (a usable address that has not failed) and name-only pills, recording each
-// index's address in the book and dropping the failure mark of an index whose address changed.
+// index's address in the book and dropping the failure mark (held or not) of an index whose address changed.
 CastSplit splitCast(const CastMemberList &members, const CastPhotoResolver &resolve, CastPhotoBook &book);
 
 } // namespace nimbral

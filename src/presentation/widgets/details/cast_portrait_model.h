@@ -19,8 +19,9 @@ struct CastPortraitRow {
     bool operator==(const CastPortraitRow &) const = default;
 };
 
-// The portraits of the cast row. It resets only when its rows differ, so a rebuild with the same cast keeps
-// the delegates and their loaded photos.
+// The portraits of the cast row, in cast order. It resets only when its rows differ, so a rebuild with the same
+// cast keeps the delegates and their loaded photos. A portrait hands out its photo only once the row has shown it
+// (`revealThroughRow`): one that slides into view because another left waits until the user moves the row.
 class CastPortraitModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -43,6 +44,17 @@ public:
     const std::vector<CastPortraitRow> &rows() const { return m_rows; }
     void setRows(std::vector<CastPortraitRow> rows);
 
+    // The row of that cast index; -1 when it has no portrait.
+    int rowOf(int castIndex) const;
+    void removeRowAt(int row);
+
+    // Portraits up to this row, and any with a lower cast index, may load their photos from now on.
+    void revealThroughRow(int row);
+    // No portrait loads its photo until the row shows it again.
+    void forgetReveal();
+    bool photoRevealed(int row) const;
+    bool anyRevealed() const { return m_revealedThroughCastIndex >= 0; }
+
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
@@ -52,6 +64,7 @@ signals:
 
 private:
     std::vector<CastPortraitRow> m_rows;
+    int m_revealedThroughCastIndex = -1;
 };
 
 } // namespace nimbral

@@ -44,6 +44,14 @@ std::optional<double> arrowTarget(double offset, double maxOffset, bool forward)
     return std::clamp(offset + (forward ? kArrowStep : -kArrowStep), 0.0, maxOffset);
 }
 
+int lastVisibleItem(double offset, double viewportWidth) {
+    const double end = offset + viewportWidth;
+    if (!(end > 0) || !std::isfinite(end)) return -1;
+    // Item k starts at k × (width + spacing) and shows when it starts before the viewport's end.
+    const double starts = std::ceil(end / (kItemWidth + kItemSpacing));
+    return static_cast<int>(std::min(starts, 1e9)) - 1;
+}
+
 double rowHeight(bool anyCharacter, double textScale) {
     return (anyCharacter ? 58 : 42) * textScale + 90;
 }

@@ -47,6 +47,10 @@ std::optional<double> wheelTarget(double offset, double maxOffset, double dx, do
 // row cannot scroll.
 std::optional<double> arrowTarget(double offset, double maxOffset, bool forward);
 
+// The last item that shows, at least in part, in a viewport of that width scrolled `offset` from the row's
+// start; -1 for none.
+int lastVisibleItem(double offset, double viewportWidth);
+
 // The label area (58 with any character line, else 42) at the text scale, plus the photo's 90.
 double rowHeight(bool anyCharacter, double textScale);
 

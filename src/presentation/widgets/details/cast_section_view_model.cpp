@@ -1,14 +1,15 @@
 #include "presentation/widgets/details/cast_section_view_model.h"
 
 #include "core/text/bidi_isolate.h"
+#include "core/text/outside_data_bounds.h"
 #include "core/text/text.h"
 #include "l10n/nimbral_localization_build_context.h"
 #include "presentation/theme/l10n_bridge.h"
 #include "presentation/widgets/artwork/artwork_cache.h"
 #include "presentation/widgets/artwork/artwork_image_source.h"
 
-#include <QVariantMap>
 #include <cmath>
+#include <utility>
 
 namespace nimbral {
 
@@ -42,10 +43,30 @@ QString nextPageTooltip(const AppLocalizations &l10n) {
                .ar = u"الصفحة التالية"_qs});
 }
 
+// "+N more": the count stays plain digits, as the cast's badge shows it.
+QString morePillsText(const AppLocalizations &l10n, int more) {
+    return tr(l10n, QStringLiteral("+%1 more"),
+              {.fr = u"+%1 de plus"_qs,
+               .es = u"+%1 más"_qs,
+               .de = u"+%1 weitere"_qs,
+               .tr = u"+%1 daha"_qs,
+               .it = u"+%1 in più"_qs,
+               .nl = u"+%1 meer"_qs,
+               .pt = u"+%1 mais"_qs,
+               .ar = u"+%1 آخرون"_qs})
+        .replace(QStringLiteral("%1"), QString::number(more));
+}
+
+CastPillRow pillRow(int castIndex, const CastMember &member) {
+    const QString character = characterOf(member);
+    return {castIndex, member.name(),
+            character.isEmpty() ? QString() : QStringLiteral(" • ") + text::isolateBidi(character)};
+}
+
 } // namespace
 
 CastSectionViewModel::CastSectionViewModel(L10nBridge &l10n, std::shared_ptr<ArtworkCache> cache, QObject *parent)
-    : QObject(parent), m_l10n(l10n), m_cache(std::move(cache)) {
+    : QObject(parent), m_l10n(l10n), m_cache(std::move(cache)), m_pills(text::kShownCastPills) {
     connect(&m_l10n, &L10nBridge::languageChanged, this, &CastSectionViewModel::_recompute);
     _recompute();
 }
@@ -54,18 +75,28 @@ void CastSectionViewModel::setDevicePixelRatio(double ratio) {
     if (ratio == m_devicePixelRatio) return;
     m_devicePixelRatio = ratio;
     emit devicePixelRatioChanged();
+    _rebuildCast();
     _recompute();
 }
 
 void CastSectionViewModel::setInputs(CastSectionInputs inputs) {
+    // A cast from any source keeps its first members only, as a provider's reply does.
+    if (inputs.castMembers.size() > text::kKeptCastMembers)
+        inputs.castMembers.erase(inputs.castMembers.begin() + text::kKeptCastMembers, inputs.castMembers.end());
     if (_mediaInfoExpanded && CastSectionRules::mediaPanelCloses(m_inputs, inputs)) _mediaInfoExpanded = false;
     const bool castChanged = CastSectionRules::castNamesDiffer(m_inputs.castMembers, inputs.castMembers);
     if (castChanged) {
         m_book.clear();
         _canScrollCastBack = false;
         _canScrollCastForward = false;
+        m_rowOffset = 0;
+        m_portraits.forgetReveal();
     }
     m_inputs = std::move(inputs);
+    _rebuildCast();
+    // Portraits that appear later (a photo found by the lookup) load when they show; once the row has shown
+    // some, only a move of the row shows more.
+    if (castChanged || !m_portraits.anyRevealed()) _revealShownPortraits();
     _recompute();
     if (castChanged) emit rowResetRequested();
     emit inputsApplied();
@@ -77,13 +108,35 @@ void CastSectionViewModel::setLayoutWidth(double contentWidth, double windowWidt
     if (bounded == m_contentWidth && windowWidth == m_windowWidth) return;
     m_contentWidth = bounded;
     m_windowWidth = windowWidth;
+    _revealShownPortraits();
     _recompute();
 }
 
 void CastSectionViewModel::markPhotoFailed(int castIndex) {
-    if (m_book.failedCastPhotoIndexes.contains(castIndex)) return;
-    m_book.failedCastPhotoIndexes.insert(castIndex);
+    if (castIndex < 0 || static_cast<std::size_t>(castIndex) >= m_inputs.castMembers.size() ||
+        m_book.failedCastPhotoIndexes.contains(castIndex) || m_book.heldFailures.contains(castIndex))
+        return;
+    if (m_pointerOverRow) {
+        m_book.heldFailures.insert(castIndex);
+        return;
+    }
+    _moveToPills(castIndex);
     _recompute();
+}
+
+void CastSectionViewModel::setPointerOverRow(bool over) {
+    if (over == m_pointerOverRow) return;
+    m_pointerOverRow = over;
+    if (over || m_book.heldFailures.empty()) return;
+    const std::set<int> held = std::exchange(m_book.heldFailures, {});
+    for (const int castIndex : held)
+        _moveToPills(castIndex);
+    _recompute();
+}
+
+void CastSectionViewModel::rowMoved(double offset) {
+    m_rowOffset = offset;
+    _revealShownPortraits();
 }
 
 void CastSectionViewModel::toggleMediaInfo() {
@@ -123,19 +176,14 @@ int CastSectionViewModel::photoDecodeWidth() const {
     return CastRowGeometry::photoDecodeWidth(m_devicePixelRatio);
 }
 
-void CastSectionViewModel::_recompute() {
-    const AppLocalizations &l10n = m_l10n.localizations();
+// Splitting the cast walks every member: only new inputs and a new photo width do it.
+void CastSectionViewModel::_rebuildCast() {
     const CastSplit split = splitCast(m_inputs.castMembers, m_inputs.resolveCastPhotoUrl, m_book);
     const int decodeWidth = photoDecodeWidth();
 
-    CastSectionState next;
-    next.hasAnyContent = CastSectionRules::hasAnyContent(m_inputs);
-    next.castShown = !m_inputs.castMembers.empty();
-    next.castTitle = l10n.detailsCastTitle();
-    next.countText = QString::number(m_inputs.castMembers.size());
-
     std::vector<CastPortraitRow> rows;
     rows.reserve(split.portraits.size());
+    m_portraitsWithCharacter = 0;
     for (const IndexedCastMember &portrait : split.portraits) {
         const QString character = characterOf(portrait.member);
         const QString &address = *portrait.photoUrl;
@@ -144,18 +192,46 @@ void CastSectionViewModel::_recompute() {
                         character.isEmpty() ? portrait.member.name()
                                             : text::isolateBidi(portrait.member.name()) + QStringLiteral(", ") +
                                                   text::isolateBidi(character)});
-        next.anyCharacter = next.anyCharacter || !character.isEmpty();
+        if (!character.isEmpty()) ++m_portraitsWithCharacter;
     }
-    next.portraitsShown = !rows.empty();
-    for (const IndexedCastMember &pill : split.pills) {
-        const QString character = characterOf(pill.member);
-        next.pills.append(QVariantMap{
-            {"castIndex", pill.index},
-            {"name", pill.member.name()},
-            {"characterLine", character.isEmpty() ? QString() : QStringLiteral(" • ") + text::isolateBidi(character)}});
-    }
+    m_portraits.setRows(std::move(rows));
 
-    const int portraits = static_cast<int>(rows.size());
+    std::vector<CastPillRow> pills;
+    for (std::size_t i = 0; i < split.pills.size() && i < static_cast<std::size_t>(text::kShownCastPills); ++i)
+        pills.push_back(pillRow(split.pills[i].index, split.pills[i].member));
+    m_pills.setRows(std::move(pills));
+    m_pillTotal = static_cast<int>(split.pills.size());
+}
+
+void CastSectionViewModel::_moveToPills(int castIndex) {
+    m_book.failedCastPhotoIndexes.insert(castIndex);
+    const int row = m_portraits.rowOf(castIndex);
+    if (row < 0) return;
+    if (!m_portraits.rows()[static_cast<std::size_t>(row)].character.isEmpty()) --m_portraitsWithCharacter;
+    m_portraits.removeRowAt(row);
+    m_pills.insertInOrder(pillRow(castIndex, m_inputs.castMembers[static_cast<std::size_t>(castIndex)]));
+    ++m_pillTotal;
+}
+
+void CastSectionViewModel::_revealShownPortraits() {
+    const double available = CastRowGeometry::availableWidth(m_contentWidth, m_windowWidth);
+    m_portraits.revealThroughRow(CastRowGeometry::lastVisibleItem(m_rowOffset, available));
+}
+
+void CastSectionViewModel::_recompute() {
+    const AppLocalizations &l10n = m_l10n.localizations();
+
+    CastSectionState next;
+    next.hasAnyContent = CastSectionRules::hasAnyContent(m_inputs);
+    next.castShown = !m_inputs.castMembers.empty();
+    next.castTitle = l10n.detailsCastTitle();
+    next.countText = QString::number(m_inputs.castMembers.size());
+    next.anyCharacter = m_portraitsWithCharacter > 0;
+    next.portraitsShown = m_portraits.count() > 0;
+    next.pillsShown = m_pillTotal > 0;
+    if (m_pillTotal > m_pills.count()) next.morePillsText = morePillsText(l10n, m_pillTotal - m_pills.count());
+
+    const int portraits = m_portraits.count();
     const double available = CastRowGeometry::availableWidth(m_contentWidth, m_windowWidth);
     const CastRowGeometry::Arrows arrows =
         CastRowGeometry::arrows(portraits, CastRowGeometry::overflows(portraits, available), m_metricsKnown,
@@ -172,7 +248,6 @@ void CastSectionViewModel::_recompute() {
     next.mediaTitle = l10n.detailsMediaInfoTitle();
     if (next.mediaExpanded) next.chips = CastSectionRules::technicalChips(*m_inputs.technicalSpecs);
 
-    m_portraits.setRows(std::move(rows));
     if (next == m_state) return;
     m_state = std::move(next);
     emit stateChanged();

@@ -1,5 +1,6 @@
 #include "presentation/widgets/details/details_hero_state.h"
 
+#include "core/text/display_bound.h"
 #include "core/text/text.h"
 #include "domain/models/media_title_cleaner.h"
 #include "domain/models/trailer_url_normalizer.h"
@@ -50,7 +51,7 @@ QString originalTitleLine(const DetailsHeroInputs &inputs, const AppLocalization
 DetailsHeroState detailsHeroState(const DetailsHeroInputs &inputs, const AppLocalizations &l10n,
                                   const ArtworkCache *cache) {
     DetailsHeroState state;
-    state.title = inputs.title;
+    state.title = text::boundForDisplay(inputs.title, text::kShownNameLimit);
     state.originalTitleLine = originalTitleLine(inputs, l10n);
     state.monogram = inputs.monogram;
     state.categoryName = inputs.categoryName;

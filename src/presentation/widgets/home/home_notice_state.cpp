@@ -1,6 +1,7 @@
 #include "presentation/widgets/home/home_notice_state.h"
 
 #include "core/text/bidi_isolate.h"
+#include "core/text/display_bound.h"
 #include "l10n/nimbral_localization_build_context.h"
 
 namespace nimbral {
@@ -17,7 +18,8 @@ HomeNoticeState homeNoticeState(const HomeDashboardInputs &inputs, const AppLoca
     // Each message may carry a provider's words; isolated, none reorders the separators or the sentence.
     for (QString &detail : details)
         detail = text::isolateBidi(tr(l10n, detail));
-    return {true, l10n.homeCachedLibraryNotice(details.join(QStringLiteral(" \u2022 "))), inputs.canRetryRefresh,
+    const QString notice = l10n.homeCachedLibraryNotice(details.join(QStringLiteral(" \u2022 ")));
+    return {true, text::boundForDisplay(notice, text::kShownMessageLimit), inputs.canRetryRefresh,
             l10n.homeRetryRefresh(), l10n.homeDismissNoticeTooltip()};
 }
 

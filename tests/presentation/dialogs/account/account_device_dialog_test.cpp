@@ -9,6 +9,7 @@
 #include "support/run_task.h"
 
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace nimbral {
@@ -113,6 +114,33 @@ TEST_F(AccountDeviceDialogTest, ThePortalToggleShowsTheEditorWhoseTextReachesThe
     QMetaObject::invokeMethod(field, "selectAll");
     testing::typeInto(field, QStringLiteral("https://p.example.test"));
     EXPECT_EQ(m_viewModel->portalUrl(), u"https://p.example.test");
+}
+
+// The portal's words are shown as written: a tag is no markup and an image in it is never fetched.
+TEST_F(AccountDeviceDialogTest, ThePortalsTextsShowAsPlainText) {
+    ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("en")));
+    const QString stranger = u"<b>Linked</b><img src=\"http://127.0.0.1:9/portal.png\">"_qs;
+    CompanionDeviceState::Fields fields;
+    fields.lastSyncMessage = stranger;
+    fields.lastSyncError = stranger;
+    controller->m_companionState = CompanionDeviceState(fields);
+    controller->m_pairingSessionError = stranger;
+    emit controller->changed();
+    ASSERT_TRUE(waitForFrame());
+
+    QStringList shownAsMarkup;
+    int strangerTexts = 0;
+    std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+        if (item->inherits("QQuickText") && item->property("text").toString().contains(u"<img")) {
+            ++strangerTexts;
+            if (item->property("textFormat").toInt() != Qt::PlainText) shownAsMarkup << item->objectName();
+        }
+        for (QQuickItem *child : item->childItems())
+            walk(child);
+    };
+    walk(dialog->property("contentItem").value<QQuickItem *>());
+    EXPECT_EQ(strangerTexts, 3);
+    EXPECT_EQ(shownAsMarkup, QStringList());
 }
 
 TEST_F(AccountDeviceDialogTest, InArabicTheDialogStaysEnglishAndLeftToRight) {

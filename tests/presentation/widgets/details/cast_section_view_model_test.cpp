@@ -1,3 +1,4 @@
+#include "core/text/outside_data_bounds.h"
 #include "l10n/app_localizations.h"
 #include "presentation/theme/l10n_bridge.h"
 #include "presentation/widgets/artwork/artwork_image_source.h"
@@ -33,10 +34,10 @@ MediaTechnicalSpecs specs(MediaTechnicalSpecs::Fields fields) {
     return MediaTechnicalSpecs(std::move(fields));
 }
 
-QStringList pillNames(const CastSectionState &state) {
+QStringList pillNames(CastSectionViewModel &section) {
     QStringList names;
-    for (const QVariant &pill : state.pills)
-        names << pill.toMap().value("name").toString();
+    for (const CastPillRow &pill : section.pills()->rows())
+        names << pill.name;
     return names;
 }
 
@@ -88,8 +89,8 @@ TEST_F(CastSectionTest, PhotosComeFromTheMemberThenTheLookupAndPlaceholdersStayP
     EXPECT_EQ(rows[1].castIndex, 1);
     EXPECT_EQ(rows[1].photoSource, artworkImageSource(u"https://img.example/found.jpg"_qs, 120));
     EXPECT_EQ(rows[1].accessibleName, "Looked Up");
-    EXPECT_EQ(pillNames(section.state()), (QStringList{"Nobody", "Synthetic"}));
-    EXPECT_EQ(section.state().pills[1].toMap().value("characterLine").toString(), "");
+    EXPECT_EQ(pillNames(section), (QStringList{"Nobody", "Synthetic"}));
+    EXPECT_EQ(section.pills()->rows()[1].characterLine, "");
     EXPECT_EQ(section.state().countText, "4");
     EXPECT_TRUE(section.state().anyCharacter);
     EXPECT_EQ(section.rowHeight(1.0), 148);
@@ -101,8 +102,8 @@ TEST_F(CastSectionTest, APillsCharacterLineIsComposedHereWithTheCharacterIsolate
     show({member(u"Ann"_qs, std::nullopt, u" \u202Eeno "_qs), member(u"Bob"_qs, std::nullopt, u" "_qs),
           member(u"Cy"_qs, std::nullopt, u"Hero"_qs)});
     QStringList lines;
-    for (const QVariant &pill : section.state().pills)
-        lines << pill.toMap().value("characterLine").toString();
+    for (const CastPillRow &pill : section.pills()->rows())
+        lines << pill.characterLine;
     EXPECT_EQ(lines, (QStringList{u" • \u2068\u202Eeno\u202C\u2069"_qs, u""_qs, u" • \u2068Hero\u2069"_qs}));
 }
 
@@ -114,17 +115,99 @@ TEST_F(CastSectionTest, AFailedPhotoBecomesAPillUntilItsAddressChanges) {
 
     section.markPhotoFailed(0);
     EXPECT_EQ(section.portraits()->count(), 1);
-    EXPECT_EQ(pillNames(section.state()), QStringList{"A"});
+    EXPECT_EQ(pillNames(section), QStringList{"A"});
     EXPECT_EQ(section.state().countText, "2") << "the badge counts portraits and pills together";
 
     show({member(u"A"_qs), member(u"B"_qs, photo(2))}, resolve); // a rebuild with the same address
-    EXPECT_EQ(pillNames(section.state()), QStringList{"A"});
+    EXPECT_EQ(pillNames(section), QStringList{"A"});
 
     lookedUp = u"https://img.example/a-later.jpg"_qs;
     show({member(u"A"_qs), member(u"B"_qs, photo(2))}, resolve);
     EXPECT_EQ(section.portraits()->count(), 2);
-    EXPECT_TRUE(section.state().pills.isEmpty());
+    EXPECT_EQ(section.pills()->count(), 0);
+    EXPECT_FALSE(section.state().pillsShown);
     EXPECT_FALSE(section.photoBook().failedCastPhotoIndexes.contains(0));
+}
+
+// A cast of any length costs a bounded view: its first members, a screenful of pills and one pill for the rest.
+TEST_F(CastSectionTest, ALongCastKeepsItsFirstMembersAndCountsThePillsPastTheShownOnes) {
+    CastMemberList cast;
+    for (int n = 0; n < 100'000; ++n)
+        cast.push_back(member(u"Extra "_qs + QString::number(n)));
+    cast[1] = member(u"Star"_qs, photo(1));
+    show(std::move(cast));
+    EXPECT_EQ(section.state().countText, QString::number(text::kKeptCastMembers));
+    EXPECT_EQ(section.portraits()->count(), 1);
+    EXPECT_EQ(section.pills()->count(), text::kShownCastPills);
+    EXPECT_EQ(section.pills()->rows().back().name, u"Extra "_qs + QString::number(text::kShownCastPills));
+    const int more = static_cast<int>(text::kKeptCastMembers) - 1 - text::kShownCastPills;
+    EXPECT_EQ(section.state().morePillsText, u"+"_qs + QString::number(more) + u" more"_qs);
+
+    show(castWithPhotos(3));
+    EXPECT_EQ(section.state().morePillsText, "") << "no pill past the shown ones";
+    EXPECT_FALSE(section.state().pillsShown);
+}
+
+// A failed photo moves its one member: a row leaves the portraits and one enters the shown pills, neither list is
+// rebuilt. A portrait that slides into view because another left loads its photo only once the row moves; while
+// the pointer rests on the row, a failed portrait keeps its place until the pointer leaves.
+TEST_F(CastSectionTest, AFailedPhotoMovesOneMemberAndNothingSlidesInToBeFetched) {
+    CastMemberList cast; // even indexes have photos, odd ones are pills
+    for (int n = 0; n < 100; ++n)
+        cast.push_back(n % 2 == 0 ? member(u"Actor "_qs + QString::number(n), photo(n))
+                                  : member(u"Extra "_qs + QString::number(n)));
+    section.setLayoutWidth(536, 2000); // portraits 0 to 4 show, the fifth in part
+    show(std::move(cast));
+    CastPortraitModel &portraits = *section.portraits();
+    CastPillModel &pills = *section.pills();
+    const auto photoAt = [&](int row) {
+        return portraits.data(portraits.index(row), CastPortraitModel::PhotoSourceRole);
+    };
+    const auto castIndexAt = [&](int row) { return portraits.rows()[static_cast<std::size_t>(row)].castIndex; };
+    ASSERT_EQ(portraits.count(), 50);
+    ASSERT_EQ(pills.count(), text::kShownCastPills);
+    EXPECT_EQ(section.state().morePillsText, "+10 more");
+    EXPECT_NE(photoAt(4).toString(), "");
+    EXPECT_EQ(photoAt(5).toString(), "") << "out of view";
+
+    QSignalSpy portraitResets(&portraits, &QAbstractItemModel::modelReset);
+    QSignalSpy portraitsRemoved(&portraits, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy pillResets(&pills, &QAbstractItemModel::modelReset);
+    QSignalSpy pillsInserted(&pills, &QAbstractItemModel::rowsInserted);
+    section.markPhotoFailed(4);
+    EXPECT_EQ(portraitResets.count() + pillResets.count(), 0);
+    ASSERT_EQ(portraitsRemoved.count(), 1);
+    EXPECT_EQ(portraitsRemoved[0][1].toInt(), 2);
+    ASSERT_EQ(pillsInserted.count(), 1);
+    EXPECT_EQ(pillsInserted[0][1].toInt(), 2) << "between the pills of 3 and 5";
+    EXPECT_EQ(pills.count(), text::kShownCastPills);
+    EXPECT_EQ(section.state().morePillsText, "+11 more");
+    EXPECT_EQ(section.state().countText, "100");
+
+    ASSERT_EQ(castIndexAt(4), 10);
+    EXPECT_EQ(photoAt(4).toString(), "") << "slid into view without the user";
+    section.rowMoved(65);
+    EXPECT_EQ(photoAt(4).toString(), artworkImageSource(photo(10), 120));
+    EXPECT_EQ(photoAt(5).toString(), artworkImageSource(photo(12), 120));
+
+    section.markPhotoFailed(98);
+    EXPECT_EQ(pillsInserted.count(), 1) << "past the shown pills only the count moves";
+    EXPECT_EQ(section.state().morePillsText, "+12 more");
+
+    section.setPointerOverRow(true);
+    section.markPhotoFailed(0);
+    EXPECT_EQ(castIndexAt(0), 0);
+    EXPECT_EQ(portraits.count(), 48);
+    section.setPointerOverRow(false);
+    EXPECT_EQ(castIndexAt(0), 2);
+    EXPECT_EQ(pills.rows().front().castIndex, 0);
+    EXPECT_EQ(portraitResets.count() + pillResets.count(), 0);
+
+    for (const auto &[offset, width, last] : std::initializer_list<std::tuple<double, double, int>>{
+             {0, 536, 4}, {0, 480, 3}, {0, 0, -1}, {120, 480, 4}, {64, 536, 4}, {65, 536, 5}}) {
+        SCOPED_TRACE(::testing::Message() << offset << " " << width);
+        EXPECT_EQ(geometry::lastVisibleItem(offset, width), last);
+    }
 }
 
 TEST_F(CastSectionTest, ArrowsFollowTheOverflowUntilTheRowIsMeasured) {

@@ -1,3 +1,4 @@
+#include "core/text/outside_data_bounds.h"
 #include "presentation/text_ink.h"
 #include "presentation/widgets/artwork/artwork_image_source.h"
 #include "presentation/widgets/controls/glyph_item.h"
@@ -8,6 +9,8 @@
 #include "support/run_task.h"
 
 #include <QTest>
+#include <algorithm>
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
 #include <list>
@@ -17,6 +20,7 @@ namespace nimbral {
 namespace {
 
 // Answers an address with "broken" in it as the artwork provider answers a failed fetch: no image, no error.
+// Counts those requests (they come on the image reader's thread).
 class BreakingArtworkProvider : public ArtworkImageProvider {
 public:
     using ArtworkImageProvider::ArtworkImageProvider;
@@ -24,8 +28,11 @@ public:
     QQuickImageResponse *requestImageResponse(const QString &id, const QSize &requestedSize) override {
         const std::optional<ArtworkImageRequest> request = parseArtworkImageId(id);
         const bool broken = request && request->address.contains(u"broken");
+        if (broken) ++brokenRequests;
         return ArtworkImageProvider::requestImageResponse(broken ? u"unreadable"_qs : id, requestedSize);
     }
+
+    std::atomic<int> brokenRequests = 0;
 };
 
 QString photoAddress(int n) {
@@ -38,8 +45,8 @@ class DetailsComponentsQmlTest : public testing::LivePaneQmlFixture {
 protected:
     void prepareEngine(QQmlEngine &engine) override {
         testing::NimbralQmlFixture::prepareEngine(engine);
-        engine.addImageProvider(QLatin1String(ArtworkImageProvider::kProviderId),
-                                new BreakingArtworkProvider(artworkCache));
+        provider = new BreakingArtworkProvider(artworkCache);
+        engine.addImageProvider(QLatin1String(ArtworkImageProvider::kProviderId), provider);
     }
 
     void SetUp() override {
@@ -121,6 +128,50 @@ Item {
 
     void checkDirections(QLocale::Language language);
 
+    // The section alone at the top of a 600 px window: its row shows portraits 0 to 4, the fifth in part.
+    void showCast(CastMemberList cast) {
+        section.emplace(services().l10n(), artworkCache);
+        CastSectionInputs inputs;
+        inputs.castMembers = std::move(cast);
+        section->setInputs(std::move(inputs));
+        root = load(R"(
+import QtQuick
+import Nimbral
+Item {
+    required property CastSectionViewModel section
+    Display.reduceMotion: true
+    CastAndInformationSection { width: parent.width; viewModel: section }
+})",
+                    QSize(600, 900), {{"section", QVariant::fromValue(&*section)}});
+        ASSERT_TRUE(root);
+        ASSERT_TRUE(waitForFrame());
+    }
+    // The portraits the row shows now, in order.
+    QList<QQuickItem *> shownPortraits() const {
+        QList<QQuickItem *> shown;
+        QQuickItem *list = row();
+        const QRectF viewport(0, 0, list->width(), list->height());
+        for (QQuickItem *slot : list->property("contentItem").value<QQuickItem *>()->childItems()) {
+            if (!slot->objectName().startsWith(u"cast_portrait_") || !slot->isVisible()) continue;
+            if (slot->mapRectToItem(list, QRectF(0, 0, slot->width(), slot->height())).intersects(viewport))
+                shown.append(slot);
+        }
+        std::sort(shown.begin(), shown.end(), [](QQuickItem *a, QQuickItem *b) { return a->x() < b->x(); });
+        return shown;
+    }
+    int pillCount() const {
+        int pills = 0;
+        for (QQuickItem *child : visual("details_cast_wrap")->childItems())
+            if (child->objectName().startsWith(u"cast_name_only_") && child->isVisible()) ++pills;
+        return pills;
+    }
+    static QString photoSourceOf(QQuickItem *slot) {
+        QQuickItem *photo = findVisual(slot, u"cast_photo_"_qs + slot->property("name").toString());
+        return photo ? photo->property("source").toUrl().toString() : u"(none)"_qs;
+    }
+
+    BreakingArtworkProvider *provider = nullptr;
+
     bool withBrokenPhoto = false;
     QString categoryName = u"Sci-Fi"_qs;
     std::optional<QString> ageRating;
@@ -188,6 +239,70 @@ TEST_F(DetailsComponentsQmlTest, APhotoThatFailsTurnsItsPortraitIntoAPillAfterTh
     EXPECT_EQ(section->portraits()->count(), 8);
     EXPECT_EQ(section->state().countText, "10");
     EXPECT_TRUE(visual("cast_portrait_Actor 0_1")) << "the other portraits stay";
+}
+
+// A cast of thousands without photos shows a screenful of pills and one that counts the rest, at once.
+TEST_F(DetailsComponentsQmlTest, ALongCastLaysOutABoundedWrapOfPills) {
+    CastMemberList cast;
+    for (int n = 0; n < 2000; ++n)
+        cast.push_back(CastMember({u"Extra "_qs + QString::number(n), std::nullopt, std::nullopt}));
+    ASSERT_NO_FATAL_FAILURE(showCast(std::move(cast)));
+    EXPECT_EQ(pillCount(), text::kShownCastPills);
+    QQuickItem *more = visual("details_cast_more");
+    ASSERT_TRUE(more && more->isVisible());
+    EXPECT_EQ(more->property("name").toString(),
+              u"+"_qs + QString::number(int(text::kKeptCastMembers) - text::kShownCastPills) + u" more"_qs);
+    QQuickItem *wrap = visual("details_cast_wrap");
+    EXPECT_LT(wrap->height(), 900) << "a screenful";
+}
+
+// Photos that all fail do not walk the row through the cast: the portraits in view fail and leave, and those
+// that slide in wait until the user moves the row. While the pointer rests on the row, failed portraits keep
+// their places; they leave once it goes.
+TEST_F(DetailsComponentsQmlTest, FailingPhotosNeitherWalkTheRowNorSlideUnderARestingPointer) {
+    CastMemberList cast;
+    for (int n = 0; n < 60; ++n)
+        cast.push_back(CastMember({u"Broken "_qs + QString::number(n), std::nullopt,
+                                   u"https://img.example/broken/"_qs + QString::number(n) + u".jpg"_qs}));
+    ASSERT_NO_FATAL_FAILURE(showCast(std::move(cast)));
+    QTest::mouseMove(&view(), QPoint(590, 890));
+
+    // The first screenful fails and moves to the pills; the five that slid in ask for nothing.
+    const auto settled = [&] {
+        const QList<QQuickItem *> shown = shownPortraits();
+        if (pillCount() != 5 || shown.size() != 5) return false;
+        for (QQuickItem *slot : shown)
+            if (!photoSourceOf(slot).isEmpty()) return false;
+        return true;
+    };
+    ASSERT_TRUE(testing::spinUntil(settled)) << "pills " << pillCount() << ", requests " << provider->brokenRequests;
+    EXPECT_EQ(shownPortraits().first()->objectName(), u"cast_portrait_Broken 5_5");
+    EXPECT_EQ(provider->brokenRequests, 5);
+
+    // The user moves the row with the pointer on it: the portraits it brings fail and stay where they are.
+    const QPointF over = row()->mapToScene(QPointF(row()->width() / 2, 40));
+    QTest::mouseMove(&view(), over.toPoint());
+    QWheelEvent wheel(over, view().mapToGlobal(over.toPoint()), QPoint(), QPoint(0, -240), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QTest::lastMouseTimestamp += 10000;
+    wheel.setTimestamp(QTest::lastMouseTimestamp);
+    QGuiApplication::sendEvent(&view(), &wheel);
+    const auto failedInPlace = [&] {
+        const QList<QQuickItem *> shown = shownPortraits();
+        for (QQuickItem *slot : shown) {
+            QQuickItem *portrait = findVisual(slot, u"cast_portrait_item_"_qs + slot->property("name").toString());
+            if (!portrait || !portrait->property("photoFailed").toBool()) return false;
+        }
+        return shown.size() >= 4;
+    };
+    ASSERT_TRUE(testing::spinUntil(failedInPlace));
+    const QList<QQuickItem *> restedOn = shownPortraits();
+    const QString firstRestedOn = restedOn.first()->objectName();
+    EXPECT_EQ(pillCount(), 5);
+
+    QTest::mouseMove(&view(), QPoint(590, 890));
+    EXPECT_TRUE(testing::spinUntil([&] { return pillCount() >= 5 + restedOn.size(); }));
+    EXPECT_TRUE(visual(firstRestedOn.toUtf8().constData()) == nullptr) << "it left for the pills";
 }
 
 void DetailsComponentsQmlTest::checkDirections(QLocale::Language language) {
