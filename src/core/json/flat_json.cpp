@@ -1,7 +1,9 @@
 #include "core/json/flat_json.h"
 
+#include "core/containers/ordered_index.h"
 #include "core/json/json_event_reader.h"
 #include "core/text/number_text.h"
+#include "core/text/seeded_text_hash.h"
 
 #include <limits>
 
@@ -101,11 +103,24 @@ FlatJson::Value FlatJson::root() const {
     return Value(this, 0);
 }
 
-std::uint32_t FlatJson::Value::firstWithKey(std::string_view key) const {
+// Names are found through a hash index, so an object of many members costs no more per member than a small one.
+std::vector<std::pair<std::uint32_t, std::uint32_t>> FlatJson::Value::distinctMembers() const {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> members;
+    if (!isObject()) return members;
+    nimbral::detail::OrderedIndex index;
     for (std::uint32_t at = m_index + 1; at < node().end; at = m_owner->m_nodes[at].end) {
-        if (m_owner->keyOf(at) == key) return at;
+        const std::string_view name = m_owner->keyOf(at);
+        const std::size_t hash = text::seededByteHash(name.data(), name.size());
+        const std::ptrdiff_t seen =
+            index.find(hash, [&](std::size_t i) { return m_owner->keyOf(members[i].first) == name; });
+        if (seen >= 0) {
+            members[static_cast<std::size_t>(seen)].second = at;
+            continue;
+        }
+        members.emplace_back(at, at);
+        index.add(hash, members.size());
     }
-    return node().end;
+    return members;
 }
 
 FlatJson::Value FlatJson::Value::lastWithKey(std::string_view key) const {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace nimbral::json {
@@ -57,12 +58,8 @@ public:
         // The members, each name once, in order of first appearance, each with its last value; `visit(name,
         // value)`.
         template <typename Visit> void forEachMember(Visit visit) const {
-            if (!isObject()) return;
-            for (std::uint32_t at = m_index + 1; at < node().end; at = m_owner->m_nodes[at].end) {
-                const std::string_view name = m_owner->keyOf(at);
-                if (firstWithKey(name) != at) continue;
-                visit(name, lastWithKey(name));
-            }
+            for (const auto &[first, last] : distinctMembers())
+                visit(m_owner->keyOf(first), Value(m_owner, last));
         }
         // The elements of an array in order; `visit(value)`.
         template <typename Visit> void forEachElement(Visit visit) const {
@@ -81,7 +78,8 @@ public:
         friend class FlatJson;
         Value(const FlatJson *owner, std::uint32_t index) : m_owner(owner), m_index(index) {}
         const Node &node() const { return m_owner->m_nodes[m_index]; }
-        std::uint32_t firstWithKey(std::string_view key) const;
+        // Each name once, in order of first appearance: the node of its first member and of its last.
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> distinctMembers() const;
         Value lastWithKey(std::string_view key) const;
 
         const FlatJson *m_owner;

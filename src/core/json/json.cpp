@@ -1,5 +1,7 @@
 #include "core/json/json.h"
 
+#include "core/async/operation_token.h"
+#include "core/json/json_event_reader.h"
 #include "core/text/number_text.h"
 #include "core/text/text.h"
 
@@ -65,11 +67,66 @@ bool nestsTooDeep(const QByteArray &utf8) {
     return false;
 }
 
-ParseResult parseUtf8(const QByteArray &utf8) {
+// The parser's own value builder, which asks now and then whether to stop: once every thousand events costs
+// nothing next to building them, and a read stops within microseconds of the request.
+class StoppableValueBuilder {
+public:
+    StoppableValueBuilder(Json &out, const StopRequested &stopRequested)
+        : m_builder(out, /*allow_exceptions=*/false), m_stopRequested(stopRequested) {}
+
+    bool stopped() const { return m_stopped; }
+    bool is_errored() const { return m_builder.is_errored(); }
+
+    bool null() { return goOn() && m_builder.null(); }
+    bool boolean(bool value) { return goOn() && m_builder.boolean(value); }
+    bool number_integer(Json::number_integer_t value) { return goOn() && m_builder.number_integer(value); }
+    bool number_unsigned(Json::number_unsigned_t value) { return goOn() && m_builder.number_unsigned(value); }
+    bool number_float(Json::number_float_t value, const Json::string_t &text) {
+        return goOn() && m_builder.number_float(value, text);
+    }
+    bool string(Json::string_t &value) { return goOn() && m_builder.string(value); }
+    bool binary(Json::binary_t &value) { return goOn() && m_builder.binary(value); }
+    bool start_object(std::size_t size) { return goOn() && m_builder.start_object(size); }
+    bool start_array(std::size_t size) { return goOn() && m_builder.start_array(size); }
+    bool key(Json::string_t &key) { return goOn() && m_builder.key(key); }
+    bool end_object() { return m_builder.end_object(); }
+    bool end_array() { return m_builder.end_array(); }
+    bool parse_error(std::size_t at, const std::string &token, const nlohmann::detail::exception &error) {
+        return m_builder.parse_error(at, token, error);
+    }
+
+private:
+    bool goOn() {
+        if (!m_stopRequested || (++m_events & 1023) != 0) return true;
+        m_stopped = m_stopRequested();
+        return !m_stopped;
+    }
+
+    nlohmann::detail::json_sax_dom_parser<Json> m_builder;
+    const StopRequested &m_stopRequested;
+    std::uint32_t m_events = 0;
+    bool m_stopped = false;
+};
+
+void throwIfStopRequested(const StopRequested &stopRequested) {
+    if (stopRequested && stopRequested()) throw OperationCanceledException();
+}
+
+ParseResult parseUtf8(const QByteArray &utf8, const StopRequested &stopRequested = {}) {
+    throwIfStopRequested(stopRequested);
     if (isBlankUtf8(utf8)) return {ParseOutcome::Blank, Json()};
     if (nestsTooDeep(utf8)) return {ParseOutcome::Broken, Json()};
-    Json value = Json::parse(utf8.cbegin(), utf8.cend(), nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded()) return {ParseOutcome::Broken, Json()};
+    Json value;
+    StoppableValueBuilder builder(value, stopRequested);
+    // The event reader reads valid UTF-8 several times faster and accepts exactly what the parser accepts; the
+    // parser itself judges the rest.
+    const bool read =
+        QUtf8StringView(utf8).isValidUtf8()
+            ? readJsonEvents(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), builder)
+            : Json::sax_parse(utf8.cbegin(), utf8.cend(), &builder, nlohmann::detail::input_format_t::json,
+                              /*strict=*/true, /*ignore_comments=*/false);
+    if (builder.stopped()) throw OperationCanceledException();
+    if (!read || builder.is_errored()) return {ParseOutcome::Broken, Json()};
     return {ParseOutcome::Ok, std::move(value)};
 }
 
@@ -147,9 +204,10 @@ ParseResult parse(QStringView text) {
     return parseUtf8(text::toUtf8(text));
 }
 
-ParseResult parseLenient(const QByteArray &utf8) {
-    if (utf8.isValidUtf8()) return parseUtf8(replaceUnpairedSurrogateEscapes(utf8));
-    return parseUtf8(replaceUnpairedSurrogateEscapes(text::toUtf8(text::decodeUtf8Lenient(utf8))));
+ParseResult parseLenient(const QByteArray &utf8, const StopRequested &stopRequested) {
+    throwIfStopRequested(stopRequested);
+    if (utf8.isValidUtf8()) return parseUtf8(replaceUnpairedSurrogateEscapes(utf8), stopRequested);
+    return parseUtf8(replaceUnpairedSurrogateEscapes(text::toUtf8(text::decodeUtf8Lenient(utf8))), stopRequested);
 }
 
 ParseOutcome prepareLenientUtf8(QByteArray &utf8) {
@@ -158,9 +216,10 @@ ParseOutcome prepareLenientUtf8(QByteArray &utf8) {
     return ParseOutcome::Ok;
 }
 
-ParseResult parseLenient(QStringView text) {
+ParseResult parseLenient(QStringView text, const StopRequested &stopRequested) {
+    throwIfStopRequested(stopRequested);
     if (text::isBlank(text)) return {ParseOutcome::Blank, Json()};
-    return parseUtf8(replaceUnpairedSurrogateEscapes(text::toUtf8(text)));
+    return parseUtf8(replaceUnpairedSurrogateEscapes(text::toUtf8(text)), stopRequested);
 }
 
 std::optional<QString> readText(const Json &value) {

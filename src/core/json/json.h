@@ -1,19 +1,23 @@
 #pragma once
 
+#include "core/json/json_object_map.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 
 // Ordered JSON: member order is kept on read and write, integers stay apart from doubles ("2.0" stays a
-// double), and every reader answers "none" instead of throwing on a missing member or a wrong type.
+// double), and every reader answers "none" instead of throwing on a missing member or a wrong type. A member
+// is found by name in the same time however many an object holds, so reading grows with the text's size.
 namespace nimbral::json {
 
-using Json = nlohmann::ordered_json;
+using Json = nlohmann::basic_json<json_objects::JsonObjectMap>;
 
 enum class ParseOutcome {
     Blank,  // empty after trimming: callers fall back silently
@@ -32,10 +36,14 @@ struct ParseResult {
 // more than 512 deep. A repeated key keeps its first position and takes the last value.
 ParseResult parse(const QByteArray &utf8);
 ParseResult parse(QStringView text);
+// Asked on the reading thread, before a read and every thousand values or so while it runs: true stops it.
+using StopRequested = std::function<bool()>;
+
 // As parse, after rewriting each unpaired \uD800–\uDFFF escape to \uFFFD (and, for bytes, each invalid
-// UTF-8 sequence to U+FFFD), so one bad title cannot fail a whole provider reply.
-ParseResult parseLenient(const QByteArray &utf8);
-ParseResult parseLenient(QStringView text);
+// UTF-8 sequence to U+FFFD), so one bad title cannot fail a whole provider reply. A read stopped through
+// `stopRequested` throws OperationCanceledException.
+ParseResult parseLenient(const QByteArray &utf8, const StopRequested &stopRequested = {});
+ParseResult parseLenient(QStringView text, const StopRequested &stopRequested = {});
 
 // Arrays and objects nested deeper than this make a text Broken.
 inline constexpr int kMaxNestingDepth = 512;

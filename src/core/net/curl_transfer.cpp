@@ -536,6 +536,17 @@ private:
         if (!decoded && ok && length >= 0 && m_method != "HEAD" &&
             fieldValues(m_headers, "Transfer-Encoding").isEmpty())
             m_announced = length;
+        // A length past the cap is refused from the head, as the cap refuses the body once read; the length of a
+        // compressed body says nothing of what it inflates to.
+        if (m_announced && request.maxBodyBytes && request.capMode == CapMode::Abort && hasBody() &&
+            *m_announced > *request.maxBodyBytes) {
+            if (m_job->wantsHead) postHead();
+            TransferOutcome outcome;
+            outcome.capExceeded = true;
+            outcome.refusedTotal = *m_announced;
+            m_outcome = std::move(outcome);
+            return false;
+        }
         // One allocation up front instead of growing by doubling; the announced length is trusted only up to
         // the cap (64 MiB without one).
         const qint64 trusted = request.maxBodyBytes.value_or(qint64(64) << 20);

@@ -42,12 +42,11 @@ inline uint64_t load32(const unsigned char *bytes) {
 
 } // namespace detail
 
-// A seeded hash of the code units for in-memory tables, inlined where qHash is a call into Qt: sixteen
-// bytes take one multiplication. Not stable across runs; equal texts hash equal within one process.
-inline std::size_t seededTextHash(QStringView text) {
+// A seeded hash of bytes for in-memory tables, inlined where qHash is a call into Qt: sixteen bytes take one
+// multiplication. Not stable across runs; equal bytes hash equal within one process.
+inline std::size_t seededByteHash(const void *data, std::size_t length) {
     const detail::TextHashSecrets &secrets = detail::textHashSecrets();
-    const auto *bytes = reinterpret_cast<const unsigned char *>(text.utf16());
-    const auto length = static_cast<std::size_t>(text.size()) * sizeof(char16_t);
+    const auto *bytes = static_cast<const unsigned char *>(data);
     uint64_t state = secrets.seed;
     uint64_t a = 0;
     uint64_t b = 0;
@@ -64,11 +63,17 @@ inline std::size_t seededTextHash(QStringView text) {
     } else if (length >= 4) {
         a = detail::load32(bytes);
         b = detail::load32(bytes + length - 4);
-    } else if (length == 2) {
-        a = static_cast<uint64_t>(bytes[0]) | static_cast<uint64_t>(bytes[1]) << 8;
+    } else if (length > 0) {
+        // The first, middle and last byte: every byte of one to three.
+        a = static_cast<uint64_t>(bytes[0]) << 16 | static_cast<uint64_t>(bytes[length / 2]) << 8 | bytes[length - 1];
     }
     return detail::foldedProduct(secrets.second ^ length,
                                  detail::foldedProduct(a ^ secrets.first, b ^ state ^ secrets.second));
+}
+
+// seededByteHash of the code units.
+inline std::size_t seededTextHash(QStringView text) {
+    return seededByteHash(text.utf16(), static_cast<std::size_t>(text.size()) * sizeof(char16_t));
 }
 
 } // namespace nimbral::text

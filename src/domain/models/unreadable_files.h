@@ -9,7 +9,8 @@ namespace nimbral {
 struct UnreadableFiles {
     enum class Remedy {
         restrictKeyFile,    // the key file is open to others or shut to its owner: make it readable only by them
-        putBackKeyFile,     // something else stands where the key file was (a link, a folder, another's file)
+        putBackKeyFile,     // something else stands where the key file was (a link, a folder, a file of the wrong size)
+        takeBackKeyFile,    // the key file belongs to another user, as a run of the player as root leaves it
         sealedByAnotherKey, // the files open with another key file than this one
         grantAccess,        // a data folder or saved file this user may not read
         freeDataFolder,     // the data folder cannot be created or written to

@@ -86,6 +86,7 @@ QString belongsToAnotherUser(const QString &path, uid_t owner) {
 }
 
 // A key file another user owns refuses the open itself; chmod cannot mend that, so it is named for what it is.
+// Most often it is the right key, written by a run of the player as root: its owner takes it back.
 std::optional<uid_t> foreignOwner(const QByteArray &encodedPath) {
     struct stat info {};
     if (::lstat(encodedPath.constData(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid == ::geteuid())
@@ -212,7 +213,7 @@ std::optional<VaultKey> VaultKey::_loadOrCreate(const QString &path, const Vault
             const int error = errno;
             if (error == EACCES)
                 if (const std::optional<uid_t> owner = foreignOwner(encoded))
-                    refuse(belongsToAnotherUser(path, *owner), Remedy::putBackKeyFile, path);
+                    refuse(belongsToAnotherUser(path, *owner), Remedy::takeBackKeyFile, path);
             refuse(openingFailure(path, error),
                    error == ELOOP    ? Remedy::putBackKeyFile
                    : error == EACCES ? Remedy::restrictKeyFile
@@ -227,8 +228,7 @@ std::optional<VaultKey> VaultKey::_loadOrCreate(const QString &path, const Vault
         if (S_ISDIR(info.st_mode)) refuse(keyFile(path) + QStringLiteral(" is a folder"), Remedy::putBackKeyFile, path);
         if (!S_ISREG(info.st_mode))
             refuse(keyFile(path) + QStringLiteral(" is not a regular file"), Remedy::putBackKeyFile, path);
-        if (info.st_uid != ::geteuid())
-            refuse(belongsToAnotherUser(path, info.st_uid), Remedy::putBackKeyFile, path);
+        if (info.st_uid != ::geteuid()) refuse(belongsToAnotherUser(path, info.st_uid), Remedy::takeBackKeyFile, path);
         if ((info.st_mode & 077) != 0)
             refuse(keyFile(path) + accessByOthers(info.st_mode), Remedy::restrictKeyFile, path);
         if (info.st_size > static_cast<off_t>(kSize))

@@ -9,6 +9,7 @@
 #include "infrastructure/xtream/xtream_client.h"
 #include "infrastructure/xtream/xtream_details_parser.h"
 
+#include <atomic>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -40,17 +41,26 @@ DetailsEndpoint prepareEndpoint(const XtreamCredentials &credentials, const QStr
     return endpoint;
 }
 
+// The token's cancellation as a question the parse asks on its worker.
+json::StopRequested stopRequestedBy(OperationToken &token) {
+    auto canceled = std::make_shared<std::atomic_bool>(false);
+    token.onCancel([canceled] { canceled->store(true, std::memory_order_relaxed); });
+    return [canceled] { return canceled->load(std::memory_order_relaxed); };
+}
+
 QCoro::Task<SeriesDetails> parseSeries(QString baseAddress, QString body, QString password, SeriesItemPtr series,
-                                       QString username) {
+                                       QString username, json::StopRequested stopRequested) {
     if (!XtreamDetailsClient::parsesOnWorker(body)) {
-        co_return XtreamDetailsParser::parseSeriesDetailsResponseSync(
-            std::move(baseAddress), std::move(body), std::move(password), std::move(series), std::move(username));
+        co_return XtreamDetailsParser::parseSeriesDetailsResponseSync(std::move(baseAddress), std::move(body),
+                                                                      std::move(password), std::move(series),
+                                                                      std::move(username), stopRequested);
     }
     auto job = [baseAddress = std::move(baseAddress), body = std::move(body), password = std::move(password),
-                series = std::move(series), username = std::move(username)] {
-        return XtreamDetailsParser::parseSeriesDetailsResponseSync(baseAddress, body, password, series, username);
+                series = std::move(series), username = std::move(username), stopRequested = std::move(stopRequested)] {
+        return XtreamDetailsParser::parseSeriesDetailsResponseSync(baseAddress, body, password, series, username,
+                                                                   stopRequested);
     };
-    QCoro::Task<SeriesDetails> parsing = async::onWorker(std::move(job));
+    QCoro::Task<SeriesDetails> parsing = async::onWorker(&XtreamDetailsClient::parseThread(), std::move(job));
     co_return co_await parsing;
 }
 
@@ -59,20 +69,30 @@ void logIntakeCuts(SafeLogger &logger, const QString &what, const text::IntakeCu
     if (cuts.any()) logger.warning(XtreamClient::kLogTag, what + u": "_s + cuts.summary() + u'.');
 }
 
-QCoro::Task<VodDetails> parseMovie(QString body, VodItemPtr movie) {
+QCoro::Task<VodDetails> parseMovie(QString body, VodItemPtr movie, json::StopRequested stopRequested) {
     if (!XtreamDetailsClient::parsesOnWorker(body))
-        co_return XtreamDetailsParser::parseVodDetailsResponseSync(std::move(body), std::move(movie));
-    auto job = [body = std::move(body), movie = std::move(movie)] {
-        return XtreamDetailsParser::parseVodDetailsResponseSync(body, movie);
+        co_return XtreamDetailsParser::parseVodDetailsResponseSync(std::move(body), std::move(movie), stopRequested);
+    auto job = [body = std::move(body), movie = std::move(movie), stopRequested = std::move(stopRequested)] {
+        return XtreamDetailsParser::parseVodDetailsResponseSync(body, movie, stopRequested);
     };
-    QCoro::Task<VodDetails> parsing = async::onWorker(std::move(job));
+    QCoro::Task<VodDetails> parsing = async::onWorker(&XtreamDetailsClient::parseThread(), std::move(job));
     co_return co_await parsing;
 }
+
+struct OneThread : QThreadPool {
+    OneThread() { setMaxThreadCount(1); }
+};
+
+Q_GLOBAL_STATIC(OneThread, detailsParseThread)
 
 } // namespace
 
 XtreamDetailsClient::XtreamDetailsClient(SafeLogger &logger, XtreamDetailsSettings settings)
     : m_logger(logger), m_settings(settings) {}
+
+QThreadPool &XtreamDetailsClient::parseThread() {
+    return *detailsParseThread;
+}
 
 QCoro::Task<SeriesDetails> XtreamDetailsClient::fetchSeriesDetails(XtreamCredentials credentials, SeriesItemPtr series,
                                                                    std::shared_ptr<OperationToken> token) const {
@@ -96,8 +116,8 @@ QCoro::Task<SeriesDetails> XtreamDetailsClient::fetchSeriesDetails(XtreamCredent
                                          m_settings.requestTimeout, token, address);
         QString body = co_await fetching;
         token->throwIfCanceled();
-        QCoro::Task<SeriesDetails> parsing =
-            parseSeries(endpoint.serverUrl, std::move(body), endpoint.password, series, endpoint.username);
+        QCoro::Task<SeriesDetails> parsing = parseSeries(endpoint.serverUrl, std::move(body), endpoint.password, series,
+                                                         endpoint.username, stopRequestedBy(*token));
         details.emplace(co_await parsing);
         token->throwIfCanceled();
         logIntakeCuts(m_logger, u"Series details ("_s + text::isolateBidi(name) + u')', details->intakeCuts());
@@ -134,7 +154,7 @@ QCoro::Task<VodDetails> XtreamDetailsClient::fetchVodDetails(XtreamCredentials c
                                          m_settings.requestTimeout, token, address);
         QString body = co_await fetching;
         token->throwIfCanceled();
-        QCoro::Task<VodDetails> parsing = parseMovie(std::move(body), movie);
+        QCoro::Task<VodDetails> parsing = parseMovie(std::move(body), movie, stopRequestedBy(*token));
         details.emplace(co_await parsing);
         token->throwIfCanceled();
         logIntakeCuts(m_logger, u"Movie details ("_s + text::isolateBidi(name) + u')', details->intakeCuts());

@@ -9,6 +9,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QStringView>
+#include <QThreadPool>
 #include <chrono>
 #include <memory>
 
@@ -30,6 +31,10 @@ public:
     // more than the parse.
     static constexpr qsizetype kWorkerParseThresholdUnits = 8192;
     static bool parsesOnWorker(QStringView body) { return body.size() > kWorkerParseThresholdUnits; }
+    // The worker those replies are parsed on: one thread of their own, so that a reply a stranger wrote, however
+    // long it takes, never holds the global pool's workers, which imports and artwork decodes share. A parse
+    // whose token is cancelled stops, and frees the thread for the next.
+    static QThreadPool &parseThread();
 
     // The logger must outlive the client.
     explicit XtreamDetailsClient(SafeLogger &logger, XtreamDetailsSettings settings = {});

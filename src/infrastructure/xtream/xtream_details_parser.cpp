@@ -44,8 +44,8 @@ const ReplyFailures kMovieFailures{
     u"The server returned an unrecognized VOD info payload."_s,
 };
 
-Json decodeReplyObject(const QString &body, const ReplyFailures &failures) {
-    json::ParseResult parsed = json::parseLenient(xtream_reading::preparedReplyBody(body));
+Json decodeReplyObject(const QString &body, const ReplyFailures &failures, const json::StopRequested &stopRequested) {
+    json::ParseResult parsed = json::parseLenient(xtream_reading::preparedReplyUtf8(body), stopRequested);
     if (!parsed.ok()) throw XtreamException(failures.invalidTitle, failures.invalidMessage);
     if (!parsed.value.is_object()) throw XtreamException(failures.unexpectedTitle, failures.unexpectedMessage);
     return std::move(parsed.value);
@@ -149,8 +149,9 @@ QString yearFrom(const QString &text) {
 } // namespace
 
 SeriesDetails XtreamDetailsParser::parseSeriesDetailsResponseSync(QString baseAddress, QString body, QString password,
-                                                                  SeriesItemPtr series, QString username) {
-    const Json reply = decodeReplyObject(body, kSeriesFailures);
+                                                                  SeriesItemPtr series, QString username,
+                                                                  const json::StopRequested &stopRequested) {
+    const Json reply = decodeReplyObject(body, kSeriesFailures, stopRequested);
     const SeriesItem &item = *series;
     SeriesDetails::Fields fields{
         .series = series,
@@ -188,8 +189,9 @@ SeriesDetails XtreamDetailsParser::parseSeriesDetailsResponseSync(QString baseAd
     return SeriesDetails(std::move(fields));
 }
 
-VodDetails XtreamDetailsParser::parseVodDetailsResponseSync(QString body, VodItemPtr movie) {
-    const Json reply = decodeReplyObject(body, kMovieFailures);
+VodDetails XtreamDetailsParser::parseVodDetailsResponseSync(QString body, VodItemPtr movie,
+                                                            const json::StopRequested &stopRequested) {
+    const Json reply = decodeReplyObject(body, kMovieFailures, stopRequested);
     const VodItem &item = *movie;
 
     QString containerExtension = item.containerExtension();

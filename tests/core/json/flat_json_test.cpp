@@ -64,6 +64,17 @@ std::string describe(const FlatJson::Value &value) {
     return out;
 }
 
+// Forty names met twice each, the second time in another order, among a hundred members: more than a handful,
+// so that names are found through an index.
+std::string manyMembers() {
+    std::string text = "{";
+    for (int i = 0; i < 100; ++i) {
+        const int name = i < 40 ? i : i < 80 ? 79 - i : i;
+        text += (i == 0 ? "\"k" : ",\"k") + std::to_string(name) + "\":" + std::to_string(i);
+    }
+    return text + "}";
+}
+
 TEST(FlatJsonTest, ReadsWhatParseReadsAndAnswersAsTheTreeReadersDo) {
     const std::vector<std::string> texts = {
         R"({"s":"text","e":"","i":-42,"u":42,"big":18446744073709551615,"f":7.9,"g":-7.9,"h":2.0,"x":1e300,)"
@@ -75,6 +86,7 @@ TEST(FlatJsonTest, ReadsWhatParseReadsAndAnswersAsTheTreeReadersDo) {
         R"([{"top":"array"},3])",
         R"("scalar")",
         "-0.0",
+        manyMembers(),
     };
     for (const std::string &text : texts) {
         SCOPED_TRACE(text);
@@ -84,7 +96,7 @@ TEST(FlatJsonTest, ReadsWhatParseReadsAndAnswersAsTheTreeReadersDo) {
         ASSERT_TRUE(flat.read(text));
         EXPECT_EQ(describe(flat.root()), describe(parsed.value));
         // A lookup finds what find() finds.
-        for (const char *key : {"k", "h", "s", "missing", "esc", ""}) {
+        for (const char *key : {"k", "h", "s", "missing", "esc", "", "k7", "k99"}) {
             SCOPED_TRACE(key);
             const Json *expected = nimbral::json::member(parsed.value, key);
             const std::optional<FlatJson::Value> actual = flat.root().member(key);

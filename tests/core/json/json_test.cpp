@@ -1,8 +1,11 @@
 #include "core/json/json.h"
 
+#include "core/async/operation_token.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace nimbral::json {
@@ -60,6 +63,16 @@ TEST(JsonParse, TellsBlankOkAndBrokenApartForBytesAndText) {
 
 TEST(JsonParse, RepeatedKeyKeepsFirstPositionAndTakesLastValue) {
     EXPECT_EQ(dump(parsedOk(R"({"a":1,"b":2,"a":3})")), R"({"a":3,"b":2})");
+    // The same in an object large enough for its names to be indexed, repeated before and after that size.
+    std::string many = R"({"a":0)";
+    for (int i = 1; i < 40; ++i)
+        many += ",\"m" + std::to_string(i) + "\":" + std::to_string(i);
+    many += R"(,"a":40,"m1":41})";
+    const Json large = parsedOk(many);
+    EXPECT_EQ(large.size(), 40u);
+    EXPECT_EQ(large.begin().key(), "a");
+    EXPECT_EQ(large.begin().value(), 40);
+    EXPECT_EQ(std::next(large.begin()).value(), 41);
     EXPECT_EQ(dump(parsedOk(R"({"a":{"x":1},"b":[],"a":{"y":2}})")), R"({"a":{"y":2},"b":[]})");
     EXPECT_EQ(dump(parsedOk(R"([{"k":1,"k":"z"}])")), R"([{"k":"z"}])");
 }
@@ -132,6 +145,47 @@ TEST(JsonParse, NestingBeyondTheLimitIsBrokenAndBracketsInStringsDoNotCount) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(parse(c.utf8).outcome, c.expected);
         EXPECT_EQ(parseLenient(c.utf8).outcome, c.expected);
+    }
+}
+
+// A reply of 300,000 members whose end is broken: read to its end it is Broken, so only a read that stopped
+// throws. The read is asked whether to stop before it starts and as it goes, and stops at the first yes.
+TEST(JsonParse, ALenientReadAsksWhetherToStopAsItGoesAndStopsAtTheFirstYes) {
+    QByteArray huge = "{";
+    for (int i = 0; i < 300'000; ++i)
+        huge += "\"member" + QByteArray::number(i) + "\":" + QByteArray::number(i) + ',';
+    huge += "\"end\":";
+
+    struct Case {
+        const char *name;
+        QByteArray utf8;
+        int stopAt;                           // the question answered yes; 0 for never
+        std::optional<ParseOutcome> expected; // none: stopped
+        int askedAtLeast;
+        int askedAtMost;
+    };
+    const Case cases[] = {
+        {"read to its end", huge, 0, ParseOutcome::Broken, 100, 1'000'000},
+        {"stopped while reading", huge, 10, std::nullopt, 10, 10},
+        {"stopped before reading", bytes("{}"), 1, std::nullopt, 1, 1},
+        {"a small text read whole", bytes(R"({"a":[1,{"b":2}]})"), 0, ParseOutcome::Ok, 1, 10},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int asked = 0;
+        const StopRequested stopRequested = [&asked, &c] { return ++asked == c.stopAt; };
+        for (const bool asText : {false, true}) {
+            asked = 0;
+            try {
+                const ParseOutcome outcome = asText ? parseLenient(QString::fromUtf8(c.utf8), stopRequested).outcome
+                                                    : parseLenient(c.utf8, stopRequested).outcome;
+                EXPECT_EQ(outcome, c.expected);
+            } catch (const OperationCanceledException &) {
+                EXPECT_FALSE(c.expected.has_value());
+            }
+            EXPECT_GE(asked, c.askedAtLeast);
+            EXPECT_LE(asked, c.askedAtMost);
+        }
     }
 }
 

@@ -804,6 +804,51 @@ TEST(HttpClientTest, ABodyItsHeadRefusesIsNotRead) {
     EXPECT_EQ(response.body, "");
 }
 
+// A length past the cap fails as the cap fails once it is read, from the head, with nothing of the body read however
+// fast or long it comes; a length of exactly the cap is read whole.
+TEST(HttpClientTest, ALengthPastTheCapIsRefusedFromTheHead) {
+    constexpr qint64 kCap = 8 * kMiB;
+    struct Case {
+        qint64 announced;
+        qint64 sent;
+        bool refused;
+    };
+    const Case cases[] = {
+        {qint64(10) << 30, qint64(1) << 40, true},
+        {kCap + 1, kCap + 1, true},
+        {kCap, kCap, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.announced);
+        StreamingReplyServer server("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(c.announced) +
+                                        "\r\n\r\n",
+                                    QByteArray(64 * 1024, 'x'), c.sent);
+        HttpClient client;
+        HttpRequest request = getRequest(server.url("/x"));
+        request.maxBodyBytes = kCap;
+        std::optional<int> headSeen;
+        request.onHead = [&headSeen](int status, const HeaderList &) { headSeen = status; };
+        QCoro::Task<HttpResponse> sending = client.send(request);
+        if (c.refused) {
+            // This thread runs no event loop meanwhile: only the network thread can stop the body.
+            const std::optional<StreamingReplyServer::Ending> ending = server.waitForReplyEnd();
+            ASSERT_TRUE(ending.has_value());
+            EXPECT_TRUE(ending->closedByClient);
+            EXPECT_LT(ending->pieceBytes, kCap / 4);
+            try {
+                runTask(std::move(sending));
+                ADD_FAILURE() << "an answer";
+            } catch (const HttpBodyTooLargeException &e) {
+                EXPECT_EQ(e.limit(), kCap);
+                EXPECT_EQ(e.received(), c.announced);
+            }
+        } else {
+            EXPECT_EQ(runTask(std::move(sending)).body.size(), kCap);
+        }
+        EXPECT_EQ(headSeen, 200);
+    }
+}
+
 // What wantsBody throws ends the transfer at the head, unread, and reaches the caller as itself.
 TEST(HttpClientTest, WhatWantsBodyThrowsIsTheSendsFailure) {
     struct Unjudged {

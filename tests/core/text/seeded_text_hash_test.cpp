@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+using nimbral::text::seededByteHash;
 using nimbral::text::seededTextHash;
 
 // The hash reads the units, not where they are: a view into a larger text at any offset hashes as the
@@ -41,6 +42,21 @@ TEST(SeededTextHash, EveryUnitAndTheLengthChangeTheHash) {
         if (size > 0) {
             EXPECT_NE(seededTextHash(QStringView(text).chopped(1)), original) << "size " << size;
         }
+    }
+    // Bytes of any length, odd ones included (UTF-8 names).
+    for (std::size_t size = 0; size <= 40; ++size) {
+        std::vector<unsigned char> bytes(size + 1);
+        for (std::size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<unsigned char>('a' + i % 26);
+        const std::size_t original = seededByteHash(bytes.data(), size);
+        for (std::size_t at = 0; at < size; ++at) {
+            for (const unsigned char replacement : {'0', '\xC3', '\0'}) {
+                std::vector<unsigned char> changed = bytes;
+                changed[at] = replacement;
+                EXPECT_NE(seededByteHash(changed.data(), size), original) << "size " << size << " byte " << at;
+            }
+        }
+        EXPECT_NE(seededByteHash(bytes.data(), size + 1), original) << "size " << size;
     }
 }
 

@@ -102,7 +102,7 @@ TEST(SourceVaultReadFailureTest, NamesTheCauseOfUnreadableFilesWhenTheUserCanMen
          },
          "src_a",
          [&](const CopiedVault &v) {
-             return keyFile(v, " belongs to another user (uid 4242)", Remedy::putBackKeyFile);
+             return keyFile(v, " belongs to another user (uid 4242)", Remedy::takeBackKeyFile);
          },
          true},
         {"a link in the key file's place",

@@ -151,14 +151,27 @@ TEST(VaultKeyTest, ADataFolderThatCannotTakeTheKeyIsNamed) {
     ::chmod(QFile::encodeName(readOnly).constData(), 0700);
 }
 
-TEST(VaultKeyTest, RefusesAKeyFileOfAnotherOwner) {
+// The right key with another owner, as a run as root leaves it: named for its owner, and taken back, whether this
+// user may read it or not.
+TEST(VaultKeyTest, AKeyFileOfAnotherOwnerIsToBeTakenBack) {
     if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
-    QTemporaryDir root;
-    const QString path = root.path() + "/vault.key";
-    writeFile(path, QByteArray(32, 'k'), 0600);
-    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 4242, 4242), 0);
-
-    EXPECT_THROW(VaultKey::loadOrCreate(path), VaultKeyError);
+    for (const bool readable : {true, false}) {
+        SCOPED_TRACE(readable ? "readable by this user" : "closed to this user");
+        QTemporaryDir root;
+        const QString path = root.path() + "/vault.key";
+        writeFile(path, QByteArray(32, 'k'), 0600);
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 4242, 4242), 0);
+        try {
+            std::optional<testing::WithoutPermissionOverride> asAnyUser;
+            if (!readable) asAnyUser.emplace();
+            VaultKey::loadOrCreate(path);
+            ADD_FAILURE() << "the key file was accepted";
+        } catch (const VaultKeyError &refused) {
+            EXPECT_EQ(refused.reason(), "the key file " + path + " belongs to another user (uid 4242)");
+            EXPECT_EQ(refused.remedy(), UnreadableFiles::Remedy::takeBackKeyFile);
+            EXPECT_EQ(refused.path(), path);
+        }
+    }
 }
 
 TEST(VaultKeyTest, ThreadsRacingOnFirstUseAllGetTheOneKeyWritten) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/async/worker.h"
 #include "core/logging/safe_logger.h"
 #include "core/net/http_client.h"
 #include "core/text/outside_data_bounds.h"
@@ -10,6 +11,7 @@
 #include "support/isolated_text.h"
 #include "support/run_task.h"
 
+#include <QThreadPool>
 #include <memory>
 #include <stdexcept>
 
@@ -315,6 +317,33 @@ TEST_F(XtreamDetailsClientTest, CanceledTokenStopsTheFetch) {
     api.server.onRequest = [token = token](const testing::RecordedRequest &) { token->cancel(); };
     failureOf<OperationCanceledException>([&] { fetchSeries(); });
     EXPECT_EQ(api.server.requests().size(), 1);
+}
+
+// A movie reply of a million members whose end is broken: read to its end it fails as broken, so only a parse that
+// stopped when the token was cancelled fails as cancelled. The parse has a thread of its own: the shared workers,
+// here as few as on a machine of one core, stay free for other work meanwhile.
+TEST_F(XtreamDetailsClientTest, LeavingAReadStopsItsParseOnItsOwnThreadWhileTheSharedWorkersStayFree) {
+    QByteArray body = R"({"movie_data":{},"info":{)";
+    for (int i = 0; i < 1'000'000; ++i)
+        body += "\"member" + QByteArray::number(i) + "\":" + QByteArray::number(i) + ',';
+    body += R"("end":)";
+    api.reply(u"get_vod_info"_s, body);
+    struct OneSharedWorker {
+        QThreadPool *pool = QThreadPool::globalInstance();
+        int was = pool->maxThreadCount();
+        OneSharedWorker() { pool->setMaxThreadCount(1); }
+        ~OneSharedWorker() { pool->setMaxThreadCount(was); }
+    } oneSharedWorker;
+    const QThreadPool &parses = XtreamDetailsClient::parseThread();
+    const XtreamDetailsClient client(logger, settings);
+
+    QCoro::Task<VodDetails> fetching = client.fetchVodDetails(credentials(), makeBareMovie(u"9"_s), token);
+    ASSERT_TRUE(testing::spinUntil([&parses] { return parses.activeThreadCount() > 0; }));
+    QCoro::Task<int> other = async::onWorker([] { return 7; });
+    EXPECT_EQ(runTask(std::move(other)), 7);
+    token->cancel();
+    failureOf<OperationCanceledException>([&fetching] { runTask(std::move(fetching)); });
+    EXPECT_TRUE(testing::spinUntil([&parses] { return parses.activeThreadCount() == 0; }));
 }
 
 } // namespace

@@ -70,6 +70,19 @@ QString movieWithInfo(const std::string &infoMembers) {
     return QString::fromStdString(R"({"info":{)" + infoMembers + R"(},"movie_data":{}})");
 }
 
+// An info object of 100,000 members reads as a small one does: the members asked for are found wherever they
+// stand, a repeated one with its last value. How fast is measured in bench/xtream_details_bench.cpp.
+TEST(XtreamDetailsParserTest, AnInfoOfAHundredThousandMembersReadsLikeASmallOne) {
+    std::string members = R"("plot":"Early plot","genre":"Drama")";
+    for (int i = 0; i < 100'000; ++i)
+        members += ",\"filler" + std::to_string(i) + "\":" + std::to_string(i);
+    members += R"(,"plot":"Reply plot","o_name":"Original")";
+    const VodDetails details = parseMovie(movieWithInfo(members));
+    EXPECT_EQ(details.plot(), u"Reply plot"_s);
+    EXPECT_EQ(details.genre(), u"Drama"_s);
+    EXPECT_EQ(details.originalName(), u"Original"_s);
+}
+
 TEST(XtreamDetailsParserTest, RejectsUndecodableAndNonObjectReplies) {
     struct Case {
         const char16_t *body;

@@ -92,6 +92,40 @@ QString restrictKeyFile(const AppLocalizations &l10n, const QString &command) {
         .arg(command);
 }
 
+QString takeBackKeyFile(const AppLocalizations &l10n, const QString &command) {
+    return tr(l10n,
+              QStringLiteral("Their key file belongs to another user account, which happens when the player runs as "
+                             "administrator, so it is not used. If it is yours, take it back: run %1 in a terminal, "
+                             "then choose Retry."),
+              {.fr = QStringLiteral("Leur fichier de clé appartient à un autre compte utilisateur, ce qui arrive quand "
+                                    "le lecteur est lancé en administrateur ; il n'est donc pas utilisé. S'il est à "
+                                    "vous, reprenez-le : exécutez %1 dans un terminal, puis choisissez Réessayer."),
+               .es = QStringLiteral("Su archivo de clave pertenece a otra cuenta de usuario, lo que ocurre cuando el "
+                                    "reproductor se ejecuta como administrador, así que no se usa. Si es tuyo, "
+                                    "recupéralo: ejecuta %1 en una terminal y elige Reintentar."),
+               .de = QStringLiteral("Ihre Schlüsseldatei gehört einem anderen Benutzerkonto, was geschieht, wenn der "
+                                    "Player als Administrator läuft, und wird deshalb nicht verwendet. Wenn sie Ihnen "
+                                    "gehört, holen Sie sie zurück: Führen Sie %1 in einem Terminal aus und wählen Sie "
+                                    "dann „Erneut versuchen“."),
+               .tr = QStringLiteral("Anahtar dosyaları başka bir kullanıcı hesabına ait; oynatıcı yönetici olarak "
+                                    "çalıştığında bu olur. Bu yüzden kullanılmıyor. Sizinse geri alın: bir terminalde "
+                                    "%1 komutunu çalıştırın, ardından Yeniden Dene'yi seçin."),
+               .it =
+                   QStringLiteral("Il loro file della chiave appartiene a un altro account utente, cosa che succede "
+                                  "quando il lettore viene eseguito come amministratore, quindi non viene usato. Se è "
+                                  "tuo, riprenditelo: esegui %1 in un terminale, poi scegli Riprova."),
+               .nl = QStringLiteral("Hun sleutelbestand is van een ander gebruikersaccount, wat gebeurt als de speler "
+                                    "als beheerder draait, en wordt daarom niet gebruikt. Is het van jou, neem het dan "
+                                    "terug: voer %1 uit in een terminal en kies dan Opnieuw proberen."),
+               .pt = QStringLiteral("O ficheiro de chave pertence a outra conta de utilizador, o que acontece quando o "
+                                    "leitor é executado como administrador, por isso não é usado. Se for seu, "
+                                    "recupere-o: execute %1 num terminal e escolha Tentar novamente."),
+               .ar = QStringLiteral("ملف المفتاح الخاص بها مملوك لحساب مستخدم آخر، وهذا يحدث عند تشغيل المشغّل "
+                                    "بصلاحيات المسؤول، لذا لا يُستخدم. إن كان ملفك فاستعِده: شغّل %1 في الطرفية، ثم "
+                                    "اختر «إعادة المحاولة».")})
+        .arg(command);
+}
+
 QString putBackKeyFile(const AppLocalizations &l10n) {
     return tr(l10n,
               QStringLiteral("Something else now stands where their key file was. Put back the key file that "
@@ -235,6 +269,8 @@ QString remedy(const AppLocalizations &l10n, const UnreadableFiles &failure) {
     case Remedy::restrictKeyFile:
         return restrictKeyFile(l10n, leftToRight(QStringLiteral("chmod 600 ") + shellWord(failure.path)));
     case Remedy::putBackKeyFile: return putBackKeyFile(l10n);
+    case Remedy::takeBackKeyFile:
+        return takeBackKeyFile(l10n, leftToRight(QStringLiteral("sudo chown $USER ") + shellWord(failure.path)));
     case Remedy::sealedByAnotherKey:
         return failure.keyFileNew ? newKeyFileWritten(l10n) + u' ' + sealedByAnotherKey(l10n)
                                   : sealedByAnotherKey(l10n);

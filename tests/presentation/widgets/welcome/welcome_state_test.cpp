@@ -118,6 +118,11 @@ TEST_F(WelcomeStateTest, AnUnreadableLibrarySaysWhatToDoAboutItsCause) {
         {"a link in the key file's place",
          {"the key file " + key + " is a symbolic link", Remedy::putBackKeyFile, key},
          lead + "Something else now stands where their key file was. " + putBack},
+        {"a key file of another user, as a run as administrator leaves it",
+         {"the key file " + key + " belongs to another user (uid 0)", Remedy::takeBackKeyFile, key},
+         lead + "Their key file belongs to another user account, which happens when the player runs as "
+                "administrator, so it is not used. If it is yours, take it back: run \u2066sudo chown $USER "
+                "/home/u/.local/share/k/vault.key\u2069 in a terminal, then choose Retry."},
         {"a data folder this user may not read",
          {"the data folder /home/u/.local/share/k/vault cannot be read (permission denied)", Remedy::grantAccess,
           "/home/u/.local/share/k/vault"},
@@ -154,8 +159,8 @@ TEST_F(WelcomeStateTest, AnUnreadableLibrarySaysWhatToDoAboutItsCause) {
             const WelcomeState other = WelcomeState::compute(in, *l10n);
             EXPECT_NE(other.subtitle, s.subtitle);
             EXPECT_EQ(other.failureReason, s.failureReason);
-            if (c.failure.remedy == Remedy::restrictKeyFile || c.failure.remedy == Remedy::grantAccess ||
-                c.failure.remedy == Remedy::freeDataFolder) {
+            if (c.failure.remedy == Remedy::restrictKeyFile || c.failure.remedy == Remedy::takeBackKeyFile ||
+                c.failure.remedy == Remedy::grantAccess || c.failure.remedy == Remedy::freeDataFolder) {
                 const qsizetype start = s.subtitle.indexOf(u'\u2066');
                 EXPECT_TRUE(other.subtitle.contains(s.subtitle.mid(start, s.subtitle.indexOf(u'\u2069') - start + 1)));
             }
