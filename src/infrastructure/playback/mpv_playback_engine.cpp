@@ -141,6 +141,11 @@ QCoro::Task<> MpvPlaybackEngine::initialize() {
         // a failed property write changes nothing
     }
     if (!*alive) co_return;
+    // So is a lift asked for before.
+    if (m_subtitleLift > 0) {
+        co_await _writeSubtitleMargin();
+        if (!*alive) co_return;
+    }
     m_initializing = false;
     m_initialization.releaseAll(true);
 
@@ -455,6 +460,23 @@ QCoro::Task<> MpvPlaybackEngine::setSubtitleFontSize(double size) {
     try {
         QCoro::Task<> applySize = m_player->setProperty(QStringLiteral("sub-font-size"), QString::number(scaled));
         co_await applySize;
+    } catch (const MpvException &) {
+        // a failed property write changes nothing
+    }
+}
+
+QCoro::Task<> MpvPlaybackEngine::setSubtitleLift(double shareOfHeight) {
+    m_subtitleLift = shareOfHeight;
+    // A player still being set up writes the newest lift when it is ready.
+    if (!m_player || m_initializing) co_return;
+    co_await _writeSubtitleMargin();
+}
+
+QCoro::Task<> MpvPlaybackEngine::_writeSubtitleMargin() {
+    try {
+        QCoro::Task<> applyMargin = m_player->setProperty(QStringLiteral("sub-margin-y"),
+                                                          MpvPlayerConfig::subtitleMarginY(m_subtitleLift));
+        co_await applyMargin;
     } catch (const MpvException &) {
         // a failed property write changes nothing
     }
