@@ -454,6 +454,7 @@ QCoro::Task<> MpvPlaybackEngine::toggleMute() {
 }
 
 QCoro::Task<> MpvPlaybackEngine::setSubtitleFontSize(double size) {
+    const std::shared_ptr<bool> alive = m_alive;
     m_subtitleFontSize = num::clamp(size, 14.0, 48.0);
     if (!m_player) co_return;
     const int64_t scaled = num::toInt64Checked(std::round(m_subtitleFontSize * 1.6)).value_or(38);
@@ -461,8 +462,9 @@ QCoro::Task<> MpvPlaybackEngine::setSubtitleFontSize(double size) {
         QCoro::Task<> applySize = m_player->setProperty(QStringLiteral("sub-font-size"), QString::number(scaled));
         co_await applySize;
     } catch (const MpvException &) {
-        // a failed property write changes nothing
+        co_return; // a failed property write changes nothing
     }
+    if (*alive && m_videoController) m_videoController->renderLink()->subtitleStyleChanged();
 }
 
 QCoro::Task<> MpvPlaybackEngine::setSubtitleLift(double shareOfHeight) {
@@ -473,13 +475,15 @@ QCoro::Task<> MpvPlaybackEngine::setSubtitleLift(double shareOfHeight) {
 }
 
 QCoro::Task<> MpvPlaybackEngine::_writeSubtitleMargin() {
+    const std::shared_ptr<bool> alive = m_alive;
     try {
         QCoro::Task<> applyMargin = m_player->setProperty(QStringLiteral("sub-margin-y"),
                                                           MpvPlayerConfig::subtitleMarginY(m_subtitleLift));
         co_await applyMargin;
     } catch (const MpvException &) {
-        // a failed property write changes nothing
+        co_return; // a failed property write changes nothing
     }
+    if (*alive && m_videoController) m_videoController->renderLink()->subtitleStyleChanged();
 }
 
 QCoro::Task<> MpvPlaybackEngine::setMpvHwdecProperty(QString value) {

@@ -187,9 +187,12 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 8
 
+            // Resume keeps its whole label and takes what Start over leaves; Start over gives way when both
+            // labels are long, shrinking its label a little before cutting it.
             FilledButton {
                 objectName: "cw_resume_" + card.key
                 Layout.fillWidth: true
+                Layout.minimumWidth: implicitWidth
                 Layout.preferredHeight: 40
                 text: card.shelfModel.texts.resume
                 glyph: GlyphItem.PlayArrow
@@ -199,8 +202,9 @@ Rectangle {
                 id: startOver
                 objectName: "cw_restart_" + card.key
                 Layout.preferredHeight: 40
-                Layout.maximumWidth: implicitWidth
-                Layout.fillWidth: true
+                Layout.preferredWidth: implicitWidth
+                Layout.minimumWidth: 48
+                labelMinimumScale: 0.8
                 text: card.shelfModel.texts.startOver
                 onClicked: card.shelfModel.startOver(card.key)
 

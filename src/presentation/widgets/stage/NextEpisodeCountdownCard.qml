@@ -10,6 +10,8 @@ UpNextCardFrame {
     readonly property upNextState st: model.state
     readonly property bool oneRow: st.full && st.countdownWide
     readonly property real buttonHeight: st.full ? (oneRow && !st.compact ? 38 : 34) : 24
+    // In one row the seconds left stay whole: Cancel gives way first, its label shrinking and then cut.
+    readonly property real cancelRoom: layout.width - 12 - playNow.width - 6 - thumb.implicitWidth - texts.headerWidth
 
     objectName: "next_episode_countdown_overlay"
     full: st.full
@@ -48,6 +50,7 @@ UpNextCardFrame {
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.max(0, top.width - thumb.implicitWidth)
                 header: card.st.countdownText
+                headerName: "next_episode_countdown_text"
                 title: card.st.title
                 titleName: "next_episode_countdown_title"
                 full: card.st.full
@@ -74,6 +77,8 @@ UpNextCardFrame {
             objectName: "next_episode_cancel_countdown_button"
             x: layout.width - width
             y: playNow.y
+            width: card.oneRow ? Math.max(48, Math.min(implicitWidth, card.cancelRoom)) : implicitWidth
+            labelMinimumScale: 0.85
             text: card.st.cancelLabel
             // Room for Arabic labels, which sit lower than Latin ones.
             topPadding: 6

@@ -2,6 +2,7 @@
 
 #include "core/text/number_text.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace nimbral::StageOverlayGeometry {
@@ -43,6 +44,11 @@ double subtitleClearance(double subtitleSize) {
 
 bool clearanceChangeNeedsRelayout(double oldClearance, double newClearance) {
     return !(std::abs(newClearance - oldClearance) < 0.01);
+}
+
+double subtitleLift(double barHeight, double stageHeight, double maxLift) {
+    if (!(barHeight > 0) || !(stageHeight > 0) || !std::isfinite(stageHeight)) return 0;
+    return std::min(barHeight / stageHeight, maxLift);
 }
 
 double estimateTransportBarHeight(const TransportBarInputs &in) {

@@ -14,6 +14,10 @@ double subtitleClearance(double subtitleSize);
 // Whether a new clearance moves the cards at all.
 bool clearanceChangeNeedsRelayout(double oldClearance, double newClearance);
 
+// The share of the stage's height that subtitles rise by to stand above a bar of `barHeight` over the stage's
+// bottom: none without a bar or a stage, at most `maxLift`.
+double subtitleLift(double barHeight, double stageHeight, double maxLift);
+
 struct TransportBarInputs {
     bool liveStripShown = false;
     bool onDemandPlayback = false;
