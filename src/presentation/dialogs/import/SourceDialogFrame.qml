@@ -52,10 +52,12 @@ T.Popup {
     function wholeRowsRoom(room) {
         if (body.implicitHeight <= room + 0.5) return room
         let fitted = 0
-        for (const row of body.children) {
+        for (let i = 0; i < body.children.length; ++i) {
+            const row = body.children[i]
             if (!row.visible) continue
             if (row.y + row.height <= room) fitted = Math.max(fitted, row.y + row.height)
-            for (const part of row.children) {
+            for (let j = 0; j < row.children.length; ++j) {
+                const part = row.children[j]
                 const bottom = row.y + part.y + part.height
                 if (part.visible && bottom <= room) fitted = Math.max(fitted, bottom)
             }

@@ -6,11 +6,27 @@ import QtQuick.Templates as T
 // arrows, Enter and Escape would reach that field instead. Each key goes on to the box, which moves the
 // highlight, chooses and closes as it does for a list opened from the keyboard.
 ListView {
+    id: list
+
     required property T.ComboBox comboBox
+    // Where the focus was when the list opened. A window without a focus scope at its root gives the focus to
+    // the root when a popup closes; it goes back here instead.
+    property Item focusBefore: null
 
     focus: true
     clip: true
     model: comboBox.popup.visible ? comboBox.delegateModel : null
     currentIndex: comboBox.highlightedIndex
     Keys.forwardTo: [comboBox]
+
+    Connections {
+        target: list.comboBox.popup
+        function onAboutToShow() { list.focusBefore = list.comboBox.Window.activeFocusItem }
+        function onClosed() {
+            const now = list.comboBox.Window.activeFocusItem
+            if (list.focusBefore && (!now || now === list.comboBox.Window.contentItem))
+                list.focusBefore.forceActiveFocus()
+            list.focusBefore = null
+        }
+    }
 }

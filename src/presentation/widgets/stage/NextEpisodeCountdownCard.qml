@@ -8,10 +8,12 @@ UpNextCardFrame {
 
     required property UpNextViewModel model
     readonly property upNextState st: model.state
-    readonly property bool oneRow: st.full && st.countdownWide
+    readonly property bool wide: st.full && st.countdownWide
+    // The seconds left are the point of the card: where one row cannot hold the countdown line whole beside
+    // both buttons, the buttons go under the text as on a narrow stage.
+    readonly property bool oneRow: wide && thumb.implicitWidth + texts.headerWidth + 12 + playNow.implicitWidth + 6
+                                           + cancel.implicitWidth <= maxWidth - 2 * padding
     readonly property real buttonHeight: st.full ? (oneRow && !st.compact ? 38 : 34) : 24
-    // In one row the seconds left stay whole: Cancel gives way first, its label shrinking and then cut.
-    readonly property real cancelRoom: layout.width - 12 - playNow.width - 6 - thumb.implicitWidth - texts.headerWidth
 
     objectName: "next_episode_countdown_overlay"
     full: st.full
@@ -63,7 +65,7 @@ UpNextCardFrame {
             x: card.oneRow ? top.width + 12 : 0
             y: card.oneRow ? (layout.height - height) / 2 : top.height + 8
             width: card.oneRow ? implicitWidth : layout.width - 6 - cancel.width
-            glyph: card.oneRow ? GlyphItem.Play : GlyphItem.None
+            glyph: card.wide ? GlyphItem.Play : GlyphItem.None
             glyphSize: 16
             text: card.st.playNowLabel
             // Room for Arabic labels, which sit lower than Latin ones.
@@ -77,8 +79,6 @@ UpNextCardFrame {
             objectName: "next_episode_cancel_countdown_button"
             x: layout.width - width
             y: playNow.y
-            width: card.oneRow ? Math.max(48, Math.min(implicitWidth, card.cancelRoom)) : implicitWidth
-            labelMinimumScale: 0.85
             text: card.st.cancelLabel
             // Room for Arabic labels, which sit lower than Latin ones.
             topPadding: 6

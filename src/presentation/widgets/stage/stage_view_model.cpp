@@ -273,8 +273,13 @@ void StageViewModel::_liftSubtitlesAboveTheBar() {
     double barHeight = 0;
     if (m_flags.isDesktopPipMode) barHeight = m_pipControlBarHeight;
     else if (m_flags.controlsShown) barHeight = m_measured.transportBar;
-    const double lift = geo::subtitleLift(barHeight, m_availableHeight, PlaybackEngine::kMaxSubtitleLift);
-    // Far below a pixel of any stage: only a real move of the bar reaches libmpv.
+    const PlaybackSnapshot &s = m_inputs.snapshot;
+    const double aspect = s.videoWidth() && s.videoHeight() && *s.videoHeight() > 0
+                              ? double(*s.videoWidth()) / double(*s.videoHeight())
+                              : 0;
+    const double lift = geo::subtitleLift(
+        {barHeight, m_availableWidth, m_availableHeight, aspect, PlaybackEngine::kMaxSubtitleLift});
+    // Far below a pixel of any picture: only a real move of the bar reaches libmpv.
     if (std::abs(lift - m_subtitleLift) < 1e-4) return;
     m_subtitleLift = lift;
     _run(m_controller.engine().setSubtitleLift(lift), "setSubtitleLift");

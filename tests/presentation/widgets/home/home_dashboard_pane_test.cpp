@@ -226,8 +226,8 @@ TEST_F(HomeDashboardPaneTest, PostersThatFailShowTheFallbackOfTheirKind) {
     }
 }
 
-// At the window's default size a card is 392 wide: every label of its buttons stays inside its button, in each
-// of the nine languages, and Resume and Start over keep clear of each other.
+// At the window's default size a card is 392 wide: its buttons stay inside it and every label inside its button,
+// in each of the nine languages, and Resume and Start over keep clear of each other.
 TEST_F(HomeDashboardPaneTest, EveryCardButtonHoldsItsLabelInEveryLanguage) {
     ASSERT_TRUE(loadPane({movieEntry("1"), episodeEntry("e1", std::nullopt)}, QSize(1040, 760)));
     const auto sceneRect = [](const QQuickItem *of) { return of->mapRectToScene(QRectF(0, 0, of->width(), of->height())); };
@@ -254,9 +254,11 @@ TEST_F(HomeDashboardPaneTest, EveryCardButtonHoldsItsLabelInEveryLanguage) {
             SCOPED_TRACE(key.toStdString());
             QQuickItem *resume = visualItem("cw_resume_" + key);
             QQuickItem *restart = visualItem("cw_restart_" + key);
-            ASSERT_TRUE(resume && restart);
+            QQuickItem *card = visualItem("cw_card_" + key);
+            ASSERT_TRUE(resume && restart && card);
             for (QQuickItem *button : {resume, restart}) {
                 SCOPED_TRACE(button->objectName().toStdString());
+                EXPECT_TRUE(sceneRect(card).contains(sceneRect(button))) << "the card cuts its button";
                 QQuickItem *label = labelOf(button);
                 ASSERT_TRUE(label);
                 const QRectF box = sceneRect(button);

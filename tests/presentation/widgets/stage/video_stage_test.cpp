@@ -307,6 +307,15 @@ TEST_F(VideoStageTest, SubtitlesStandAboveTheBarWhileItShowsInEveryLanguageAndIn
         EXPECT_TRUE(liftIs([] { return 0.0; })) << stage.rig.engine.subtitleLift();
     }
 
+    // A picture wider than the stage shows letterboxed: the lift counts in its shown height.
+    PlaybackSnapshot::Changes wide;
+    wide.videoWidth = 2560;
+    wide.videoHeight = 1080;
+    stage.rig.engine.publish(snapshotOf(liveChannel("news"), PlaybackStatus::playing, wide));
+    QTest::mouseMove(&view(), QPoint(300, 200));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stage.vm->flags().controlsShown; }, nimbral::testing::kPatientWaitMs));
+    EXPECT_TRUE(liftIs([&] { return bar->height() / (1280.0 * 1080 / 2560); })) << stage.rig.engine.subtitleLift();
+
     controller.m_isDesktopPipMode = true;
     emit controller.changed();
     view().resize(QSize(480, 270));
@@ -317,7 +326,7 @@ TEST_F(VideoStageTest, SubtitlesStandAboveTheBarWhileItShowsInEveryLanguageAndIn
             return pipBar && view().rootObject()->height() == 270;
         },
         nimbral::testing::kPatientWaitMs));
-    EXPECT_TRUE(liftIs([&] { return pipBar->height() / 270; })) << stage.rig.engine.subtitleLift();
+    EXPECT_TRUE(liftIs([&] { return pipBar->height() / (480.0 * 1080 / 2560); })) << stage.rig.engine.subtitleLift();
     EXPECT_FALSE(stage.timers.fire(kAutoHideTimer)); // pinned: no auto-hide runs in the window
     EXPECT_GT(stage.rig.engine.subtitleLift(), 0);
 }
