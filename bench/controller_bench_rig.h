@@ -31,6 +31,7 @@ public:
     QCoro::Task<> selectSubtitleTrack(MediaTrackInfo) override { co_return; }
     QCoro::Task<> setSubtitleFontSize(double) override { co_return; }
     QCoro::Task<> setHardwareAccelerationEnabled(bool) override { co_return; }
+    QCoro::Task<> setSubtitleLift(double) override { co_return; }
     void setDiagnosticsSamplingEnabled(bool) override {}
     bool diagnosticsSamplingEnabled() const override { return false; }
     std::shared_ptr<VideoOutput> videoController() const override { return nullptr; }

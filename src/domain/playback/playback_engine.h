@@ -17,6 +17,8 @@ namespace nimbral {
 // synchronously and in order, on the event-loop thread.
 class PlaybackEngine {
 public:
+    static constexpr double kMaxSubtitleLift = 0.4;
+
     virtual ~PlaybackEngine() = default;
     PlaybackEngine(const PlaybackEngine &) = delete;
     PlaybackEngine &operator=(const PlaybackEngine &) = delete;
@@ -43,6 +45,9 @@ public:
     // Clamped to 14..48.
     virtual QCoro::Task<> setSubtitleFontSize(double size) = 0;
     virtual QCoro::Task<> setHardwareAccelerationEnabled(bool enabled) = 0;
+    // Raises subtitles above their usual place by this share of the picture's height as shown, so they stay
+    // clear of controls drawn over the bottom of the view; 0 puts them back. Clamped to 0..kMaxSubtitleLift.
+    virtual QCoro::Task<> setSubtitleLift(double shareOfHeight) = 0;
     virtual void setDiagnosticsSamplingEnabled(bool enabled) = 0;
     virtual bool diagnosticsSamplingEnabled() const = 0;
 

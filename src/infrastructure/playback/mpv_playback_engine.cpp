@@ -142,6 +142,11 @@ QCoro::Task<> MpvPlaybackEngine::initialize() {
         // a failed property write changes nothing
     }
     if (!*alive) co_return;
+    // So is a lift asked for before.
+    if (m_subtitleLift > 0) {
+        co_await _writeSubtitleMargin();
+        if (!*alive) co_return;
+    }
     m_initializing = false;
     m_initialization.releaseAll(true);
 
@@ -450,6 +455,7 @@ QCoro::Task<> MpvPlaybackEngine::toggleMute() {
 }
 
 QCoro::Task<> MpvPlaybackEngine::setSubtitleFontSize(double size) {
+    const std::shared_ptr<bool> alive = m_alive;
     m_subtitleFontSize = num::clamp(size, 14.0, 48.0);
     if (!m_player) co_return;
     const int64_t scaled = num::toInt64Checked(std::round(m_subtitleFontSize * 1.6)).value_or(38);
@@ -457,8 +463,28 @@ QCoro::Task<> MpvPlaybackEngine::setSubtitleFontSize(double size) {
         QCoro::Task<> applySize = m_player->setProperty(QStringLiteral("sub-font-size"), QString::number(scaled));
         co_await applySize;
     } catch (const MpvException &) {
-        // a failed property write changes nothing
+        co_return; // a failed property write changes nothing
     }
+    if (*alive && m_videoController) m_videoController->renderLink()->subtitleStyleChanged();
+}
+
+QCoro::Task<> MpvPlaybackEngine::setSubtitleLift(double shareOfHeight) {
+    m_subtitleLift = shareOfHeight;
+    // A player still being set up writes the newest lift when it is ready.
+    if (!m_player || m_initializing) co_return;
+    co_await _writeSubtitleMargin();
+}
+
+QCoro::Task<> MpvPlaybackEngine::_writeSubtitleMargin() {
+    const std::shared_ptr<bool> alive = m_alive;
+    try {
+        QCoro::Task<> applyMargin = m_player->setProperty(QStringLiteral("sub-margin-y"),
+                                                          MpvPlayerConfig::subtitleMarginY(m_subtitleLift));
+        co_await applyMargin;
+    } catch (const MpvException &) {
+        co_return; // a failed property write changes nothing
+    }
+    if (*alive && m_videoController) m_videoController->renderLink()->subtitleStyleChanged();
 }
 
 QCoro::Task<> MpvPlaybackEngine::setMpvHwdecProperty(QString value) {

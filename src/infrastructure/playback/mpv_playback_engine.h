@@ -67,6 +67,7 @@ public:
     QCoro::Task<> selectSubtitleTrack(MediaTrackInfo track) override;
     QCoro::Task<> setSubtitleFontSize(double size) override;
     QCoro::Task<> setHardwareAccelerationEnabled(bool enabled) override;
+    QCoro::Task<> setSubtitleLift(double shareOfHeight) override;
     void setDiagnosticsSamplingEnabled(bool enabled) override;
     std::shared_ptr<VideoOutput> videoController() const override;
 
@@ -99,6 +100,7 @@ private:
     void _cancelOpeningWatchdog();
     void _cancelTelemetryTimer();
     void _logInfo(const QString &message);
+    QCoro::Task<> _writeSubtitleMargin();
     void _logWarning(const QString &message);
     // Logs the failure of a task started without awaiting, unless the engine is gone by then.
     std::function<void(QString)> _detachedReporter(QString what) const;
@@ -165,6 +167,7 @@ private:
     PlaybackSnapshot m_currentSnapshot;
     double m_lastNonZeroVolume = 85.0;
     double m_subtitleFontSize = 24.0;
+    double m_subtitleLift = 0;
     bool m_hardwareAccelerationEnabled = true;
     bool m_diagnosticsSamplingEnabled = false;
     int64_t m_openGeneration = 0;

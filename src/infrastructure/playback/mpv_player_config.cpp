@@ -1,5 +1,10 @@
 #include "infrastructure/playback/mpv_player_config.h"
 
+#include "domain/playback/playback_engine.h"
+
+#include <algorithm>
+#include <cmath>
+
 namespace nimbral {
 
 namespace {
@@ -48,11 +53,22 @@ MpvPlayerConfig::NamedValues MpvPlayerConfig::creationOptions(const QString &vid
         {QStringLiteral("sub-back-color"), QStringLiteral("#AA000000")},
         {QStringLiteral("sub-align-x"), QStringLiteral("center")},
         {QStringLiteral("sub-margin-x"), QStringLiteral("16")},
-        {QStringLiteral("sub-margin-y"), QStringLiteral("24")},
+        {QStringLiteral("sub-margin-y"), subtitleMarginY(0)},
     };
     if (!audioOutput.isEmpty()) options.append({QStringLiteral("ao"), audioOutput});
     if (!audioDevice.isEmpty()) options.append({QStringLiteral("audio-device"), audioDevice});
     return options;
+}
+
+QString MpvPlayerConfig::subtitleMarginY(double shareOfHeight) {
+    // libmpv scales subtitle sizes and margins as if the picture were 720 units high.
+    constexpr double kScaledHeight = 720;
+    constexpr long kStageMargin = 24;
+    // The highest margin libmpv takes.
+    constexpr long kLargestMargin = 300;
+    const double share =
+        std::isfinite(shareOfHeight) ? std::clamp(shareOfHeight, 0.0, PlaybackEngine::kMaxSubtitleLift) : 0.0;
+    return QString::number(std::min(kStageMargin + std::lround(share * kScaledHeight), kLargestMargin));
 }
 
 MpvPlayerConfig::NamedValues MpvPlayerConfig::startupProperties(const QString &hwdecMode) {

@@ -27,6 +27,9 @@ public:
                                        const QString &audioDevice = QString());
     // Set one after the other once the player runs; the first failure abandons the rest.
     static NamedValues startupProperties(const QString &hwdecMode);
+    // libmpv's "sub-margin-y" for subtitles raised by `shareOfHeight` of the picture as shown: the stage's own
+    // bottom margin plus the share, in libmpv's units of 1/720 of the shown picture's height.
+    static QString subtitleMarginY(double shareOfHeight);
     // "auto-safe" or "no".
     static QString hwdecModeFor(bool hardwareAccelerationEnabled);
 

@@ -3,6 +3,7 @@
 #include "domain/playback/video_output.h"
 
 #include <QObject>
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -24,11 +25,17 @@ public:
     void renderContextCreated();
     void renderContextFreed();
 
+    // libmpv 0.35 reads its subtitle options again only when the size it draws at changes. A renderer that
+    // sees a new revision draws one frame a pixel shorter, so a new margin or size shows at once.
+    void subtitleStyleChanged() { ++m_subtitleStyleRevision; }
+    int subtitleStyleRevision() const { return m_subtitleStyleRevision.load(); }
+
 private:
     friend class MpvVideoOutput;
     void post(void (MpvVideoOutput::*method)());
 
     std::shared_ptr<mpv_handle> m_core;
+    std::atomic<int> m_subtitleStyleRevision = 0;
     std::mutex m_lock;
     MpvVideoOutput *m_output = nullptr; // cleared by ~MpvVideoOutput
 };

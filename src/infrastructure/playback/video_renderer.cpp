@@ -64,7 +64,11 @@ void VideoRenderer::render() {
         gl->glClear(GL_COLOR_BUFFER_BIT);
     }
     QOpenGLFramebufferObject *target = framebufferObject();
-    mpv_opengl_fbo fbo{static_cast<int>(target->handle()), target->width(), target->height(), 0};
+    // A subtitle option written since the last frame takes effect when the drawing size changes.
+    const int subtitleStyleRevision = m_link->subtitleStyleRevision();
+    const int shorter = subtitleStyleRevision != m_subtitleStyleRevision && target->height() > 1 ? 1 : 0;
+    m_subtitleStyleRevision = subtitleStyleRevision;
+    mpv_opengl_fbo fbo{static_cast<int>(target->handle()), target->width(), target->height() - shorter, 0};
     int flipY = 0; // this framebuffer object is already the right way up
     // While the picture is cleared the frames are still taken, unseen: libmpv's video output waits for each
     // frame it hands over to be taken.

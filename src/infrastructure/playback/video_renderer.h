@@ -41,6 +41,7 @@ private:
     std::shared_ptr<FrameRelay> m_relay;
     std::shared_ptr<MpvRenderLink> m_link; // the output the item shows, taken at each synchronisation
     mpv_render_context *m_context = nullptr;
+    int m_subtitleStyleRevision = 0; // the link's, as last drawn
     bool m_pictureShown = true; // taken at each synchronisation; black otherwise
 };
 

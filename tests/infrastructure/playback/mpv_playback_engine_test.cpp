@@ -12,6 +12,7 @@
 #include <QPromise>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -629,6 +630,31 @@ TEST_F(MpvPlaybackEngineTest, SubtitleSizeIsClampedAndScaledForLibmpv) {
         SCOPED_TRACE(c.size);
         runTask(engine->setSubtitleFontSize(c.size));
         EXPECT_EQ(testing::readMpvDouble(*engine, "sub-font-size"), c.written);
+    }
+}
+
+// libmpv counts its subtitle margin in 1/720 of the picture's height, above the stage's own 24.
+TEST_F(MpvPlaybackEngineTest, SubtitleLiftRaisesLibmpvsBottomMarginByItsShareOfThePicture) {
+    runTask(engine->setSubtitleLift(0.25)); // before the player exists
+    runTask(engine->initialize());
+    EXPECT_EQ(testing::readMpvString(*engine, "sub-margin-y"), QStringLiteral("204"));
+
+    struct Case {
+        double lift;
+        const char *written;
+    };
+    const Case cases[] = {
+        {0.1, "96"},
+        {0, "24"},
+        {0.39, "300"}, // libmpv's largest margin
+        {2, "300"},
+        {-0.5, "24"},
+        {std::numeric_limits<double>::quiet_NaN(), "24"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.lift);
+        runTask(engine->setSubtitleLift(c.lift));
+        EXPECT_EQ(testing::readMpvString(*engine, "sub-margin-y"), QString::fromLatin1(c.written));
     }
 }
 

@@ -115,6 +115,11 @@ QCoro::Task<> FakePlaybackEngine::setSubtitleFontSize(double size) {
     m_subtitleFontSize = num::clamp(size, 14.0, 48.0);
 }
 
+QCoro::Task<> FakePlaybackEngine::setSubtitleLift(double shareOfHeight) {
+    m_subtitleLift = shareOfHeight;
+    co_return;
+}
+
 QCoro::Task<> FakePlaybackEngine::setHardwareAccelerationEnabled(bool enabled) {
     co_await script.enter(QStringLiteral("setHardwareAccelerationEnabled"),
                           QStringLiteral("setHardwareAccelerationEnabled(%1)").arg(flagText(enabled)));

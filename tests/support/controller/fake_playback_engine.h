@@ -33,12 +33,15 @@ public:
     QCoro::Task<> selectSubtitleTrack(MediaTrackInfo track) override;
     QCoro::Task<> setSubtitleFontSize(double size) override;
     QCoro::Task<> setHardwareAccelerationEnabled(bool enabled) override;
+    // Kept out of `script`: the stage asks for it as its bar shows and hides, beside the calls a test follows.
+    QCoro::Task<> setSubtitleLift(double shareOfHeight) override;
     void setDiagnosticsSamplingEnabled(bool enabled) override;
     bool diagnosticsSamplingEnabled() const override { return m_diagnosticsSamplingEnabled; }
     std::shared_ptr<VideoOutput> videoController() const override { return nullptr; }
 
     double subtitleFontSize() const { return m_subtitleFontSize; }
     bool hardwareAccelerationEnabled() const { return m_hardwareAccelerationEnabled; }
+    double subtitleLift() const { return m_subtitleLift; }
 
 private:
     void publishChange(const PlaybackSnapshot::Changes &changes) { publish(m_current.copyWith(changes)); }
@@ -46,6 +49,7 @@ private:
     PlaybackSnapshot m_current;
     double m_subtitleFontSize = 24.0;
     bool m_hardwareAccelerationEnabled = true;
+    double m_subtitleLift = 0;
     bool m_diagnosticsSamplingEnabled = false;
 
 public:

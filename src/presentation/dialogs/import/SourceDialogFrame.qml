@@ -47,6 +47,23 @@ T.Popup {
     // Opened, and not yet through a frame's layout: its content's heights are not final.
     property bool settling: false
 
+    // The content's room, ended below the lowest row that fits whole (a row of the form or a part of one), so
+    // what stands below the content, an error card among it, never lies over half a field.
+    function wholeRowsRoom(room) {
+        if (body.implicitHeight <= room + 0.5) return room
+        let fitted = 0
+        for (let i = 0; i < body.children.length; ++i) {
+            const row = body.children[i]
+            if (!row.visible) continue
+            if (row.y + row.height <= room) fitted = Math.max(fitted, row.y + row.height)
+            for (let j = 0; j < row.children.length; ++j) {
+                const part = row.children[j]
+                const bottom = row.y + part.y + part.height
+                if (part.visible && bottom <= room) fitted = Math.max(fitted, bottom)
+            }
+        }
+        return fitted > 0 ? fitted : room
+    }
     function centredTop() {
         return parent ? Math.round((parent.height - height) / 2) : 0
     }
@@ -180,8 +197,7 @@ T.Popup {
             anchors.topMargin: 16
             anchors.left: parent.left
             anchors.right: parent.right
-            anchors.bottom: frame.hasFooter ? footerColumn.top : parent.bottom
-            anchors.bottomMargin: frame.hasFooter ? 14 : 12
+            height: frame.wholeRowsRoom((frame.hasFooter ? footerColumn.y - 14 : parent.height - 12) - y)
             contentWidth: width
             contentHeight: body.implicitHeight
             clip: true

@@ -56,15 +56,15 @@ T.ComboBox {
     }
     popup: T.Popup {
         objectName: control.objectName + "_popup"
+        // Takes the keys while open; the focus goes back where it was when it closes.
+        focus: true
         y: control.height + 4
         width: control.width
         implicitHeight: Math.min(list.contentHeight, 320) + 8
         padding: 4
-        contentItem: ListView {
+        contentItem: DropDownList {
             id: list
-            clip: true
-            model: control.popup.visible ? control.delegateModel : null
-            currentIndex: control.highlightedIndex
+            comboBox: control
         }
         background: Rectangle {
             radius: 8

@@ -17,6 +17,8 @@ T.AbstractButton {
     property color labelColor: colors.foreground
     // Direction glyphs (a back arrow) turn round in a right-to-left UI.
     property bool glyphMirrored: false
+    // A label too long for the button's room first shrinks down to this share of its size, then is cut.
+    property real labelMinimumScale: 1
     // The state as drawn; a gallery or a menu can show a state that pointer and focus do not give.
     property bool hoverShown: hovered
     property bool focusShown: visualFocus
@@ -42,11 +44,14 @@ T.AbstractButton {
     Keys.onEnterPressed: event => activateFromKey(event)
 
     contentItem: Item {
-        implicitWidth: row.implicitWidth
+        // The width the glyph and the whole label ask for, whatever room the button gets.
+        implicitWidth: Math.ceil(row.glyphRoom + (row.hasLabel ? label.implicitWidth : 0))
         implicitHeight: row.implicitHeight
 
         Row {
             id: row
+            readonly property bool hasLabel: control.text.length > 0
+            readonly property real glyphRoom: control.glyph !== GlyphItem.None ? control.glyphSize + (hasLabel ? spacing : 0) : 0
             anchors.centerIn: parent
             spacing: 8
 
@@ -62,12 +67,21 @@ T.AbstractButton {
                     origin.x: control.glyphSize / 2
                 }
             }
+            // A button narrower than its label cuts the label at its end rather than letting it cross its edges.
             AppText {
+                id: label
                 anchors.verticalCenter: parent.verticalCenter
-                visible: control.text.length > 0
+                readonly property real room: Math.max(0, control.availableWidth - row.glyphRoom)
+                // Half a pixel short of the label is a layout's rounding, not a cut.
+                width: room + 0.5 >= implicitWidth ? implicitWidth : room
+                visible: row.hasLabel
                 value: control.text
                 role: control.metrics.labelRole
                 color: control.labelColor
+                maximumLineCount: 1
+                elide: Text.ElideRight
+                fontSizeMode: control.labelMinimumScale < 1 ? Text.HorizontalFit : Text.FixedSize
+                minimumPixelSize: Math.max(1, Math.floor(font.pixelSize * control.labelMinimumScale))
             }
         }
     }

@@ -142,6 +142,8 @@ T.ComboBox {
     }
     popup: T.Popup {
         objectName: control.objectName + "_popup"
+        // Takes the keys while open; the focus goes back where it was when it closes.
+        focus: true
         // Wide enough for every entry with its check, and lined up with the box's start edge.
         readonly property real menuWidth: Math.max(control.width, Math.ceil(control.widestLabel) + 26 + 24 + 8)
         x: control.mirrored ? control.width - menuWidth : 0
@@ -150,15 +152,13 @@ T.ComboBox {
         implicitHeight: Math.min(list.contentHeight + 8, 380)
         padding: 4
 
-        contentItem: ListView {
+        contentItem: DropDownList {
             id: list
             objectName: control.objectName + "_list"
             // The popup lives in the window's overlay, outside the mirrored page.
             LayoutMirroring.enabled: control.mirrored
             LayoutMirroring.childrenInherit: true
-            clip: true
-            model: control.popup.visible ? control.delegateModel : null
-            currentIndex: control.highlightedIndex
+            comboBox: control
             ThemeScrollBar.vertical: ThemeScrollBar {}
         }
         background: Rectangle {

@@ -111,17 +111,17 @@ T.ComboBox {
     }
     popup: T.Popup {
         objectName: "series_season_dropdown_popup"
+        // Takes the keys while open; the focus goes back where it was when it closes.
+        focus: true
         readonly property real menuWidth: Math.max(control.width, 280)
         x: control.mirrored ? control.width - menuWidth : 0
         y: control.height + 4
         width: menuWidth
         implicitHeight: Math.min(list.contentHeight + 8, 380)
         padding: 4
-        contentItem: ListView {
+        contentItem: DropDownList {
             id: list
-            clip: true
-            model: control.popup.visible ? control.delegateModel : null
-            currentIndex: control.highlightedIndex
+            comboBox: control
             ThemeScrollBar.vertical: ThemeScrollBar {}
         }
         background: Rectangle {

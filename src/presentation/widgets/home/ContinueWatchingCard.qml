@@ -184,10 +184,16 @@ Rectangle {
         }
         Item { Layout.preferredHeight: 8 }
         RowLayout {
+            id: buttonRow
+            // Resume keeps its whole label and takes what Start over leaves; Start over gives way when both
+            // labels are long, shrinking its label a little before cutting it.
+            readonly property real startOverWidth: Math.max(48, Math.min(startOver.implicitWidth,
+                                                                         width - spacing - resume.implicitWidth))
             Layout.fillWidth: true
             spacing: 8
 
             FilledButton {
+                id: resume
                 objectName: "cw_resume_" + card.key
                 Layout.fillWidth: true
                 Layout.preferredHeight: 40
@@ -199,8 +205,8 @@ Rectangle {
                 id: startOver
                 objectName: "cw_restart_" + card.key
                 Layout.preferredHeight: 40
-                Layout.maximumWidth: implicitWidth
-                Layout.fillWidth: true
+                Layout.preferredWidth: buttonRow.startOverWidth
+                labelMinimumScale: 0.8
                 text: card.shelfModel.texts.startOver
                 onClicked: card.shelfModel.startOver(card.key)
 

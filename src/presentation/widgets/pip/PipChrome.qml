@@ -18,6 +18,8 @@ Item {
     property Component countdownCard: null
 
     readonly property pipChromeState st: model.state
+    // The control bar lies over the picture's bottom the whole time.
+    readonly property real controlBarHeight: controlBar.height
 
     Rectangle {
         objectName: "desktop_pip_player"

@@ -8,7 +8,11 @@ UpNextCardFrame {
 
     required property UpNextViewModel model
     readonly property upNextState st: model.state
-    readonly property bool oneRow: st.full && st.countdownWide
+    readonly property bool wide: st.full && st.countdownWide
+    // The seconds left are the point of the card: where one row cannot hold the countdown line whole beside
+    // both buttons, the buttons go under the text as on a narrow stage.
+    readonly property bool oneRow: wide && thumb.implicitWidth + texts.headerWidth + 12 + playNow.implicitWidth + 6
+                                           + cancel.implicitWidth <= maxWidth - 2 * padding
     readonly property real buttonHeight: st.full ? (oneRow && !st.compact ? 38 : 34) : 24
 
     objectName: "next_episode_countdown_overlay"
@@ -48,6 +52,7 @@ UpNextCardFrame {
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.max(0, top.width - thumb.implicitWidth)
                 header: card.st.countdownText
+                headerName: "next_episode_countdown_text"
                 title: card.st.title
                 titleName: "next_episode_countdown_title"
                 full: card.st.full
@@ -60,7 +65,7 @@ UpNextCardFrame {
             x: card.oneRow ? top.width + 12 : 0
             y: card.oneRow ? (layout.height - height) / 2 : top.height + 8
             width: card.oneRow ? implicitWidth : layout.width - 6 - cancel.width
-            glyph: card.oneRow ? GlyphItem.Play : GlyphItem.None
+            glyph: card.wide ? GlyphItem.Play : GlyphItem.None
             glyphSize: 16
             text: card.st.playNowLabel
             // Room for Arabic labels, which sit lower than Latin ones.

@@ -12,6 +12,8 @@ Item {
     property bool full: true
     property bool compact: false
 
+    // The header's width on one line, uncut.
+    readonly property real headerWidth: headerText.implicitWidth
     implicitWidth: Math.max(headerText.implicitWidth, titleText.implicitWidth)
     implicitHeight: column.implicitHeight
 

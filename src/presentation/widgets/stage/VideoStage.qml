@@ -201,6 +201,8 @@ Item {
                     countdownShown: layers.flags.countdownShown
                     upNextCard: layers.upNextCard
                     countdownCard: layers.countdownCard
+                    onControlBarHeightChanged: layers.model.reportPipControlBarHeight(controlBarHeight)
+                    Component.onCompleted: layers.model.reportPipControlBarHeight(controlBarHeight)
                 }
             }
 

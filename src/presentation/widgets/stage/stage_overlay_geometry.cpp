@@ -2,6 +2,7 @@
 
 #include "core/text/number_text.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace nimbral::StageOverlayGeometry {
@@ -43,6 +44,13 @@ double subtitleClearance(double subtitleSize) {
 
 bool clearanceChangeNeedsRelayout(double oldClearance, double newClearance) {
     return !(std::abs(newClearance - oldClearance) < 0.01);
+}
+
+double subtitleLift(const SubtitleLiftInputs &in) {
+    const double aspect = in.pictureAspect > 0 && std::isfinite(in.pictureAspect) ? in.pictureAspect : 16.0 / 9.0;
+    const double shownHeight = std::min(in.stageHeight, in.stageWidth / aspect);
+    if (!(in.barHeight > 0) || !(shownHeight > 0) || !std::isfinite(shownHeight)) return 0;
+    return std::min(in.barHeight / shownHeight, in.maxLift);
 }
 
 double estimateTransportBarHeight(const TransportBarInputs &in) {

@@ -14,6 +14,18 @@ double subtitleClearance(double subtitleSize);
 // Whether a new clearance moves the cards at all.
 bool clearanceChangeNeedsRelayout(double oldClearance, double newClearance);
 
+struct SubtitleLiftInputs {
+    double barHeight = 0; // of the bar over the stage's bottom; 0 without one
+    double stageWidth = 1280;
+    double stageHeight = 720;
+    double pictureAspect = 0; // width over height of the picture; 0 when unknown
+    double maxLift = 0.4;
+};
+// The share of the shown picture's height that subtitles rise by to stand above the bar: libmpv measures
+// subtitle margins against the picture as fitted into the stage, not against the stage. A picture of unknown
+// shape counts as 16:9. None without a bar or a stage, at most `maxLift`.
+double subtitleLift(const SubtitleLiftInputs &in);
+
 struct TransportBarInputs {
     bool liveStripShown = false;
     bool onDemandPlayback = false;

@@ -10,6 +10,7 @@
 #include "presentation/widgets/stage/stage_host.h"
 
 #include <chrono>
+#include <cmath>
 
 namespace nimbral {
 namespace {
@@ -265,6 +266,23 @@ void StageViewModel::_publish() {
                                     m_l10n.localizations()));
     _publishPosition(position);
     _publishTransportPosition();
+    _liftSubtitlesAboveTheBar();
+}
+
+void StageViewModel::_liftSubtitlesAboveTheBar() {
+    double barHeight = 0;
+    if (m_flags.isDesktopPipMode) barHeight = m_pipControlBarHeight;
+    else if (m_flags.controlsShown) barHeight = m_measured.transportBar;
+    const PlaybackSnapshot &s = m_inputs.snapshot;
+    const double aspect = s.videoWidth() && s.videoHeight() && *s.videoHeight() > 0
+                              ? double(*s.videoWidth()) / double(*s.videoHeight())
+                              : 0;
+    const double lift = geo::subtitleLift(
+        {barHeight, m_availableWidth, m_availableHeight, aspect, PlaybackEngine::kMaxSubtitleLift});
+    // Far below a pixel of any picture: only a real move of the bar reaches libmpv.
+    if (std::abs(lift - m_subtitleLift) < 1e-4) return;
+    m_subtitleLift = lift;
+    _run(m_controller.engine().setSubtitleLift(lift), "setSubtitleLift");
 }
 
 void StageViewModel::_publishTransportPosition() {
@@ -318,6 +336,12 @@ void StageViewModel::reportOverlayMetrics(double transportBarHeight, double topB
             _publish();
         },
         Qt::QueuedConnection);
+}
+
+void StageViewModel::reportPipControlBarHeight(double height) {
+    if (m_disposed || height == m_pipControlBarHeight) return;
+    m_pipControlBarHeight = height;
+    _liftSubtitlesAboveTheBar();
 }
 
 QPointF StageViewModel::placeCard(double stageWidth, double stageHeight, bool controlsShown, bool subtitlesActive,

@@ -74,6 +74,8 @@ public:
     Q_INVOKABLE void setTextScale(double scale);
     // Heights of the banner and bar after a layout; a real change recomputes once after the frame.
     Q_INVOKABLE void reportOverlayMetrics(double transportBarHeight, double topBannerHeight);
+    // Height of the picture-in-picture window's control bar, which always lies over the picture's bottom.
+    Q_INVOKABLE void reportPipControlBarHeight(double height);
     // A card's final place, from this layout's measured bar and banner and the card as laid out. The
     // flags and the clearance come in as arguments so that a QML binding follows them.
     Q_INVOKABLE QPointF placeCard(double stageWidth, double stageHeight, bool controlsShown, bool subtitlesActive,
@@ -142,6 +144,8 @@ private:
     void _publishPosition(const StagePosition &next);
     void _onPositionTimer();
     void _publishTransportPosition();
+    // Subtitles stand above whichever bar lies over the picture's bottom, and go back down when it hides.
+    void _liftSubtitlesAboveTheBar();
     void _followVideoOutput();
     void _run(QCoro::Task<> task, const char *what);
     RevealKey _revealKey() const;
@@ -171,6 +175,8 @@ private:
     double m_availableHeight = 720;
     double m_platformTextScale = 1;
     StageOverlayGeometry::MeasuredHeights m_measured;
+    double m_pipControlBarHeight = 0;
+    double m_subtitleLift = 0; // as last given to the engine
     bool m_recomputePosted = false;
     bool m_publishPosted = false;
     bool m_disposed = false;

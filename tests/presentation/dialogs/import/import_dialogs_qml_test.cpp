@@ -269,6 +269,19 @@ TEST_F(ImportDialogsQmlTest, TheImportDialogKeepsItsTopEdgeWhenItsFirstErrorShow
         EXPECT_EQ(name->mapToScene(QPointF()).y(), nameY);
         EXPECT_EQ(field->mapToScene(QPointF()).y(), fieldY);
         EXPECT_TRUE(testing::isWhollyShown(error)) << "the error itself is in view";
+        // The room left above the card ends between two rows: no field shows in part, none lies under the card.
+        const QRectF card = testing::shownSceneRect(error);
+        for (const char *key : {"m3u_playlist_name_field", "m3u_remote_url_field", "m3u_local_file_field",
+                                "m3u_xmltv_url_field"}) {
+            SCOPED_TRACE(key);
+            QQuickItem *input = visualItem(QString::fromLatin1(key));
+            ASSERT_TRUE(input && input->parentItem());
+            QQuickItem *box = input->parentItem(); // the field's frame around its text
+            const QRectF shown = testing::shownSceneRect(box);
+            EXPECT_TRUE(shown.isEmpty() || testing::isWhollyShown(box))
+                << "shown " << shown.height() << " of " << box->height();
+            if (c.fieldError == nullptr) EXPECT_FALSE(shown.intersects(card));
+        }
         closeDialogs();
     }
 }

@@ -226,5 +226,51 @@ TEST_F(HomeDashboardPaneTest, PostersThatFailShowTheFallbackOfTheirKind) {
     }
 }
 
+// At the window's default size a card is 392 wide: its buttons stay inside it and every label inside its button,
+// in each of the nine languages, and Resume and Start over keep clear of each other.
+TEST_F(HomeDashboardPaneTest, EveryCardButtonHoldsItsLabelInEveryLanguage) {
+    ASSERT_TRUE(loadPane({movieEntry("1"), episodeEntry("e1", std::nullopt)}, QSize(1040, 760)));
+    const auto sceneRect = [](const QQuickItem *of) { return of->mapRectToScene(QRectF(0, 0, of->width(), of->height())); };
+    const auto labelOf = [](QQuickItem *button) -> QQuickItem * {
+        for (QQuickItem *text : button->findChildren<QQuickItem *>())
+            if (text->inherits("QQuickText") && text->isVisible()) return text;
+        return nullptr;
+    };
+    QString resumeLabel;
+    for (const QLocale::Language language : {QLocale::English, QLocale::German, QLocale::Spanish, QLocale::French,
+                                             QLocale::Italian, QLocale::Dutch, QLocale::Portuguese, QLocale::Turkish,
+                                             QLocale::Arabic}) {
+        SCOPED_TRACE(QLocale::languageToString(language).toStdString());
+        l10n.setLocale(QLocale(language));
+        services().l10n().setLocale(QLocale(language));
+        // Each language names Resume its own way.
+        ASSERT_TRUE(testing::spinUntil([&] {
+            const QString shown = visualItem("cw_resume_movie:1")->property("text").toString();
+            return language == QLocale::English || shown != resumeLabel;
+        }));
+        resumeLabel = visualItem("cw_resume_movie:1")->property("text").toString();
+        ASSERT_TRUE(waitForFrame());
+        for (const QString &key : {QStringLiteral("movie:1"), QStringLiteral("episode:s1:e1")}) {
+            SCOPED_TRACE(key.toStdString());
+            QQuickItem *resume = visualItem("cw_resume_" + key);
+            QQuickItem *restart = visualItem("cw_restart_" + key);
+            QQuickItem *card = visualItem("cw_card_" + key);
+            ASSERT_TRUE(resume && restart && card);
+            for (QQuickItem *button : {resume, restart}) {
+                SCOPED_TRACE(button->objectName().toStdString());
+                EXPECT_TRUE(sceneRect(card).contains(sceneRect(button))) << "the card cuts its button";
+                QQuickItem *label = labelOf(button);
+                ASSERT_TRUE(label);
+                const QRectF box = sceneRect(button);
+                const QRectF text = sceneRect(label);
+                EXPECT_LE(label->property("contentWidth").toDouble(), label->width() + 0.5) << "painted past its box";
+                EXPECT_GE(text.left(), box.left() - 0.5) << text.left() << " in " << box.left() << ".." << box.right();
+                EXPECT_LE(text.right(), box.right() + 0.5) << text.right() << " in " << box.left() << ".." << box.right();
+            }
+            EXPECT_FALSE(sceneRect(resume).intersects(sceneRect(restart)));
+        }
+    }
+}
+
 } // namespace
 } // namespace nimbral

@@ -36,6 +36,29 @@ TEST(StageOverlayGeometryTest, StageSizeTextScaleAndSubtitleClearance) {
     EXPECT_TRUE(overlay_geo::clearanceChangeNeedsRelayout(62.4, 62.38));
 }
 
+// libmpv counts the lift in the height of the picture as fitted into the stage, so the same bar lifts a
+// letterboxed picture by a larger share.
+TEST(StageOverlayGeometryTest, SubtitleLiftIsTheBarsShareOfTheShownPicture) {
+    struct Case {
+        const char *name;
+        overlay_geo::SubtitleLiftInputs in;
+        double lift;
+    };
+    const Case cases[] = {
+        {"16:9 filling a 16:9 stage", {111, 1280, 720, 16.0 / 9.0}, 111.0 / 720},
+        {"a wide picture letterboxed in a tall stage", {120, 680, 745, 2.0}, 120.0 / 340},
+        {"a narrow picture pillarboxed: the stage's height counts", {120, 1280, 720, 4.0 / 3.0}, 120.0 / 720},
+        {"a picture of unknown shape counts as 16:9", {90, 640, 720, 0}, 90.0 / 360},
+        {"no bar", {0, 1280, 720, 16.0 / 9.0}, 0},
+        {"no stage yet", {111, 0, 0, 16.0 / 9.0}, 0},
+        {"a bar over most of a small picture stops at the limit", {200, 480, 270, 16.0 / 9.0}, 0.4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DOUBLE_EQ(overlay_geo::subtitleLift(c.in), c.lift);
+    }
+}
+
 TEST(StageOverlayGeometryTest, TransportBarEstimate) {
     struct Case {
         const char *name;

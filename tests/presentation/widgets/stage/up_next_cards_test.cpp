@@ -140,6 +140,60 @@ TEST_F(UpNextCardsTest, AThumbnailIsClippedToItsRoundedFrame) {
     }
 }
 
+// On the stage of a 1280 px window, and on a wider one, the countdown line shows its seconds whole in every
+// language, with a long title and a thumbnail beside it: Cancel gives way, and stays inside the card.
+TEST_F(UpNextCardsTest, TheCountdownShowsItsSecondsWholeInEveryLanguage) {
+    testing::LoopbackHttpServer server;
+    testing::ScriptedResponse still;
+    still.headers = {{"Content-Type", "image/png"}};
+    still.body = testing::pngBytes(QSize(320, 180), Qt::red);
+    server.route(QStringLiteral("/e2.png"), still);
+    const QByteArray page = R"(
+import QtQuick
+import Nimbral
+Item {
+    id: page
+    required property UpNextViewModel cardModel
+    property real stageWidth: 680
+    NextEpisodeCountdownCard { x: 16; y: 20; width: Math.min(implicitWidth, page.stageWidth - 32); model: page.cardModel }
+}
+)";
+    const auto showIn = [&](QLocale::Language language, double stageWidth) {
+        StageInputs in;
+        in.snapshot = testing::snapshotOf(testing::liveChannel(QStringLiteral("e1")), PlaybackStatus::playing);
+        in.nextEpisodeLabel = QStringLiteral("Die Serie \u2013 S01E02 \u2013 Eine sehr lange Folge mit einem langen Titel");
+        in.nextEpisodeCountdownSeconds = 6;
+        in.nextEpisodeThumbnailUrl = server.url(QStringLiteral("/e2.png"));
+        m_vm->setState(computeUpNext({in, stageWidth, 742, 1, false}, *lookupAppLocalizations(QLocale(language))));
+    };
+    showIn(QLocale::English, 680);
+    ASSERT_TRUE(load(page, QSize(1100, 300), {{"cardModel", QVariant::fromValue(m_vm.get())}}));
+    QQuickItem *image = item(QStringLiteral("next_episode_countdown_thumbnail"));
+    ASSERT_TRUE(image);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return image->property("status").toInt() == 1; },
+                                nimbral::testing::kPatientWaitMs)); // Image.Ready
+    const auto sceneRect = [](const QQuickItem *of) { return of->mapRectToScene(QRectF(0, 0, of->width(), of->height())); };
+    for (const double stageWidth : {680.0, 1035.0}) {
+        view().rootObject()->setProperty("stageWidth", stageWidth);
+        for (const QLocale::Language language : {QLocale::English, QLocale::German, QLocale::Spanish, QLocale::French,
+                                                 QLocale::Italian, QLocale::Dutch, QLocale::Portuguese,
+                                                 QLocale::Turkish, QLocale::Arabic}) {
+            SCOPED_TRACE(QLocale::languageToString(language).toStdString() + " on " + std::to_string(stageWidth));
+            showIn(language, stageWidth);
+            ASSERT_TRUE(waitForFrame());
+            QQuickItem *countdown = item(QStringLiteral("next_episode_countdown_text"));
+            QQuickItem *card = item(QStringLiteral("next_episode_countdown_overlay"));
+            QQuickItem *playNow = item(QStringLiteral("next_episode_play_now_button"));
+            QQuickItem *cancel = item(QStringLiteral("next_episode_cancel_countdown_button"));
+            ASSERT_TRUE(countdown && card && playNow && cancel);
+            EXPECT_FALSE(countdown->property("truncated").toBool())
+                << countdown->property("value").toString().toStdString() << " in " << countdown->width();
+            EXPECT_FALSE(sceneRect(countdown).intersects(sceneRect(playNow)));
+            EXPECT_TRUE(sceneRect(card).contains(sceneRect(cancel)));
+        }
+    }
+}
+
 TEST_F(UpNextCardsTest, AThumbnailThatFailsTakesItsGapAway) {
     // Nothing listens on the discard port of the loopback address: the load fails at once, without a word.
     show(QStringLiteral("S1 E2"), 7, QStringLiteral("http://127.0.0.1:9/e2.jpg"));

@@ -11,6 +11,7 @@
 
 #include <QPointer>
 #include <QTest>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace nimbral {
@@ -53,6 +54,22 @@ Item {
 }
 )";
 
+// The stage with its own transport bar.
+const QByteArray kStageWithItsBarPage = R"(
+FocusScope {
+    id: page
+    required property StageViewModel stageModel
+    objectName: "stage_scope"
+    LayoutMirroring.enabled: L10n.isRtl
+    LayoutMirroring.childrenInherit: true
+
+    VideoStage {
+        anchors.fill: parent
+        model: page.stageModel
+    }
+}
+)";
+
 // The stage keeps its own card slots, hidden, while the window chrome shows its cards.
 QQuickItem *shownItem(QQuickItem *from, const QString &objectName) {
     if (!from->isVisible()) return nullptr;
@@ -77,9 +94,9 @@ protected:
         return *m_stage;
     }
 
-    QQuickItem *loadStage(StageRig &stage, QSize size = QSize(1280, 720)) {
+    QQuickItem *loadStage(StageRig &stage, QSize size = QSize(1280, 720), const QByteArray &page = kStageWithStandInsPage) {
         StageViewModel &vm = stage.vm ? *stage.vm : stage.build();
-        QQuickItem *root = load("import QtQuick\nimport Nimbral\n" + kStageWithStandInsPage, size,
+        QQuickItem *root = load("import QtQuick\nimport Nimbral\n" + page, size,
                                 {{"stageModel", QVariant::fromValue(&vm)}});
         if (root) stage.home.registerStageScope(item("stage_scope"));
         waitForFrame();
@@ -257,6 +274,61 @@ TEST_F(VideoStageTest, PictureInPictureSwapsTheOverlaysForTheWindowChrome) {
     click(QStringLiteral("pip_close_button"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return stage.host.calls.contains(QStringLiteral("closeMiniOrPip")); },
                                 nimbral::testing::kPatientWaitMs));
+}
+
+// libmpv draws subtitles over the bottom of the picture: while a bar lies there, the engine lifts them by the bar's
+// share of the stage's height, and puts them back once the bar has faded out. The picture-in-picture window's
+// bar never hides.
+TEST_F(VideoStageTest, SubtitlesStandAboveTheBarWhileItShowsInEveryLanguageAndInPictureInPicture) {
+    StageRig &stage = makeStage();
+    testing::PlayerControllerPeer &controller = stage.rig.build();
+    stage.rig.engine.publish(snapshotOf(liveChannel("news"), PlaybackStatus::playing));
+    ASSERT_TRUE(loadStage(stage, QSize(1280, 720), kStageWithItsBarPage));
+    QQuickItem *bar = item("stage_transport_bar_container");
+    ASSERT_TRUE(bar);
+    const auto liftIs = [&](auto expected) {
+        return QTest::qWaitFor([&] { return std::abs(stage.rig.engine.subtitleLift() - expected()) < 1e-6; },
+                               nimbral::testing::kPatientWaitMs);
+    };
+    const auto barShare = [&] { return bar->height() / view().rootObject()->height(); };
+
+    int step = 0;
+    for (const QLocale::Language language : {QLocale::English, QLocale::German, QLocale::Arabic}) {
+        SCOPED_TRACE(QLocale::languageToString(language).toStdString());
+        services().l10n().setLocale(QLocale(language));
+        QTest::mouseMove(&view(), QPoint(400 + 40 * ++step, 300));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return stage.vm->flags().controlsShown; }, nimbral::testing::kPatientWaitMs));
+        ASSERT_TRUE(waitForFrame());
+        EXPECT_GT(bar->height(), 40);
+        EXPECT_TRUE(liftIs(barShare)) << stage.rig.engine.subtitleLift() << " for a bar of " << bar->height();
+
+        ASSERT_TRUE(stage.timers.fire(kAutoHideTimer));
+        ASSERT_FALSE(stage.vm->flags().controlsShown);
+        EXPECT_TRUE(liftIs([] { return 0.0; })) << stage.rig.engine.subtitleLift();
+    }
+
+    // A picture wider than the stage shows letterboxed: the lift counts in its shown height.
+    PlaybackSnapshot::Changes wide;
+    wide.videoWidth = 2560;
+    wide.videoHeight = 1080;
+    stage.rig.engine.publish(snapshotOf(liveChannel("news"), PlaybackStatus::playing, wide));
+    QTest::mouseMove(&view(), QPoint(300, 200));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stage.vm->flags().controlsShown; }, nimbral::testing::kPatientWaitMs));
+    EXPECT_TRUE(liftIs([&] { return bar->height() / (1280.0 * 1080 / 2560); })) << stage.rig.engine.subtitleLift();
+
+    controller.m_isDesktopPipMode = true;
+    emit controller.changed();
+    view().resize(QSize(480, 270));
+    QQuickItem *pipBar = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            pipBar = visualItem(QStringLiteral("desktop_pip_control_bar"));
+            return pipBar && view().rootObject()->height() == 270;
+        },
+        nimbral::testing::kPatientWaitMs));
+    EXPECT_TRUE(liftIs([&] { return pipBar->height() / (480.0 * 1080 / 2560); })) << stage.rig.engine.subtitleLift();
+    EXPECT_FALSE(stage.timers.fire(kAutoHideTimer)); // pinned: no auto-hide runs in the window
+    EXPECT_GT(stage.rig.engine.subtitleLift(), 0);
 }
 
 // Past the drag threshold the top bar and the video both start a window move; a handle keeps its drag to the end.

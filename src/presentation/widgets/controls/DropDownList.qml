@@ -1,0 +1,32 @@
+import QtQuick
+import QtQuick.Templates as T
+
+// The entries of a drop-down's open list. The list takes the keyboard while it is open, however it was
+// opened: a box opened with the pointer never had the focus, which stays with a field elsewhere, so the
+// arrows, Enter and Escape would reach that field instead. Each key goes on to the box, which moves the
+// highlight, chooses and closes as it does for a list opened from the keyboard.
+ListView {
+    id: list
+
+    required property T.ComboBox comboBox
+    // Where the focus was when the list opened. A window without a focus scope at its root gives the focus to
+    // the root when a popup closes; it goes back here instead.
+    property Item focusBefore: null
+
+    focus: true
+    clip: true
+    model: comboBox.popup.visible ? comboBox.delegateModel : null
+    currentIndex: comboBox.highlightedIndex
+    Keys.forwardTo: [comboBox]
+
+    Connections {
+        target: list.comboBox.popup
+        function onAboutToShow() { list.focusBefore = list.comboBox.Window.activeFocusItem }
+        function onClosed() {
+            const now = list.comboBox.Window.activeFocusItem
+            if (list.focusBefore && (!now || now === list.comboBox.Window.contentItem))
+                list.focusBefore.forceActiveFocus()
+            list.focusBefore = null
+        }
+    }
+}
