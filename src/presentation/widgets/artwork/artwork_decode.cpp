@@ -1,5 +1,7 @@
 #include "presentation/widgets/artwork/artwork_decode.h"
 
+#include "presentation/widgets/artwork/artwork_working_memory.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <algorithm>
@@ -72,7 +74,12 @@ QImage decodeArtwork(const QByteArray &bytes, int decodeWidth, qint64 maxBytes) 
         artworkDecodeSize(quarterTurned ? declared.transposed() : declared, decodeWidth);
     // Qt checks its allocation limit against the stored size only; the scaled one is bounded here.
     if (!upright || qint64(upright->width()) * upright->height() * kBytesPerPixel > maxBytes) return {};
-    reader.setScaledSize(quarterTurned ? upright->transposed() : *upright);
+    const QSize scaled = quarterTurned ? upright->transposed() : *upright;
+    // What the reader holds on the way (libjpeg's coefficients, a whole BMP or GIF) follows the declared size,
+    // not the scaled one, and nothing of Qt's bounds it.
+    const std::optional<qint64> working = artworkDecodeWorkingBytes(bytes, *format, scaled);
+    if (!working || *working > kMaxArtworkDecodeWorkingBytes) return {};
+    reader.setScaledSize(scaled);
     QImage image = reader.read();
     if (image.isNull()) return {};
     // A reader that scaled to another size than asked must not hand over a larger picture.

@@ -112,12 +112,18 @@ void ChannelRowsModel::setRows(ChannelListPtr channels, const QString &playingId
         return;
     }
     if (touched.isEmpty()) return;
-    // One pass over the rows: a handful of ids costs less than an index of a whole large list, and comparing
-    // with each of them less than hashing every row's id (a click on a list of 100,000 rows waits for this).
-    const std::vector<QString> ids(touched.begin(), touched.end());
+    // One pass over the rows, which costs less than an index of a whole large list. A click changes a handful of
+    // ids, and comparing with each of them costs less than hashing every row's id (a click on a list of 100,000
+    // rows waits for this); more, as a sync of hundreds of favourites, are looked up in the set, so the pass stays
+    // as long as the list whatever the number.
+    constexpr qsizetype kComparedOneByOne = 8;
+    const std::vector<QString> few = touched.size() <= kComparedOneByOne
+                                         ? std::vector<QString>(touched.begin(), touched.end())
+                                         : std::vector<QString>();
     for (int row = 0; row < rowCount(); ++row) {
         const QString &id = (*m_channels)[static_cast<std::size_t>(row)]->id();
-        if (std::find(ids.begin(), ids.end(), id) != ids.end()) _emitRowChanged(row, kChannelFlagRoles);
+        const bool changed = few.empty() ? touched.contains(id) : std::find(few.begin(), few.end(), id) != few.end();
+        if (changed) _emitRowChanged(row, kChannelFlagRoles);
     }
 }
 

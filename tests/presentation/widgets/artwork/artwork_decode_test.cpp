@@ -3,14 +3,20 @@
 #include "core/io/gzip.h"
 #include "presentation/widgets/artwork/artwork_cache.h"
 #include "presentation/widgets/artwork/artwork_policy.h"
+#include "presentation/widgets/artwork/artwork_working_memory.h"
 #include "presentation/widgets/details/cast_row_geometry.h"
 #include "presentation/widgets/details/details_backdrop.h"
 #include "presentation/widgets/details/details_hero_state.h"
+#include "support/peak_memory.h"
 #include "support/png_bytes.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
+#include <QLinearGradient>
+#include <QPainter>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -88,6 +94,95 @@ QByteArray oneColourGif(QSize size) {
     return bytes;
 }
 
+QByteArray written(const QImage &image, const char *format, const std::function<void(QImageWriter &)> &options) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    options(writer);
+    EXPECT_TRUE(writer.write(image)) << format << ": " << writer.errorString().toStdString();
+    return bytes;
+}
+
+QByteArray progressiveJpeg(const QImage &image) {
+    return written(image, "jpeg", [](QImageWriter &writer) { writer.setProgressiveScanWrite(true); });
+}
+
+// A photograph's worth of detail, so that every scan of a JPEG carries coefficients.
+QImage gradientPicture(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, size.width(), size.height());
+    gradient.setColorAt(0, QColor(0xFF0E7490));
+    gradient.setColorAt(0.5, QColor(0xFFF59E0B));
+    gradient.setColorAt(1, QColor(0xFF7C3AED));
+    painter.fillRect(image.rect(), gradient);
+    return image;
+}
+
+// The JPEG with its frame header declaring another size; its scans still describe the pixels it was written with.
+QByteArray declaringSize(QByteArray jpeg, QSize declared) {
+    for (qsizetype at = 2; at + 9 < jpeg.size();) {
+        const quint8 marker = quint8(jpeg[at + 1]);
+        if (marker >= 0xC0 && marker <= 0xC2) {
+            jpeg[at + 5] = char(declared.height() >> 8);
+            jpeg[at + 6] = char(declared.height() & 0xFF);
+            jpeg[at + 7] = char(declared.width() >> 8);
+            jpeg[at + 8] = char(declared.width() & 0xFF);
+            return jpeg;
+        }
+        at += 2 + (quint8(jpeg[at + 2]) << 8 | quint8(jpeg[at + 3]));
+    }
+    ADD_FAILURE() << "no frame header";
+    return jpeg;
+}
+
+void appendLittle(QByteArray &bytes, quint32 value, int width) {
+    for (int i = 0; i < width; ++i)
+        bytes.append(char((value >> (8 * i)) & 0xFF));
+}
+
+// An 8-bit run-length BMP of two colours that declares `declared` and ends its pixels at once: a few dozen bytes.
+QByteArray runLengthBmp(QSize declared) {
+    const QByteArray palette("\x00\x00\xFF\x00\x00\xFF\x00\x00", 8);
+    const QByteArray pixels("\x00\x01", 2); // end of the picture
+    const quint32 pixelsAt = 14 + 40 + palette.size();
+    QByteArray bytes("BM");
+    appendLittle(bytes, pixelsAt + pixels.size(), 4);
+    appendLittle(bytes, 0, 4);
+    appendLittle(bytes, pixelsAt, 4);
+    for (const auto &[value, width] :
+         std::initializer_list<std::pair<quint32, int>>{{40, 4},
+                                                        {quint32(declared.width()), 4},
+                                                        {quint32(declared.height()), 4},
+                                                        {1, 2},
+                                                        {8, 2},
+                                                        {1, 4}, // run-length coded, 8 bits a pixel
+                                                        {quint32(pixels.size()), 4},
+                                                        {2835, 4},
+                                                        {2835, 4},
+                                                        {2, 4},
+                                                        {2, 4}})
+        appendLittle(bytes, value, width);
+    return bytes + palette + pixels;
+}
+
+// A GIF whose screen and first image declare the given sizes, with a single pixel's data; its image asks to be
+// undone once shown, so the reader keeps a copy of what lay beneath.
+QByteArray sparseGif(QSize screen, QSize image) {
+    QByteArray bytes("GIF89a");
+    appendLittle(bytes, screen.width(), 2);
+    appendLittle(bytes, screen.height(), 2);
+    bytes.append("\x80\x00\x00\x22\xD3\xEE\x00\x00\x00", 9);
+    bytes.append("\x21\xF9\x04\x0C\x0A\x00\x00\x00", 8); // restore what lay beneath after 100 ms
+    bytes.append(',');
+    appendLittle(bytes, 0, 4);
+    appendLittle(bytes, image.width(), 2);
+    appendLittle(bytes, image.height(), 2);
+    bytes.append("\x00\x02\x02\x4C\x01\x00;", 7); // clear, colour 0, end
+    return bytes;
+}
+
 // The JPEG with an Exif note that it was stored turned a quarter clockwise: upright, its sides swap.
 QByteArray turnedAQuarter(const QByteArray &jpeg) {
     const QByteArray exif("Exif\0\0"
@@ -125,6 +220,28 @@ TEST(ArtworkDecodeTest, ReadsOnlyRasterFormatsKnownByTheirFirstBytes) {
         {"bmp", encoded(QSize(40, 40), "BMP"), QSize(80, 80)},
         {"gif", redThenBlueGif(), QSize(80, 80)},
         {"webp", encoded(QSize(100, 50), "WEBP"), QSize(80, 40)},
+        // The layouts whose headers differ in where they keep their size.
+        {"progressive jpeg", progressiveJpeg(gradientPicture(QSize(160, 120))), QSize(80, 60)},
+        {"grey jpeg",
+         written(gradientPicture(QSize(160, 120)).convertToFormat(QImage::Format_Grayscale8), "jpeg",
+                 [](QImageWriter &) {}),
+         QSize(80, 60)},
+        {"palette png",
+         written(gradientPicture(QSize(160, 80)).convertToFormat(QImage::Format_Indexed8), "png",
+                 [](QImageWriter &) {}),
+         QSize(80, 40)},
+        {"palette bmp",
+         written(gradientPicture(QSize(160, 80)).convertToFormat(QImage::Format_Indexed8), "bmp",
+                 [](QImageWriter &) {}),
+         QSize(80, 40)},
+        {"lossless webp", written(gradientPicture(QSize(100, 50)), "webp", [](QImageWriter &w) { w.setQuality(100); }),
+         QSize(80, 40)},
+        {"webp with transparency",
+         written(gradientPicture(QSize(100, 50))
+                     .convertToFormat(QImage::Format_ARGB32)
+                     .transformed(QTransform().rotate(30)),
+                 "webp", [](QImageWriter &) {}),
+         QSize(80, 67)},
         {"tiff", encoded(QSize(8, 8), "TIFF"), std::nullopt},
         {"svg", kSvg, std::nullopt},
         {"svg after an XML declaration", "<?xml version=\"1.0\"?>\n" + kSvg, std::nullopt},
@@ -254,6 +371,50 @@ TEST(ArtworkDecodeTest, APictureThatWouldPassTheByteLimitAtItsSizeIsNotRead) {
     const QByteArray poster = testing::pngBytes(QSize(200, 300));
     EXPECT_EQ(decodeArtwork(poster, 100, 100 * 150 * 4).size(), QSize(100, 150));
     EXPECT_TRUE(decodeArtwork(poster, 100, 100 * 150 * 4 - 1).isNull());
+}
+
+// A picture of a few hundred bytes may declare a size whose reading holds gigabytes on the way, whatever the
+// size it is scaled to: libjpeg keeps the coefficients of a whole progressive picture, and Qt reads a BMP or a GIF
+// whole before it scales it. The size it declares decides before any pixel is read; a real photograph still
+// decodes at every width.
+TEST(ArtworkDecodeTest, ADecodeHoldsABoundedWorkingMemoryWhateverSizeThePictureDeclares) {
+    const QByteArray tinyProgressive = progressiveJpeg(gradientPicture(QSize(16, 16)));
+    const QByteArray photograph = progressiveJpeg(gradientPicture(QSize(4000, 3000)));
+    QBuffer photographBytes;
+    photographBytes.setData(photograph);
+    photographBytes.open(QIODevice::ReadOnly);
+    ASSERT_EQ(QImageReader(&photographBytes, "jpeg").size(), QSize(4000, 3000));
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {"progressive jpeg declaring 16000x16000", declaringSize(tinyProgressive, QSize(16000, 16000)), false},
+        {"progressive jpeg declaring 30000x30000", declaringSize(tinyProgressive, QSize(30000, 30000)), false},
+        {"run-length bmp declaring 5500x5500", runLengthBmp(QSize(5500, 5500)), false},
+        {"gif whose image declares 5500x5500", sparseGif(QSize(5500, 5500), QSize(5500, 5500)), false},
+        {"gif whose screen declares 5500x5500 around one pixel", sparseGif(QSize(5500, 5500), QSize(1, 1)), false},
+        {"progressive jpeg photograph of 4000x3000", photograph, true},
+    };
+    const std::pair<const char *, int> widths[] = {
+        {"logo", ArtworkPolicy::kLogoDecodeWidth},
+        {"largest poster", 480},
+        {"backdrop", DetailsBackdrop::kDecodeWidth},
+    };
+    for (const Case &c : cases) {
+        ASSERT_LT(c.bytes.size(), c.decodes ? 4 * 1024 * 1024 : 1024) << c.name;
+        for (const auto &[view, width] : widths) {
+            SCOPED_TRACE(std::string(c.name) + " at the " + view + " width " + std::to_string(width));
+            const testing::PeakMemory peak;
+            const QImage image = decodeArtwork(c.bytes, width, ArtworkCache::kMaxBytes);
+            EXPECT_LE(peak.extraBytes(), kMaxArtworkDecodeWorkingBytes);
+            EXPECT_EQ(image.isNull(), !c.decodes) << image.width() << "x" << image.height();
+            if (c.decodes) {
+                EXPECT_EQ(image.width(), width);
+            }
+        }
+    }
 }
 
 TEST(ArtworkDecodeTest, AnAnimatedGifGivesItsFirstFrame) {

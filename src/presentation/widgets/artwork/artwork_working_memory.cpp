@@ -1,0 +1,253 @@
+#include "presentation/widgets/artwork/artwork_working_memory.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace nimbral {
+
+namespace {
+
+// Bytes of a 32-bit pixel, the format Qt's readers hand over and scale in.
+constexpr qint64 kPixelBytes = 4;
+
+// Reads numbers of the header; an offset past the end gives none.
+class HeaderBytes {
+public:
+    explicit HeaderBytes(QByteArrayView bytes) : m_bytes(bytes) {}
+
+    qsizetype size() const { return m_bytes.size(); }
+    std::optional<quint32> byte(qsizetype at) const {
+        if (at < 0 || at >= m_bytes.size()) return std::nullopt;
+        return quint32(quint8(m_bytes[at]));
+    }
+    std::optional<quint32> bigEndian16(qsizetype at) const { return number(at, 2, false); }
+    std::optional<quint32> littleEndian16(qsizetype at) const { return number(at, 2, true); }
+    std::optional<quint32> littleEndian24(qsizetype at) const { return number(at, 3, true); }
+    std::optional<quint32> littleEndian32(qsizetype at) const { return number(at, 4, true); }
+    std::optional<quint32> bigEndian32(qsizetype at) const { return number(at, 4, false); }
+    bool startsWithAt(qsizetype at, QByteArrayView text) const {
+        return at >= 0 && at + text.size() <= m_bytes.size() && m_bytes.sliced(at, text.size()) == text;
+    }
+
+private:
+    std::optional<quint32> number(qsizetype at, int width, bool littleEndian) const {
+        if (at < 0 || at + width > m_bytes.size()) return std::nullopt;
+        quint32 value = 0;
+        for (int i = 0; i < width; ++i) {
+            const quint32 part = quint8(m_bytes[at + (littleEndian ? width - 1 - i : i)]);
+            value = (value << 8) | part;
+        }
+        return value;
+    }
+
+    QByteArrayView m_bytes;
+};
+
+qint64 pixels(qint64 width, qint64 height) {
+    return width * height;
+}
+
+qint64 ceilDiv(qint64 value, qint64 by) {
+    return (value + by - 1) / by;
+}
+
+// Qt's JPEG reader lets libjpeg scale by n/8, with n the smallest that keeps the picture at least the size
+// asked for, and scales what it gets to that size itself.
+qint64 jpegScaledReadBytes(qint64 width, qint64 height, QSize scaledSize) {
+    const double shrink = std::min(double(width) / scaledSize.width(), double(height) / scaledSize.height());
+    const qint64 eighths = std::clamp<qint64>(qint64(std::ceil(8 / shrink)), 1, 8);
+    return pixels(ceilDiv(width * eighths, 8), ceilDiv(height * eighths, 8)) * kPixelBytes;
+}
+
+// libjpeg keeps the coefficients of the whole picture when it needs more than one pass over them: for a
+// progressive picture, and for one whose first scan holds fewer components than the picture.
+std::optional<qint64> jpegWorkingBytes(const HeaderBytes &header, QSize scaledSize) {
+    struct Component {
+        quint32 horizontal = 0;
+        quint32 vertical = 0;
+    };
+    qint64 width = 0;
+    qint64 height = 0;
+    bool progressive = false;
+    std::vector<Component> components;
+    qsizetype at = 2;
+    while (true) {
+        const std::optional<quint32> lead = header.byte(at);
+        const std::optional<quint32> marker = header.byte(at + 1);
+        if (!lead || !marker) return std::nullopt;
+        // Bytes between segments are skipped by libjpeg with a warning, as are fill bytes before a marker.
+        if (*lead != 0xFF || *marker == 0x00) {
+            ++at;
+            continue;
+        }
+        if (*marker == 0xFF) {
+            ++at;
+            continue;
+        }
+        if (*marker == 0x01 || (*marker >= 0xD0 && *marker <= 0xD7)) {
+            at += 2;
+            continue;
+        }
+        if (*marker == 0xD9) return std::nullopt;
+        const std::optional<quint32> length = header.bigEndian16(at + 2);
+        if (!length || *length < 2) return std::nullopt;
+        const quint32 kind = *marker;
+        const bool isFrame = kind >= 0xC0 && kind <= 0xCF && kind != 0xC4 && kind != 0xC8 && kind != 0xCC;
+        if (isFrame && components.empty()) {
+            const std::optional<quint32> lines = header.bigEndian16(at + 5);
+            const std::optional<quint32> columns = header.bigEndian16(at + 7);
+            const std::optional<quint32> count = header.byte(at + 9);
+            if (!lines || !columns || !count || *lines == 0 || *columns == 0 || *count == 0) return std::nullopt;
+            height = *lines;
+            width = *columns;
+            progressive = kind == 0xC2 || kind == 0xC6 || kind == 0xCA || kind == 0xCE;
+            for (quint32 i = 0; i < *count; ++i) {
+                const std::optional<quint32> sampling = header.byte(at + 11 + 3 * qsizetype(i));
+                if (!sampling) return std::nullopt;
+                const Component component{*sampling >> 4, *sampling & 0x0F};
+                if (component.horizontal == 0 || component.vertical == 0) return std::nullopt;
+                components.push_back(component);
+            }
+        }
+        if (kind == 0xDA) {
+            if (components.empty()) return std::nullopt;
+            const std::optional<quint32> inScan = header.byte(at + 4);
+            if (!inScan) return std::nullopt;
+            qint64 bytes = jpegScaledReadBytes(width, height, scaledSize);
+            if (progressive || *inScan < components.size()) {
+                quint32 mostAcross = 0;
+                quint32 mostDown = 0;
+                for (const Component &component : components) {
+                    mostAcross = std::max(mostAcross, component.horizontal);
+                    mostDown = std::max(mostDown, component.vertical);
+                }
+                for (const Component &component : components) {
+                    const qint64 across = ceilDiv(width * component.horizontal, qint64(mostAcross) * 8);
+                    const qint64 down = ceilDiv(height * component.vertical, qint64(mostDown) * 8);
+                    // Whole blocks of 8 × 8 coefficients of two bytes, in whole units of the component's sampling.
+                    bytes += pixels(ceilDiv(across, component.horizontal) * component.horizontal,
+                                    ceilDiv(down, component.vertical) * component.vertical) *
+                             64 * 2;
+                }
+            }
+            return bytes;
+        }
+        at += 2 + qsizetype(*length);
+    }
+}
+
+// Qt's PNG reader scales 8-bit colour pictures row by row as it reads them; every other kind it reads whole and
+// then copies to scale.
+std::optional<qint64> pngWorkingBytes(const HeaderBytes &header) {
+    if (!header.startsWithAt(12, "IHDR")) return std::nullopt;
+    const std::optional<quint32> width = header.bigEndian32(16);
+    const std::optional<quint32> height = header.bigEndian32(20);
+    const std::optional<quint32> depth = header.byte(24);
+    const std::optional<quint32> colour = header.byte(25);
+    const std::optional<quint32> interlace = header.byte(28);
+    if (!width || !height || !depth || !colour || !interlace || *width == 0 || *height == 0) return std::nullopt;
+    const bool rowByRow = *interlace == 0 && *depth == 8 && (*colour == 2 || *colour == 6);
+    if (rowByRow) return qint64(*width) * kPixelBytes * 2;
+    const qint64 pixelBytes = *depth == 16 ? 2 * kPixelBytes : kPixelBytes;
+    return pixels(*width, *height) * pixelBytes * 2;
+}
+
+// Qt's GIF reader draws the first frame on a canvas of the screen's size, or the frame's where that is larger,
+// and keeps a copy of it for the frame's disposal.
+std::optional<qint64> gifWorkingBytes(const HeaderBytes &header) {
+    const std::optional<quint32> screenWidth = header.littleEndian16(6);
+    const std::optional<quint32> screenHeight = header.littleEndian16(8);
+    const std::optional<quint32> flags = header.byte(10);
+    if (!screenWidth || !screenHeight || !flags) return std::nullopt;
+    qsizetype at = 13;
+    if (*flags & 0x80) at += 3 * (qsizetype(2) << (*flags & 0x07));
+    while (true) {
+        const std::optional<quint32> block = header.byte(at);
+        if (!block) return std::nullopt;
+        if (*block == 0x21) {
+            at += 2;
+            for (std::optional<quint32> length = header.byte(at); length; length = header.byte(at)) {
+                at += 1 + qsizetype(*length);
+                if (*length == 0) break;
+            }
+            continue;
+        }
+        if (*block != 0x2C) return std::nullopt;
+        const std::optional<quint32> left = header.littleEndian16(at + 1);
+        const std::optional<quint32> top = header.littleEndian16(at + 3);
+        const std::optional<quint32> width = header.littleEndian16(at + 5);
+        const std::optional<quint32> height = header.littleEndian16(at + 7);
+        if (!left || !top || !width || !height) return std::nullopt;
+        const qint64 canvasWidth = std::max<qint64>(*screenWidth, qint64(*left) + *width);
+        const qint64 canvasHeight = std::max<qint64>(*screenHeight, qint64(*top) + *height);
+        return pixels(canvasWidth, canvasHeight) * kPixelBytes * 2;
+    }
+}
+
+// Qt's BMP reader reads the whole picture at its stored depth; a palette picture is then made 32-bit to scale.
+std::optional<qint64> bmpWorkingBytes(const HeaderBytes &header) {
+    const std::optional<quint32> infoSize = header.littleEndian32(14);
+    if (!infoSize) return std::nullopt;
+    std::optional<quint32> width, height, bitsPerPixel;
+    if (*infoSize == 12) {
+        width = header.littleEndian16(18);
+        height = header.littleEndian16(20);
+        bitsPerPixel = header.littleEndian16(24);
+    } else {
+        width = header.littleEndian32(18);
+        height = header.littleEndian32(22);
+        bitsPerPixel = header.littleEndian16(28);
+    }
+    if (!width || !height || !bitsPerPixel) return std::nullopt;
+    // Signed in the longer headers: a negative height stores the rows top down.
+    const qint64 columns = *infoSize == 12 ? qint64(*width) : qint64(qint32(*width));
+    const qint64 rows = *infoSize == 12 ? qint64(*height) : std::abs(qint64(qint32(*height)));
+    if (columns <= 0 || rows <= 0) return std::nullopt;
+    const qint64 storedBytes = *bitsPerPixel <= 8 ? 1 + kPixelBytes : kPixelBytes;
+    return pixels(columns, rows) * storedBytes;
+}
+
+// Qt's WebP reader decodes the whole picture and scales it afterwards; an extended file is drawn on a canvas
+// beside the frame.
+std::optional<qint64> webpWorkingBytes(const HeaderBytes &header) {
+    std::optional<quint32> width, height;
+    qint64 copies = 1;
+    if (header.startsWithAt(12, "VP8 ")) {
+        const std::optional<quint32> across = header.littleEndian16(26);
+        const std::optional<quint32> down = header.littleEndian16(28);
+        if (across && down) width = *across & 0x3FFF, height = *down & 0x3FFF;
+    } else if (header.startsWithAt(12, "VP8L")) {
+        const std::optional<quint32> size = header.littleEndian32(21);
+        if (size) width = (*size & 0x3FFF) + 1, height = ((*size >> 14) & 0x3FFF) + 1;
+    } else if (header.startsWithAt(12, "VP8X")) {
+        const std::optional<quint32> across = header.littleEndian24(24);
+        const std::optional<quint32> down = header.littleEndian24(27);
+        if (across && down) width = *across + 1, height = *down + 1;
+        copies = 2;
+    }
+    if (!width || !height || *width == 0 || *height == 0) return std::nullopt;
+    return pixels(*width, *height) * kPixelBytes * copies;
+}
+
+} // namespace
+
+std::optional<qint64> artworkDecodeWorkingBytes(QByteArrayView bytes, QByteArrayView format, QSize scaledSize) {
+    if (scaledSize.isEmpty()) return std::nullopt;
+    const HeaderBytes header(bytes);
+    std::optional<qint64> reading;
+    if (format == "jpeg")
+        reading = jpegWorkingBytes(header, scaledSize);
+    else if (format == "png")
+        reading = pngWorkingBytes(header);
+    else if (format == "gif")
+        reading = gifWorkingBytes(header);
+    else if (format == "bmp")
+        reading = bmpWorkingBytes(header);
+    else if (format == "webp")
+        reading = webpWorkingBytes(header);
+    if (!reading) return std::nullopt;
+    return *reading + pixels(scaledSize.width(), scaledSize.height()) * kPixelBytes;
+}
+
+} // namespace nimbral
