@@ -4,8 +4,8 @@
 //   saves_at_exit_probe prepare <playlist.m3u>  imports the playlist, kept on the device, and ends
 //   saves_at_exit_probe change close|wait       stars the first channel, sets the volume to 37 and German, prints
 //                                               "changed", then closes its window at once or waits for a signal
-//   saves_at_exit_probe report                  prints the starred channels as restored, then as the activity file
-//                                               holds them, one line each
+//   saves_at_exit_probe report                  prints "restored: " and the starred channels as restored, then
+//                                               "file: " and those the activity file holds
 #include "application/player_controller.h"
 #include "core/async/run_detached.h"
 #include "core/logging/safe_logger.h"
@@ -55,9 +55,9 @@ QCoro::Task<> run(QStringList arguments, PlayerController &controller, SourceVau
         printLine(QStringLiteral("changed"));
         if (arguments.value(2) == u"close") window.close();
     } else if (mode == u"report") {
-        printLine(joined(controller.favoriteChannelIds()));
+        printLine(QStringLiteral("restored: ") + joined(controller.favoriteChannelIds()));
         const SourceUserActivity file = co_await vault.loadUserActivity(controller.activeSourceId().value_or(QString()));
-        printLine(joined(file.favoriteChannelIds()));
+        printLine(QStringLiteral("file: ") + joined(file.favoriteChannelIds()));
         window.close();
     }
 }

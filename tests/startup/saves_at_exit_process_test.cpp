@@ -1,6 +1,7 @@
 // The end of the process: a change made just before the window closes, or just before SIGTERM or SIGINT, is there
 // at the next start; the player itself ends normally on those signals and removes what cut saves left.
 #include "support/beside_program.h"
+#include "support/qstring_print.h"
 #include "support/run_task.h"
 #include "support/test_files.h"
 
@@ -106,10 +107,11 @@ TEST_F(SavesAtExitProcessTest, AChangeMadeJustBeforeTheWindowClosesOrASignalEnds
         if (c.signalNumber) ::kill(static_cast<pid_t>(changing.processId()), *c.signalNumber);
         expectNormalEnd(changing);
 
+        // The first channel's id, as the playlist import makes it.
         const QStringList report = runProbe({QStringLiteral("report")});
         ASSERT_EQ(report.size(), 2) << report.join(u'\n').toStdString();
-        EXPECT_FALSE(report[0].isEmpty()) << "no starred channel restored";
-        EXPECT_EQ(report[1], report[0]) << "the activity file differs from what was restored";
+        EXPECT_NE(report[0], QStringLiteral("restored: "));
+        EXPECT_EQ(report[1], QStringLiteral("file: ") + report[0].mid(QStringLiteral("restored: ").size()));
         const QByteArray preferences = testing::readFileBytes(appFolder() + "/key_value_preferences.json");
         EXPECT_TRUE(preferences.contains(R"("nimbral.volume":37.0)")) << preferences.toStdString();
         EXPECT_TRUE(preferences.contains(R"("nimbral.ui_language_code":"de")")) << preferences.toStdString();
