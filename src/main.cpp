@@ -5,6 +5,7 @@
 #include "harness/harness_settings.h"
 #include "infrastructure/desktop/desktop_pip_window_controller.h"
 #include "infrastructure/desktop/gl_driver_pin.h"
+#include "infrastructure/desktop/termination_signals.h"
 #include "infrastructure/playback/mpv_library.h"
 #include "infrastructure/playback/mpv_playback_engine.h"
 #include "infrastructure/playlist/m3u_parser.h"
@@ -26,6 +27,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <chrono>
 #include <clocale>
 #include <memory>
 #include <optional>
@@ -33,6 +35,9 @@
 namespace {
 
 using namespace nimbral;
+
+// How long the end of the process waits for the saves already asked for; a disk that takes longer loses them.
+constexpr std::chrono::seconds kSavesAtExitLimit{5};
 
 QStringList argumentsAfterProgramName(int argc, char **argv) {
     QStringList arguments;
@@ -73,6 +78,8 @@ int main(int argc, char **argv) {
     // Verification screenshots are taken at a pixel ratio of 1.25 on any screen.
     if (config.diagnosticMode) qputenv("QT_SCALE_FACTOR", "1.25");
     QGuiApplication app(argc, argv);
+    // From here on a logout or Ctrl+C ends the player as closing its window does, after the saves asked for.
+    TerminationSignals terminationSignals;
     // The media backend loads once the window has drawn; the engine's initialisation waits for it.
     MpvLibrary::deferLoading();
     // libmpv refuses to start under a numeric locale other than "C".
@@ -85,6 +92,10 @@ int main(int argc, char **argv) {
 
     SafeLogger logger(config.logFilePath, config.debugEntries);
     logger.info(app_identity::lifecycleLogTag(), startLogLine(arguments));
+    QObject::connect(&terminationSignals, &TerminationSignals::received, &app, [&logger](int signalNumber) {
+        logger.info(app_identity::lifecycleLogTag(), QStringLiteral("Ending on signal %1").arg(signalNumber));
+        QGuiApplication::quit();
+    });
     warnAboutMissingFonts(logger);
     DesktopPipWindowController::setNativeWindowTitle();
 
@@ -103,6 +114,9 @@ int main(int argc, char **argv) {
     const M3uParser parser;
     const PlaylistLoader playlistLoader(parser, logger);
     SourceVaultStorage vault(logger, temporaryVaultRoot);
+    async::runDetached(vault.removeLeftoverTemporaryFiles(), [&logger](QString failure) {
+        logger.warning(app_identity::lifecycleLogTag(), QStringLiteral("Removing unfinished saves failed: ") + failure);
+    });
     const HarnessSettings harnessSettings = HarnessSettings::fromEnvironment(QDir::currentPath());
     // Verification runs may serve the built-in samples themselves.
     PlayerController controller(logger, engine, playlistLoader, vault,
@@ -128,6 +142,9 @@ int main(int argc, char **argv) {
     harness.setDialogRouter(shell.dialogRouter());
     harness.setHomeScreenDialogs(shell.dialogs());
     const int exitCode = QGuiApplication::exec();
+    controller.finishSavesBeforeExit(kSavesAtExitLimit);
+    // A verification run's vault goes with it, also what a save that ended after the run wrote there.
+    if (temporaryVaultRoot) QDir(*temporaryVaultRoot).removeRecursively();
 #if defined(__SANITIZE_ADDRESS__)
     // The window is still open, so Mesa's driver is loaded and its leaks can be named at exit.
     keepGlDriversLoaded();

@@ -35,6 +35,15 @@ PlayerController::PlayerController(SafeLogger &logger, PlaybackEngine &engine, C
       m_localeNotifier(NimbralLocalization::resolveInitialUiLocale(std::nullopt, m_platformLocales)) {
     m_engineSubscription =
         m_engine.snapshots().subscribe([this](const PlaybackSnapshot &snapshot) { _onEngineSnapshot(snapshot); });
+    // The store may outlive the controller (tests share it).
+    m_keyValueStore->setWriteReport([this, alive = std::weak_ptr<bool>(m_alive)](std::optional<QString> failure) {
+        if (alive.expired()) return;
+        if (failure) {
+            _noteSaveFailed(QString::fromLatin1(kKeyValueSaves), *failure);
+        } else {
+            _noteSaveLanded(QString::fromLatin1(kKeyValueSaves));
+        }
+    });
 }
 
 PlayerController::~PlayerController() = default;

@@ -9,6 +9,7 @@
 #include "application/parental_restriction_snapshot.h"
 #include "application/playback_notifier.h"
 #include "core/async/operation_token.h"
+#include "core/async/pending_count.h"
 #include "core/async/shared_task.h"
 #include "domain/models/cast_member.h"
 #include "domain/models/catalog_poster_size.h"
@@ -49,6 +50,7 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -284,6 +286,17 @@ public:
     void toggleFavoriteSeries(const SeriesItem &series);
     bool isFavoriteMovie(const QString &movieId) const { return m_favoriteMovieIds.contains(movieId); }
     bool isFavoriteSeries(const QString &seriesId) const { return m_favoriteSeriesIds.contains(seriesId); }
+
+    // --- Saves of the user's activity and preferences. ---
+    // Why they could not be saved (the first failure's cause), from that failure until every save that failed has
+    // succeeded since or the user dismissed it; a new failure after that tells again. What failed is saved again
+    // with the next change and at the end of the process.
+    const std::optional<QString> &saveFailure() const { return m_saveFailure; }
+    void dismissSaveFailure();
+    // For the end of the process, once the event loop has returned: makes the failed activity and preference saves
+    // once more, then handles events until every save asked for has ended and the key/value writes are on disk, at
+    // most `limit`. Logs what did not land; true when everything did.
+    bool finishSavesBeforeExit(std::chrono::milliseconds limit);
 
     // --- Live playback. ---
     const PlaybackSnapshot &currentSnapshot() const { return m_currentSnapshot; }
@@ -553,8 +566,9 @@ protected:
     void _loadUserActivitiesFromPreferences();
     QCoro::Task<> _loadVolumeFromPreferences();
     void _loadLanguageAndServerFromPreferences();
-    // Key/value writes whose failure the operation ignores.
-    void _writePreferenceIgnoringFailure(const QString &key, const QString &value);
+    // Key/value writes: a failure goes on with the operation but is told (see saveFailure).
+    void _writePreference(const std::function<void(KeyValueStore &)> &write);
+    void _writePreferenceText(const QString &key, const QString &value);
     // The vault's preferences file (its failure reaches the caller), then the key/value copy.
     QCoro::Task<> _savePlaybackPreferences(PlaybackPreferences preferences);
     // updatePlaybackPreferences without the parental guard, for the PIN operations.
@@ -826,6 +840,13 @@ protected:
     // Whether a source's resume points lost their addresses for good.
     virtual bool _hasStrippedStreamDetails(const QString &sourceId) const;
 
+    // --- Saves that failed. `what` is the source id of an activity file, or kKeyValueSaves. ---
+    static constexpr const char *kKeyValueSaves = "key/value preferences";
+    void _noteSaveFailed(const QString &what, const QString &cause);
+    void _noteSaveLanded(const QString &what);
+    // Starts the activity saves of every source whose last one failed, besides `except`.
+    void _startSavingFailedActivitiesAgain(const std::optional<QString> &except = std::nullopt);
+
     // --- Live playback. ---
     // Opening, buffering, playing or paused: a channel chosen again while its stream is on keeps that stream.
     static bool _isStreamOn(PlaybackStatus status);
@@ -1030,6 +1051,11 @@ protected:
     // Sources whose map entry came from the key/value copy without stream addresses and headers and has not
     // yet taken them back from its activity file.
     IdSet m_sourcesWithStrippedStreamDetails;
+    // Activity writes under way, from the call until the key/value copy is written.
+    async::PendingCount m_activityWrites;
+    // What failed to save and has not been saved since; what the user was told.
+    IdSet m_failingSaves;
+    std::optional<QString> m_saveFailure;
 
     // Live playback, automatic retry and preferred tracks.
     PlaybackSnapshot m_currentSnapshot;

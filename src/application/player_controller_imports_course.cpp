@@ -126,7 +126,7 @@ QCoro::Task<PlayerController::ImportOutcome> PlayerController::_runImportCourse(
     if (xtream && !autoDetected) {
         const QString summary = pending.credentials->serverHostSummary();
         if (!summary.contains(u"127.0.0.1") && !summary.contains(u"localhost"))
-            _writePreferenceIgnoringFailure(preference_keys::xtreamServerUrl, summary);
+            _writePreferenceText(preference_keys::xtreamServerUrl, summary);
     }
 
     ImportSourceDescriptor resolved = pending;

@@ -118,11 +118,10 @@ QCoro::Task<> PlayerController::setVolume(double volume) {
     const std::weak_ptr<bool> alive = m_alive;
     co_await m_engine.setVolume(volume);
     if (alive.expired()) co_return;
-    try {
-        m_keyValueStore->setNumber(preference_keys::volume, num::clamp(volume, 0.0, 100.0));
-    } catch (const KeyValueStoreError &) {
-        // The engine already plays at the new volume; only the next start-up misses it.
-    }
+    // The engine already plays at the new volume whether or not it reaches the store.
+    _writePreference([volume](KeyValueStore &store) {
+        store.setNumber(preference_keys::volume, num::clamp(volume, 0.0, 100.0));
+    });
 }
 
 QCoro::Task<> PlayerController::adjustVolumeBy(double delta) {

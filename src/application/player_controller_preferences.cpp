@@ -128,12 +128,17 @@ void PlayerController::_loadLanguageAndServerFromPreferences() {
     m_localeNotifier.setValue(NimbralLocalization::resolveInitialUiLocale(m_uiLanguageCode, m_platformLocales));
 }
 
-void PlayerController::_writePreferenceIgnoringFailure(const QString &key, const QString &value) {
+void PlayerController::_writePreference(const std::function<void(KeyValueStore &)> &write) {
     try {
-        m_keyValueStore->setString(key, value);
-    } catch (const KeyValueStoreError &) {
-        // The key/value copy is a convenience; the operation goes on without it.
+        write(*m_keyValueStore);
+    } catch (const KeyValueStoreError &failure) {
+        // The operation goes on with the value in memory; the next write, or the end of the process, saves it.
+        _noteSaveFailed(QString::fromLatin1(kKeyValueSaves), QString::fromUtf8(failure.what()));
     }
+}
+
+void PlayerController::_writePreferenceText(const QString &key, const QString &value) {
+    _writePreference([&key, &value](KeyValueStore &store) { store.setString(key, value); });
 }
 
 QCoro::Task<bool> PlayerController::updatePlaybackPreferences(PlaybackPreferences preferences) {
@@ -182,7 +187,7 @@ QCoro::Task<> PlayerController::_savePlaybackPreferences(PlaybackPreferences pre
     const std::weak_ptr<bool> alive = m_alive;
     co_await m_vault->savePlaybackPreferences(preferences);
     if (alive.expired()) co_return;
-    _writePreferenceIgnoringFailure(preference_keys::playbackPreferences,
+    _writePreferenceText(preference_keys::playbackPreferences,
                                     QString::fromUtf8(json::dump(preferences.toJson())));
 }
 
@@ -192,7 +197,7 @@ QCoro::Task<> PlayerController::setUiLanguage(QString code) {
     m_uiLanguageCode = normalized;
     m_localeNotifier.setValue(QLocale(*normalized));
     emit changed();
-    _writePreferenceIgnoringFailure(preference_keys::uiLanguageCode, *normalized);
+    _writePreferenceText(preference_keys::uiLanguageCode, *normalized);
 }
 
 void PlayerController::setDiagnosticsEnabled(bool enabled) {

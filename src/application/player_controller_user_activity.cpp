@@ -1,6 +1,7 @@
 #include "application/player_controller.h"
 #include "application/preference_keys.h"
 #include "core/async/run_detached.h"
+#include "core/io/file_system_exception.h"
 #include "core/json/json.h"
 #include "core/logging/safe_logger.h"
 
@@ -47,16 +48,19 @@ ContinueWatchingMap withStreamDetailsFrom(const ContinueWatchingMap &entries, co
 // The active source's favourite channels, then every source's activity; the first failure ends it.
 void writeActivityPreferences(KeyValueStore &store, const IdSet &favoriteChannelIds,
                               const OrderedMap<QString, SourceUserActivity> &bySource) {
-    try {
-        const std::vector<QString> &favorites = favoriteChannelIds.keys();
-        store.setStringList(preference_keys::favoriteChannelIds, QStringList(favorites.begin(), favorites.end()));
-        json::Json object = json::Json::object();
-        for (const auto &[sourceId, activity] : bySource)
-            object[json::keyOf(sourceId)] = withoutStreamDetails(activity).toJson();
-        store.setString(preference_keys::userActivityBySource, QString::fromUtf8(json::dump(object)));
-    } catch (const KeyValueStoreError &) {
-        // The next persist writes the whole map again.
-    }
+    const std::vector<QString> &favorites = favoriteChannelIds.keys();
+    store.setStringList(preference_keys::favoriteChannelIds, QStringList(favorites.begin(), favorites.end()));
+    json::Json object = json::Json::object();
+    for (const auto &[sourceId, activity] : bySource)
+        object[json::keyOf(sourceId)] = withoutStreamDetails(activity).toJson();
+    store.setString(preference_keys::userActivityBySource, QString::fromUtf8(json::dump(object)));
+}
+
+// What the user is shown of a failed save: the operation and the system's reason, and the file.
+QString saveFailureCause(const std::exception &failure) {
+    if (const auto *fileFailure = dynamic_cast<const io::FileSystemException *>(&failure))
+        return fileFailure->toString();
+    return QString::fromUtf8(failure.what());
 }
 
 } // namespace
@@ -152,6 +156,8 @@ QCoro::Task<> PlayerController::_persistActiveUserActivity(std::optional<QString
     } else if (!m_userActivityBySource.contains(target)) {
         co_return; // callers pass the active source or one the map holds
     }
+    // What failed before goes with this change, so it lands as soon as the disk takes it again.
+    _startSavingFailedActivitiesAgain(target);
     co_await _writeUserActivityToStorage(*m_userActivityBySource.find(target));
 }
 
@@ -165,9 +171,11 @@ bool PlayerController::_keepsUserActivityFile(const QString &sourceId) const {
 }
 
 QCoro::Task<> PlayerController::_writeUserActivityToStorage(SourceUserActivity activity) {
+    const async::PendingCount::Ticket underWay = m_activityWrites.take();
     const std::weak_ptr<bool> alive = m_alive;
     const QString sourceId = activity.sourceId();
     if (_keepsUserActivityFile(sourceId)) {
+        std::optional<QString> failureCause;
         try {
             // Saving the stripped entries as they are would wipe the addresses the file still holds.
             if (m_sourcesWithStrippedStreamDetails.contains(sourceId)) {
@@ -185,10 +193,21 @@ QCoro::Task<> PlayerController::_writeUserActivityToStorage(SourceUserActivity a
             m_logger.warning(QString::fromUtf8(kLogTag), QStringLiteral("Could not save user activity for ") +
                                                              sourceId + QStringLiteral(": ") +
                                                              QString::fromUtf8(failure.what()));
+            failureCause = saveFailureCause(failure);
         }
         if (alive.expired()) co_return;
+        if (failureCause) {
+            _noteSaveFailed(sourceId, *failureCause);
+        } else {
+            _noteSaveLanded(sourceId);
+        }
+    } else {
+        // Its activity lives only in the key/value copy now; a file save that failed earlier is moot.
+        _noteSaveLanded(sourceId);
     }
-    writeActivityPreferences(*m_keyValueStore, m_favoriteChannelIds, m_userActivityBySource);
+    _writePreference([this](KeyValueStore &store) {
+        writeActivityPreferences(store, m_favoriteChannelIds, m_userActivityBySource);
+    });
 }
 
 QCoro::Task<ContinueWatchingMap> PlayerController::_restoreStrippedStreamDetails(QString sourceId) {

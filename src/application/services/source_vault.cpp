@@ -8,6 +8,10 @@ QString SourceVaultStorageAdapter::directory() const {
     return m_storage.directory();
 }
 
+bool SourceVaultStorageAdapter::hasSavesUnderWay() const {
+    return m_storage.hasSavesUnderWay();
+}
+
 QCoro::Task<> SourceVaultStorageAdapter::saveIndex(std::vector<SavedSourceRecord> records,
                                                    std::optional<QString> selectedSourceId) {
     return m_storage.saveIndex(std::move(records), std::move(selectedSourceId));

@@ -27,6 +27,8 @@ public:
     virtual ~SourceVault() = default;
 
     virtual QString directory() const = 0;
+    // True while a save asked for has not yet ended.
+    virtual bool hasSavesUnderWay() const = 0;
 
     virtual QCoro::Task<> saveIndex(std::vector<SavedSourceRecord> records,
                                     std::optional<QString> selectedSourceId) = 0;
@@ -57,6 +59,7 @@ public:
     explicit SourceVaultStorageAdapter(SourceVaultStorage &storage) : m_storage(storage) {}
 
     QString directory() const override;
+    bool hasSavesUnderWay() const override;
     QCoro::Task<> saveIndex(std::vector<SavedSourceRecord> records, std::optional<QString> selectedSourceId) override;
     QCoro::Task<PersistedVaultIndex> loadIndex() override;
     QCoro::Task<> savePlaybackPreferences(PlaybackPreferences preferences) override;

@@ -3,9 +3,13 @@
 #include "core/io/atomic_write.h"
 #include "core/io/file_system_exception.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace nimbral::io {
 
-BackgroundFileWriter::BackgroundFileWriter(QString targetPath) : m_targetPath(std::move(targetPath)) {
+BackgroundFileWriter::BackgroundFileWriter(QString targetPath, WriteReport report)
+    : m_targetPath(std::move(targetPath)), m_report(std::move(report)) {
     m_thread.setMaxThreadCount(1);
 }
 
@@ -41,13 +45,24 @@ void BackgroundFileWriter::_drain() {
         } catch (const std::exception &error) { // no memory for the write: the thread must not end the process
             failure = QString::fromUtf8(error.what());
         }
-        const std::lock_guard lock(m_mutex);
-        m_lastFailure = std::move(failure);
+        {
+            const std::lock_guard lock(m_mutex);
+            m_lastFailure = failure;
+        }
+        if (m_report) m_report(std::move(failure));
     }
 }
 
 std::optional<QString> BackgroundFileWriter::waitForWrites() {
     m_thread.waitForDone();
+    return lastFailure();
+}
+
+bool BackgroundFileWriter::waitForWrites(std::chrono::milliseconds limit) {
+    return m_thread.waitForDone(static_cast<int>(std::min<std::chrono::milliseconds::rep>(limit.count(), INT_MAX)));
+}
+
+std::optional<QString> BackgroundFileWriter::lastFailure() {
     const std::lock_guard lock(m_mutex);
     return m_lastFailure;
 }

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QThreadPool>
+#include <chrono>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -13,7 +15,10 @@ namespace nimbral::io {
 // newest: only the latest bytes matter for a file that is rewritten whole.
 class BackgroundFileWriter {
 public:
-    explicit BackgroundFileWriter(QString targetPath);
+    // Told on the writer's thread after each write: none when it landed, else why it failed.
+    using WriteReport = std::function<void(std::optional<QString> failure)>;
+
+    explicit BackgroundFileWriter(QString targetPath, WriteReport report = {});
     // Waits for the queued write, so nothing given here is lost at exit.
     ~BackgroundFileWriter();
     BackgroundFileWriter(const BackgroundFileWriter &) = delete;
@@ -24,11 +29,16 @@ public:
 
     // Blocks until every write given so far has ended; the failure of the last one, none when it succeeded.
     std::optional<QString> waitForWrites();
+    // The same for at most `limit`: false when a write is still under way then.
+    bool waitForWrites(std::chrono::milliseconds limit);
+    // The failure of the last write that ended; none when it succeeded or none has ended yet.
+    std::optional<QString> lastFailure();
 
 private:
     void _drain();
 
     const QString m_targetPath;
+    const WriteReport m_report;
     std::mutex m_mutex;
     std::optional<QByteArray> m_pending;
     bool m_draining = false;

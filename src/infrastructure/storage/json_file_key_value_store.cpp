@@ -1,8 +1,13 @@
 #include "infrastructure/storage/json_file_key_value_store.h"
 
+#include "core/io/atomic_write.h"
 #include "core/io/file_system_exception.h"
 #include "infrastructure/storage/data_root.h"
 #include "infrastructure/storage/source_vault_storage.h"
+
+#include <QFile>
+#include <algorithm>
+#include <unistd.h>
 
 namespace nimbral {
 
@@ -10,10 +15,26 @@ QString JsonFileKeyValueStore::defaultFilePath() {
     return DataLocations::forProcess().appDirectory + QLatin1Char('/') + fileName();
 }
 
-JsonFileKeyValueStore::JsonFileKeyValueStore(QString filePath) : m_filePath(std::move(filePath)), m_writer(m_filePath) {}
+JsonFileKeyValueStore::JsonFileKeyValueStore(QString filePath)
+    : m_filePath(std::move(filePath)), m_writer(m_filePath, [context = m_reportContext.get(), this](
+                                                                 std::optional<QString> failure) {
+          QMetaObject::invokeMethod(
+              context,
+              [this, failure = std::move(failure)] {
+                  if (m_report) m_report(failure);
+              },
+              Qt::QueuedConnection);
+      }) {}
+
+JsonFileKeyValueStore::~JsonFileKeyValueStore() = default;
 
 const json::Json &JsonFileKeyValueStore::_values() {
     if (m_values) return *m_values;
+    if (!m_leftoverRemoved) {
+        // No write of this run has begun before the first read.
+        (void)::unlink(QFile::encodeName(io::temporarySiblingPath(m_filePath)).constData());
+        m_leftoverRemoved = true;
+    }
     std::optional<QByteArray> bytes;
     try {
         bytes = SourceVaultStorage::_readRegularFile(m_filePath);
@@ -66,6 +87,21 @@ void JsonFileKeyValueStore::_write(const QString &key, json::Json value) {
     next[json::keyOf(key)] = std::move(value); // an existing member keeps its place
     m_writer.write(json::dump(next));
     m_values = std::move(next);
+}
+
+std::optional<QString> JsonFileKeyValueStore::finishWrites(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto left = [deadline] {
+        return std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                          deadline - std::chrono::steady_clock::now()));
+    };
+    const QString unfinished = QStringLiteral("The preferences were still being written after %1 ms").arg(limit.count());
+    if (!m_writer.waitForWrites(left())) return unfinished;
+    if (m_writer.lastFailure() && m_values) {
+        m_writer.write(json::dump(*m_values));
+        if (!m_writer.waitForWrites(left())) return unfinished;
+    }
+    return m_writer.lastFailure();
 }
 
 void JsonFileKeyValueStore::setString(const QString &key, const QString &value) {

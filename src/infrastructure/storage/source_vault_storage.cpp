@@ -9,6 +9,7 @@
 #include "core/regex/regex.h"
 #include "core/text/text.h"
 #include "domain/models/cloud_synced_playlist.h"
+#include "infrastructure/companion/companion_identity_vault.h"
 #include "infrastructure/storage/argument_error.h"
 #include "infrastructure/storage/data_root.h"
 
@@ -80,6 +81,29 @@ PersistedVaultIndex loadIndexNow(SafeLogger &logger, const QString &indexFile) {
 // Deletion ignores every failure: a file that is gone already, a directory in its place, a busy disk.
 void removeFileQuietly(const QString &path) {
     (void)::unlink(QFile::encodeName(path).constData());
+}
+
+// The targets among `plainFiles` and the per-source files of the folders whose ".tmp" sibling is there. Only names the
+// vault writes count, so a file of another program that happens to end in ".tmp" stays. Safe on workers.
+QStringList leftoverTemporarySiblingTargets(const QStringList &plainFiles, const QStringList &perSourceDirectories) {
+    const QString siblingSuffix = io::temporarySiblingPath(kProtectedSuffix);
+    QStringList targets;
+    for (const QString &file : plainFiles) {
+        struct stat info {};
+        if (::lstat(QFile::encodeName(io::temporarySiblingPath(file)).constData(), &info) == 0 && !S_ISDIR(info.st_mode))
+            targets.append(file);
+    }
+    for (const QString &directory : perSourceDirectories) {
+        // Links and special files too: whatever stands at a sibling's path is a leftover.
+        const QStringList names =
+            QDir(directory).entryList({u'*' + siblingSuffix}, QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
+        for (const QString &name : names) {
+            const QString sourceId = name.chopped(siblingSuffix.size());
+            if (SourceVaultStorage::isValidSourceId(sourceId))
+                targets.append(directory + u'/' + sourceId + kProtectedSuffix);
+        }
+    }
+    return targets;
 }
 
 } // namespace
@@ -173,6 +197,7 @@ QString SourceVaultStorage::_epgFileFor(const QString &sourceId) const {
 
 QCoro::Task<> SourceVaultStorage::saveIndex(std::vector<SavedSourceRecord> records,
                                             std::optional<QString> selectedSourceId) {
+    const async::PendingCount::Ticket underWay = m_saves.take();
     json::Json sources = json::Json::array();
     for (const SavedSourceRecord &record : records) {
         if (!record.rememberOnDevice()) continue;
@@ -192,6 +217,7 @@ QCoro::Task<PersistedVaultIndex> SourceVaultStorage::loadIndex() {
 }
 
 QCoro::Task<> SourceVaultStorage::savePlaybackPreferences(PlaybackPreferences preferences) {
+    const async::PendingCount::Ticket underWay = m_saves.take();
     QCoro::Task<> writing = _writePlainFile(_preferencesFile(), json::dump(preferences.toJson()));
     co_await writing;
 }
@@ -241,6 +267,26 @@ QCoro::Task<OrderedSet<QString>> SourceVaultStorage::listPersistedCloudSourceIds
     co_return ids;
 }
 
+QCoro::Task<> SourceVaultStorage::removeLeftoverTemporaryFiles() {
+    auto find = [directory = m_directory, perSourceDirectories = QStringList{_secretsDir(), _cachesDir(), _activityDir(),
+                                                                            _epgDir()},
+                 plainFiles = QStringList{_indexFile(), _preferencesFile(),
+                                          m_directory + u'/' + CompanionIdentityVault::identityFileName()}] {
+        return leftoverTemporarySiblingTargets(plainFiles, perSourceDirectories);
+    };
+    QCoro::Task<QStringList> finding = async::onWorker(std::move(find));
+    const QStringList targets = co_await finding;
+    for (const QString &target : targets) {
+        // In the file's turn: a save of it under way now owns its sibling.
+        const std::shared_ptr<async::FifoSemaphore> turn = _turnOf(target);
+        co_await turn->acquire();
+        const async::HeldPermit held(turn);
+        QCoro::Task<> removing =
+            async::onWorker([sibling = io::temporarySiblingPath(target)] { removeFileQuietly(sibling); });
+        co_await removing;
+    }
+}
+
 std::shared_ptr<async::FifoSemaphore> SourceVaultStorage::_turnOf(const QString &file) {
     std::shared_ptr<async::FifoSemaphore> &slot = m_fileTurns[file];
     if (!slot) slot = std::make_shared<async::FifoSemaphore>(1);
@@ -249,6 +295,7 @@ std::shared_ptr<async::FifoSemaphore> SourceVaultStorage::_turnOf(const QString 
 
 QCoro::Task<> SourceVaultStorage::_writeGuarded(QString sourceId, QString targetFile,
                                                 std::function<QByteArray()> produce) {
+    const async::PendingCount::Ticket underWay = m_saves.take();
     _validateSourceId(sourceId);
     const int64_t generation = _currentGeneration(sourceId);
     // Writes of one target take turns: they share its ".tmp" sibling, and the later save lands last.

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/async/fifo_semaphore.h"
+#include "core/async/pending_count.h"
+#include "core/async/shared_task.h"
 #include "domain/models/ordered_map.h"
 #include "domain/models/playback_preferences.h"
 #include "domain/models/playlist_document.h"
@@ -77,6 +79,8 @@ public:
     QCoro::Task<PlaylistDocumentPtr> loadLibraryCache(SavedSourceRecord record,
                                                       std::optional<SavedSourceSecret> secret);
 
+    // Saves of one source asked for while an earlier one waits for the file's turn collapse into that one, which then
+    // writes the newest activity; each caller gets the outcome of the write that carried its activity.
     QCoro::Task<> saveUserActivity(SourceUserActivity activity);
     // The empty activity of the id when there is nothing usable.
     QCoro::Task<SourceUserActivity> loadUserActivity(QString sourceId);
@@ -100,6 +104,15 @@ public:
     // Ids starting "src_cloud_" found in the index (records, then the selected id) and among the files
     // of the four per-source directories; errors are ignored.
     QCoro::Task<OrderedSet<QString>> listPersistedCloudSourceIds();
+
+    // True from the call of any save until it has ended, renamed or failed: the process waits for this before it
+    // ends.
+    bool hasSavesUnderWay() const { return !m_saves.isZero(); }
+
+    // Removes the ".tmp" siblings that saves cut short or failed left beside the vault's own files (the index, the
+    // preferences, the companion identity and the per-source files); nothing else. Each in its file's turn, on a
+    // worker. Ignores file errors.
+    QCoro::Task<> removeLeftoverTemporaryFiles();
 
     static bool isValidSourceId(QStringView sourceId);
     static QString _resolveDefaultVaultDirectory();
@@ -149,6 +162,14 @@ public:
     static QString _failureText(const std::exception &failure);
 
 private:
+    // An activity save waiting for its file's turn; saves asked for meanwhile replace what it will write.
+    struct QueuedActivitySave {
+        SourceUserActivity activity;
+        int64_t generation = 0;
+        async::SharedTask<void> landing;
+    };
+    QCoro::Task<> _writeQueuedActivity(QString file, std::shared_ptr<QueuedActivitySave> queued);
+
     // One redacted warning: `what` + the id + the failure's text.
     void _warn(const QString &what, const QString &sourceId, const std::exception &failure) const;
 
@@ -157,6 +178,8 @@ private:
     std::shared_ptr<const DataProtector> m_protector;
     QHash<QString, int64_t> m_generations;                             // never persisted, never pruned
     QHash<QString, std::shared_ptr<async::FifoSemaphore>> m_fileTurns; // by file, never pruned
+    QHash<QString, std::shared_ptr<QueuedActivitySave>> m_queuedActivitySaves; // by file, until its write begins
+    async::PendingCount m_saves;
 };
 
 } // namespace nimbral

@@ -43,6 +43,7 @@ void SourceVaultStorage::_warn(const QString &what, const QString &sourceId, con
 }
 
 QCoro::Task<> SourceVaultStorage::saveSecret(SavedSourceSecret secret) {
+    const async::PendingCount::Ticket underWay = m_saves.take();
     const QString file = _secretFileFor(secret.sourceId());
     const int64_t generation = _currentGeneration(secret.sourceId());
     // Before any file step, so the values are masked even when the save then fails.
@@ -123,15 +124,35 @@ QCoro::Task<PlaylistDocumentPtr> SourceVaultStorage::loadLibraryCache(SavedSourc
 }
 
 QCoro::Task<> SourceVaultStorage::saveUserActivity(SourceUserActivity activity) {
+    const async::PendingCount::Ticket underWay = m_saves.take();
     const QString file = _activityFileFor(activity.sourceId());
     const int64_t generation = _currentGeneration(activity.sourceId());
+    std::shared_ptr<QueuedActivitySave> queued = m_queuedActivitySaves.value(file);
+    if (queued) {
+        queued->activity = std::move(activity);
+        queued->generation = generation;
+    } else {
+        queued = std::make_shared<QueuedActivitySave>(QueuedActivitySave{std::move(activity), generation, {}});
+        // Listed before the write starts: it may take a free turn, and leave the list, at once.
+        m_queuedActivitySaves.insert(file, queued);
+        queued->landing = async::SharedTask<void>(_writeQueuedActivity(file, queued));
+    }
+    const async::SharedTask<void> landing = queued->landing;
+    co_await landing.wait();
+}
+
+QCoro::Task<> SourceVaultStorage::_writeQueuedActivity(QString file, std::shared_ptr<QueuedActivitySave> queued) {
     const std::shared_ptr<async::FifoSemaphore> turn = _turnOf(file);
     co_await turn->acquire();
     const async::HeldPermit held(turn);
+    // From here on a new save waits for the next turn instead of changing what this one writes.
+    if (m_queuedActivitySaves.value(file) == queued) m_queuedActivitySaves.remove(file);
+    const SourceUserActivity activity = queued->activity;
     try {
         QCoro::Task<QByteArray> sealing = m_protector->protectAwaitingKey(json::dump(activity.toJson()));
         const QByteArray sealed = co_await sealing;
-        QCoro::Task<> replacing = _replaceInTurn(activity.sourceId(), generation, file, [sealed] { return sealed; });
+        QCoro::Task<> replacing =
+            _replaceInTurn(activity.sourceId(), queued->generation, file, [sealed] { return sealed; });
         co_await replacing;
     } catch (const std::exception &failure) {
         _warn(failedSaveWarning(u"user activity", failure), activity.sourceId(), failure);

@@ -3,19 +3,25 @@
 #include "core/json/json.h"
 #include "support/qstring_print.h"
 #include "support/held_temporary_sibling.h"
+#include "support/run_task.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFileInfo>
+#include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QThread>
 #include <functional>
 #include <optional>
+#include <unistd.h>
+#include <vector>
 
 namespace nimbral {
 namespace {
 
+using namespace std::chrono_literals;
 using testing::HeldTemporarySibling;
 using testing::readFileBytes;
 using testing::writeFileBytes;
@@ -23,6 +29,13 @@ using testing::writeFileBytes;
 class JsonFileKeyValueStoreTest : public ::testing::Test {
 protected:
     QString file() const { return m_dir.path() + "/app/key_value_preferences.json"; }
+    // A full disk as the write meets it: its sibling leads to /dev/full, where every write fails with ENOSPC, until
+    // freeSpace() takes the link away.
+    void fillDisk() {
+        QDir().mkpath(m_dir.path() + "/app");
+        ASSERT_EQ(::symlink("/dev/full", QFile::encodeName(file() + ".tmp").constData()), 0);
+    }
+    void freeSpace() { ASSERT_EQ(::unlink(QFile::encodeName(file() + ".tmp").constData()), 0); }
     QTemporaryDir m_dir;
 };
 
@@ -136,6 +149,86 @@ TEST_F(JsonFileKeyValueStoreTest, ASetReturnsWhileTheDiskHoldsTheWrite) {
     store.setNumber("nimbral.volume", 30);
     EXPECT_EQ(store.waitForWrites(), std::nullopt);
     EXPECT_EQ(readFileBytes(file()), R"({"nimbral.volume":30.0,"nimbral.ui_language_code":"fr"})");
+}
+
+// The store writes on a thread of its own; what became of each write reaches the UI thread, so the player can tell
+// the user that the volume or the language did not reach the disk, and why.
+TEST_F(JsonFileKeyValueStoreTest, EachWriteIsReportedOnTheUiThreadAFailureWithItsCause) {
+    JsonFileKeyValueStore store(file());
+    std::vector<std::optional<QString>> reports;
+    bool reportedElsewhere = false;
+    store.setWriteReport([&](std::optional<QString> failure) {
+        reportedElsewhere |= QThread::currentThread() != QCoreApplication::instance()->thread();
+        reports.push_back(std::move(failure));
+    });
+    const auto nextReport = [&] {
+        const std::size_t seen = reports.size();
+        EXPECT_TRUE(testing::spinUntil([&] { return reports.size() > seen; }));
+        return reports.empty() ? std::optional<QString>("<none>") : reports.back();
+    };
+
+    store.setNumber("nimbral.volume", 10);
+    EXPECT_EQ(nextReport(), std::nullopt);
+    fillDisk();
+    store.setNumber("nimbral.volume", 90);
+    const std::optional<QString> failure = nextReport();
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_TRUE(failure->contains(u"No space left on device")) << failure->toStdString();
+    EXPECT_EQ(readFileBytes(file()), R"({"nimbral.volume":10.0})");
+
+    freeSpace();
+    store.setString("nimbral.ui_language_code", "it");
+    EXPECT_EQ(nextReport(), std::nullopt);
+    EXPECT_EQ(readFileBytes(file()), R"({"nimbral.volume":90.0,"nimbral.ui_language_code":"it"})");
+    EXPECT_FALSE(reportedElsewhere);
+}
+
+// At the end of the process the values must be on disk: a write that failed is made once more (the space may be
+// back since), and a disk that holds the write is not waited for beyond the limit.
+TEST_F(JsonFileKeyValueStoreTest, FinishingTheWritesMakesAFailedOneAgainAndWaitsNoLongerThanItsLimit) {
+    {
+        SCOPED_TRACE("the space came back after the failure");
+        JsonFileKeyValueStore store(file());
+        ASSERT_EQ(store.getNumber("nimbral.volume"), std::nullopt); // the first read, which clears leftovers
+        fillDisk();
+        store.setNumber("nimbral.volume", 55);
+        ASSERT_NE(store.waitForWrites(), std::nullopt);
+        freeSpace();
+        EXPECT_EQ(store.finishWrites(10s), std::nullopt);
+        EXPECT_EQ(readFileBytes(file()), R"({"nimbral.volume":55.0})");
+    }
+    {
+        SCOPED_TRACE("the disk is still full");
+        JsonFileKeyValueStore store(file());
+        ASSERT_EQ(store.getNumber("nimbral.volume"), std::optional<double>(55));
+        fillDisk();
+        store.setNumber("nimbral.volume", 60);
+        const std::optional<QString> failure = store.finishWrites(10s);
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_TRUE(failure->contains(u"No space left on device")) << failure->toStdString();
+        EXPECT_EQ(readFileBytes(file()), R"({"nimbral.volume":55.0})");
+        freeSpace();
+    }
+    {
+        SCOPED_TRACE("the disk holds the write");
+        JsonFileKeyValueStore store(file());
+        ASSERT_EQ(store.getNumber("nimbral.volume"), std::optional<double>(55));
+        HeldTemporarySibling held(file());
+        ASSERT_TRUE(held.made());
+        store.setNumber("nimbral.volume", 65);
+        EXPECT_EQ(store.finishWrites(50ms), QStringLiteral("The preferences were still being written after 50 ms"));
+        held.release();
+    }
+}
+
+// A write cut short by the end of the process leaves its sibling; the first read of the next run removes it.
+TEST_F(JsonFileKeyValueStoreTest, TheFirstReadRemovesTheSiblingAnEarlierRunLeft) {
+    writeFileBytes(file(), R"({"nimbral.volume":40.0})");
+    writeFileBytes(file() + ".tmp", R"({"nimbral.volu)");
+    JsonFileKeyValueStore store(file());
+    EXPECT_TRUE(QFileInfo::exists(file() + ".tmp")) << "nothing is touched before the first use";
+    EXPECT_EQ(store.getNumber("nimbral.volume"), std::optional<double>(40));
+    EXPECT_FALSE(QFileInfo::exists(file() + ".tmp"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "infrastructure/storage/source_vault_storage.h"
 
 #include "core/async/operation_token.h"
+#include "core/io/file_system_exception.h"
 #include "core/io/gzip.h"
 #include "core/logging/safe_logger.h"
 #include "core/security/url_sanitizer.h"
@@ -226,10 +227,12 @@ TEST_F(SourceVaultStorageRecordsTest, ASaveStillOnItsWayWhenItsSourceIsDeletedWr
         HeldWorkerPool pool;
         QCoro::Task<> deletedSave = c.save(storage, "src_deleted");
         QCoro::Task<> keptSave = c.save(storage, "src_kept");
+        EXPECT_TRUE(storage.hasSavesUnderWay()) << "the end of the process must wait for them";
         runTask(storage.deleteSourceArtifacts("src_deleted"));
         pool.release();
         runTask(std::move(deletedSave));
         runTask(std::move(keptSave));
+        EXPECT_FALSE(storage.hasSavesUnderWay());
 
         EXPECT_FALSE(QFileInfo::exists(deleted));
         EXPECT_FALSE(QFileInfo::exists(deleted + ".tmp"));
@@ -275,13 +278,56 @@ TEST_F(SourceVaultStorageRecordsTest, EverySaveReturnsWhileTheDiskHoldsItsWrite)
         QCoro::Task<> heldSave = c.save(m_storage, "held");
         QCoro::Task<> nextSave = c.save(m_storage, "next");
         const bool returnedWhileHeld = !held.released();
+        EXPECT_TRUE(m_storage.hasSavesUnderWay()) << "the end of the process must wait for them";
         held.release();
         EXPECT_THROW(runTask(std::move(heldSave)), std::exception); // a FIFO cannot be flushed
         runTask(std::move(nextSave));
+        EXPECT_FALSE(m_storage.hasSavesUnderWay());
 
         EXPECT_TRUE(returnedWhileHeld);
         EXPECT_EQ(c.read(m_storage), "next");
         EXPECT_FALSE(QFileInfo::exists(c.file + ".tmp"));
+    }
+}
+
+// Changes made while the disk holds an activity write are saved together, once, with the newest activity, when it
+// lets go; every save of the burst ends with the outcome of that one write.
+TEST_F(SourceVaultStorageRecordsTest, ActivitySavesQueuedBehindAHeldWriteCollapseIntoOneWriteOfTheNewest) {
+    const auto activity = [](const QString &mark) {
+        return SourceUserActivity({.sourceId = "src_burst", .recentChannelIds = {mark}});
+    };
+    const QString file = fileOf("activity", "src_burst");
+    for (const bool diskRefusesTheBurst : {false, true}) {
+        SCOPED_TRACE(diskRefusesTheBurst ? "the write of the burst fails" : "the write of the burst lands");
+        m_logger.clear();
+        runTask(m_storage.saveUserActivity(activity("before")));
+        testing::HeldTemporarySibling held(file);
+        ASSERT_TRUE(held.made());
+
+        QCoro::Task<> heldSave = m_storage.saveUserActivity(activity("held"));
+        std::vector<QCoro::Task<>> burst;
+        for (const char *mark : {"second", "third", "newest"})
+            burst.push_back(m_storage.saveUserActivity(activity(mark)));
+        held.release();
+        // A directory where the sibling goes: the next write of the file fails.
+        if (diskRefusesTheBurst) ASSERT_TRUE(QDir().mkpath(file + ".tmp/in-the-way"));
+        EXPECT_THROW(runTask(std::move(heldSave)), std::exception); // a FIFO cannot be flushed
+
+        for (QCoro::Task<> &save : burst) {
+            if (diskRefusesTheBurst) {
+                EXPECT_THROW(runTask(std::move(save)), io::FileSystemException);
+            } else {
+                runTask(std::move(save));
+                // Already the first save of the burst ends with the newest activity on disk.
+                EXPECT_EQ(runTask(m_storage.loadUserActivity("src_burst")).recentChannelIds(), QStringList{"newest"});
+            }
+        }
+        // One warning for the held write and one for the burst's write, when it failed.
+        EXPECT_EQ(warnings().size(), diskRefusesTheBurst ? 2u : 1u);
+        if (diskRefusesTheBurst) {
+            EXPECT_EQ(runTask(m_storage.loadUserActivity("src_burst")).recentChannelIds(), QStringList{"before"});
+            ASSERT_TRUE(QDir(file + ".tmp").removeRecursively());
+        }
     }
 }
 

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "support/test_files.h"
 #include <QDir>
 #include <QDirIterator>
@@ -341,6 +344,42 @@ TEST_F(SourceVaultStorageTest, DeleteSourceArtifactsRemovesTheEightFilesOfThatSo
     EXPECT_EQ(testing::snapshotDirectory(m_root.path()), expected);
     EXPECT_EQ(m_storage._currentGeneration("src_a"), 1);
     EXPECT_EQ(m_storage._currentGeneration("src_b"), 0);
+}
+
+// Saves cut short by the end of the process, or failed on a full disk, leave their ".tmp" sibling behind; the next
+// start removes those of the vault's own files and leaves anything else alone.
+TEST_F(SourceVaultStorageTest, LeftoverSiblingsOfTheVaultsOwnFilesAreRemovedAndNothingElse) {
+    const QStringList leftovers = {
+        vault() + "/sources_index.json.tmp",
+        vault() + "/playback_preferences.json.tmp",
+        vault() + "/companion_device_identity.dpapi.tmp",
+        perSourceFile("secrets", "src_a") + ".tmp",
+        perSourceFile("caches", "src_cloud_b") + ".tmp",
+        perSourceFile("activity", "src_a") + ".tmp",
+        perSourceFile("epg", "src_a") + ".tmp",
+    };
+    for (const QString &file : leftovers)
+        testing::writeFileBytes(file, "cut short");
+    // What stays: the files themselves, names the vault never writes, and a folder in a sibling's place.
+    testing::writeFileBytes(perSourceFile("activity", "src_a"), "sealed");
+    testing::writeFileBytes(vault() + "/sources_index.json", "{}");
+    testing::writeFileBytes(vault() + "/activity/notes.tmp", "mine");
+    testing::writeFileBytes(vault() + "/activity/src_a.json.tmp", "mine");
+    testing::writeFileBytes(vault() + "/epg/not an id.dpapi.tmp", "mine");
+    testing::writeFileBytes(vault() + "/other.json.tmp", "mine");
+    testing::writeFileBytes(m_root.path() + "/sources_index.json.tmp", "beside the vault");
+    ASSERT_TRUE(QDir().mkpath(perSourceFile("caches", "src_c") + ".tmp/inner"));
+    auto expected = testing::snapshotDirectory(m_root.path());
+    for (const QString &file : leftovers)
+        expected.erase(file);
+    // A link where a write went to a full device: what stands there goes, whatever it is.
+    const QString link = perSourceFile("activity", "src_link") + ".tmp";
+    ASSERT_EQ(::symlink("/dev/full", QFile::encodeName(link).constData()), 0);
+
+    runTask(m_storage.removeLeftoverTemporaryFiles());
+    struct stat info {};
+    ASSERT_NE(::lstat(QFile::encodeName(link).constData(), &info), 0) << "the link is still there";
+    EXPECT_EQ(testing::snapshotDirectory(m_root.path()), expected);
 }
 
 TEST_F(SourceVaultStorageTest, DeletingASourceWithoutFilesStillRaisesItsGeneration) {

@@ -21,6 +21,7 @@ void MemoryKeyValueStore::write(const QString &key, Value value) {
     m_writes.append(key);
     if (m_failingWrites.contains(key)) throw KeyValueStoreError(QStringLiteral("write failed: ") + key);
     m_values[key] = std::move(value);
+    if (m_report) m_report(std::nullopt);
 }
 
 std::optional<QString> MemoryKeyValueStore::getString(const QString &key) {

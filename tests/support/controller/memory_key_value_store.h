@@ -12,7 +12,7 @@
 namespace nimbral::testing {
 
 // The key/value preferences in memory, with reads and writes of chosen keys failing on demand. Reads and
-// writes are recorded by key, in order.
+// writes are recorded by key, in order. A write that succeeds is reported at once; a failing one throws.
 class MemoryKeyValueStore final : public KeyValueStore {
 public:
     using Value = std::variant<QString, double, QStringList>;
@@ -24,6 +24,7 @@ public:
 
     void failReadsOf(const QString &key) { m_failingReads.insert(key); }
     void failWritesOf(const QString &key) { m_failingWrites.insert(key); }
+    void stopFailingWritesOf(const QString &key) { m_failingWrites.remove(key); }
 
     const QStringList &reads() const { return m_reads; }
     const QStringList &writes() const { return m_writes; }
@@ -34,6 +35,8 @@ public:
     void setString(const QString &key, const QString &value) override;
     void setNumber(const QString &key, double value) override;
     void setStringList(const QString &key, const QStringList &value) override;
+    void setWriteReport(WriteReport report) override { m_report = std::move(report); }
+    std::optional<QString> finishWrites(std::chrono::milliseconds) override { return std::nullopt; }
 
 private:
     template <typename T> std::optional<T> read(const QString &key);
@@ -44,6 +47,7 @@ private:
     QSet<QString> m_failingWrites;
     QStringList m_reads;
     QStringList m_writes;
+    WriteReport m_report;
 };
 
 } // namespace nimbral::testing

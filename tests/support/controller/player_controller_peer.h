@@ -29,6 +29,7 @@ public:
     using PlayerController::_closeSelectedMovieInternal;
     using PlayerController::_closeSelectedSeriesInternal;
     using PlayerController::_loadPreferences;
+    using PlayerController::_noteSaveFailed;
     using PlayerController::_mergePreservedSectionsOnPartialRefresh;
     using PlayerController::_normalizedSearchTerms;
     using PlayerController::_onEngineSnapshot;
@@ -42,6 +43,7 @@ public:
 
     // State that tests arrange or inspect directly.
     using PlayerController::m_activeSourceId;
+    using PlayerController::m_failingSaves;
     using PlayerController::m_activeVodContext;
     using PlayerController::m_castPhotoTracker;
     using PlayerController::m_catalogSyncTracker;

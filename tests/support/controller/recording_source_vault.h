@@ -31,6 +31,7 @@ public:
     QString preferencesFile() const { return m_storage->_preferencesFile(); }
 
     QString directory() const override { return m_storage->directory(); }
+    bool hasSavesUnderWay() const override { return m_storage->hasSavesUnderWay(); }
     QCoro::Task<> saveIndex(std::vector<SavedSourceRecord> records, std::optional<QString> selectedSourceId) override;
     QCoro::Task<PersistedVaultIndex> loadIndex() override;
     QCoro::Task<> savePlaybackPreferences(PlaybackPreferences preferences) override;

@@ -3,7 +3,8 @@ import QtQuick.Layouts
 import Nimbral
 
 // The banners between the top bar and the workspace, top to bottom: the running import, the import error
-// or else the refresh error, the remembered library that cannot be read, and the partial sections warning.
+// or else the refresh error, the remembered library that cannot be read, changes that could not be saved, and
+// the partial sections warning.
 ColumnLayout {
     id: banners
 
@@ -89,6 +90,17 @@ ColumnLayout {
         retryShown: banners.bannerState.refreshRetry
         retryLabel: banners.bannerState.retryLabel
         onRetry: banners.viewModel.retryRefresh()
+    }
+
+    MessageBanner {
+        objectName: "save_failure_banner"
+        visible: banners.bannerState.showSaveFailure
+        Layout.fillWidth: true
+        tone: Theme.error
+        glyph: GlyphItem.Warning
+        message: banners.bannerState.saveFailureText
+        dismissible: true
+        onDismiss: banners.viewModel.dismissSaveFailure()
     }
 
     MessageBanner {

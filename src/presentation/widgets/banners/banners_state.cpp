@@ -32,6 +32,7 @@ BannersInputs BannersInputs::of(const PlayerController &controller) {
     in.hasActiveDescriptorOrId =
         controller.activeSourceDescriptor().has_value() || controller.activeSourceId().has_value();
     in.playlist = controller.playlist();
+    in.saveFailure = controller.saveFailure();
     return in;
 }
 
@@ -64,6 +65,11 @@ BannersState BannersState::compute(const BannersInputs &in, const AppLocalizatio
                                text::isolateBidi(RestoreFailureTexts::reasonSentence(in.restoreFailure->reason));
         const QString remedy = RestoreFailureTexts::remedy(l10n, *in.restoreFailure);
         if (!remedy.isEmpty()) s.restoreFailureText += u' ' + remedy;
+    }
+
+    if (in.saveFailure) {
+        s.showSaveFailure = true;
+        s.saveFailureText = UpperBandTexts::unsavedChanges(l10n, *in.saveFailure);
     }
 
     if (in.playlist && in.playlist->hasPartialErrors()) {

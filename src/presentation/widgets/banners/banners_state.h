@@ -29,6 +29,7 @@ struct BannersInputs {
     PlaylistDocumentPtr playlist;
     std::optional<UnreadableFiles> restoreFailure; // the remembered library's files cannot be read
     bool welcomeShown = false;                     // the welcome card, which names that failure itself
+    std::optional<QString> saveFailure;            // why the user's changes could not be saved
 
     static BannersInputs of(const PlayerController &controller);
 };
@@ -47,6 +48,8 @@ struct BannersState {
     Q_PROPERTY(QString refreshErrorText MEMBER refreshErrorText CONSTANT)
     Q_PROPERTY(bool showRestoreFailure MEMBER showRestoreFailure CONSTANT)
     Q_PROPERTY(QString restoreFailureText MEMBER restoreFailureText CONSTANT)
+    Q_PROPERTY(bool showSaveFailure MEMBER showSaveFailure CONSTANT)
+    Q_PROPERTY(QString saveFailureText MEMBER saveFailureText CONSTANT)
     Q_PROPERTY(bool showPartial MEMBER showPartial CONSTANT)
     Q_PROPERTY(QString partialText MEMBER partialText CONSTANT)
     Q_PROPERTY(bool refreshRetry MEMBER refreshRetry CONSTANT)
@@ -63,6 +66,8 @@ public:
     QString refreshErrorText;
     bool showRestoreFailure = false;
     QString restoreFailureText;
+    bool showSaveFailure = false;
+    QString saveFailureText;
     bool showPartial = false;
     QString partialText;
     // Retry on the refresh error, restore failure and partial sections banners.

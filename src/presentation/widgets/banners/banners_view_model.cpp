@@ -37,4 +37,8 @@ void BannersViewModel::dismissError() {
     m_controller.clearPlaylistError();
 }
 
+void BannersViewModel::dismissSaveFailure() {
+    m_controller.dismissSaveFailure();
+}
+
 } // namespace nimbral

@@ -11,7 +11,7 @@ namespace nimbral {
 class L10nBridge;
 class PlayerController;
 
-// The loading, import error, refresh error and partial sections banners, recomputed once per event-loop
+// The loading, import error, refresh error, unsaved changes and partial sections banners, recomputed once per event-loop
 // turn after the controller's notifications and at a language change. UI thread only.
 class BannersViewModel : public QObject {
     Q_OBJECT
@@ -32,6 +32,7 @@ public:
     Q_INVOKABLE void retryRefresh();
     // Clears the import error and the background refresh error together.
     Q_INVOKABLE void dismissError();
+    Q_INVOKABLE void dismissSaveFailure();
 
 signals:
     void stateChanged();

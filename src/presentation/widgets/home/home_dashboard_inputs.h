@@ -31,6 +31,7 @@ struct HomeDashboardInputs {
     bool isCloudSyncing = false;
     QString languageNativeName;
 
+    std::optional<QString> saveFailure; // why the user's changes could not be saved
     std::optional<QString> backgroundRefreshError;
     std::optional<QString> playlistErrorMessage;
     bool playlistErrorOfOtherSource = false; // another source's import failed, not the shown one's

@@ -64,6 +64,7 @@ HomeDashboardInputs HomeDashboardViewModel::_gatherInputs() const {
     in.canRetryRefresh = static_cast<bool>(m_actions.retryRefresh) && m_controller.canRefresh();
     in.isCloudSyncing = m_controller.companionState().isSyncing();
     in.languageNativeName = m_controller.currentLanguageOption().nativeName;
+    in.saveFailure = m_controller.saveFailure();
     in.backgroundRefreshError = m_controller.backgroundRefreshError();
     in.playlistErrorMessage = m_controller.playlistErrorMessage();
     in.playlistErrorOfOtherSource = m_controller.playlistErrorSourceName().has_value();
@@ -182,7 +183,12 @@ void HomeDashboardViewModel::retryRefresh() {
 }
 
 void HomeDashboardViewModel::dismissNotice() {
-    m_controller.clearPlaylistError();
+    // The notice shows the unsaved changes before anything else.
+    if (m_controller.saveFailure()) {
+        m_controller.dismissSaveFailure();
+    } else {
+        m_controller.clearPlaylistError();
+    }
 }
 
 void HomeDashboardViewModel::openLiveTv() {

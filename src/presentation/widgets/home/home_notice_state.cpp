@@ -3,10 +3,14 @@
 #include "core/text/bidi_isolate.h"
 #include "core/text/display_bound.h"
 #include "l10n/nimbral_localization_build_context.h"
+#include "presentation/widgets/top_bar/upper_band_texts.h"
 
 namespace nimbral {
 
 HomeNoticeState homeNoticeState(const HomeDashboardInputs &inputs, const AppLocalizations &l10n) {
+    if (inputs.saveFailure)
+        return {true, UpperBandTexts::unsavedChanges(l10n, *inputs.saveFailure), false, l10n.homeRetryRefresh(),
+                l10n.homeDismissNoticeTooltip()};
     QStringList details;
     if (inputs.backgroundRefreshError)
         details = {*inputs.backgroundRefreshError};

@@ -9,7 +9,7 @@ namespace nimbral {
 
 class AppLocalizations;
 
-// The notice about a failed refresh or a partly failed import.
+// The notice about changes that could not be saved, a failed refresh or a partly failed import.
 struct HomeNoticeState {
     Q_GADGET
     QML_VALUE_TYPE(homeNoticeState)
@@ -29,7 +29,8 @@ public:
     bool operator==(const HomeNoticeState &) const = default;
 };
 
-// The refresh error, else the import error, else the section errors joined; hidden without any.
+// The unsaved changes (without Retry: the next change saves them again), else the refresh error, else the import
+// error, else the section errors joined; hidden without any.
 HomeNoticeState homeNoticeState(const HomeDashboardInputs &inputs, const AppLocalizations &l10n);
 
 } // namespace nimbral

@@ -207,6 +207,32 @@ QString partialImport(const AppLocalizations &l10n) {
                .ar = QStringLiteral("استيراد جزئي — أبلغت بعض الأقسام عن أخطاء")});
 }
 
+QString unsavedChanges(const AppLocalizations &l10n, const QString &cause) {
+    const QString because = QStringLiteral(" (") + text::isolateBidi(cause) + QStringLiteral(").");
+    return tr(l10n,
+              QStringLiteral("Could not save your changes") + because +
+                  QStringLiteral(" They will be saved again with your next change and when the player closes."),
+              {.fr = QStringLiteral("Impossible d’enregistrer vos modifications") + because +
+                     QStringLiteral(" Elles seront enregistrées à nouveau lors de votre prochaine modification et à la "
+                                    "fermeture du lecteur."),
+               .es = QStringLiteral("No se pudieron guardar sus cambios") + because +
+                     QStringLiteral(" Se guardarán de nuevo con su próximo cambio y al cerrar el reproductor."),
+               .de = QStringLiteral("Ihre Änderungen konnten nicht gespeichert werden") + because +
+                     QStringLiteral(" Sie werden bei Ihrer nächsten Änderung und beim Schließen des Players erneut "
+                                    "gespeichert."),
+               .tr = QStringLiteral("Değişiklikleriniz kaydedilemedi") + because +
+                     QStringLiteral(" Bir sonraki değişikliğinizde ve oynatıcı kapanırken yeniden kaydedilecek."),
+               .it = QStringLiteral("Impossibile salvare le modifiche") + because +
+                     QStringLiteral(" Verranno salvate di nuovo alla prossima modifica e alla chiusura del lettore."),
+               .nl = QStringLiteral("Je wijzigingen konden niet worden opgeslagen") + because +
+                     QStringLiteral(" Ze worden opnieuw opgeslagen bij je volgende wijziging en wanneer de speler "
+                                    "sluit."),
+               .pt = QStringLiteral("Não foi possível salvar suas alterações") + because +
+                     QStringLiteral(" Elas serão salvas novamente na próxima alteração e quando o player for fechado."),
+               .ar = QStringLiteral("تعذّر حفظ تغييراتك") + because +
+                     QStringLiteral(" سيُعاد حفظها عند تغييرك التالي وعند إغلاق المشغّل.")});
+}
+
 QString restoringTitle(const AppLocalizations &l10n, const std::optional<QString> &name) {
     const auto named = [&name](const char16_t *missing) {
         return name ? text::isolateBidi(*name) : QString::fromUtf16(missing);

@@ -36,6 +36,9 @@ QString directStreamUrl(const AppLocalizations &l10n);
 QString importError(const AppLocalizations &l10n);
 QString showingCachedRefreshFailed(const AppLocalizations &l10n);
 QString partialImport(const AppLocalizations &l10n);
+// The user's changes could not be saved, because of `cause` (a system's text, isolated here), and when they are
+// saved again.
+QString unsavedChanges(const AppLocalizations &l10n, const QString &cause);
 
 // "Restoring <name>...", with each language's own words for a library without a name.
 QString restoringTitle(const AppLocalizations &l10n, const std::optional<QString> &name);

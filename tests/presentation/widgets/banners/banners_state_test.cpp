@@ -2,6 +2,8 @@
 #include "presentation/theme/l10n_bridge.h"
 #include "presentation/widgets/banners/banners_state.h"
 #include "presentation/widgets/banners/banners_view_model.h"
+#include "presentation/widgets/home/home_notice_state.h"
+#include "l10n/nimbral_localization.h"
 #include "support/controller/controller_rig.h"
 #include "support/controller/document_builder.h"
 #include "support/controller/playback_fixtures.h"
@@ -131,6 +133,53 @@ TEST_F(BannersStateTest, TitlesAndMessagesGoThroughTheInlineTranslation) {
     in.errorMessage = QStringLiteral("HTTP 503");
     EXPECT_TRUE(BannersState::compute(in, *arabic)
                     .importErrorText.endsWith(QStringLiteral(": ") + testing::isolated(QStringLiteral("HTTP 503"))));
+}
+
+// Changes that could not be saved are named with the system's cause, kept as it is, in each of the nine languages:
+// on the banner, and on the dashboard's notice, where the upper band is hidden. Nothing to retry: the next change
+// saves them again.
+TEST_F(BannersStateTest, UnsavedChangesAreNamedWithTheirCauseInEveryLanguage) {
+    const QString cause = QStringLiteral("Cannot write file: No space left on device, path = '/d/src_a.dpapi.tmp'");
+    BannersInputs in;
+    in.saveFailure = cause;
+    const BannersState english = compute(in);
+    EXPECT_TRUE(english.showSaveFailure);
+    EXPECT_EQ(english.saveFailureText, "Could not save your changes (" + testing::isolated(cause) +
+                                           "). They will be saved again with your next change and when the player "
+                                           "closes.");
+    HomeDashboardInputs home;
+    home.saveFailure = cause;
+    home.backgroundRefreshError = QStringLiteral("Timed out");
+    home.canRetryRefresh = true;
+
+    for (const NimbralLanguageOption &language : NimbralLocalization::languageOptions()) {
+        SCOPED_TRACE(language.code.toStdString());
+        const auto l10n = lookupAppLocalizations(QLocale(language.code));
+        const QString banner = BannersState::compute(in, *l10n).saveFailureText;
+        EXPECT_TRUE(banner.contains(testing::isolated(cause)));
+        EXPECT_EQ(banner == english.saveFailureText, language.code == u"en") << banner.toStdString();
+        const HomeNoticeState notice = homeNoticeState(home, *l10n);
+        EXPECT_TRUE(notice.shown);
+        EXPECT_EQ(notice.text, banner);
+        EXPECT_FALSE(notice.retryShown);
+    }
+    in.upperBandShown = false;
+    EXPECT_FALSE(compute(in).showSaveFailure);
+}
+
+TEST(BannersViewModelTest, UnsavedChangesShowUntilDismissed) {
+    testing::ControllerRig rig;
+    testing::PlayerControllerPeer &controller = rig.build();
+    L10nBridge l10n{QLocale(QLocale::English)};
+    BannersViewModel banners(controller, l10n);
+    controller.m_isHomeOpen = false;
+    controller._noteSaveFailed(QStringLiteral("src_a"), QStringLiteral("Read-only file system"));
+    ASSERT_TRUE(testing::spinUntil([&] { return banners.state().showSaveFailure; }));
+    EXPECT_TRUE(banners.state().saveFailureText.contains(testing::isolated(QStringLiteral("Read-only file system"))));
+
+    banners.dismissSaveFailure();
+    ASSERT_TRUE(testing::spinUntil([&] { return !banners.state().showSaveFailure; }));
+    EXPECT_EQ(controller.saveFailure(), std::nullopt);
 }
 
 TEST(BannersViewModelTest, FollowsTheControllerAndDismissClearsBothErrors) {
