@@ -11,7 +11,9 @@
 #include "support/controller/saved_source_fixtures.h"
 #include "support/controller/vod_fixtures.h"
 #include "support/fake_web_view_backend.h"
+#include "support/loopback_http_server.h"
 #include "support/manual_timer_source.h"
+#include "support/png_bytes.h"
 #include "support/qml/keep_gl_drivers_loaded.h"
 #include "support/qml/qml_warning_collector.h"
 #include "support/qml/window_activation.h"
@@ -341,6 +343,58 @@ TEST_F(ShellTest, RefreshingTheSourceForgetsTheArtworkThatFailed) {
     testing::runTask(controller->refreshCurrentSource(false));
 
     EXPECT_FALSE(artwork->hasFailed(logo));
+}
+
+// Logos that failed in passing, a busy server for one, come back on screen when the user refreshes: the rows
+// showing their monograms ask again, though nothing builds them again.
+TEST_F(ShellTest, RefreshBringsBackTheLogosOnScreenThatFailedInPassing) {
+    testing::LoopbackHttpServer logos;
+    bool busy = true;
+    const QByteArray png = testing::pngBytes(QSize(64, 64));
+    constexpr int kLogos = 5;
+    testing::DocumentBuilder builder;
+    for (int i = 1; i <= kLogos; ++i) {
+        const QString path = QStringLiteral("/logo/%1.png").arg(i);
+        logos.route(path, [&busy, png](const testing::RecordedRequest &) {
+            testing::ScriptedResponse answer;
+            answer.status = busy ? 503 : 200;
+            answer.body = busy ? QByteArray() : png;
+            return answer;
+        });
+        Channel::Fields fields;
+        fields.id = QStringLiteral("c%1").arg(i);
+        fields.name = QStringLiteral("Channel %1").arg(i);
+        fields.group = QStringLiteral("News");
+        fields.streamUrl = QStringLiteral("http://127.0.0.1:9/live/%1.ts").arg(i);
+        fields.logoUrl = logos.url(path);
+        builder.channelItem(std::make_shared<const Channel>(std::move(fields)));
+    }
+    QQuickWindow *window = createWindow();
+    ASSERT_TRUE(window);
+    controller->applyPlaylistDocument(builder.build(), false);
+    const auto allTiles = [&](const char *property) {
+        int found = 0;
+        for (int i = 1; i <= kLogos; ++i) {
+            QQuickItem *button = sceneItem(window, QStringLiteral("channel_row_c%1").arg(i));
+            if (!button) return false;
+            QList<QPointer<QQuickItem>> inRow;
+            collectItems(button->parentItem(), inRow);
+            for (const QPointer<QQuickItem> &item : inRow)
+                if (item && item->objectName() == QLatin1String("channel_logo_image")) {
+                    if (!item->parentItem()->property(property).toBool()) return false;
+                    ++found;
+                }
+        }
+        return found == kLogos;
+    };
+    ASSERT_TRUE(testing::spinUntil([&] { return allTiles("failed"); })) << "the busy server's answers show monograms";
+    ASSERT_EQ(logos.requests().size(), kLogos);
+    busy = false;
+
+    testing::runTask(controller->refreshCurrentSource(false));
+
+    EXPECT_TRUE(testing::spinUntil([&] { return allTiles("imageShown"); })) << "the logos came back";
+    EXPECT_EQ(logos.requests().size(), 2 * kLogos);
 }
 
 TEST_F(ShellTest, TheViewModeKeysDriveTheRealWindow) {

@@ -12,6 +12,27 @@ Rectangle {
     property bool active: false
     property bool deferring: false
     readonly property bool imageShown: logo.status === Image.Ready && logo.implicitWidth > 0
+    // Asked for, and none came: the monogram stands in.
+    readonly property bool failed: logo.source.toString().length > 0
+                                   && (logo.status === Image.Error
+                                       || (logo.status === Image.Ready && logo.implicitWidth <= 0))
+
+    // A failure may have passed: the logo is asked for once more. While the pause after a passing failure lasts,
+    // the artwork cache answers at once without a request.
+    function askAgainIfFailed() {
+        if (!failed)
+            return
+        logo.source = ""
+        logo.source = Qt.binding(() => wanted.requested)
+    }
+
+    // Shown again after its pane or list was away.
+    onVisibleChanged: if (visible) askAgainIfFailed()
+
+    Connections {
+        target: ArtworkRetry
+        function onAskAgain() { root.askAgainIfFailed() }
+    }
 
     implicitWidth: 38
     implicitHeight: 38

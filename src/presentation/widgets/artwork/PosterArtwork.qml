@@ -71,6 +71,21 @@ Item {
 
     Component.onCompleted: request(wanted.requested)
 
+    // A failure may have passed: the poster is asked for once more. While the pause after a passing failure
+    // lasts, the artwork cache answers at once without a request.
+    function askAgainIfFailed() {
+        if (failed && wanted.requested.length > 0)
+            request(wanted.requested)
+    }
+
+    // Shown again after its pane or page was away.
+    onVisibleChanged: if (visible) askAgainIfFailed()
+
+    Connections {
+        target: ArtworkRetry
+        function onAskAgain() { root.askAgainIfFailed() }
+    }
+
     layer.enabled: borderRadius > 0
     layer.effect: OpacityMask {
         maskSource: Rectangle {

@@ -62,6 +62,7 @@ void ArtworkCache::forgetFailure(const QString &address) {
 void ArtworkCache::forgetFailures() {
     m_failures = LruCache<QString, FailureNote>(kMaxFailures + 1);
     m_failureUnits = 0;
+    emit m_notifier.failuresForgotten();
 }
 
 bool ArtworkCache::_remove(const Key &key) {

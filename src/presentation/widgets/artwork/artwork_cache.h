@@ -4,6 +4,7 @@
 #include "presentation/widgets/artwork/artwork_key.h"
 
 #include <QImage>
+#include <QObject>
 #include <QString>
 #include <chrono>
 #include <cstddef>
@@ -16,6 +17,14 @@ namespace nimbral {
 enum class ArtworkFailure {
     final,   // the server's own answer or the bytes themselves: asking again gives the same
     passing, // the network or a busy server: worth asking again a little later
+};
+
+// Announces that the cache forgot its failures, so that views showing a fallback for one may ask again.
+class ArtworkCacheNotifier : public QObject {
+    Q_OBJECT
+
+signals:
+    void failuresForgotten();
 };
 
 // Decoded artwork kept for the image views, keyed by address and decode width, within a count and a byte
@@ -51,8 +60,9 @@ public:
     // ago. Keeps it fresh.
     bool hasFailed(const QString &address);
     void forgetFailure(const QString &address);
-    // Every address may be asked for again, as when the source they came from is refreshed.
+    // Every address may be asked for again, as when the source they came from is refreshed; the notifier says so.
     void forgetFailures();
+    ArtworkCacheNotifier &notifier() { return m_notifier; }
 
     std::size_t size() const { return m_images.size(); }
     qint64 bytes() const { return m_bytes; }
@@ -77,6 +87,7 @@ private:
     SteadyNow m_now;
     LruCache<QString, FailureNote> m_failures;
     qsizetype m_failureUnits = 0;
+    ArtworkCacheNotifier m_notifier;
 };
 
 } // namespace nimbral

@@ -26,8 +26,8 @@ std::optional<QSize> artworkDecodeSize(QSize declared, int decodeWidth);
 // The image in the bytes at artworkDecodeSize of the size they declare, chosen before any pixel is read; a null
 // image when they hold none, declare no size or an extreme shape, would pass `maxBytes` at that size, would make
 // the reader hold more than kMaxArtworkDecodeWorkingBytes on the way, or hold a format that is not one of
-// artworkRasterFormat's. Only the first frame of an animation; a picture stored turned a
-// quarter is turned upright and bounded the same way. Any thread.
+// artworkRasterFormat's. Only the first frame of an animation; a picture stored turned a quarter is turned upright
+// and bounded the same way. Any thread.
 QImage decodeArtwork(const QByteArray &bytes, int decodeWidth, qint64 maxBytes);
 
 } // namespace nimbral

@@ -22,6 +22,8 @@ public:
 
     QQuickImageResponse *requestImageResponse(const QString &id, const QSize &requestedSize) override;
 
+    const std::shared_ptr<ArtworkCache> &cache() const { return m_cache; }
+
 private:
     std::shared_ptr<ArtworkCache> m_cache;
     std::shared_ptr<ArtworkFetches> m_fetches;

@@ -16,7 +16,6 @@ class HeaderBytes {
 public:
     explicit HeaderBytes(QByteArrayView bytes) : m_bytes(bytes) {}
 
-    qsizetype size() const { return m_bytes.size(); }
     std::optional<quint32> byte(qsizetype at) const {
         if (at < 0 || at >= m_bytes.size()) return std::nullopt;
         return quint32(quint8(m_bytes[at]));

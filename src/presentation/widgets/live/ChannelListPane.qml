@@ -181,6 +181,10 @@ Rectangle {
             clip: true
             reuseItems: true
             cacheBuffer: 0
+            // No current row: the view would keep it alive out of sight, so it would never come back into view as a
+            // row shown again, and its logo never be asked for again.
+            currentIndex: -1
+            keyNavigationEnabled: false
             boundsBehavior: Flickable.StopAtBounds
             model: root.viewModel.rows
 

@@ -30,8 +30,26 @@ Item {
     // Off while the delegate is handed to another channel, so it does not animate from the old one's look.
     property bool animateLook: true
 
-    ListView.onPooled: animateLook = false
-    ListView.onReused: Qt.callLater(() => row.animateLook = true)
+    property bool pooled: false
+
+    ListView.onPooled: {
+        animateLook = false
+        pooled = true
+    }
+    ListView.onReused: {
+        pooled = false
+        Qt.callLater(() => row.animateLook = true)
+        logoTile.askAgainIfFailed()
+    }
+
+    // A new list shows its rows again, the same channels in the same places among them.
+    Connections {
+        target: row.viewModel ? row.viewModel.rows : null
+        function onRowsReplaced() {
+            if (!row.pooled)
+                logoTile.askAgainIfFailed()
+        }
+    }
 
     ThemeButton {
         id: rowButton
@@ -89,6 +107,7 @@ Item {
         }
 
         ChannelLogo {
+            id: logoTile
             anchors.verticalCenter: parent.verticalCenter
             source: row.logoSource
             monogram: row.monogram

@@ -16,6 +16,9 @@
 #include <QBuffer>
 #include <QMap>
 #include <QTest>
+#include <algorithm>
+#include <functional>
+#include <iterator>
 #include <string>
 
 namespace nimbral {
@@ -193,6 +196,111 @@ TEST_F(ChannelListPaneTest, ALogoThatFailedIsNotAskedForAgainWhenItsRowReturns) 
     QQuickItem *logo = findVisual(firstRowButton->parentItem(), "channel_logo_image");
     ASSERT_TRUE(logo);
     EXPECT_FALSE(logo->isVisible()) << "the monogram shows";
+}
+
+// A logo that failed in passing (a busy server) is not asked for again while the pause after the failure lasts,
+// however often its row shows again; once the pause is over, the next time the row shows again it asks and draws
+// the logo: in another list holding the same rows, after the pane was away, scrolled back into view.
+TEST_F(ChannelListPaneTest, ALogoThatFailedInPassingComesBackWhenItsRowShowsAgainAfterThePause) {
+    testing::LoopbackHttpServer server;
+    bool busy = true;
+    const QByteArray png = testing::pngBytes(QSize(64, 64), QColor(0xFFF59E0B));
+    constexpr int kLogos = 5;
+    // Logos of each way under a path of its own; below them, rows without logos to scroll through.
+    const auto rowsOf = [&](int way) {
+        testing::DocumentBuilder builder;
+        for (int i = 1; i <= kLogos + 60; ++i) {
+            Channel::Fields fields;
+            fields.id = QStringLiteral("w%1_c%2").arg(way).arg(i);
+            fields.number = i;
+            fields.name = QStringLiteral("Channel %1").arg(i);
+            fields.group = QStringLiteral("News");
+            fields.streamUrl = QStringLiteral("http://127.0.0.1:9/live/%1.ts").arg(i);
+            if (i <= kLogos) {
+                const QString path = QStringLiteral("/%1/logo/%2.png").arg(way).arg(i);
+                server.route(path, [&busy, png](const testing::RecordedRequest &) {
+                    testing::ScriptedResponse answer;
+                    answer.status = busy ? 503 : 200;
+                    answer.body = busy ? QByteArray() : png;
+                    return answer;
+                });
+                fields.logoUrl = server.url(path);
+            }
+            builder.channelItem(std::make_shared<const Channel>(std::move(fields)));
+        }
+        return builder.build();
+    };
+    ASSERT_TRUE(loadPane(rowsOf(0)));
+    QQuickItem *pane = item("pane");
+    QQuickItem *list = item("channel_list_view");
+    ASSERT_TRUE(pane && list);
+
+    bool allChannels = true;
+    struct Way {
+        const char *name;
+        std::function<void()> showAgain;
+    };
+    const Way ways[] = {
+        {"another list holding the same rows",
+         [&] {
+             allChannels = !allChannels;
+             rig.controller().selectCategory(allChannels ? QStringLiteral("__all__") : QStringLiteral("News"));
+         }},
+        {"the pane shown again",
+         [&] {
+             pane->setVisible(false);
+             ASSERT_TRUE(waitForFrame());
+             pane->setVisible(true);
+         }},
+        {"scrolled back into view",
+         [&] {
+             list->setProperty("contentY", list->property("contentHeight").toDouble() - list->height());
+             ASSERT_TRUE(waitForFrame());
+             list->setProperty("contentY", 0);
+         }},
+    };
+    for (int way = 0; way < int(std::size(ways)); ++way) {
+        SCOPED_TRACE(ways[way].name);
+        const auto tiles = [&] {
+            QList<QQuickItem *> found;
+            for (int i = 1; i <= kLogos; ++i) {
+                QQuickItem *button = visualItem(QStringLiteral("channel_row_w%1_c%2").arg(way).arg(i));
+                QQuickItem *image = button ? findVisual(button->parentItem(), "channel_logo_image") : nullptr;
+                if (image) found << image->parentItem();
+            }
+            return found;
+        };
+        const auto all = [&](const char *property) {
+            const QList<QQuickItem *> shown = tiles();
+            return shown.size() == kLogos && std::all_of(shown.begin(), shown.end(), [property](QQuickItem *tile) {
+                       return tile->property(property).toBool();
+                   });
+        };
+        const auto served = [&] {
+            const QByteArray prefix = QStringLiteral("/%1/").arg(way).toUtf8();
+            return std::count_if(
+                server.requests().begin(), server.requests().end(),
+                [&](const testing::RecordedRequest &request) { return request.target.startsWith(prefix); });
+        };
+        busy = true;
+        if (way > 0) rig.controller().applyPlaylistDocument(rowsOf(way), false);
+        ASSERT_TRUE(testing::spinUntil([&] { return all("failed"); })) << "the busy server's answers show monograms";
+        ASSERT_EQ(served(), kLogos);
+        busy = false;
+
+        const int askedBefore = artworkRequestCount();
+        ways[way].showAgain();
+        ASSERT_TRUE(testing::spinUntil([&] { return artworkRequestCount() >= askedBefore + kLogos; }))
+            << "the rows shown again asked for their logos";
+        ASSERT_TRUE(testing::spinUntil([&] { return !anyImageLoading(list); }));
+        EXPECT_EQ(served(), kLogos) << "a logo was fetched again while the pause after its failure lasted";
+        EXPECT_TRUE(all("failed"));
+
+        *artworkClockAhead += ArtworkCache::kPassingFailurePause + std::chrono::seconds(1);
+        ways[way].showAgain();
+        EXPECT_TRUE(testing::spinUntil([&] { return all("imageShown"); })) << "the logos came back";
+        EXPECT_EQ(served(), 2 * kLogos);
+    }
 }
 
 TEST_F(ChannelListPaneTest, ARowClickFocusesTheStageThenPlaysAndTheStarOnlyTogglesTheFavourite) {

@@ -6,6 +6,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <atomic>
+#include <chrono>
 #include <memory>
 
 namespace nimbral::testing {
@@ -63,7 +64,13 @@ protected:
         return false;
     }
 
-    std::shared_ptr<ArtworkCache> artworkCache = std::make_shared<ArtworkCache>();
+    // How far the artwork cache's clock runs ahead of the steady clock, for a test to pass the pause after a failure.
+    std::shared_ptr<std::chrono::steady_clock::duration> artworkClockAhead =
+        std::make_shared<std::chrono::steady_clock::duration>();
+    std::shared_ptr<ArtworkCache> artworkCache =
+        std::make_shared<ArtworkCache>(ArtworkCache::kMaxImages, ArtworkCache::kMaxBytes, [ahead = artworkClockAhead] {
+            return std::chrono::steady_clock::now() + *ahead;
+        });
     std::shared_ptr<std::atomic<int>> artworkRequests = std::make_shared<std::atomic<int>>(0);
 };
 
