@@ -234,8 +234,10 @@ TEST_F(DetailsComponentsQmlTest, AFocusedPortraitScrollsIntoViewAtTheRowsEnd) {
 TEST_F(DetailsComponentsQmlTest, APhotoThatFailsTurnsItsPortraitIntoAPillAfterTheFrame) {
     withBrokenPhoto = true;
     build();
-    EXPECT_TRUE(testing::spinUntil([&] { return visual("cast_name_only_Broken_0") != nullptr; }));
-    EXPECT_EQ(visual("cast_portrait_Broken_0"), nullptr);
+    // The row lets go of a removed portrait's item a moment after the pill shows.
+    EXPECT_TRUE(testing::spinUntil([&] {
+        return visual("cast_name_only_Broken_0") != nullptr && visual("cast_portrait_Broken_0") == nullptr;
+    }));
     EXPECT_EQ(section->portraits()->count(), 8);
     EXPECT_EQ(section->state().countText, "10");
     EXPECT_TRUE(visual("cast_portrait_Actor 0_1")) << "the other portraits stay";
@@ -297,12 +299,17 @@ TEST_F(DetailsComponentsQmlTest, FailingPhotosNeitherWalkTheRowNorSlideUnderARes
     };
     ASSERT_TRUE(testing::spinUntil(failedInPlace));
     const QList<QQuickItem *> restedOn = shownPortraits();
-    const QString firstRestedOn = restedOn.first()->objectName();
+    const QString name = restedOn.first()->property("name").toString();
+    const QString castIndex = QString::number(restedOn.first()->property("castIndex").toInt());
+    const QByteArray portraitKey = (u"cast_portrait_"_qs + name + u'_' + castIndex).toUtf8();
+    const QByteArray pillKey = (u"cast_name_only_"_qs + name + u'_' + castIndex).toUtf8();
     EXPECT_EQ(pillCount(), 5);
 
     QTest::mouseMove(&view(), QPoint(590, 890));
-    EXPECT_TRUE(testing::spinUntil([&] { return pillCount() >= 5 + restedOn.size(); }));
-    EXPECT_TRUE(visual(firstRestedOn.toUtf8().constData()) == nullptr) << "it left for the pills";
+    EXPECT_TRUE(testing::spinUntil([&] {
+        return pillCount() >= 5 + restedOn.size() && visual(pillKey.constData()) != nullptr &&
+               visual(portraitKey.constData()) == nullptr;
+    })) << "the portraits rested on left for the pills once the pointer went";
 }
 
 void DetailsComponentsQmlTest::checkDirections(QLocale::Language language) {
