@@ -138,12 +138,20 @@ public:
         if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ||
             !qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
             return QStringLiteral("no X display");
+        // An openbox before this one leaves the active window written when it ends.
+        xcb_delete_property(x11(), rootWindow(), atom("_NET_ACTIVE_WINDOW"));
+        xcb_flush(x11());
         process() = std::make_unique<QProcess>();
         process()->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
         if (!process()->waitForStarted(30000)) return QStringLiteral("openbox did not start");
         const bool managing =
             spinUntil([] { return property(rootWindow(), "_NET_SUPPORTING_WM_CHECK").has_value(); }, kSettle);
-        return managing ? QString() : QStringLiteral("openbox never took the display");
+        if (!managing) return QStringLiteral("openbox never took the display");
+        // openbox names itself long before it runs its loop, and a window mapped in between may never be shown.
+        // It writes the active window (none) once it has taken the windows it found, just before its loop.
+        const bool running =
+            spinUntil([] { return property(rootWindow(), "_NET_ACTIVE_WINDOW").has_value(); }, kSettle);
+        return running ? QString() : QStringLiteral("openbox never finished starting");
     }
 
     static void stop() {
