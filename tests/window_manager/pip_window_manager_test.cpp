@@ -18,6 +18,7 @@
 #include "support/run_task.h"
 
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStyleHints>
@@ -108,6 +109,24 @@ bool windowManagerCaughtUp(QWindow &window) {
         kSettle);
 }
 
+// The screen position of the last pointer move that reached a window.
+class PointerMoves final : public QObject {
+public:
+    explicit PointerMoves(QWindow &window) : m_window(window) { m_window.installEventFilter(this); }
+    ~PointerMoves() override { m_window.removeEventFilter(this); }
+    QPoint last;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::MouseMove)
+            last = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+        return false;
+    }
+
+private:
+    QWindow &m_window;
+};
+
 // openbox on this program's display, for the whole program.
 class Openbox {
 public:
@@ -119,12 +138,20 @@ public:
         if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ||
             !qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
             return QStringLiteral("no X display");
+        // An openbox before this one leaves the active window written when it ends.
+        xcb_delete_property(x11(), rootWindow(), atom("_NET_ACTIVE_WINDOW"));
+        xcb_flush(x11());
         process() = std::make_unique<QProcess>();
         process()->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
         if (!process()->waitForStarted(30000)) return QStringLiteral("openbox did not start");
         const bool managing =
             spinUntil([] { return property(rootWindow(), "_NET_SUPPORTING_WM_CHECK").has_value(); }, kSettle);
-        return managing ? QString() : QStringLiteral("openbox never took the display");
+        if (!managing) return QStringLiteral("openbox never took the display");
+        // openbox names itself long before it runs its loop, and a window mapped in between may never be shown.
+        // It writes the active window (none) once it has taken the windows it found, just before its loop.
+        const bool running =
+            spinUntil([] { return property(rootWindow(), "_NET_ACTIVE_WINDOW").has_value(); }, kSettle);
+        return running ? QString() : QStringLiteral("openbox never finished starting");
     }
 
     static void stop() {
@@ -250,8 +277,14 @@ protected:
         ASSERT_TRUE(waitForFrame());
     }
 
-    // Presses the left button at `from`, moves by `by` in steps, releases.
+    // Presses the left button at `from`, moves by `by` in steps and releases, as a hand does that watches the
+    // window: each step once the program has seen the one before, until the window manager runs the drag (the
+    // window left where it was), and the release once it does. The program hands a move to the window manager
+    // only when it has seen the pointer pass the drag threshold, which on a busy machine could otherwise come
+    // after the last step, or after the release.
     void drag(QPoint from, QPoint by) {
+        const QRect before = serverGeometry(view());
+        PointerMoves seen(view());
         ASSERT_TRUE(movePointerTo(from));
         ASSERT_TRUE(windowManagerCaughtUp(view()));
         ASSERT_TRUE(pointer({QStringLiteral("mousedown"), QStringLiteral("1")}));
@@ -260,9 +293,14 @@ protected:
         ASSERT_TRUE(windowManagerCaughtUp(view()));
         constexpr int steps = 8;
         for (int step = 1; step <= steps; ++step) {
-            ASSERT_TRUE(movePointerTo(from + by * step / steps));
+            const QPoint at = from + by * step / steps;
+            ASSERT_TRUE(movePointerTo(at));
             ASSERT_TRUE(windowManagerCaughtUp(view()));
+            ASSERT_TRUE(spinUntil([&] { return seen.last == at || serverGeometry(view()) != before; }, kSettle))
+                << "the program never saw the pointer at " << ::testing::PrintToString(at);
         }
+        ASSERT_TRUE(spinUntil([&] { return serverGeometry(view()) != before; }, kSettle))
+            << "the window manager never ran the drag";
         ASSERT_TRUE(pointer({QStringLiteral("mouseup"), QStringLiteral("1")}));
         ASSERT_TRUE(windowManagerCaughtUp(view()));
     }

@@ -31,8 +31,9 @@ public:
     // system runs the resize.
     virtual void resizePipWindowByDelta(int edge, QPointF delta) = 0;
     virtual void endWindowResize() = 0;
-    // Runs after a move or resize that the window system ran is over, with the bounds already read back.
-    virtual void setSystemDragFinishedListener(std::function<void()> listener) = 0;
+    // Runs when the window system has moved or resized the window of its own accord, with the bounds already
+    // read back: after a drag it ran, and after any later change it makes while picture-in-picture is on.
+    virtual void setSystemBoundsListener(std::function<void()> listener) = 0;
     // Keeps the bottom-right corner where the work area allows; false when nothing changed.
     virtual QCoro::Task<bool> stepPipWindowSize(bool larger) = 0;
 

@@ -47,6 +47,8 @@ public:
     // window's new rectangle readable.
     virtual bool startSystemMove(std::function<void()> finished) = 0;
     virtual bool startSystemResize(Qt::Edges edges, std::function<void()> finished) = 0;
+    // `changed` runs after every change of the window's position or size, whatever made it; empty stops it.
+    virtual void setGeometryListener(std::function<void()> changed) = 0;
     // Brings the window to the foreground.
     virtual void activate() = 0;
     virtual void setTitle(const QString &title) = 0;

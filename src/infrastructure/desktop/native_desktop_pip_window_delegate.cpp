@@ -30,7 +30,13 @@ QSize physicalSize(QSizeF logical, double scale) {
 
 } // namespace
 
-NativeDesktopPipWindowDelegate::~NativeDesktopPipWindowDelegate() = default;
+NativeDesktopPipWindowDelegate::NativeDesktopPipWindowDelegate(DesktopWindowPort &port) : _port(port) {
+    _port.setGeometryListener([this] { _onWindowGeometryChanged(); });
+}
+
+NativeDesktopPipWindowDelegate::~NativeDesktopPipWindowDelegate() {
+    _port.setGeometryListener({});
+}
 
 // The coroutines only wrap synchronous bodies: nothing in them waits, so state and remembered bounds
 // are final when the call returns, before any caller could resume.
@@ -89,6 +95,8 @@ bool NativeDesktopPipWindowDelegate::_exit(bool activateWindow) {
             _placeAt(*rect, _dpiScale);
         }
     }
+    // Whatever the restore does to the window is not picture-in-picture's any more.
+    _isPipActive = false;
 
     if (_savedWindowState) {
         // First, so the normal size is not held to the picture-in-picture limits.
@@ -108,7 +116,6 @@ bool NativeDesktopPipWindowDelegate::_exit(bool activateWindow) {
     if (activateWindow) _port.activate();
 
     _savedWindowState.reset();
-    _isPipActive = false;
     _systemDragRunning = false;
     _currentBounds.reset();
     endWindowResize();
@@ -203,7 +210,7 @@ std::function<void()> NativeDesktopPipWindowDelegate::_onSystemDragFinished() {
         _adoptSystemBounds();
         _systemResizeEdge.reset();
         // A copy: the listener may replace itself.
-        if (const std::function<void()> listener = _dragFinished) listener();
+        if (const std::function<void()> listener = _systemBounds) listener();
     };
 }
 
@@ -223,6 +230,17 @@ void NativeDesktopPipWindowDelegate::_adoptSystemBounds() {
         }
     }
     _placeAt(adopted, s);
+}
+
+// A window manager may change the window after the drag it ran was read back (the size it gives at the release,
+// once it has seen the release), or at any other time: the remembered bounds are where the window is. Changes
+// under a drag or resize still running, and those of the delegate's own placements, are read at their end.
+void NativeDesktopPipWindowDelegate::_onWindowGeometryChanged() {
+    if (!_isPipActive || _systemDragRunning || _resizeStartBounds || !_port.resolveWindow()) return;
+    const std::optional<QRect> rect = _port.windowRect();
+    if (!rect || (_currentBounds && QRectF(*rect) == *_currentBounds)) return;
+    _placeAt(*rect, _readScale());
+    if (const std::function<void()> listener = _systemBounds) listener();
 }
 
 double NativeDesktopPipWindowDelegate::_readScale() {

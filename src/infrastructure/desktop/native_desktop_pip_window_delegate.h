@@ -25,7 +25,7 @@ public:
     };
 
     // The port must outlive the delegate.
-    explicit NativeDesktopPipWindowDelegate(DesktopWindowPort &port) : _port(port) {}
+    explicit NativeDesktopPipWindowDelegate(DesktopWindowPort &port);
     ~NativeDesktopPipWindowDelegate() override;
     NativeDesktopPipWindowDelegate(const NativeDesktopPipWindowDelegate &) = delete;
     NativeDesktopPipWindowDelegate &operator=(const NativeDesktopPipWindowDelegate &) = delete;
@@ -36,7 +36,7 @@ public:
     void startWindowResize(int edge) override;
     void resizePipWindowByDelta(int edge, QPointF delta) override;
     void endWindowResize() override;
-    void setSystemDragFinishedListener(std::function<void()> listener) override { _dragFinished = std::move(listener); }
+    void setSystemBoundsListener(std::function<void()> listener) override { _systemBounds = std::move(listener); }
     QCoro::Task<bool> stepPipWindowSize(bool larger) override;
 
     bool canMakePipSmaller() const override;
@@ -61,6 +61,8 @@ private:
     std::function<void()> _onSystemDragFinished();
     // Reads the window back after the window system moved or resized it, keeping its size within the limits.
     void _adoptSystemBounds();
+    // A change the window system made on its own, after the delegate's last placement or read-back.
+    void _onWindowGeometryChanged();
 
     DesktopWindowPort &_port;
     std::optional<SavedWindowState> _savedWindowState;
@@ -75,7 +77,7 @@ private:
     // True from a drag handed to the window system until the port reports its end.
     bool _systemDragRunning = false;
     std::optional<int> _systemResizeEdge;
-    std::function<void()> _dragFinished;
+    std::function<void()> _systemBounds;
     // Cleared when the delegate goes, so a late report from the port finds nobody.
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };

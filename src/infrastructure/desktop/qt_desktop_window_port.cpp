@@ -92,11 +92,34 @@ void endOpenPresses(QWindow &window) {
 } // namespace
 
 QtDesktopWindowPort::~QtDesktopWindowPort() {
+    _watchGeometry(nullptr);
     delete _releaseWatch.data();
 }
 
 bool QtDesktopWindowPort::resolveWindow() {
-    return DesktopWindowHost::mainWindow() != nullptr;
+    QWindow *window = DesktopWindowHost::mainWindow();
+    _watchGeometry(window);
+    return window != nullptr;
+}
+
+void QtDesktopWindowPort::setGeometryListener(std::function<void()> changed) {
+    _geometryChanged = std::move(changed);
+    _watchGeometry(DesktopWindowHost::mainWindow());
+}
+
+void QtDesktopWindowPort::_watchGeometry(QWindow *window) {
+    if (window == _watchedWindow && !_geometryConnections.isEmpty()) return;
+    for (const QMetaObject::Connection &connection : std::as_const(_geometryConnections))
+        QObject::disconnect(connection);
+    _geometryConnections.clear();
+    _watchedWindow = window;
+    if (!window) return;
+    // Qt stores the whole new rectangle before it signals any of its parts.
+    const auto report = [this] {
+        if (const std::function<void()> changed = _geometryChanged) changed();
+    };
+    for (const auto signal : {&QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged, &QWindow::heightChanged})
+        _geometryConnections.append(QObject::connect(window, signal, window, report));
 }
 
 bool QtDesktopWindowPort::isMaximized() const {

@@ -2,6 +2,7 @@
 
 #include "infrastructure/desktop/desktop_window_port.h"
 
+#include <QList>
 #include <QPointer>
 #include <QTimer>
 #include <QWindow>
@@ -33,11 +34,14 @@ public:
     void setSizeLimits(SizeLimits limits) override;
     bool startSystemMove(std::function<void()> finished) override;
     bool startSystemResize(Qt::Edges edges, std::function<void()> finished) override;
+    void setGeometryListener(std::function<void()> changed) override;
     void activate() override;
     void setTitle(const QString &title) override;
 
 private:
     bool _handOver(QWindow *window, bool taken, std::function<void()> finished);
+    // Follows the geometry of `window`, the main window as last resolved.
+    void _watchGeometry(QWindow *window);
     void _checkRelease();
     void _finish();
 
@@ -46,6 +50,9 @@ private:
     QPointer<QWindow> _dragWindow;
     std::function<void()> _finished;
     int _checksAfterRelease = 0;
+    std::function<void()> _geometryChanged;
+    QPointer<QWindow> _watchedWindow;
+    QList<QMetaObject::Connection> _geometryConnections;
 };
 
 } // namespace nimbral

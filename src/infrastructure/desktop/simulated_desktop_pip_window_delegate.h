@@ -21,8 +21,8 @@ public:
     void startWindowResize(int edge) override;
     void resizePipWindowByDelta(int edge, QPointF delta) override;
     void endWindowResize() override;
-    // No system runs a drag here: the listener is never called.
-    void setSystemDragFinishedListener(std::function<void()>) override {}
+    // No window system changes anything here: the listener is never called.
+    void setSystemBoundsListener(std::function<void()>) override {}
     QCoro::Task<bool> stepPipWindowSize(bool larger) override;
 
     bool canMakePipSmaller() const override;

@@ -31,8 +31,8 @@ ViewModeController::ViewModeController(PlayerController &controller, HomeScreenS
                                        std::shared_ptr<NativeFullscreen> fullscreen, QObject *parent)
     : QObject(parent), m_controller(controller), m_home(home), m_pipWindow(pipWindow),
       m_fullscreen(std::move(fullscreen)) {
-    // A move or resize that the window manager ran ends with no event of ours: its end saves the bounds.
-    m_pipWindow.setSystemDragFinishedListener([this] {
+    // What the window manager does to the window comes with no event of ours: each change saves the bounds.
+    m_pipWindow.setSystemBoundsListener([this] {
         if (m_home.isDisposed()) return;
         syncSavedPipWindowBounds();
         emit stageRebuildRequested();
@@ -40,7 +40,7 @@ ViewModeController::ViewModeController(PlayerController &controller, HomeScreenS
 }
 
 ViewModeController::~ViewModeController() {
-    m_pipWindow.setSystemDragFinishedListener({});
+    m_pipWindow.setSystemBoundsListener({});
 }
 
 void ViewModeController::_recordInteraction() {

@@ -103,6 +103,13 @@ public:
         rect = at;
         if (const std::function<void()> finished = std::exchange(runningDrag, {})) finished();
     }
+    void setGeometryListener(std::function<void()> changed) override { geometryChanged = std::move(changed); }
+    // The window system puts the window at `at` on its own.
+    void windowSystemPlaces(QRect at) {
+        rect = at;
+        if (geometryChanged) geometryChanged();
+    }
+    std::function<void()> geometryChanged;
     void activate() override { changes.push_back("activate"); }
     void setTitle(const QString &title) override { changes.push_back("title " + title.toStdString()); }
 
@@ -342,7 +349,7 @@ TEST(NativeDesktopPipWindowDelegateTest, WithAWindowManagerEachEdgeResizesInItsL
         port.windowManager = true;
         NativeDesktopPipWindowDelegate pip(port);
         int finishedReports = 0;
-        pip.setSystemDragFinishedListener([&] { ++finishedReports; });
+        pip.setSystemBoundsListener([&] { ++finishedReports; });
         runTask(pip.enterPipWindow());
         port.takeChanges();
 
@@ -372,7 +379,7 @@ TEST(NativeDesktopPipWindowDelegateTest, WithAWindowManagerAMoveIsReadBackAndARe
     port.windowManager = true;
     std::optional<NativeDesktopPipWindowDelegate> pip(std::in_place, port);
     int finishedReports = 0;
-    pip->setSystemDragFinishedListener([&] { ++finishedReports; });
+    pip->setSystemBoundsListener([&] { ++finishedReports; });
     runTask(pip->enterPipWindow());
     port.takeChanges();
 
@@ -397,6 +404,48 @@ TEST(NativeDesktopPipWindowDelegateTest, WithAWindowManagerAMoveIsReadBackAndARe
     port.releaseButton(QRect(0, 0, 2000, 2000));
     EXPECT_EQ(port.takeChanges(), Changes{});
     EXPECT_EQ(finishedReports, 2);
+}
+
+// A window manager may give the window its last size only once it has seen the release, after the drag was read
+// back, and may move the window at any time: the remembered bounds follow the window, and each such change is
+// reported so that it is saved. Changes under a drag still running, or after the exit, are not picture-in-picture's.
+TEST(NativeDesktopPipWindowDelegateTest, ChangesTheWindowSystemMakesOfItsOwnAccordAreRememberedAndReported) {
+    FakeWindowPort port;
+    port.windowManager = true;
+    NativeDesktopPipWindowDelegate pip(port);
+    int reports = 0;
+    pip.setSystemBoundsListener([&] { ++reports; });
+    runTask(pip.enterPipWindow());
+
+    pip.startWindowResize(Geometry::hitRight);
+    port.windowSystemPlaces(QRect(1456, 768, 470, 248));
+    EXPECT_EQ(reports, 0) << "read at the end of the drag";
+    port.releaseButton(QRect(1456, 768, 480, 248));
+    pip.endWindowResize();
+    EXPECT_EQ(reports, 1);
+
+    struct Step {
+        const char *name;
+        QRect at;
+        int reports;
+    };
+    const Step steps[] = {
+        {"the size given once the release was seen", QRect(1456, 768, 520, 248), 2},
+        {"the same place again", QRect(1456, 768, 520, 248), 2},
+        {"a move of the window system's own", QRect(100, 100, 520, 248), 3},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        port.windowSystemPlaces(step.at);
+        EXPECT_EQ(pip.rememberedPipLogicalBounds(), QRectF(step.at));
+        EXPECT_EQ(pip.currentPipWindowBounds(), QRectF(step.at));
+        EXPECT_EQ(reports, step.reports);
+    }
+
+    runTask(pip.exitPipWindow(false));
+    port.windowSystemPlaces(QRect(0, 0, 1280, 720));
+    EXPECT_EQ(pip.rememberedPipLogicalBounds(), QRectF(100, 100, 520, 248));
+    EXPECT_EQ(reports, 3);
 }
 
 } // namespace

@@ -149,5 +149,25 @@ TEST(QtDesktopWindowPortTest, DestroyedMainWindowReadsAsNoneAndExitStillEndsPip)
     EXPECT_EQ(pip.rememberedPipLogicalBounds(), remembered);
 }
 
+// What the window system does to the window reaches the delegate through the port: a change the delegate did not
+// make is remembered once Qt reports it.
+TEST(QtDesktopWindowPortTest, AChangeTheDelegateDidNotMakeIsRememberedOnceQtReportsIt) {
+    if (!hasDisplay()) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    QWindow window;
+    window.setGeometry(normalGeometry);
+    window.show();
+    showAndWait(window);
+    ScopedMainWindow registered(&window);
+    QtDesktopWindowPort port;
+    NativeDesktopPipWindowDelegate pip(port);
+    ASSERT_TRUE(runTask(pip.enterPipWindow()));
+
+    const QRect elsewhere(120, 90, 480, 270);
+    window.setGeometry(elsewhere);
+    EXPECT_TRUE(spinUntil([&] { return pip.rememberedPipLogicalBounds() == QRectF(elsewhere); }))
+        << ::testing::PrintToString(pip.rememberedPipLogicalBounds());
+    ASSERT_TRUE(runTask(pip.exitPipWindow(true)));
+}
+
 } // namespace
 } // namespace nimbral

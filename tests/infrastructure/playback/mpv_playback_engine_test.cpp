@@ -117,7 +117,11 @@ TEST_F(MpvPlaybackEngineTest, StreamPlaysOnWhenNoAudioOutputOpens) {
         }
 
         const std::size_t requestsBefore = server.requests().size();
-        const ChannelPtr channel = makeChannel(server.url(QStringLiteral("/bars.ts")));
+        // The ten seconds of the movie: a busy machine may hand over the reports of two or more seconds at once,
+        // and the four of the clip could end before the checks below.
+        const QString address = serveSubtitledMovie(QStringLiteral("/silent-%1.mkv").arg(c.silentFallback));
+        ASSERT_FALSE(address.isEmpty()) << "the generated subtitled movie is missing";
+        const ChannelPtr channel = makeChannel(address);
         runTask(silent.open(liveRequest(channel)), kPlaybackLimit);
         const auto position = [&] { return snapshots.last().position(); };
         const auto failed = [&] { return snapshots.last().error().has_value(); };
@@ -134,7 +138,7 @@ TEST_F(MpvPlaybackEngineTest, StreamPlaysOnWhenNoAudioOutputOpens) {
             << audioErrors.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(testing::readMpvString(silent, "current-ao").value_or(QString()), c.audioOutputInUse);
 
-        // Two seconds of the clip take about two seconds, not a burst.
+        // Two seconds of the movie take about two seconds, not a burst.
         EXPECT_GE(elapsed, 1500ms);
         EXPECT_EQ(snapshots.last().status(), PlaybackStatus::playing);
         EXPECT_EQ(snapshots.last().videoWidth(), 320);
