@@ -35,6 +35,10 @@ double Theme::ascent(const QFont &font) {
     return QFontMetricsF(font).ascent();
 }
 
+double Theme::lineWidth(const QString &text, const QFont &font) {
+    return QFontMetricsF(font).horizontalAdvance(text);
+}
+
 QString Theme::shownText(const QString &value) {
     return value.size() > text::kShownParagraphLimit ? text::boundForDisplay(value, text::kShownParagraphLimit) : value;
 }

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QMetaProperty>
 #include <QTest>
+#include <functional>
 
 namespace nimbral {
 namespace {
@@ -231,9 +232,13 @@ TEST_F(HomeDashboardPaneTest, PostersThatFailShowTheFallbackOfTheirKind) {
 TEST_F(HomeDashboardPaneTest, EveryCardButtonHoldsItsLabelInEveryLanguage) {
     ASSERT_TRUE(loadPane({movieEntry("1"), episodeEntry("e1", std::nullopt)}, QSize(1040, 760)));
     const auto sceneRect = [](const QQuickItem *of) { return of->mapRectToScene(QRectF(0, 0, of->width(), of->height())); };
-    const auto labelOf = [](QQuickItem *button) -> QQuickItem * {
-        for (QQuickItem *text : button->findChildren<QQuickItem *>())
-            if (text->inherits("QQuickText") && text->isVisible()) return text;
+    // The drawn label: the first shown text among the button's items (a tooltip is no item of the button).
+    const std::function<QQuickItem *(QQuickItem *)> labelOf = [&](QQuickItem *from) -> QQuickItem * {
+        for (QQuickItem *child : from->childItems()) {
+            if (!child->isVisible() || child->opacity() == 0) continue;
+            if (child->inherits("QQuickText")) return child;
+            if (QQuickItem *found = labelOf(child)) return found;
+        }
         return nullptr;
     };
     QString resumeLabel;
@@ -268,6 +273,7 @@ TEST_F(HomeDashboardPaneTest, EveryCardButtonHoldsItsLabelInEveryLanguage) {
                 EXPECT_LE(text.right(), box.right() + 0.5) << text.right() << " in " << box.left() << ".." << box.right();
             }
             EXPECT_FALSE(sceneRect(resume).intersects(sceneRect(restart)));
+            EXPECT_FALSE(labelOf(resume)->property("truncated").toBool()) << "Resume keeps its whole label";
         }
     }
 }
