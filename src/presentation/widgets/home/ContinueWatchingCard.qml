@@ -185,8 +185,8 @@ Rectangle {
         Item { Layout.preferredHeight: 8 }
         RowLayout {
             id: buttonRow
-            // Resume keeps its whole label and takes what Start over leaves; Start over gives way when both
-            // labels are long, shrinking its label a little before cutting it.
+            // Resume takes what Start over leaves; Start over gives way when both labels are long. A label short
+            // of room shrinks a little before it is cut.
             readonly property real startOverWidth: Math.max(48, Math.min(startOver.implicitWidth,
                                                                          width - spacing - resume.implicitWidth))
             Layout.fillWidth: true
@@ -197,6 +197,7 @@ Rectangle {
                 objectName: "cw_resume_" + card.key
                 Layout.fillWidth: true
                 Layout.preferredHeight: 40
+                labelMinimumScale: 0.8
                 text: card.shelfModel.texts.resume
                 glyph: GlyphItem.PlayArrow
                 onClicked: card.shelfModel.resume(card.key)
