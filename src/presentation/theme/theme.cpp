@@ -35,6 +35,18 @@ double Theme::ascent(const QFont &font) {
     return QFontMetricsF(font).ascent();
 }
 
+double Theme::lineWidth(const QString &text, const QFont &font) {
+    // Laid out as a text item lays out its line, fallback fonts and direction marks included.
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    return line.isValid() ? line.naturalTextWidth() : 0;
+}
+
 QString Theme::shownText(const QString &value) {
     return value.size() > text::kShownParagraphLimit ? text::boundForDisplay(value, text::kShownParagraphLimit) : value;
 }

@@ -76,6 +76,8 @@ public:
     Q_INVOKABLE QColor textColor(int role) const;
     // The font's own ascent, where a line of its letters alone has its baseline.
     Q_INVOKABLE static double ascent(const QFont &font);
+    // The width of one line of the text in the font, uncut: a text item cut with an ellipsis reports less.
+    Q_INVOKABLE static double lineWidth(const QString &text, const QFont &font);
     // How much lower than the font's own ascent a text's first line stands its letters, when the fallback fonts
     // some of them (or a direction mark) take reach higher. The first line is laid out as a text of that width and
     // wrap mode lays it out, and only from a short start of the text, so a long text costs no more than a short one.

@@ -45,12 +45,15 @@ T.AbstractButton {
 
     contentItem: Item {
         // The width the glyph and the whole label ask for, whatever room the button gets.
-        implicitWidth: Math.ceil(row.glyphRoom + (row.hasLabel ? label.implicitWidth : 0))
+        implicitWidth: Math.ceil(row.glyphRoom + (row.hasLabel ? row.labelWidth : 0))
         implicitHeight: row.implicitHeight
 
         Row {
             id: row
             readonly property bool hasLabel: control.text.length > 0
+            // Measured apart from the label, which reports the width of what it still shows once it is cut; a
+            // pixel over, so the label is never cut where it fits.
+            readonly property real labelWidth: hasLabel ? Math.ceil(Theme.lineWidth(label.text, label.font)) + 1 : 0
             readonly property real glyphRoom: control.glyph !== GlyphItem.None ? control.glyphSize + (hasLabel ? spacing : 0) : 0
             anchors.centerIn: parent
             spacing: 8
@@ -72,8 +75,7 @@ T.AbstractButton {
                 id: label
                 anchors.verticalCenter: parent.verticalCenter
                 readonly property real room: Math.max(0, control.availableWidth - row.glyphRoom)
-                // Half a pixel short of the label is a layout's rounding, not a cut.
-                width: room + 0.5 >= implicitWidth ? implicitWidth : room
+                width: Math.min(row.labelWidth, room)
                 visible: row.hasLabel
                 value: control.text
                 role: control.metrics.labelRole

@@ -183,20 +183,23 @@ Rectangle {
             }
         }
         Item { Layout.preferredHeight: 8 }
-        RowLayout {
+        // Resume keeps the width it asks for and takes what Start over leaves; Start over gives way when both
+        // labels are long, its label shrinking a little before it is cut. Anchors rather than a row layout: a
+        // layout drops a preferred width that follows its own width when that width settles during its
+        // arrangement, as it does when a card comes after the pane is laid out.
+        Item {
             id: buttonRow
-            // Resume keeps its whole label and takes what Start over leaves; Start over gives way when both
-            // labels are long, shrinking its label a little before cutting it.
-            readonly property real startOverWidth: Math.max(48, Math.min(startOver.implicitWidth,
-                                                                         width - spacing - resume.implicitWidth))
+            readonly property real gap: 8
             Layout.fillWidth: true
-            spacing: 8
+            Layout.preferredHeight: 40
 
             FilledButton {
                 id: resume
                 objectName: "cw_resume_" + card.key
-                Layout.fillWidth: true
-                Layout.preferredHeight: 40
+                anchors.left: parent.left
+                anchors.right: startOver.left
+                anchors.rightMargin: buttonRow.gap
+                height: parent.height
                 text: card.shelfModel.texts.resume
                 glyph: GlyphItem.PlayArrow
                 onClicked: card.shelfModel.resume(card.key)
@@ -204,8 +207,9 @@ Rectangle {
             OutlinedButton {
                 id: startOver
                 objectName: "cw_restart_" + card.key
-                Layout.preferredHeight: 40
-                Layout.preferredWidth: buttonRow.startOverWidth
+                anchors.right: parent.right
+                width: Math.max(48, Math.min(implicitWidth, buttonRow.width - buttonRow.gap - resume.implicitWidth))
+                height: parent.height
                 labelMinimumScale: 0.8
                 text: card.shelfModel.texts.startOver
                 onClicked: card.shelfModel.startOver(card.key)

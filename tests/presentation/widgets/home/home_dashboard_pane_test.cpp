@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QMetaProperty>
 #include <QTest>
+#include <functional>
 
 namespace nimbral {
 namespace {
@@ -227,29 +228,37 @@ TEST_F(HomeDashboardPaneTest, PostersThatFailShowTheFallbackOfTheirKind) {
 }
 
 // At the window's default size a card is 392 wide: its buttons stay inside it and every label inside its button,
-// in each of the nine languages, and Resume and Start over keep clear of each other.
+// in each of the nine languages, whether the language changes under the cards or the cards come while it is shown
+// (as the saved list does after start-up, once the pane is laid out); Resume keeps its whole label.
 TEST_F(HomeDashboardPaneTest, EveryCardButtonHoldsItsLabelInEveryLanguage) {
-    ASSERT_TRUE(loadPane({movieEntry("1"), episodeEntry("e1", std::nullopt)}, QSize(1040, 760)));
-    const auto sceneRect = [](const QQuickItem *of) { return of->mapRectToScene(QRectF(0, 0, of->width(), of->height())); };
-    const auto labelOf = [](QQuickItem *button) -> QQuickItem * {
-        for (QQuickItem *text : button->findChildren<QQuickItem *>())
-            if (text->inherits("QQuickText") && text->isVisible()) return text;
+    ASSERT_TRUE(loadPane({}, QSize(1040, 760)));
+    PlayerControllerPeer &controller = rig.controller();
+    const std::vector<ContinueWatchingEntry> entries{movieEntry("1"), episodeEntry("e1", std::nullopt)};
+    const auto showCards = [&](bool shown) {
+        for (const ContinueWatchingEntry &entry : entries) {
+            if (shown)
+                controller.m_continueWatchingByKey.insertOrAssign(entry.contentKey(), entry);
+            else
+                controller.m_continueWatchingByKey.erase(entry.contentKey());
+        }
+        controller._invalidateContinueWatchingCache();
+        emit controller.changed();
+        return testing::spinUntil([&] { return (visualItem("cw_card_episode:s1:e1") != nullptr) == shown; }) &&
+               waitForFrame();
+    };
+    const auto sceneRect = [](const QQuickItem *of) {
+        return of->mapRectToScene(QRectF(0, 0, of->width(), of->height()));
+    };
+    // The drawn label: the first shown text among the button's items (a tooltip is no item of the button).
+    const std::function<QQuickItem *(QQuickItem *)> labelOf = [&](QQuickItem *from) -> QQuickItem * {
+        for (QQuickItem *child : from->childItems()) {
+            if (!child->isVisible() || child->opacity() == 0) continue;
+            if (child->inherits("QQuickText")) return child;
+            if (QQuickItem *found = labelOf(child)) return found;
+        }
         return nullptr;
     };
-    QString resumeLabel;
-    for (const QLocale::Language language : {QLocale::English, QLocale::German, QLocale::Spanish, QLocale::French,
-                                             QLocale::Italian, QLocale::Dutch, QLocale::Portuguese, QLocale::Turkish,
-                                             QLocale::Arabic}) {
-        SCOPED_TRACE(QLocale::languageToString(language).toStdString());
-        l10n.setLocale(QLocale(language));
-        services().l10n().setLocale(QLocale(language));
-        // Each language names Resume its own way.
-        ASSERT_TRUE(testing::spinUntil([&] {
-            const QString shown = visualItem("cw_resume_movie:1")->property("text").toString();
-            return language == QLocale::English || shown != resumeLabel;
-        }));
-        resumeLabel = visualItem("cw_resume_movie:1")->property("text").toString();
-        ASSERT_TRUE(waitForFrame());
+    const auto expectLabelsInside = [&] {
         for (const QString &key : {QStringLiteral("movie:1"), QStringLiteral("episode:s1:e1")}) {
             SCOPED_TRACE(key.toStdString());
             QQuickItem *resume = visualItem("cw_resume_" + key);
@@ -265,10 +274,33 @@ TEST_F(HomeDashboardPaneTest, EveryCardButtonHoldsItsLabelInEveryLanguage) {
                 const QRectF text = sceneRect(label);
                 EXPECT_LE(label->property("contentWidth").toDouble(), label->width() + 0.5) << "painted past its box";
                 EXPECT_GE(text.left(), box.left() - 0.5) << text.left() << " in " << box.left() << ".." << box.right();
-                EXPECT_LE(text.right(), box.right() + 0.5) << text.right() << " in " << box.left() << ".." << box.right();
+                EXPECT_LE(text.right(), box.right() + 0.5)
+                    << text.right() << " in " << box.left() << ".." << box.right();
             }
             EXPECT_FALSE(sceneRect(resume).intersects(sceneRect(restart)));
+            EXPECT_FALSE(labelOf(resume)->property("truncated").toBool()) << "Resume keeps its whole label";
         }
+    };
+    QString resumeLabel;
+    for (const QLocale::Language language :
+         {QLocale::English, QLocale::German, QLocale::Spanish, QLocale::French, QLocale::Italian, QLocale::Dutch,
+          QLocale::Portuguese, QLocale::Turkish, QLocale::Arabic}) {
+        SCOPED_TRACE(QLocale::languageToString(language).toStdString());
+        l10n.setLocale(QLocale(language));
+        services().l10n().setLocale(QLocale(language));
+        if (!resumeLabel.isEmpty()) {
+            SCOPED_TRACE("the language changed under the cards");
+            // Each language names Resume its own way.
+            ASSERT_TRUE(testing::spinUntil(
+                [&] { return visualItem("cw_resume_movie:1")->property("text").toString() != resumeLabel; }));
+            ASSERT_TRUE(waitForFrame());
+            expectLabelsInside();
+            ASSERT_TRUE(showCards(false));
+        }
+        SCOPED_TRACE("the cards came in the language");
+        ASSERT_TRUE(showCards(true));
+        expectLabelsInside();
+        resumeLabel = visualItem("cw_resume_movie:1")->property("text").toString();
     }
 }
 
