@@ -119,9 +119,8 @@ QCoro::Task<> PlayerController::setVolume(double volume) {
     co_await m_engine.setVolume(volume);
     if (alive.expired()) co_return;
     // The engine already plays at the new volume whether or not it reaches the store.
-    _writePreference([volume](KeyValueStore &store) {
-        store.setNumber(preference_keys::volume, num::clamp(volume, 0.0, 100.0));
-    });
+    _writePreference(
+        [volume](KeyValueStore &store) { store.setNumber(preference_keys::volume, num::clamp(volume, 0.0, 100.0)); });
 }
 
 QCoro::Task<> PlayerController::adjustVolumeBy(double delta) {

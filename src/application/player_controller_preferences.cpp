@@ -187,8 +187,7 @@ QCoro::Task<> PlayerController::_savePlaybackPreferences(PlaybackPreferences pre
     const std::weak_ptr<bool> alive = m_alive;
     co_await m_vault->savePlaybackPreferences(preferences);
     if (alive.expired()) co_return;
-    _writePreferenceText(preference_keys::playbackPreferences,
-                                    QString::fromUtf8(json::dump(preferences.toJson())));
+    _writePreferenceText(preference_keys::playbackPreferences, QString::fromUtf8(json::dump(preferences.toJson())));
 }
 
 QCoro::Task<> PlayerController::setUiLanguage(QString code) {

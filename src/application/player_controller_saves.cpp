@@ -61,14 +61,15 @@ void PlayerController::_startSavingFailedActivitiesAgain(const std::optional<QSt
 bool PlayerController::finishSavesBeforeExit(std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     _startSavingFailedActivitiesAgain();
-    const bool landed = async::processEventsUntil(
-        [this] { return m_activityWrites.isZero() && !m_vault->hasSavesUnderWay(); }, limit);
-    const auto left = std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                                  deadline - std::chrono::steady_clock::now()));
+    const bool landed =
+        async::processEventsUntil([this] { return m_activityWrites.isZero() && !m_vault->hasSavesUnderWay(); }, limit);
+    const auto left =
+        std::max(std::chrono::milliseconds(0),
+                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
     const std::optional<QString> keyValueFailure = m_keyValueStore->finishWrites(left);
     if (!landed)
-        m_logger.warning(QString::fromUtf8(kLogTag), QStringLiteral("Ending with saves still under way after %1 ms")
-                                                         .arg(limit.count()));
+        m_logger.warning(QString::fromUtf8(kLogTag),
+                         QStringLiteral("Ending with saves still under way after %1 ms").arg(limit.count()));
     if (keyValueFailure)
         m_logger.warning(QString::fromUtf8(kLogTag),
                          QStringLiteral("Ending without the preferences saved: ") + *keyValueFailure);

@@ -47,8 +47,9 @@ void settleDetachedSaves() {
 }
 
 void failNextActivitySave(ControllerRig &rig) {
-    rig.vault->script.failNext("saveUserActivity", std::make_exception_ptr(io::FileSystemException(
-                                                        "Cannot write file: No space left on device", "/v/a.dpapi.tmp")));
+    rig.vault->script.failNext("saveUserActivity",
+                               std::make_exception_ptr(io::FileSystemException(
+                                   "Cannot write file: No space left on device", "/v/a.dpapi.tmp")));
 }
 
 QStringList fileFavourites(ControllerRig &rig, const QString &sourceId) {

@@ -56,7 +56,8 @@ QCoro::Task<> run(QStringList arguments, PlayerController &controller, SourceVau
         if (arguments.value(2) == u"close") window.close();
     } else if (mode == u"report") {
         printLine(QStringLiteral("restored: ") + joined(controller.favoriteChannelIds()));
-        const SourceUserActivity file = co_await vault.loadUserActivity(controller.activeSourceId().value_or(QString()));
+        const SourceUserActivity file =
+            co_await vault.loadUserActivity(controller.activeSourceId().value_or(QString()));
         printLine(QStringLiteral("file: ") + joined(file.favoriteChannelIds()));
         window.close();
     }

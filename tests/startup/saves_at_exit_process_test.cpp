@@ -9,8 +9,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <csignal>
+#include <gtest/gtest.h>
 #include <optional>
 
 namespace nimbral {
@@ -134,7 +134,8 @@ TEST_F(SavesAtExitProcessTest, ThePlayerRemovesLeftoverSiblingsAtStartAndEndsNor
         start(player, testing::besideProgram(NIMBRAL_PLAYER_EXECUTABLE), {});
         ASSERT_TRUE(testing::spinUntil(
             [&] {
-                return std::none_of(leftovers.begin(), leftovers.end(), [](const QString &f) { return QFile::exists(f); });
+                return std::none_of(leftovers.begin(), leftovers.end(),
+                                    [](const QString &f) { return QFile::exists(f); });
             },
             std::chrono::milliseconds(kHangGuardMs)));
         EXPECT_TRUE(QFile::exists(foreign));

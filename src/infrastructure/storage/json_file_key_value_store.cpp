@@ -16,8 +16,8 @@ QString JsonFileKeyValueStore::defaultFilePath() {
 }
 
 JsonFileKeyValueStore::JsonFileKeyValueStore(QString filePath)
-    : m_filePath(std::move(filePath)), m_writer(m_filePath, [context = m_reportContext.get(), this](
-                                                                 std::optional<QString> failure) {
+    : m_filePath(std::move(filePath)),
+      m_writer(m_filePath, [context = m_reportContext.get(), this](std::optional<QString> failure) {
           QMetaObject::invokeMethod(
               context,
               [this, failure = std::move(failure)] {
@@ -95,7 +95,8 @@ std::optional<QString> JsonFileKeyValueStore::finishWrites(std::chrono::millisec
         return std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(
                                                           deadline - std::chrono::steady_clock::now()));
     };
-    const QString unfinished = QStringLiteral("The preferences were still being written after %1 ms").arg(limit.count());
+    const QString unfinished =
+        QStringLiteral("The preferences were still being written after %1 ms").arg(limit.count());
     if (!m_writer.waitForWrites(left())) return unfinished;
     if (m_writer.lastFailure() && m_values) {
         m_writer.write(json::dump(*m_values));

@@ -90,7 +90,8 @@ QStringList leftoverTemporarySiblingTargets(const QStringList &plainFiles, const
     QStringList targets;
     for (const QString &file : plainFiles) {
         struct stat info {};
-        if (::lstat(QFile::encodeName(io::temporarySiblingPath(file)).constData(), &info) == 0 && !S_ISDIR(info.st_mode))
+        if (::lstat(QFile::encodeName(io::temporarySiblingPath(file)).constData(), &info) == 0 &&
+            !S_ISDIR(info.st_mode))
             targets.append(file);
     }
     for (const QString &directory : perSourceDirectories) {
@@ -268,8 +269,8 @@ QCoro::Task<OrderedSet<QString>> SourceVaultStorage::listPersistedCloudSourceIds
 }
 
 QCoro::Task<> SourceVaultStorage::removeLeftoverTemporaryFiles() {
-    auto find = [directory = m_directory, perSourceDirectories = QStringList{_secretsDir(), _cachesDir(), _activityDir(),
-                                                                            _epgDir()},
+    auto find = [directory = m_directory,
+                 perSourceDirectories = QStringList{_secretsDir(), _cachesDir(), _activityDir(), _epgDir()},
                  plainFiles = QStringList{_indexFile(), _preferencesFile(),
                                           m_directory + u'/' + CompanionIdentityVault::identityFileName()}] {
         return leftoverTemporarySiblingTargets(plainFiles, perSourceDirectories);
@@ -302,7 +303,8 @@ QCoro::Task<> SourceVaultStorage::_writeGuarded(QString sourceId, QString target
     const std::shared_ptr<async::FifoSemaphore> turn = _turnOf(targetFile);
     co_await turn->acquire();
     const async::HeldPermit held(turn);
-    QCoro::Task<> replacing = _replaceInTurn(std::move(sourceId), generation, std::move(targetFile), std::move(produce));
+    QCoro::Task<> replacing =
+        _replaceInTurn(std::move(sourceId), generation, std::move(targetFile), std::move(produce));
     co_await replacing;
 }
 

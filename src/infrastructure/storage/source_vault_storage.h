@@ -176,8 +176,8 @@ private:
     SafeLogger *m_logger;
     QString m_directory;
     std::shared_ptr<const DataProtector> m_protector;
-    QHash<QString, int64_t> m_generations;                             // never persisted, never pruned
-    QHash<QString, std::shared_ptr<async::FifoSemaphore>> m_fileTurns; // by file, never pruned
+    QHash<QString, int64_t> m_generations;                                     // never persisted, never pruned
+    QHash<QString, std::shared_ptr<async::FifoSemaphore>> m_fileTurns;         // by file, never pruned
     QHash<QString, std::shared_ptr<QueuedActivitySave>> m_queuedActivitySaves; // by file, until its write begins
     async::PendingCount m_saves;
 };

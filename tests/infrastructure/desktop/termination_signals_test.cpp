@@ -4,8 +4,8 @@
 
 #include <QCoreApplication>
 #include <QThread>
-#include <gtest/gtest.h>
 #include <csignal>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace nimbral {

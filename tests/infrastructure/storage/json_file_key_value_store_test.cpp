@@ -1,16 +1,16 @@
 #include "infrastructure/storage/json_file_key_value_store.h"
 
 #include "core/json/json.h"
-#include "support/qstring_print.h"
 #include "support/held_temporary_sibling.h"
+#include "support/qstring_print.h"
 #include "support/run_task.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QThread>
 #include <functional>
@@ -125,7 +125,8 @@ TEST_F(JsonFileKeyValueStoreTest, AFailedWriteKeepsTheOldFileAndTheNextWriteSave
     ASSERT_TRUE(QDir(file() + ".tmp").removeRecursively());
     store.setNumber("nimbral.fraction", 0.5);
     EXPECT_EQ(store.waitForWrites(), std::nullopt);
-    EXPECT_EQ(readFileBytes(file()), R"({"nimbral.volume":90.0,"nimbral.ui_language_code":"it","nimbral.fraction":0.5})");
+    EXPECT_EQ(readFileBytes(file()),
+              R"({"nimbral.volume":90.0,"nimbral.ui_language_code":"it","nimbral.fraction":0.5})");
 }
 
 // A write that the disk holds up (a FIFO in the temporary sibling's place: opening it waits for a reader)

@@ -10,8 +10,8 @@
 #include "infrastructure/storage/library_cache_codec.h"
 #include "infrastructure/storage/vault_json.h"
 #include "infrastructure/xtream/xtream_library_builder.h"
-#include "support/qstring_print.h"
 #include "support/held_temporary_sibling.h"
+#include "support/qstring_print.h"
 #include "support/run_task.h"
 #include "support/worker_gate.h"
 
@@ -249,7 +249,7 @@ TEST_F(SourceVaultStorageRecordsTest, EverySaveReturnsWhileTheDiskHoldsItsWrite)
         const char *name;
         QString file;
         std::function<QCoro::Task<>(SourceVaultStorage &, const QString &)> save; // saves a mark...
-        std::function<QString(SourceVaultStorage &)> read;                       // ...that reads back here
+        std::function<QString(SourceVaultStorage &)> read;                        // ...that reads back here
     };
     const Case cases[] = {
         {"secret", fileOf("secrets", "src_held"),
@@ -310,7 +310,9 @@ TEST_F(SourceVaultStorageRecordsTest, ActivitySavesQueuedBehindAHeldWriteCollaps
             burst.push_back(m_storage.saveUserActivity(activity(mark)));
         held.release();
         // A directory where the sibling goes: the next write of the file fails.
-        if (diskRefusesTheBurst) ASSERT_TRUE(QDir().mkpath(file + ".tmp/in-the-way"));
+        if (diskRefusesTheBurst) {
+            ASSERT_TRUE(QDir().mkpath(file + ".tmp/in-the-way"));
+        }
         EXPECT_THROW(runTask(std::move(heldSave)), std::exception); // a FIFO cannot be flushed
 
         for (QCoro::Task<> &save : burst) {

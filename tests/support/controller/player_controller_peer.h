@@ -29,9 +29,9 @@ public:
     using PlayerController::_closeSelectedMovieInternal;
     using PlayerController::_closeSelectedSeriesInternal;
     using PlayerController::_loadPreferences;
-    using PlayerController::_noteSaveFailed;
     using PlayerController::_mergePreservedSectionsOnPartialRefresh;
     using PlayerController::_normalizedSearchTerms;
+    using PlayerController::_noteSaveFailed;
     using PlayerController::_onEngineSnapshot;
     using PlayerController::_pauseHiddenTvGuideActivity;
     using PlayerController::_recomputeAllSections;
@@ -43,13 +43,13 @@ public:
 
     // State that tests arrange or inspect directly.
     using PlayerController::m_activeSourceId;
-    using PlayerController::m_failingSaves;
     using PlayerController::m_activeVodContext;
     using PlayerController::m_castPhotoTracker;
     using PlayerController::m_catalogSyncTracker;
     using PlayerController::m_channelEpgTracker;
     using PlayerController::m_chosenTvGuideDate;
     using PlayerController::m_continueWatchingByKey;
+    using PlayerController::m_failingSaves;
     using PlayerController::m_favoriteChannelIds;
     using PlayerController::m_favoriteMovieIds;
     using PlayerController::m_guideChannel;

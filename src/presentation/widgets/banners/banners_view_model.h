@@ -11,8 +11,8 @@ namespace nimbral {
 class L10nBridge;
 class PlayerController;
 
-// The loading, import error, refresh error, unsaved changes and partial sections banners, recomputed once per event-loop
-// turn after the controller's notifications and at a language change. UI thread only.
+// The loading, import error, refresh error, unsaved changes and partial sections banners, recomputed once per
+// event-loop turn after the controller's notifications and at a language change. UI thread only.
 class BannersViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
