@@ -184,9 +184,10 @@ Item {
                 root.viewModel.rowMoved(root.offset())
             }
             onVisibleChanged: {
-                if (!visible)
+                if (!visible) {
                     root.viewModel.forgetScrollMetrics()
-                else
+                    root.viewModel.setPointerOverRow(false)
+                } else
                     Qt.callLater(root.syncMetrics)
             }
 

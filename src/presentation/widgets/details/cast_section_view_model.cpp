@@ -90,6 +90,7 @@ void CastSectionViewModel::setInputs(CastSectionInputs inputs) {
         _canScrollCastBack = false;
         _canScrollCastForward = false;
         m_rowOffset = 0;
+        m_pointerOverRow = false; // the row that held failures is another cast's
         m_portraits.forgetReveal();
     }
     m_inputs = std::move(inputs);
