@@ -110,9 +110,8 @@ QStringList collectBackdrops(const Json &reply, const Json &info, const std::opt
                              const std::optional<QString> &itemBackdropUrl) {
     const Json *raw = firstPresent(info, {"backdrop_path", "backdrop", "fanart"});
     if (raw == nullptr) raw = json::member(reply, "backdrop_path");
-    QStringList backdrops;
-    for (const QString &url : XtreamLibraryBuilder::_extractBackdropUrls(raw, posterUrl))
-        if (!backdrops.contains(url)) backdrops << url;
+    // Already free of repeats.
+    QStringList backdrops = XtreamLibraryBuilder::_extractBackdropUrls(raw, posterUrl);
     const std::optional<QString> itemBackdrop = XtreamLibraryBuilder::_normalizeLogo(itemBackdropUrl, u"w1280");
     if (itemBackdrop && !SeriesEpisode::isSameArtworkAsset(itemBackdrop, posterUrl) &&
         !backdrops.contains(*itemBackdrop))

@@ -13,6 +13,7 @@
 #include "infrastructure/xtream/xtream_client.h"
 #include "infrastructure/xtream/xtream_details_reading.h"
 
+#include <QSet>
 #include <QStringBuilder>
 #include <array>
 #include <functional>
@@ -260,10 +261,15 @@ QStringList XtreamLibraryBuilder::_extractBackdropUrls(const Json *raw, const st
         const std::optional<QString> key = SeriesEpisode::normalizeArtworkAssetKey(candidate);
         return key && *key == **posterKey;
     };
-    const auto addCandidate = [&urls, &isPoster](const QString &candidate) {
+    // A stranger may send any number of addresses: repeats are found by hash, not by walking the list.
+    QSet<QString> seen;
+    const auto addCandidate = [&urls, &seen, &isPoster](const QString &candidate) {
         const std::optional<QString> normalized = _normalizeLogo(candidate, u"w1280");
         if (!normalized || isPoster(normalized)) return;
-        if (!urls.contains(*normalized)) urls << *normalized;
+        if (!seen.contains(*normalized)) {
+            seen.insert(*normalized);
+            urls << *normalized;
+        }
     };
     const auto addElements = [&addCandidate](const Json &array) {
         for (const Json &element : array)
