@@ -19,8 +19,8 @@ inline constexpr int kMaxArtworkSideOverOther = 16;
 
 // The most pixels a picture may declare: four times a 4,000 × 3,000 photograph, more than the largest cameras
 // take (about 45 million). Reading time follows the declared pixels even where memory does not (an 8-bit PNG is
-// scaled row by row, a baseline JPEG at an eighth): at this figure a decode holds a worker for about a second
-// at most, where a picture declaring 20,000 × 20,000 held one for 7-11 s.
+// scaled row by row, a baseline JPEG at an eighth): at this figure an 8-bit PNG, the slowest to read, holds a
+// worker for under two seconds on a busy machine, where one declaring 20,000 × 20,000 held it for 7-11 s.
 inline constexpr qint64 kMaxArtworkDeclaredPixels = qint64(8'000) * 6'000;
 
 // The most one decode may hold at once, as much as Qt lets one image take. The largest pictures that must still
