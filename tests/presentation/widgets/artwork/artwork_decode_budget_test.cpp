@@ -23,8 +23,8 @@ QFuture<QImage> decodeOnAWorker(const QByteArray &bytes, int width) {
 // waits in turn, a small picture asked for later included, until running decodes give theirs back.
 TEST(ArtworkDecodeBudgetTest, ADecodeThatDoesNotFitBesideRunningOnesWaitsInTurnUntilTheyEnd) {
     ArtworkDecodeBudget &budget = artworkDecodeBudget();
-    ASSERT_EQ(budget.held(), 0);
-    ASSERT_EQ(budget.waiting(), 0);
+    // Decodes that earlier cases left on the workers end first.
+    ASSERT_TRUE(testing::spinUntil([&] { return budget.held() == 0 && budget.waiting() == 0; }));
     const QByteArray poster = testing::pngBytes(QSize(200, 300));
     const std::optional<qint64> working = artworkDecodeWorkingBytes(poster, "png", QSize(100, 150));
     ASSERT_TRUE(working && *working > 1);
