@@ -30,7 +30,7 @@ inline constexpr qint64 kMaxArtworkDeclaredPixels = qint64(8'000) * 6'000;
 inline constexpr qint64 kMaxArtworkDecodeWorkingBytes = 128 * 1024 * 1024;
 
 // What all the decodes running at once may hold together: two of the largest. Decodes run on the shared worker
-// pool, one a core; without this, eight hostile pictures on an eight-core machine held about a gigabyte at once.
+// pool, one a core; without this, eight hostile pictures on an eight-core machine held 800 MB at once.
 // A decode that does not fit waits for running ones, each bounded in memory and time by the figures above.
 inline constexpr qint64 kArtworkDecodeBudgetBytes = 2 * kMaxArtworkDecodeWorkingBytes;
 

@@ -219,7 +219,7 @@ QByteArray blackPng(QSize size) {
             reversed |= ((value >> i) & 1) << (count - 1 - i);
         bits(reversed, count);
     };
-    bits(0b011, 3);                     // the last block, fixed codes
+    bits(0b011, 3); // the last block, fixed codes
     const auto zero = [&] { code(0x30, 8); };
     const qint64 total = qint64(size.height()) * (1 + 3 * qint64(size.width())); // a filter byte a row
     zero();
