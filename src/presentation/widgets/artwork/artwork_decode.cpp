@@ -1,9 +1,12 @@
 #include "presentation/widgets/artwork/artwork_decode.h"
 
+#include "presentation/widgets/artwork/artwork_decode_budget.h"
 #include "presentation/widgets/artwork/artwork_working_memory.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImageReader>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 
@@ -30,6 +33,12 @@ constexpr Signature kSignatures[] = {
 
 // Of the format the image is handed over in.
 constexpr qint64 kBytesPerPixel = 4;
+
+// Decodes run on workers; the window's thread, where only a test program decodes, must never wait for them.
+bool onTheWindowsThread() {
+    const QCoreApplication *application = QCoreApplication::instance();
+    return application != nullptr && QThread::currentThread() == application->thread();
+}
 
 } // namespace
 
@@ -70,6 +79,7 @@ QImage decodeArtwork(const QByteArray &bytes, int decodeWidth, qint64 maxBytes) 
     // The reader scales before it turns the picture upright, so a stored quarter turn swaps the sides here.
     const bool quarterTurned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
     const QSize declared = reader.size();
+    if (qint64(declared.width()) * declared.height() > kMaxArtworkDeclaredPixels) return {};
     const std::optional<QSize> upright =
         artworkDecodeSize(quarterTurned ? declared.transposed() : declared, decodeWidth);
     // Qt checks its allocation limit against the stored size only; the scaled one is bounded here.
@@ -79,6 +89,8 @@ QImage decodeArtwork(const QByteArray &bytes, int decodeWidth, qint64 maxBytes) 
     // not the scaled one, and nothing of Qt's bounds it.
     const std::optional<qint64> working = artworkDecodeWorkingBytes(bytes, *format, scaled);
     if (!working || *working > kMaxArtworkDecodeWorkingBytes) return {};
+    ArtworkDecodeBudget &budget = artworkDecodeBudget();
+    const ArtworkDecodeBudget::Share share = onTheWindowsThread() ? budget.takeAtOnce(*working) : budget.take(*working);
     reader.setScaledSize(scaled);
     QImage image = reader.read();
     if (image.isNull()) return {};

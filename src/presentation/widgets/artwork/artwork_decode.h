@@ -1,18 +1,13 @@
 #pragma once
 
+#include "presentation/widgets/artwork/artwork_decode_bounds.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
 #include <optional>
 
 namespace nimbral {
-
-// Neither side of decoded artwork passes this many times its decode width. The views draw it in a box of about
-// that width, and the image cache is sized for such small bitmaps; a picture of a few bytes may declare any shape.
-inline constexpr int kMaxArtworkSideOverDecodeWidth = 3;
-// A picture whose one side is more than this many times the other would be drawn as a sliver, or as nothing, in
-// any view: it gives way to the view's placeholder.
-inline constexpr int kMaxArtworkSideOverOther = 16;
 
 // The Qt format name of a picture that holds pixels and nothing else (PNG, JPEG, GIF, BMP, WebP), told by
 // its first bytes; none for anything else, whatever it is called or served as.
@@ -24,10 +19,12 @@ std::optional<QByteArray> artworkRasterFormat(const QByteArray &bytes);
 std::optional<QSize> artworkDecodeSize(QSize declared, int decodeWidth);
 
 // The image in the bytes at artworkDecodeSize of the size they declare, chosen before any pixel is read; a null
-// image when they hold none, declare no size or an extreme shape, would pass `maxBytes` at that size, would make
-// the reader hold more than kMaxArtworkDecodeWorkingBytes on the way, or hold a format that is not one of
-// artworkRasterFormat's. Only the first frame of an animation; a picture stored turned a quarter is turned upright
-// and bounded the same way. Any thread.
+// image when they hold none, declare no size, an extreme shape or more than kMaxArtworkDeclaredPixels, would pass
+// `maxBytes` at that size, would make the reader hold more than kMaxArtworkDecodeWorkingBytes on the way, or hold
+// a format that is not one of artworkRasterFormat's. Only the first frame of an animation; a picture stored turned
+// a quarter is turned upright and bounded the same way. Before it reads a pixel it takes what the reader will hold
+// from artworkDecodeBudget(), waiting on a worker for running decodes to give back theirs; on the application's
+// thread it never waits.
 QImage decodeArtwork(const QByteArray &bytes, int decodeWidth, qint64 maxBytes);
 
 } // namespace nimbral

@@ -5,6 +5,7 @@
 #include "core/net/http_client.h"
 #include "core/uri/uri.h"
 #include "presentation/widgets/artwork/artwork_decode.h"
+#include "presentation/widgets/artwork/artwork_decode_bounds.h"
 
 #include <QHashFunctions>
 
@@ -17,8 +18,6 @@ struct ArtworkFetches::Flight {
 };
 
 namespace {
-
-constexpr qint64 kMaxArtworkBytes = 16 * 1024 * 1024;
 
 net::HttpRequest artworkRequest(Uri url, const ArtworkTimeLimits &limits) {
     net::HttpRequest request;

@@ -183,6 +183,74 @@ QByteArray sparseGif(QSize screen, QSize image) {
     return bytes;
 }
 
+quint32 crc32(QByteArrayView bytes) {
+    quint32 crc = 0xFFFFFFFF;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320 & (0U - (crc & 1)));
+    }
+    return ~crc;
+}
+
+void appendBig32(QByteArray &bytes, quint32 value) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.append(char((value >> shift) & 0xFF));
+}
+
+// A black 8-bit RGB PNG of any size in a few bytes per thousand pixels: one deflate block that copies 258 zero
+// bytes at a time. Qt reads such a PNG row by row into the scaled picture, so only its time grows with its size.
+QByteArray blackPng(QSize size) {
+    QByteArray deflate("\x78\x01", 2);
+    quint32 pending = 0;
+    int pendingBits = 0;
+    const auto bits = [&](quint32 value, int count) {
+        pending |= value << pendingBits;
+        pendingBits += count;
+        while (pendingBits >= 8) {
+            deflate.append(char(pending & 0xFF));
+            pending >>= 8;
+            pendingBits -= 8;
+        }
+    };
+    const auto code = [&](quint32 value, int count) { // Huffman codes go in from their first bit
+        quint32 reversed = 0;
+        for (int i = 0; i < count; ++i)
+            reversed |= ((value >> i) & 1) << (count - 1 - i);
+        bits(reversed, count);
+    };
+    bits(0b011, 3); // the last block, fixed codes
+    const auto zero = [&] { code(0x30, 8); };
+    const qint64 total = qint64(size.height()) * (1 + 3 * qint64(size.width())); // a filter byte a row
+    zero();
+    qint64 left = total - 1;
+    for (; left >= 258; left -= 258) {
+        code(0b11000101, 8); // 258 bytes
+        code(0, 5);          // from one byte back
+    }
+    for (; left > 0; --left)
+        zero();
+    code(0, 7); // end of the block
+    if (pendingBits > 0) deflate.append(char(pending));
+    appendBig32(deflate, quint32(total % 65521) << 16 | 1); // Adler-32 of zeros
+
+    const auto chunk = [](QByteArray &png, const char *type, const QByteArray &data) {
+        appendBig32(png, quint32(data.size()));
+        const QByteArray typed = QByteArray(type) + data;
+        png.append(typed);
+        appendBig32(png, crc32(typed));
+    };
+    QByteArray header;
+    appendBig32(header, quint32(size.width()));
+    appendBig32(header, quint32(size.height()));
+    header.append("\x08\x02\x00\x00\x00", 5); // 8-bit RGB, not interlaced
+    QByteArray png("\x89PNG\r\n\x1a\n");
+    chunk(png, "IHDR", header);
+    chunk(png, "IDAT", deflate);
+    chunk(png, "IEND", {});
+    return png;
+}
+
 // The JPEG with an Exif note that it was stored turned a quarter clockwise: upright, its sides swap.
 QByteArray turnedAQuarter(const QByteArray &jpeg) {
     const QByteArray exif("Exif\0\0"
@@ -413,6 +481,37 @@ TEST(ArtworkDecodeTest, ADecodeHoldsABoundedWorkingMemoryWhateverSizeThePictureD
             if (c.decodes) {
                 EXPECT_EQ(image.width(), width);
             }
+        }
+    }
+}
+
+// Memory is not the only cost of a declared size: an 8-bit PNG costs none but is read row by row, and a baseline
+// JPEG declaring 30,000 × 30,000 is read at an eighth; each held a worker for seconds. A picture declaring more
+// pixels than any photograph is not read; one as large as a camera's still is.
+TEST(ArtworkDecodeTest, APictureDeclaringMorePixelsThanAnyPhotographIsNotRead) {
+    const QByteArray tinyBaseline = encoded(QSize(16, 16), "JPEG");
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {"baseline jpeg declaring 30000x30000", declaringSize(tinyBaseline, QSize(30000, 30000)), false},
+        {"baseline jpeg declaring one row more than the most", declaringSize(tinyBaseline, QSize(8000, 6001)), false},
+        {"baseline jpeg declaring the most", declaringSize(tinyBaseline, QSize(8000, 6000)), true},
+        {"8-bit png declaring 12000x12000", blackPng(QSize(12000, 12000)), false},
+        {"8-bit png of 4000x3000", blackPng(QSize(4000, 3000)), true},
+    };
+    const std::pair<const char *, int> widths[] = {
+        {"logo", ArtworkPolicy::kLogoDecodeWidth},
+        {"backdrop", DetailsBackdrop::kDecodeWidth},
+    };
+    for (const Case &c : cases) {
+        ASSERT_LT(c.bytes.size(), 4 * 1024 * 1024) << c.name;
+        for (const auto &[view, width] : widths) {
+            SCOPED_TRACE(std::string(c.name) + " at the " + view + " width " + std::to_string(width));
+            const QImage image = decodeArtwork(c.bytes, width, ArtworkCache::kMaxBytes);
+            EXPECT_EQ(image.isNull(), !c.decodes) << image.width() << "x" << image.height();
         }
     }
 }
