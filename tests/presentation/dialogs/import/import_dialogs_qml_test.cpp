@@ -280,7 +280,9 @@ TEST_F(ImportDialogsQmlTest, TheImportDialogKeepsItsTopEdgeWhenItsFirstErrorShow
             const QRectF shown = testing::shownSceneRect(box);
             EXPECT_TRUE(shown.isEmpty() || testing::isWhollyShown(box))
                 << "shown " << shown.height() << " of " << box->height();
-            if (c.fieldError == nullptr) EXPECT_FALSE(shown.intersects(card));
+            if (c.fieldError == nullptr) {
+                EXPECT_FALSE(shown.intersects(card));
+            }
         }
         closeDialogs();
     }

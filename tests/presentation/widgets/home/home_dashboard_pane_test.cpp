@@ -229,7 +229,7 @@ TEST_F(HomeDashboardPaneTest, PostersThatFailShowTheFallbackOfTheirKind) {
 
 // At the window's default size a card is 392 wide: its buttons stay inside it and every label inside its button,
 // in each of the nine languages, whether the language changes under the cards or the cards come while it is shown
-// (as the saved list does after start-up, once the pane is laid out); Resume keeps its whole label.
+// (as the saved list does after start-up, once the pane is laid out); both labels show whole.
 TEST_F(HomeDashboardPaneTest, EveryCardButtonHoldsItsLabelInEveryLanguage) {
     ASSERT_TRUE(loadPane({}, QSize(1040, 760)));
     PlayerControllerPeer &controller = rig.controller();
@@ -278,7 +278,9 @@ TEST_F(HomeDashboardPaneTest, EveryCardButtonHoldsItsLabelInEveryLanguage) {
                     << text.right() << " in " << box.left() << ".." << box.right();
             }
             EXPECT_FALSE(sceneRect(resume).intersects(sceneRect(restart)));
-            EXPECT_FALSE(labelOf(resume)->property("truncated").toBool()) << "Resume keeps its whole label";
+            // At this width each language's words fit whole, Start over's perhaps a little smaller.
+            EXPECT_FALSE(labelOf(resume)->property("truncated").toBool()) << "Resume's label is cut";
+            EXPECT_FALSE(labelOf(restart)->property("truncated").toBool()) << "Start over's label is cut";
         }
     };
     QString resumeLabel;

@@ -53,6 +53,15 @@ protected:
         m_vm->setState(computeUpNext({in, 1280, 720, 1, false}, *english));
     }
 
+    // The address of a red 16:9 still.
+    static QString serveRedStill(testing::LoopbackHttpServer &server) {
+        testing::ScriptedResponse still;
+        still.headers = {{"Content-Type", "image/png"}};
+        still.body = testing::pngBytes(QSize(320, 180), Qt::red);
+        server.route(QStringLiteral("/e2.png"), still);
+        return server.url(QStringLiteral("/e2.png"));
+    }
+
     QQuickItem *loadCards() {
         QQuickItem *root = load(kCardsPage, QSize(800, 400), {{"cardModel", QVariant::fromValue(m_vm.get())}});
         waitForFrame();
@@ -109,11 +118,8 @@ TEST_F(UpNextCardsTest, UnderReducedMotionTheCardsShowAtOnce) {
 // A still fills its box edge to edge; at the rounded corners it gives way to the frame's curve.
 TEST_F(UpNextCardsTest, AThumbnailIsClippedToItsRoundedFrame) {
     testing::LoopbackHttpServer server;
-    testing::ScriptedResponse still;
-    still.headers = {{"Content-Type", "image/png"}};
-    still.body = testing::pngBytes(QSize(320, 180), Qt::red);
-    server.route(QStringLiteral("/e2.png"), still);
-    show(QStringLiteral("S1 E2"), 7, server.url(QStringLiteral("/e2.png")));
+    const QString still = serveRedStill(server);
+    show(QStringLiteral("S1 E2"), 7, still);
     ASSERT_TRUE(loadCards());
     QQuickItem *image = item(QStringLiteral("up_next_episode_thumbnail"));
     ASSERT_TRUE(image);
@@ -144,10 +150,7 @@ TEST_F(UpNextCardsTest, AThumbnailIsClippedToItsRoundedFrame) {
 // language, with a long title and a thumbnail beside it: Cancel gives way, and stays inside the card.
 TEST_F(UpNextCardsTest, TheCountdownShowsItsSecondsWholeInEveryLanguage) {
     testing::LoopbackHttpServer server;
-    testing::ScriptedResponse still;
-    still.headers = {{"Content-Type", "image/png"}};
-    still.body = testing::pngBytes(QSize(320, 180), Qt::red);
-    server.route(QStringLiteral("/e2.png"), still);
+    const QString still = serveRedStill(server);
     const QByteArray page = R"(
 import QtQuick
 import Nimbral
@@ -163,7 +166,7 @@ Item {
         in.snapshot = testing::snapshotOf(testing::liveChannel(QStringLiteral("e1")), PlaybackStatus::playing);
         in.nextEpisodeLabel = QStringLiteral("Die Serie \u2013 S01E02 \u2013 Eine sehr lange Folge mit einem langen Titel");
         in.nextEpisodeCountdownSeconds = 6;
-        in.nextEpisodeThumbnailUrl = server.url(QStringLiteral("/e2.png"));
+        in.nextEpisodeThumbnailUrl = still;
         m_vm->setState(computeUpNext({in, stageWidth, 742, 1, false}, *lookupAppLocalizations(QLocale(language))));
     };
     showIn(QLocale::English, 680);
