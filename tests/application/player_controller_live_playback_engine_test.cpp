@@ -3,6 +3,8 @@
 #include "application/player_controller.h"
 
 #include "infrastructure/playback/mpv_engine_fixture.h"
+#include "infrastructure/playback/mpv_library.h"
+#include "infrastructure/playback/mpv_video_output.h"
 #include "support/controller/controller_rig.h"
 #include "support/controller/playback_fixtures.h"
 #include "support/qstring_print.h"
@@ -165,9 +167,10 @@ TEST_F(PlayerControllerOnEngineTest, SubtitlePreferencesMeetTheTrackLibmpvShowsO
     }
 }
 
-// With subtitles off and French preferred, the user picks the German subtitles on one movie and at once switches
-// to another. libmpv answers the pick after the switch began; the new movie's preferences must still settle on
-// its own tracks, and its English subtitles, flagged default, must never show.
+// With subtitles off and French preferred, libmpv changes the audio of one movie of its own accord, the user picks
+// its German subtitles and at once switches to another. libmpv reports its change and answers the pick after the
+// switch began; the new movie's preferences must still settle on its own tracks, and its English subtitles,
+// flagged default, must never show.
 TEST_F(PlayerControllerOnEngineTest, ASwitchRightAfterATrackChangeSettlesThePreferencesOnTheNewStreamsOwnTracks) {
     PlaybackPreferences::Fields fields;
     fields.subtitlesEnabled = false;
@@ -191,6 +194,9 @@ TEST_F(PlayerControllerOnEngineTest, ASwitchRightAfterATrackChangeSettlesThePref
 
     const MediaTrackInfo german = controller->playback().subtitleTracks()[1];
     ASSERT_EQ(german.language(), QStringLiteral("ger"));
+    const auto output = std::dynamic_pointer_cast<MpvVideoOutput>(engine->videoController());
+    ASSERT_TRUE(output);
+    ASSERT_GE(MpvLibrary::api().set_property_string(output->core().get(), "aid", "1"), 0);
     QCoro::Task<> picking = controller->selectSubtitleTrack(german);
     const ChannelPtr next = makeChannel(serveSubtitledMovie(QStringLiteral("/next.mkv")), {}, QStringLiteral("Next"));
     const std::size_t from = recorder.size();

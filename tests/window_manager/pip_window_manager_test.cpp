@@ -17,6 +17,7 @@
 #include "support/manual_timer_source.h"
 #include "support/run_task.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QProcess>
@@ -138,20 +139,13 @@ public:
         if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ||
             !qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
             return QStringLiteral("no X display");
-        // An openbox before this one leaves the active window written when it ends.
-        xcb_delete_property(x11(), rootWindow(), atom("_NET_ACTIVE_WINDOW"));
-        xcb_flush(x11());
         process() = std::make_unique<QProcess>();
         process()->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
         if (!process()->waitForStarted(30000)) return QStringLiteral("openbox did not start");
         const bool managing =
             spinUntil([] { return property(rootWindow(), "_NET_SUPPORTING_WM_CHECK").has_value(); }, kSettle);
         if (!managing) return QStringLiteral("openbox never took the display");
-        // openbox names itself long before it runs its loop, and a window mapped in between may never be shown.
-        // It writes the active window (none) once it has taken the windows it found, just before its loop.
-        const bool running =
-            spinUntil([] { return property(rootWindow(), "_NET_ACTIVE_WINDOW").has_value(); }, kSettle);
-        return running ? QString() : QStringLiteral("openbox never finished starting");
+        return runsItsLoop() ? QString() : QStringLiteral("openbox never finished starting");
     }
 
     static void stop() {
@@ -162,6 +156,33 @@ public:
     }
 
 private:
+    // openbox names itself long before it runs its loop and drops what it is asked in between, a window to show
+    // among it. Its loop answers a request for a window's frame extents: asked again until it does.
+    static bool runsItsLoop() {
+        const xcb_window_t probe = xcb_generate_id(x11());
+        xcb_create_window(x11(), XCB_COPY_FROM_PARENT, probe, rootWindow(), 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_client_message_event_t request{};
+        request.response_type = XCB_CLIENT_MESSAGE;
+        request.format = 32;
+        request.window = probe;
+        request.type = atom("_NET_REQUEST_FRAME_EXTENTS");
+        const auto answered = [&] { return property(probe, "_NET_FRAME_EXTENTS").has_value(); };
+        QElapsedTimer waited;
+        waited.start();
+        bool running = false;
+        while (!running && !waited.hasExpired(std::chrono::milliseconds(kSettle).count())) {
+            xcb_send_event(x11(), 0, rootWindow(),
+                           XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                           reinterpret_cast<const char *>(&request));
+            xcb_flush(x11());
+            running = spinUntil(answered, 100ms);
+        }
+        xcb_destroy_window(x11(), probe);
+        xcb_flush(x11());
+        return running;
+    }
+
     static std::unique_ptr<QProcess> &process() {
         static std::unique_ptr<QProcess> running;
         return running;

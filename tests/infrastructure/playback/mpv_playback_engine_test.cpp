@@ -579,6 +579,44 @@ TEST_F(MpvPlaybackEngineTest, ATrackChosenOnOneStreamIsKeptByItsReopenAndNotCarr
     }
 }
 
+// The movie's English subtitles are flagged default, and libmpv shows them from the first frame unless the open
+// asked for none: then no subtitle shows, in libmpv or in any snapshot, on a reopen of the stream that showed them
+// as on another stream.
+TEST_F(MpvPlaybackEngineTest, AnOpenThatAsksForNoSubtitleShowsNoneFromTheFirstFrame) {
+    const QString first = serveSubtitledMovie(QStringLiteral("/first.mkv"));
+    const QString second = serveSubtitledMovie(QStringLiteral("/second.mkv"));
+    ASSERT_FALSE(first.isEmpty()) << "the generated subtitled movie is missing";
+    const auto showsASubtitle = [](const PlaybackSnapshot &s) {
+        return s.selectedSubtitleTrack() && !s.selectedSubtitleTrack()->isDisabled();
+    };
+    struct Case {
+        const char *name;
+        QString address;
+        bool subtitlesOff;
+        const char *sid;
+    };
+    const Case cases[] = {
+        {"the first stream, libmpv's choice", first, false, "2"},
+        {"the same stream reopened, asked off", first, true, "no"},
+        {"another stream, asked off", second, true, "no"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChannelPtr channel = makeChannel(c.address, {}, QString::fromLatin1(c.name));
+        const std::size_t from = recorder.size();
+        runTask(engine->open(PlaybackRequest(channel, false, std::nullopt, c.subtitlesOff)), kPlaybackLimit);
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                return recorder.any([&](const PlaybackSnapshot &s) { return isStatus(s, PlaybackStatus::playing); },
+                                    from) &&
+                       recorder.last().activeChannel() == channel && showsWhatLibmpvShows(*engine, recorder.last());
+            },
+            kPlaybackLimit));
+        EXPECT_EQ(testing::readMpvString(*engine, "sid"), QString::fromLatin1(c.sid));
+        EXPECT_EQ(recorder.any(showsASubtitle, from), !c.subtitlesOff);
+    }
+}
+
 // Tracks change on a movie, by the user's picks and by libmpv itself, and at once another stream is opened, one
 // with a single audio track and no subtitles. libmpv answers the picks, and reports the changed list it read
 // before the stop took effect, only after the stop that leaves the movie: none of it may speak for the next

@@ -28,7 +28,9 @@ ThemeButton {
     }
 
     ThemeToolTip {
-        visible: control.hovered && control.toolTip.length > 0
+        // A button its list has let go of keeps its hover; a new text, as a language change brings, would then
+        // ask the tooltip open with no window to open in.
+        visible: control.hovered && control.toolTip.length > 0 && control.Window.window !== null
         text: control.toolTip
     }
 }

@@ -164,6 +164,8 @@ TEST_F(HomeDashboardPaneTest, AWheelOverTheStripMovesItSideways) {
     ASSERT_TRUE(strip);
     // The strip takes its width once the pane has its own: 900 less the margins, the frame and the padding.
     ASSERT_TRUE(testing::spinUntil([&] { return strip->width() == 900 - 2 * 24 - 2 - 40; }));
+    // The list lays its cards out for that width, and learns its content width, only before the next frame.
+    ASSERT_TRUE(waitForFrame());
     // Read each time: a card's width may still settle by a fraction of a pixel after the first frames.
     const auto extent = [&] { return strip->property("contentWidth").toDouble() - strip->width(); };
     ASSERT_GT(extent(), 150);
@@ -188,6 +190,7 @@ TEST_F(HomeDashboardPaneTest, AWheelOverTheStripMovesItSideways) {
     services().l10n().setLocale(QLocale(QLocale::Arabic));
     ASSERT_TRUE(
         testing::spinUntil([&] { return strip->property("effectiveLayoutDirection").toInt() == Qt::RightToLeft; }));
+    ASSERT_TRUE(waitForFrame()); // the list's start moves to the right with its layout
     strip->setProperty("contentX", strip->property("originX").toDouble() + extent());
     EXPECT_NEAR(wheel(QPoint(0, -120)), extent() - 120, 0.5);
     // The next test's view must not inherit a right-to-left scene.
