@@ -111,8 +111,7 @@ public:
 
     // Removes the ".tmp" siblings that saves cut short or failed left beside the vault's own files (the index, the
     // preferences and the per-source files); nothing else. The companion identity, written outside these files' turns,
-    // removes its own. Each in its file's turn, on a
-    // worker. Ignores file errors.
+    // removes its own. Each in its file's turn, on a worker. Ignores file errors.
     QCoro::Task<> removeLeftoverTemporaryFiles();
 
     static bool isValidSourceId(QStringView sourceId);
