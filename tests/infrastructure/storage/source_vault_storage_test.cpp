@@ -350,12 +350,9 @@ TEST_F(SourceVaultStorageTest, DeleteSourceArtifactsRemovesTheEightFilesOfThatSo
 // start removes those of the vault's own files and leaves anything else alone.
 TEST_F(SourceVaultStorageTest, LeftoverSiblingsOfTheVaultsOwnFilesAreRemovedAndNothingElse) {
     const QStringList leftovers = {
-        vault() + "/sources_index.json.tmp",
-        vault() + "/playback_preferences.json.tmp",
-        perSourceFile("secrets", "src_a") + ".tmp",
-        perSourceFile("caches", "src_cloud_b") + ".tmp",
-        perSourceFile("activity", "src_a") + ".tmp",
-        perSourceFile("epg", "src_a") + ".tmp",
+        vault() + "/sources_index.json.tmp",         vault() + "/playback_preferences.json.tmp",
+        perSourceFile("secrets", "src_a") + ".tmp",  perSourceFile("caches", "src_cloud_b") + ".tmp",
+        perSourceFile("activity", "src_a") + ".tmp", perSourceFile("epg", "src_a") + ".tmp",
     };
     for (const QString &file : leftovers)
         testing::writeFileBytes(file, "cut short");
