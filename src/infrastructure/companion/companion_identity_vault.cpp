@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <exception>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace nimbral {
 
@@ -98,6 +99,9 @@ QCoro::Task<CompanionDeviceIdentity> CompanionIdentityVault::_runLoadOrCreate(ui
 QCoro::Task<CompanionDeviceIdentity> CompanionIdentityVault::_loadOrCreate() {
     const std::shared_ptr<bool> alive = m_alive;
     io::createDirectories(m_directory);
+    // What a save cut short in an earlier run left. Removed here, on this thread, where the identity's own saves run
+    // whole: no save of it can be halfway.
+    (void)::unlink(QFile::encodeName(io::temporarySiblingPath(identityFilePath())).constData());
 
     if (QFileInfo::exists(identityFilePath())) {
         std::optional<QString> failure;

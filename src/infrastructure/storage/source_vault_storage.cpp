@@ -9,7 +9,6 @@
 #include "core/regex/regex.h"
 #include "core/text/text.h"
 #include "domain/models/cloud_synced_playlist.h"
-#include "infrastructure/companion/companion_identity_vault.h"
 #include "infrastructure/storage/argument_error.h"
 #include "infrastructure/storage/data_root.h"
 
@@ -271,8 +270,7 @@ QCoro::Task<OrderedSet<QString>> SourceVaultStorage::listPersistedCloudSourceIds
 QCoro::Task<> SourceVaultStorage::removeLeftoverTemporaryFiles() {
     auto find = [directory = m_directory,
                  perSourceDirectories = QStringList{_secretsDir(), _cachesDir(), _activityDir(), _epgDir()},
-                 plainFiles = QStringList{_indexFile(), _preferencesFile(),
-                                          m_directory + u'/' + CompanionIdentityVault::identityFileName()}] {
+                 plainFiles = QStringList{_indexFile(), _preferencesFile()}] {
         return leftoverTemporarySiblingTargets(plainFiles, perSourceDirectories);
     };
     QCoro::Task<QStringList> finding = async::onWorker(std::move(find));

@@ -110,8 +110,8 @@ public:
     bool hasSavesUnderWay() const { return !m_saves.isZero(); }
 
     // Removes the ".tmp" siblings that saves cut short or failed left beside the vault's own files (the index, the
-    // preferences, the companion identity and the per-source files); nothing else. Each in its file's turn, on a
-    // worker. Ignores file errors.
+    // preferences and the per-source files); nothing else. The companion identity, written outside these files' turns,
+    // removes its own. Each in its file's turn, on a worker. Ignores file errors.
     QCoro::Task<> removeLeftoverTemporaryFiles();
 
     static bool isValidSourceId(QStringView sourceId);

@@ -114,6 +114,19 @@ TEST_F(CompanionIdentityVaultTest, CreatesSavesAndThenReloadsOneIdentity) {
     EXPECT_TRUE(messages().empty());
 }
 
+// A save cut short in an earlier run leaves its sibling, beside a stored identity or in place of a first one; the
+// next load removes it and still gives the stored identity or a new one.
+TEST_F(CompanionIdentityVaultTest, TheLoadRemovesTheSiblingACutSaveLeft) {
+    const QString sibling = identityFile() + ".tmp";
+    testing::writeFileBytes(sibling, "cut short");
+    const CompanionDeviceIdentity created = runTask(makeVault()->loadOrCreateIdentity());
+    expectFreshIdentity(created);
+
+    testing::writeFileBytes(sibling, "cut short");
+    EXPECT_EQ(runTask(makeVault()->loadOrCreateIdentity()).toJson(), created.toJson());
+    EXPECT_FALSE(QFileInfo::exists(sibling));
+}
+
 TEST_F(CompanionIdentityVaultTest, UnusableContentIsReplacedWithoutAWarning) {
     const QString secret31 = QStringLiteral("zed_eda_") + QString(23, QLatin1Char('b'));
     struct Case {

@@ -350,13 +350,9 @@ TEST_F(SourceVaultStorageTest, DeleteSourceArtifactsRemovesTheEightFilesOfThatSo
 // start removes those of the vault's own files and leaves anything else alone.
 TEST_F(SourceVaultStorageTest, LeftoverSiblingsOfTheVaultsOwnFilesAreRemovedAndNothingElse) {
     const QStringList leftovers = {
-        vault() + "/sources_index.json.tmp",
-        vault() + "/playback_preferences.json.tmp",
-        vault() + "/companion_device_identity.dpapi.tmp",
-        perSourceFile("secrets", "src_a") + ".tmp",
-        perSourceFile("caches", "src_cloud_b") + ".tmp",
-        perSourceFile("activity", "src_a") + ".tmp",
-        perSourceFile("epg", "src_a") + ".tmp",
+        vault() + "/sources_index.json.tmp",         vault() + "/playback_preferences.json.tmp",
+        perSourceFile("secrets", "src_a") + ".tmp",  perSourceFile("caches", "src_cloud_b") + ".tmp",
+        perSourceFile("activity", "src_a") + ".tmp", perSourceFile("epg", "src_a") + ".tmp",
     };
     for (const QString &file : leftovers)
         testing::writeFileBytes(file, "cut short");
@@ -367,6 +363,8 @@ TEST_F(SourceVaultStorageTest, LeftoverSiblingsOfTheVaultsOwnFilesAreRemovedAndN
     testing::writeFileBytes(vault() + "/activity/src_a.json.tmp", "mine");
     testing::writeFileBytes(vault() + "/epg/not an id.dpapi.tmp", "mine");
     testing::writeFileBytes(vault() + "/other.json.tmp", "mine");
+    // The companion identity's: its saves do not take these files' turns, so a removal here could cut one short.
+    testing::writeFileBytes(vault() + "/companion_device_identity.dpapi.tmp", "cut short");
     testing::writeFileBytes(m_root.path() + "/sources_index.json.tmp", "beside the vault");
     ASSERT_TRUE(QDir().mkpath(perSourceFile("caches", "src_c") + ".tmp/inner"));
     auto expected = testing::snapshotDirectory(m_root.path());
