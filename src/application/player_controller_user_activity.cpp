@@ -56,10 +56,10 @@ void writeActivityPreferences(KeyValueStore &store, const IdSet &favoriteChannel
     store.setString(preference_keys::userActivityBySource, QString::fromUtf8(json::dump(object)));
 }
 
-// What the user is shown of a failed save: the operation and the system's reason, and the file.
+// What the user is told: the system's reason. The file's path, long and inside the data folder, goes to the log.
 QString saveFailureCause(const std::exception &failure) {
     if (const auto *fileFailure = dynamic_cast<const io::FileSystemException *>(&failure))
-        return fileFailure->toString();
+        return fileFailure->message();
     return QString::fromUtf8(failure.what());
 }
 

@@ -23,7 +23,8 @@ using testing::PlayerControllerPeer;
 using testing::runTask;
 namespace keys = preference_keys;
 
-const QString kFullDisk = QStringLiteral("Cannot write file: No space left on device, path = '/v/a.dpapi.tmp'");
+// The banner names the reason; the path stays in the log.
+const QString kFullDisk = QStringLiteral("Cannot write file: No space left on device");
 
 SavedSourceRecord keptRecord(const QString &id) {
     SavedSourceRecord::Fields fields;
