@@ -240,6 +240,21 @@ std::optional<QString> keptAddress(std::optional<QString> address, text::IntakeC
     return std::nullopt;
 }
 
+struct Artwork {
+    std::optional<QString> poster;
+    std::optional<QString> backdrop;
+};
+
+// An item's poster (the first of `posterKeys`) and first backdrop, each kept only when a server could take it.
+template <typename Entry>
+Artwork artworkOf(const Entry &entry, std::initializer_list<std::string_view> posterKeys, text::IntakeCuts &cuts) {
+    Artwork artwork{keptAddress(XtreamLibraryBuilder::_normalizeLogo(fieldText(entry, posterKeys)), cuts), {}};
+    const QStringList backdrops =
+        XtreamLibraryBuilder::_extractBackdropUrls(rawField(entry, {"backdrop_path", "backdrop"}), artwork.poster);
+    if (!backdrops.isEmpty()) artwork.backdrop = keptAddress(backdrops.first(), cuts);
+    return artwork;
+}
+
 bool isBareImagePath(const QString &lowered) {
     return lowered.endsWith(u".jpg") || lowered.endsWith(u".jpeg") || lowered.endsWith(u".png") ||
            lowered.endsWith(u".webp");
@@ -423,10 +438,7 @@ PlaylistDocumentPtr XtreamLibraryBuilder::buildFullLibraryDocumentSync(XtreamLib
                 QString category = groupName(vodCategories, fieldText(entry, {"category_id"}), u"Movies", movieCuts);
                 QString container = text::toLower(fieldText(entry, {"container_extension"}));
                 if (container.isEmpty() || container.contains(u'/')) container = u"mp4"_s;
-                std::optional<QString> poster =
-                    keptAddress(_normalizeLogo(fieldText(entry, {"stream_icon", "cover"})), movieCuts);
-                const QStringList backdrops =
-                    _extractBackdropUrls(rawField(entry, {"backdrop_path", "backdrop"}), poster);
+                Artwork artwork = artworkOf(entry, {"stream_icon", "cover"}, movieCuts);
                 movies.add(
                     category,
                     std::make_shared<const VodItem>(VodItem::Fields{
@@ -436,8 +448,8 @@ PlaylistDocumentPtr XtreamLibraryBuilder::buildFullLibraryDocumentSync(XtreamLib
                         .name = std::move(name),
                         .streamUrl = moviePrefix % id % u'.' % container,
                         .category = category,
-                        .posterUrl = std::move(poster),
-                        .backdropUrl = backdrops.isEmpty() ? std::nullopt : keptAddress(backdrops.first(), movieCuts),
+                        .posterUrl = std::move(artwork.poster),
+                        .backdropUrl = std::move(artwork.backdrop),
                         .containerExtension = container,
                         .rating = ratingText(movieCuts.bounded(fieldText(entry, {"rating"}), text::kShownNameLimit)),
                         .releaseYear = text::nonEmpty(movieCuts.bounded(
@@ -450,40 +462,36 @@ PlaylistDocumentPtr XtreamLibraryBuilder::buildFullLibraryDocumentSync(XtreamLib
     SectionGrouping<SeriesItem> series(seriesReply.expectedItems());
     BuildCounters seriesCounters;
     const auto readSeries = [&] {
-        readCatalogList(
-            seriesReply,
-            {"series_id", "id", "name", "title", "category_id", "cover", "stream_icon", "backdrop_path", "backdrop",
-             "plot", "genre", "releaseDate", "release_date", "rating"},
-            {"series_id", "id"}, seriesCounters, seriesCuts, series,
-            [&](const auto &entry, QString id, int64_t number) {
-                const auto shown = [&](std::initializer_list<std::string_view> keys, qsizetype limit) {
-                    return seriesCuts.bounded(fieldText(entry, keys), limit);
-                };
-                QString name = shown({"name", "title"}, text::kShownNameLimit);
-                if (name.isEmpty()) name = u"Series "_s + QString::number(number);
-                QString category =
-                    groupName(seriesCategories, fieldText(entry, {"category_id"}), u"Series", seriesCuts);
-                std::optional<QString> poster =
-                    keptAddress(_normalizeLogo(fieldText(entry, {"cover", "stream_icon"})), seriesCuts);
-                const QStringList backdrops =
-                    _extractBackdropUrls(rawField(entry, {"backdrop_path", "backdrop"}), poster);
-                series.add(
-                    category,
-                    std::make_shared<const SeriesItem>(SeriesItem::Fields{
-                        .id = u"xtream_series_"_s % id,
-                        .seriesId = id,
-                        .number = number,
-                        .name = std::move(name),
-                        .category = category,
-                        .posterUrl = std::move(poster),
-                        .backdropUrl = backdrops.isEmpty() ? std::nullopt : keptAddress(backdrops.first(), seriesCuts),
-                        .plot = text::nonEmpty(shown({"plot"}, text::kShownParagraphLimit)),
-                        .genre = text::nonEmpty(shown({"genre"}, text::kShownNameLimit)),
-                        .releaseDate = text::nonEmpty(shown({"releaseDate", "release_date"}, text::kShownNameLimit)),
-                        .rating = ratingText(shown({"rating"}, text::kShownNameLimit)),
-                        .isXtream = true,
-                    }));
-            });
+        readCatalogList(seriesReply,
+                        {"series_id", "id", "name", "title", "category_id", "cover", "stream_icon", "backdrop_path",
+                         "backdrop", "plot", "genre", "releaseDate", "release_date", "rating"},
+                        {"series_id", "id"}, seriesCounters, seriesCuts, series,
+                        [&](const auto &entry, QString id, int64_t number) {
+                            const auto shown = [&](std::initializer_list<std::string_view> keys, qsizetype limit) {
+                                return seriesCuts.bounded(fieldText(entry, keys), limit);
+                            };
+                            QString name = shown({"name", "title"}, text::kShownNameLimit);
+                            if (name.isEmpty()) name = u"Series "_s + QString::number(number);
+                            QString category =
+                                groupName(seriesCategories, fieldText(entry, {"category_id"}), u"Series", seriesCuts);
+                            Artwork artwork = artworkOf(entry, {"cover", "stream_icon"}, seriesCuts);
+                            series.add(category,
+                                       std::make_shared<const SeriesItem>(SeriesItem::Fields{
+                                           .id = u"xtream_series_"_s % id,
+                                           .seriesId = id,
+                                           .number = number,
+                                           .name = std::move(name),
+                                           .category = category,
+                                           .posterUrl = std::move(artwork.poster),
+                                           .backdropUrl = std::move(artwork.backdrop),
+                                           .plot = text::nonEmpty(shown({"plot"}, text::kShownParagraphLimit)),
+                                           .genre = text::nonEmpty(shown({"genre"}, text::kShownNameLimit)),
+                                           .releaseDate = text::nonEmpty(
+                                               shown({"releaseDate", "release_date"}, text::kShownNameLimit)),
+                                           .rating = ratingText(shown({"rating"}, text::kShownNameLimit)),
+                                           .isXtream = true,
+                                       }));
+                        });
     };
 
     // The three lists share nothing, so they are read at once, the largest first; what one of them throws

@@ -8,6 +8,7 @@
 #include "support/byte_sizes.h"
 #include "support/cut_replies.h"
 #include "support/isolated_text.h"
+#include "support/kept_texts.h"
 #include "support/loopback_http_server.h"
 #include "support/qstring_print.h"
 #include "support/qt_warning_trap.h"
@@ -434,23 +435,13 @@ TEST_F(XmltvLoaderTest, AHostileGuideIsCutWhereItIsReadAndTheLogSaysWhatWentOnce
     ASSERT_EQ((*programs)->size(), 2u); // the two noon programmes alike up to the cut are one
     const EpgProgram &first = (*programs)->at(0);
     const QString cut = text::boundForDisplay(QString::fromLatin1(megabyte), text::kShownNameLimit);
-    struct Row {
-        const char *what;
-        QString actual;
-        QString expected;
-    };
-    const Row rows[] = {
+    testing::expectKept({
         {"a display name", channel->displayNames().front(), cut},
         {"an icon address past its limit", channel->iconUrl().value_or(u"none"_s), u"none"_s},
         {"a title", first.title(), cut},
         {"a description", first.description().value_or(QString()), QString(4000, u'd') + u'\u2026'},
         {"a sub-title", (*programs)->at(1).subtitle().value_or(QString()), cut},
-    };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.what);
-        EXPECT_EQ(row.actual.size(), row.expected.size());
-        EXPECT_TRUE(row.actual == row.expected);
-    }
+    });
     QStringList warnings;
     for (const SafeLogEntry &entry : logger.entries())
         if (entry.level() == LogLevel::warning) warnings << entry.message();

@@ -20,6 +20,7 @@
 #include "support/gzip_bomb.h"
 #include "support/import_phase_report.h"
 #include "support/isolated_text.h"
+#include "support/kept_texts.h"
 #include "support/loopback_http_server.h"
 #include "support/loopback_server_thread.h"
 #include "support/png_bytes.h"
@@ -825,12 +826,7 @@ TEST_F(PlaylistLoaderTest, AHostilePlaylistIsCutWhereItIsReadAndTheLogSaysWhatWe
     ASSERT_EQ(document->movies().size(), 1u);
     const QString cutName = text::boundForDisplay(megabyteName, text::kShownNameLimit);
     const QString cutGroup = text::boundForDisplay(megabyteGroup, text::kShownNameLimit);
-    struct Row {
-        const char *what;
-        QString actual;
-        QString expected;
-    };
-    const Row rows[] = {
+    testing::expectKept({
         {"a megabyte name", channels[0]->name(), cutName},
         {"the other name alike up to the cut", channels[1]->name(), cutName},
         {"a megabyte group title", channels[0]->group(), cutGroup},
@@ -845,12 +841,7 @@ TEST_F(PlaylistLoaderTest, AHostilePlaylistIsCutWhereItIsReadAndTheLogSaysWhatWe
              .add(u'|')
              .add(u"http://example.test/1.ts")
              .hexWithPrefix(u"ch_")},
-    };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.what);
-        EXPECT_EQ(row.actual.size(), row.expected.size());
-        EXPECT_TRUE(row.actual == row.expected);
-    }
+    });
     EXPECT_NE(channels[0]->id(), channels[1]->id());
     // Both channels of the long group share one category, keyed by the cut title.
     const auto category = std::find_if(document->channelCategories().begin(), document->channelCategories().end(),

@@ -9,6 +9,7 @@
 #include "support/cut_replies.h"
 #include "support/import_phase_report.h"
 #include "support/isolated_text.h"
+#include "support/kept_texts.h"
 #include "support/run_task.h"
 
 #include <QTcpServer>
@@ -366,12 +367,7 @@ TEST_F(XtreamImportTest, AHostileCatalogueIsCutWhereItIsReadAndTheLogSaysWhatWen
     ASSERT_EQ(document->movies().size(), 1u);
     ASSERT_EQ(document->series().size(), 1u);
     const QString cut = text::boundForDisplay(QString::fromLatin1(megabyte), text::kShownNameLimit);
-    struct Row {
-        const char *what;
-        QString actual;
-        QString expected;
-    };
-    const Row rows[] = {
+    testing::expectKept({
         {"a channel's name", document->channels()[0]->name(), cut},
         {"a category's name", document->channels()[0]->group(), cut},
         {"a category named by a long id", document->channels()[1]->group(),
@@ -381,12 +377,7 @@ TEST_F(XtreamImportTest, AHostileCatalogueIsCutWhereItIsReadAndTheLogSaysWhatWen
         {"a poster address past its limit", document->movies()[0]->posterUrl().value_or(u"none"_s), u"none"_s},
         {"a series' name", document->series()[0]->name(), cut},
         {"a plot", document->series()[0]->plot().value_or(QString()), QString(4000, u'P') + u'\u2026'},
-    };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.what);
-        EXPECT_EQ(row.actual.size(), row.expected.size());
-        EXPECT_TRUE(row.actual == row.expected);
-    }
+    });
 
     const QStringList warnings = logLines(LogLevel::warning);
     EXPECT_EQ(warnings, QStringList{u"Xtream library ("_s + host() +
