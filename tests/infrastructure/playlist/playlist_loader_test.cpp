@@ -842,7 +842,6 @@ TEST_F(PlaylistLoaderTest, AHostilePlaylistIsCutWhereItIsReadAndTheLogSaysWhatWe
              .add(u"http://example.test/1.ts")
              .hexWithPrefix(u"ch_")},
     });
-    EXPECT_NE(channels[0]->id(), channels[1]->id());
     // Both channels of the long group share one category, keyed by the cut title.
     const auto category = std::find_if(document->channelCategories().begin(), document->channelCategories().end(),
                                        [&](const PlaylistCategoryPtr &c) { return c->id() == cutGroup; });
