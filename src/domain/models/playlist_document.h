@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/text/intake_cuts.h"
 #include "core/time/instant.h"
 #include "domain/models/channel.h"
 #include "domain/models/content_section.h"
@@ -53,6 +54,7 @@ public:
         int64_t malformedLineCount = 0;
         int64_t duplicateRemovedCount = 0;
         QStringList warnings{};
+        text::IntakeCuts intakeCuts{}; // what reading the playlist or the replies left out, for the log
         std::shared_ptr<const SectionErrors> sectionErrors{}; // only sections that failed to load
         std::optional<XtreamAccountInfo> xtreamAccountInfo{};
         std::optional<QString> detectedXmltvUrl{};
@@ -87,6 +89,7 @@ public:
     int64_t malformedLineCount() const { return m_fields.malformedLineCount; }
     int64_t duplicateRemovedCount() const { return m_fields.duplicateRemovedCount; }
     const QStringList &warnings() const { return m_fields.warnings; }
+    const text::IntakeCuts &intakeCuts() const { return m_fields.intakeCuts; }
     const SectionErrors &sectionErrors() const { return *m_fields.sectionErrors; }
     const std::optional<XtreamAccountInfo> &xtreamAccountInfo() const { return m_fields.xtreamAccountInfo; }
     const std::optional<QString> &detectedXmltvUrl() const { return m_fields.detectedXmltvUrl; }

@@ -3,6 +3,7 @@
 #include "core/async/worker.h"
 #include "core/io/file_system_exception.h"
 #include "core/io/gzip.h"
+#include "core/logging/intake_cuts_log.h"
 #include "core/logging/safe_logger.h"
 #include "core/net/http_client.h"
 #include "core/security/url_sanitizer.h"
@@ -215,6 +216,7 @@ QCoro::Task<XmltvParsedFeed> XmltvLoader::_loadFromHttpUri(Uri address, QString 
         QCoro::Task<XmltvParsedFeed> parsing = async::onWorker(std::move(parse));
         XmltvParsedFeed feed = co_await parsing;
         token->throwIfCanceled();
+        logIntakeCuts(m_logger, kXmltvLoaderLogTag.toString(), u"XMLTV guide ("_s + label + u')', feed.cuts);
         m_logger.info(kXmltvLoaderLogTag.toString(), u"Parsed XMLTV guide ("_s + label + u"): "_s + feedCounts(feed));
         client->close();
         co_return feed;
@@ -273,6 +275,7 @@ QCoro::Task<XmltvParsedFeed> XmltvLoader::_loadFromLocalFile(QString path,
     QCoro::Task<XmltvParsedFeed> parsing = async::onWorker(std::move(parse));
     XmltvParsedFeed feed = co_await parsing;
     token->throwIfCanceled();
+    logIntakeCuts(m_logger, kXmltvLoaderLogTag.toString(), u"XMLTV guide ("_s + label + u')', feed.cuts);
     m_logger.info(kXmltvLoaderLogTag.toString(), u"Parsed local XMLTV guide ("_s + label + u"): "_s + feedCounts(feed));
     co_return feed;
 }

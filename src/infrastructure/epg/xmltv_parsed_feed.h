@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/text/intake_cuts.h"
 #include "core/time/instant.h"
 #include "domain/models/epg_program.h"
 #include "domain/models/xmltv_channel_descriptor.h"
@@ -15,6 +16,7 @@ struct XmltvParsedFeed {
     EpgProgramsByChannelIdPtr programsByChannelId{}; // channels with kept programmes, each list by start
     Instant fetchedAtUtc{};
     int64_t programCount = 0; // kept programmes over all channels
+    text::IntakeCuts cuts{};  // texts cut and addresses dropped while reading, for the log
 };
 
 } // namespace nimbral

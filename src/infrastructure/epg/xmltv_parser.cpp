@@ -1,5 +1,6 @@
 #include "infrastructure/epg/xmltv_parser.h"
 
+#include "core/text/outside_data_bounds.h"
 #include "core/text/text.h"
 #include "domain/models/epg_timestamp_parser.h"
 #include "infrastructure/epg/xmltv_element_scanner.h"
@@ -102,17 +103,23 @@ private:
     void mergeChannel(const QString &id, qsizetype contentBegin, qsizetype contentEnd) {
         const XmltvChannelDescriptor *earlier = m_channels.find(id);
         QStringList candidates = earlier ? earlier->displayNames() : QStringList();
+        const qsizetype cutFrom = candidates.size(); // the earlier names were cut when they were read
         candidates += m_scan.childTexts(kDisplayNameOpen, kDisplayNameClose, contentBegin, contentEnd);
         QStringList names;
         QSet<QString> seen;
-        for (const QString &candidate : std::as_const(candidates)) {
-            QString name = text::trim(candidate);
+        for (qsizetype i = 0; i < candidates.size(); ++i) {
+            QString name = text::trim(candidates[i]);
+            if (i >= cutFrom) name = m_cuts.bounded(std::move(name), text::kShownNameLimit);
             if (name.isEmpty() || seen.contains(name)) continue;
             seen.insert(name);
             names.append(std::move(name));
         }
         if (names.isEmpty()) names.append(id);
         std::optional<QString> icon = m_scan.iconSource(contentBegin, contentEnd, m_attributes);
+        if (icon && icon->size() > text::kKeptAddressLimit) {
+            m_cuts.droppedAddress();
+            icon.reset();
+        }
         if (!icon && earlier) icon = earlier->iconUrl();
         m_channels.insertOrAssign(id, XmltvChannelDescriptor(id, std::move(names), std::move(icon)));
     }
@@ -158,6 +165,8 @@ private:
         const qsizetype contentBegin = tag.close + 1;
         std::optional<QString> title = m_scan.firstChildText(kTitleOpen, kTitleClose, contentBegin, contentEnd);
         if (!title) return;
+        // Cut before the repeats are compared, so that two programmes that show alike count as one.
+        m_cuts.bound(title, text::kShownNameLimit);
 
         ++m_counter;
         EpgProgram::Fields f;
@@ -176,6 +185,9 @@ private:
         f.subtitle = m_scan.firstChildText(kSubTitleOpen, kSubTitleClose, contentBegin, contentEnd);
         f.description = m_scan.firstChildText(kDescOpen, kDescClose, contentBegin, contentEnd);
         f.category = m_scan.firstChildText(kCategoryOpen, kCategoryClose, contentBegin, contentEnd);
+        m_cuts.bound(f.subtitle, text::kShownNameLimit);
+        m_cuts.bound(f.description, text::kShownParagraphLimit);
+        m_cuts.bound(f.category, text::kShownNameLimit);
         f.startUtc = *startUtc;
         f.endUtc = *stopUtc;
         f.rawStartText = xmltv::trimmed(startText);
@@ -234,6 +246,7 @@ private:
         feed.programsByChannelId = std::move(programsByChannel);
         feed.fetchedAtUtc = m_fetchedAtUtc;
         feed.programCount = count;
+        feed.cuts = std::move(m_cuts);
         return feed;
     }
 
@@ -244,6 +257,7 @@ private:
     const QString m_label;
 
     std::vector<AttributeRange> m_attributes;
+    text::IntakeCuts m_cuts;
     XmltvChannelMap m_channels;
     std::vector<ChannelPrograms> m_lists;
     std::unordered_map<QString, std::size_t> m_listIndex;

@@ -298,6 +298,7 @@ PlaylistDocumentPtr M3uPieceJoin::join(std::vector<M3uPiece> pieces, const QStri
     int64_t malformed = 0;
     int64_t duplicates = 0;
     int64_t unclassified = 0;
+    text::IntakeCuts cuts;
     std::vector<int64_t> channelsBefore(pieces.size() + 1, 0);
     std::vector<int64_t> moviesBefore(pieces.size() + 1, 0);
     for (std::size_t k = 0; k < pieces.size(); ++k) {
@@ -307,6 +308,7 @@ PlaylistDocumentPtr M3uPieceJoin::join(std::vector<M3uPiece> pieces, const QStri
         sawHlsTag = sawHlsTag || piece.sawHlsTag;
         if (!detectedXmltvUrl) detectedXmltvUrl = piece.detectedXmltvUrl;
         malformed += piece.malformedCount;
+        cuts.add(piece.cuts);
         duplicates += piece.duplicateCount + repeated.channels + repeated.movies + repeated.episodes;
         unclassified += piece.unclassifiedCount - repeated.unclassified;
         channelsBefore[k + 1] = channelsBefore[k] + static_cast<int64_t>(piece.channels.size()) - repeated.channels;
@@ -368,6 +370,7 @@ PlaylistDocumentPtr M3uPieceJoin::join(std::vector<M3uPiece> pieces, const QStri
     fields.duplicateRemovedCount = duplicates;
     fields.warnings = warningsOf(sawHlsTag, sawHeader, malformed, duplicates, unclassified);
     fields.detectedXmltvUrl = detectedXmltvUrl;
+    fields.intakeCuts = std::move(cuts);
     fields.parseDurationMs = stopwatch.elapsed();
     fields.loadedAt = SystemClock().now().toLocal();
     return std::make_shared<const PlaylistDocument>(std::move(fields));

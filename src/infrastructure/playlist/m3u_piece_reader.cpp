@@ -1,11 +1,13 @@
 #include "infrastructure/playlist/m3u_piece_reader.h"
 
+#include "core/text/outside_data_bounds.h"
 #include "core/text/text.h"
 #include "infrastructure/playlist/m3u_entry_rules.h"
 #include "infrastructure/playlist/m3u_text_scan.h"
 #include "infrastructure/playlist/stable_content_hash.h"
 
 #include <QSysInfo>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -231,7 +233,14 @@ private:
     void readDirective(QStringView line) {
         switch (directiveOf(line)) {
         case Directive::header:
-            if (!m_piece.detectedXmltvUrl) m_piece.detectedXmltvUrl = M3uParser::_extractXmltvUrlFromHeaderLine(line);
+            if (!m_piece.detectedXmltvUrl) {
+                std::optional<QString> guide = M3uParser::_extractXmltvUrlFromHeaderLine(line);
+                if (guide && guide->size() > text::kKeptAddressLimit) {
+                    m_piece.cuts.droppedAddress();
+                    guide.reset();
+                }
+                m_piece.detectedXmltvUrl = std::move(guide);
+            }
             m_piece.sawHeader = true;
             break;
         case Directive::extInf:
@@ -296,10 +305,20 @@ private:
             clearPending();
             return;
         }
+        // No server takes a request line this long: the entry cannot play, and its keys would hold it whole.
+        if (address->url.size() > text::kKeptAddressLimit) {
+            m_piece.cuts.droppedAddress();
+            clearPending();
+            return;
+        }
         const int64_t placeholder = static_cast<int64_t>(m_piece.channels.size() + m_piece.movies.size()) + 1;
         M3uEntryRules::MetadataView metadata =
             M3uEntryRules::readMetadata(m_pendingExtInf, m_pendingGroup, placeholder, address->url);
         if (metadata.namedByPosition) m_piece.namedByPosition = true;
+        // An id hashes the name as read, so a cut never changes it; everything else, the duplicate check and
+        // the series and group keys included, works on the cut texts.
+        const QStringView readName = metadata.name;
+        boundTexts(metadata);
         // The duplicate check waits for memory: everything up to it that does not depend on its outcome gives
         // its table slot time to arrive.
         const uint64_t seenHash = M3uSeenEntries::hashOf(address->url, metadata.name);
@@ -313,7 +332,7 @@ private:
         const bool keepsGroup =
             verdict.group.data() == metadata.group.data() && verdict.group.size() == metadata.group.size();
         const uint32_t verdictGroup = keepsGroup ? groupIndex : slotFor(verdict.group);
-        const EntryId id = idOf(metadata, address->url, verdict);
+        const EntryId id = idOf(metadata, readName, address->url, verdict);
 
         if (!m_piece.seen.insert(address->url, metadata.name, seenHash)) {
             ++m_piece.duplicateCount;
@@ -347,10 +366,30 @@ private:
         }
     }
 
-    EntryId idOf(const M3uEntryRules::MetadataView &metadata, QStringView url, const M3uEntryRules::Verdict &verdict) {
+    // The texts of the entry within the figures of outside_data_bounds.h, the cut ones held in scratch texts
+    // that outlive the entry's reading; a logo address past its figure is none.
+    void boundTexts(M3uEntryRules::MetadataView &metadata) {
+        const auto bound = [this](QStringView &value, QString &storage) {
+            if (value.size() <= text::kShownNameLimit) return;
+            storage = m_piece.cuts.bounded(value.toString(), text::kShownNameLimit);
+            value = storage;
+        };
+        bound(metadata.name, m_cutTexts[0]);
+        bound(metadata.tvgName, m_cutTexts[1]);
+        bound(metadata.group, m_cutTexts[2]);
+        bound(metadata.language, m_cutTexts[3]);
+        bound(metadata.country, m_cutTexts[4]);
+        if (trimmedView(metadata.logo).size() > text::kKeptAddressLimit) {
+            m_piece.cuts.droppedAddress();
+            metadata.logo = {};
+        }
+    }
+
+    EntryId idOf(const M3uEntryRules::MetadataView &metadata, QStringView readName, QStringView url,
+                 const M3uEntryRules::Verdict &verdict) {
         switch (verdict.kind) {
         case M3uParser::EntryKind::movie:
-            return EntryId(u"m3u_vod_", StableContentHash().add(metadata.name).add(u'|').add(url));
+            return EntryId(u"m3u_vod_", StableContentHash().add(readName).add(u'|').add(url));
         case M3uParser::EntryKind::series: {
             StableContentHash hash;
             hash.add(verdict.seriesTitle).add(u'|');
@@ -364,7 +403,7 @@ private:
         case M3uParser::EntryKind::liveTv: break;
         }
         StableContentHash hash;
-        hash.add(metadata.tvgId).add(u'|').add(metadata.name).add(u'|').add(url);
+        hash.add(metadata.tvgId).add(u'|').add(readName).add(u'|').add(url);
         return EntryId(u"ch_", hash);
     }
 
@@ -470,6 +509,7 @@ private:
 
     FirstSeenTable<M3uEntryRules::GroupSigns> m_groups; // each distinct group text with what it says
     QString m_lowerPath;                                // scratch, reused for every address
+    std::array<QString, 5> m_cutTexts;                  // scratch: the cut texts of the entry being read
     std::vector<char16_t> m_seriesKey;                  // scratch; unlike a QString, clearing it keeps its room
 
     M3uPiece m_piece;

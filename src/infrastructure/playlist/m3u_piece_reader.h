@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/text/intake_cuts.h"
 #include "domain/models/channel.h"
 #include "domain/models/series_episode.h"
 #include "domain/models/vod_item.h"
@@ -36,6 +37,7 @@ struct M3uPiece {
     int64_t malformedCount = 0;
     int64_t duplicateCount = 0;
     int64_t unclassifiedCount = 0;
+    text::IntakeCuts cuts; // texts cut and addresses dropped, of every entry read, repeats included
 
     // Numbered from 1 within the piece; the join numbers them for the whole playlist.
     std::vector<std::shared_ptr<Channel>> channels;

@@ -1,6 +1,7 @@
 #include "infrastructure/playlist/playlist_loader.h"
 
 #include "core/async/worker.h"
+#include "core/logging/intake_cuts_log.h"
 #include "core/logging/safe_logger.h"
 #include "core/security/url_sanitizer.h"
 #include "core/text/bidi_isolate.h"
@@ -306,6 +307,8 @@ QCoro::Task<PlaylistDocumentPtr> PlaylistLoader::_downloadAndParse(net::HttpClie
                                  PlaylistSourceType::remoteUrl, playlistTitle, response.finalUrl.toString());
     PlaylistDocumentPtr document = co_await parsing;
     token->throwIfCanceled();
+    logIntakeCuts(m_logger, kPlaylistLoaderLogTag.toString(), u"Playlist ("_s + source.label + u')',
+                  document->intakeCuts());
     m_logger.info(kPlaylistLoaderLogTag.toString(), u"Loaded remote playlist ("_s + source.label + u", "_s +
                                                         text::megabytesText(size) + u" MB): "_s +
                                                         countsText(*document));
@@ -541,6 +544,7 @@ QCoro::Task<PlaylistDocumentPtr> PlaylistLoader::loadFromFile(QString path, std:
         throw PlaylistLoadException(parseFailure->title(), parseFailure->message());
     }
     token->throwIfCanceled();
+    logIntakeCuts(m_logger, kPlaylistLoaderLogTag.toString(), u"Playlist ("_s + name + u')', document->intakeCuts());
     m_logger.info(kPlaylistLoaderLogTag.toString(),
                   u"Parsed local playlist \""_s + name + u"\": "_s + countsText(*document));
     co_return document;

@@ -3,6 +3,7 @@
 #include "core/async/operation_token.h"
 #include "core/json/json.h"
 #include "core/net/http_client.h"
+#include "core/text/intake_cuts.h"
 #include "core/time/clock.h"
 #include "core/uri/uri.h"
 #include "domain/models/content_section.h"
@@ -122,7 +123,9 @@ public:
     // True when the catalogue payload holds no items; false when it holds some or is too long to test.
     static bool _validateCatalogPayloadSummary(QStringView body, const QString &label);
     // Never fails: what was read before a problem, or an empty map.
-    static XtreamCategoryMap _parseCategoriesMap(QStringView body);
+    // Names are cut to kShownNameLimit (they key the categories, so every item of one category gets the same
+    // cut name); what was cut is counted in `cuts` when given.
+    static XtreamCategoryMap _parseCategoriesMap(QStringView body, text::IntakeCuts *cuts = nullptr);
     // Never fails: the list's elements, an object's values, or nothing.
     static std::vector<json::Json> _decodeJsonList(QStringView body);
     // Short text of a failed request: an XtreamException's message, a fixed sentence for a time-out, else

@@ -1,4 +1,5 @@
 #include "core/async/worker.h"
+#include "core/logging/intake_cuts_log.h"
 #include "core/logging/safe_logger.h"
 #include "core/security/url_sanitizer.h"
 #include "core/text/text.h"
@@ -139,6 +140,7 @@ QCoro::Task<PlaylistDocumentPtr> XtreamClient::_completeSections(net::HttpClient
     QCoro::Task<PlaylistDocumentPtr> building = async::onWorker(std::move(build));
     const PlaylistDocumentPtr built = co_await building;
     token->throwIfCanceled();
+    logIntakeCuts(m_logger, kLogTag, u"Xtream library ("_s + host + u')', built->intakeCuts());
 
     // A section is replaced only by one that brought items.
     const PlaylistDocument::Fields &given = document->shared();

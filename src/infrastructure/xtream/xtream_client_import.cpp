@@ -1,4 +1,5 @@
 #include "core/async/worker.h"
+#include "core/logging/intake_cuts_log.h"
 #include "core/logging/safe_logger.h"
 #include "core/security/url_sanitizer.h"
 #include "core/text/text.h"
@@ -294,6 +295,7 @@ QCoro::Task<PlaylistDocumentPtr> XtreamClient::_importLibrary(net::HttpClient *c
     QCoro::Task<PlaylistDocumentPtr> building = async::onWorker(std::move(build));
     PlaylistDocumentPtr document = co_await building;
     token->throwIfCanceled();
+    logIntakeCuts(m_logger, kLogTag, u"Xtream library ("_s + host + u')', document->intakeCuts());
     m_logger.info(kLogTag, u"Loaded Xtream library from "_s + host + u": "_s +
                                QString::number(document->channels().size()) + u" live channels, "_s +
                                QString::number(document->movies().size()) + u" movies, "_s +

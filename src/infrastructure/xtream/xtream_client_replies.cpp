@@ -1,6 +1,7 @@
 #include "core/logging/safe_logger.h"
 #include "core/text/bidi_isolate.h"
 #include "core/text/number_text.h"
+#include "core/text/outside_data_bounds.h"
 #include "core/text/text.h"
 #include "infrastructure/xtream/xtream_client.h"
 #include "infrastructure/xtream/xtream_details_reading.h"
@@ -234,7 +235,9 @@ bool XtreamClient::_validateCatalogPayloadSummary(QStringView body, const QStrin
     throw failure::accountMetadataInsteadOfCatalog(label);
 }
 
-XtreamCategoryMap XtreamClient::_parseCategoriesMap(QStringView body) {
+XtreamCategoryMap XtreamClient::_parseCategoriesMap(QStringView body, text::IntakeCuts *cuts) {
+    text::IntakeCuts uncounted;
+    text::IntakeCuts &counted = cuts ? *cuts : uncounted;
     XtreamCategoryMap categories;
     json::ParseResult parsed = json::parseLenient(xtream_reading::preparedReplyBody(body));
     if (!parsed.ok()) return categories;
@@ -246,7 +249,8 @@ XtreamCategoryMap XtreamClient::_parseCategoriesMap(QStringView body) {
     for (const Json &element : elements) {
         if (!element.is_object()) continue;
         const QString id = text::trim(textFormOf(json::member(element, "category_id")));
-        const QString name = text::trim(textFormOf(json::member(element, "category_name")));
+        const QString name =
+            counted.bounded(text::trim(textFormOf(json::member(element, "category_name"))), text::kShownNameLimit);
         if (!id.isEmpty() && !name.isEmpty()) categories.insertOrAssign(id, name);
     }
     return categories;

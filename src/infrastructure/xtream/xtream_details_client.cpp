@@ -1,6 +1,7 @@
 #include "infrastructure/xtream/xtream_details_client.h"
 
 #include "core/async/worker.h"
+#include "core/logging/intake_cuts_log.h"
 #include "core/logging/safe_logger.h"
 #include "core/net/http_client.h"
 #include "core/security/url_sanitizer.h"
@@ -64,11 +65,6 @@ QCoro::Task<SeriesDetails> parseSeries(QString baseAddress, QString body, QStrin
     co_return co_await parsing;
 }
 
-// Once per read, on the UI thread: the parse itself may have run on a worker, which never logs.
-void logIntakeCuts(SafeLogger &logger, const QString &what, const text::IntakeCuts &cuts) {
-    if (cuts.any()) logger.warning(XtreamClient::kLogTag, what + u": "_s + cuts.summary() + u'.');
-}
-
 QCoro::Task<VodDetails> parseMovie(QString body, VodItemPtr movie, json::StopRequested stopRequested) {
     if (!XtreamDetailsClient::parsesOnWorker(body))
         co_return XtreamDetailsParser::parseVodDetailsResponseSync(std::move(body), std::move(movie), stopRequested);
@@ -120,7 +116,8 @@ QCoro::Task<SeriesDetails> XtreamDetailsClient::fetchSeriesDetails(XtreamCredent
                                                          endpoint.username, stopRequestedBy(*token));
         details.emplace(co_await parsing);
         token->throwIfCanceled();
-        logIntakeCuts(m_logger, u"Series details ("_s + text::isolateBidi(name) + u')', details->intakeCuts());
+        logIntakeCuts(m_logger, XtreamClient::kLogTag, u"Series details ("_s + text::isolateBidi(name) + u')',
+                      details->intakeCuts());
         m_logger.info(XtreamClient::kLogTag, u"Loaded "_s + QString::number(details->seasons().size()) +
                                                  u" season(s) ("_s + QString::number(details->totalEpisodes()) +
                                                  u" episodes) for \""_s + name + u"\"."_s);
@@ -157,7 +154,8 @@ QCoro::Task<VodDetails> XtreamDetailsClient::fetchVodDetails(XtreamCredentials c
         QCoro::Task<VodDetails> parsing = parseMovie(std::move(body), movie, stopRequestedBy(*token));
         details.emplace(co_await parsing);
         token->throwIfCanceled();
-        logIntakeCuts(m_logger, u"Movie details ("_s + text::isolateBidi(name) + u')', details->intakeCuts());
+        logIntakeCuts(m_logger, XtreamClient::kLogTag, u"Movie details ("_s + text::isolateBidi(name) + u')',
+                      details->intakeCuts());
     } catch (...) {
         failed = std::current_exception();
     }

@@ -1,6 +1,7 @@
 #include "infrastructure/xtream/xtream_library_builder.h"
 
 #include "core/async/parallel_for.h"
+#include "core/text/outside_data_bounds.h"
 #include "core/text/percent_codec.h"
 #include "core/text/text.h"
 #include "core/uri/uri.h"
@@ -79,9 +80,11 @@ QString liveExtension(const std::optional<XtreamAccountInfo> &account, XtreamStr
     return preferredExtension;
 }
 
-QString groupName(const XtreamCategoryMap &categories, const QString &categoryId, QStringView fallback) {
+// The category's name, cut when the map was read; a name made of an unknown id is cut here.
+QString groupName(const XtreamCategoryMap &categories, const QString &categoryId, QStringView fallback,
+                  text::IntakeCuts &cuts) {
     if (const QString *name = categories.find(categoryId)) return *name;
-    if (!categoryId.isEmpty()) return u"Category "_s + categoryId;
+    if (!categoryId.isEmpty()) return cuts.bounded(u"Category "_s + categoryId, text::kShownNameLimit);
     return fallback.toString();
 }
 
@@ -140,9 +143,9 @@ struct BuildCounters {
 // Calls `accept(entry, id, number)` for every object with a usable, first-seen id; counts the rest.
 template <typename Accept> class CatalogWalk {
 public:
-    CatalogWalk(std::initializer_list<std::string_view> idKeys, BuildCounters &counters, Accept &accept,
-                std::size_t expected)
-        : m_idKeys(idKeys), m_counters(counters), m_accept(accept) {
+    CatalogWalk(std::initializer_list<std::string_view> idKeys, BuildCounters &counters, text::IntakeCuts &cuts,
+                Accept &accept, std::size_t expected)
+        : m_idKeys(idKeys), m_counters(counters), m_cuts(cuts), m_accept(accept) {
         m_seen.reserve(expected);
     }
 
@@ -156,6 +159,11 @@ public:
             ++m_counters.malformed;
             return;
         }
+        // The id goes into the item's addresses: one this long could never be asked for.
+        if (id.size() > text::kKeptAddressLimit) {
+            m_cuts.droppedAddress();
+            return;
+        }
         if (!m_seen.insert(id)) {
             ++m_counters.duplicates;
             return;
@@ -166,6 +174,7 @@ public:
 private:
     std::initializer_list<std::string_view> m_idKeys;
     BuildCounters &m_counters;
+    text::IntakeCuts &m_cuts;
     Accept &m_accept;
     IdSet m_seen;
     int64_t m_accepted = 0;
@@ -194,22 +203,24 @@ struct CatalogListReply {
 // nothing.
 template <typename Item, typename Accept>
 void readCatalogList(CatalogListReply &reply, std::vector<std::string_view> keys,
-                     std::initializer_list<std::string_view> idKeys, BuildCounters &counters,
+                     std::initializer_list<std::string_view> idKeys, BuildCounters &counters, text::IntakeCuts &cuts,
                      SectionGrouping<Item> &section, Accept accept) {
     if (!reply.object.isNull()) {
         const std::vector<Json> entries = XtreamClient::_decodeJsonList(std::exchange(reply.object, QString()));
-        CatalogWalk walk(idKeys, counters, accept, entries.size());
+        CatalogWalk walk(idKeys, counters, cuts, accept, entries.size());
         for (const Json &entry : entries)
             walk(entry);
         return;
     }
     const BuildCounters before = counters;
-    CatalogWalk walk(idKeys, counters, accept, reply.expectedItems());
+    const text::IntakeCuts cutsBefore = cuts;
+    CatalogWalk walk(idKeys, counters, cuts, accept, reply.expectedItems());
     XtreamCatalogEntry entry(std::move(keys));
     const auto outcome = XtreamCatalogListReader::read(std::exchange(reply.utf8, QByteArray()), entry,
                                                        [&walk](const XtreamCatalogEntry &read) { walk(read); });
     if (outcome == XtreamCatalogListReader::Outcome::list) return;
     counters = before;
+    cuts = cutsBefore;
     section.clear();
 }
 
@@ -221,6 +232,28 @@ QStringList namesOf(const XtreamCategoryMap &categories) {
         names << name;
     }
     return names;
+}
+
+// An artwork address, none when it is longer than any server takes.
+std::optional<QString> keptAddress(std::optional<QString> address, text::IntakeCuts &cuts) {
+    if (!address || address->size() <= text::kKeptAddressLimit) return address;
+    cuts.droppedAddress();
+    return std::nullopt;
+}
+
+struct Artwork {
+    std::optional<QString> poster;
+    std::optional<QString> backdrop;
+};
+
+// An item's poster (the first of `posterKeys`) and first backdrop, each kept only when a server could take it.
+template <typename Entry>
+Artwork artworkOf(const Entry &entry, std::initializer_list<std::string_view> posterKeys, text::IntakeCuts &cuts) {
+    Artwork artwork{keptAddress(XtreamLibraryBuilder::_normalizeLogo(fieldText(entry, posterKeys)), cuts), {}};
+    const QStringList backdrops =
+        XtreamLibraryBuilder::_extractBackdropUrls(rawField(entry, {"backdrop_path", "backdrop"}), artwork.poster);
+    if (!backdrops.isEmpty()) artwork.backdrop = keptAddress(backdrops.first(), cuts);
+    return artwork;
 }
 
 bool isBareImagePath(const QString &lowered) {
@@ -358,9 +391,14 @@ PlaylistDocumentPtr XtreamLibraryBuilder::buildFullLibraryDocumentSync(XtreamLib
     const auto now = inputs.monotonicNow ? inputs.monotonicNow : [] { return std::chrono::steady_clock::now(); };
     const auto started = now();
 
-    const XtreamCategoryMap liveCategories = XtreamClient::_parseCategoriesMap(inputs.liveCategoriesBody);
-    const XtreamCategoryMap vodCategories = XtreamClient::_parseCategoriesMap(inputs.vodCategoriesBody);
-    const XtreamCategoryMap seriesCategories = XtreamClient::_parseCategoriesMap(inputs.seriesCategoriesBody);
+    // What every list left out, each list counting its own while the three are read at once.
+    text::IntakeCuts cuts;
+    text::IntakeCuts liveCuts;
+    text::IntakeCuts movieCuts;
+    text::IntakeCuts seriesCuts;
+    const XtreamCategoryMap liveCategories = XtreamClient::_parseCategoriesMap(inputs.liveCategoriesBody, &cuts);
+    const XtreamCategoryMap vodCategories = XtreamClient::_parseCategoriesMap(inputs.vodCategoriesBody, &cuts);
+    const XtreamCategoryMap seriesCategories = XtreamClient::_parseCategoriesMap(inputs.seriesCategoriesBody, &cuts);
 
     const QString extension = liveExtension(inputs.accountInfo, inputs.preferredFormat);
 
@@ -373,22 +411,23 @@ PlaylistDocumentPtr XtreamLibraryBuilder::buildFullLibraryDocumentSync(XtreamLib
     BuildCounters liveCounters;
     const QString livePrefix = streamAddressPrefix(inputs.serverUrl, u"live", inputs.username, inputs.password);
     const auto readLive = [&] {
-        readCatalogList(liveReply, {"stream_id", "id", "name", "title", "category_id", "stream_icon", "epg_channel_id"},
-                        {"stream_id", "id"}, liveCounters, live, [&](const auto &entry, QString id, int64_t number) {
-                            QString name = fieldText(entry, {"name", "title"});
-                            if (name.isEmpty()) name = u"Live Channel "_s + QString::number(number);
-                            QString group = groupName(liveCategories, fieldText(entry, {"category_id"}), u"Live TV");
-                            live.add(group, std::make_shared<const Channel>(Channel::Fields{
-                                                .id = u"xtream_live_"_s % id,
-                                                .number = number,
-                                                .name = name,
-                                                .streamUrl = livePrefix % id % u'.' % extension,
-                                                .group = group,
-                                                .logoUrl = _normalizeLogo(fieldText(entry, {"stream_icon"})),
-                                                .tvgId = text::nonEmpty(fieldText(entry, {"epg_channel_id"})),
-                                                .tvgName = name,
-                                            }));
-                        });
+        readCatalogList(
+            liveReply, {"stream_id", "id", "name", "title", "category_id", "stream_icon", "epg_channel_id"},
+            {"stream_id", "id"}, liveCounters, liveCuts, live, [&](const auto &entry, QString id, int64_t number) {
+                QString name = liveCuts.bounded(fieldText(entry, {"name", "title"}), text::kShownNameLimit);
+                if (name.isEmpty()) name = u"Live Channel "_s + QString::number(number);
+                QString group = groupName(liveCategories, fieldText(entry, {"category_id"}), u"Live TV", liveCuts);
+                live.add(group, std::make_shared<const Channel>(Channel::Fields{
+                                    .id = u"xtream_live_"_s % id,
+                                    .number = number,
+                                    .name = name,
+                                    .streamUrl = livePrefix % id % u'.' % extension,
+                                    .group = group,
+                                    .logoUrl = keptAddress(_normalizeLogo(fieldText(entry, {"stream_icon"})), liveCuts),
+                                    .tvgId = text::nonEmpty(fieldText(entry, {"epg_channel_id"})),
+                                    .tvgName = name,
+                                }));
+            });
     };
 
     SectionGrouping<VodItem> movies(movieReply.expectedItems());
@@ -399,69 +438,75 @@ PlaylistDocumentPtr XtreamLibraryBuilder::buildFullLibraryDocumentSync(XtreamLib
             movieReply,
             {"stream_id", "id", "name", "title", "category_id", "container_extension", "stream_icon", "cover",
              "backdrop_path", "backdrop", "rating", "year", "releaseDate", "release_date"},
-            {"stream_id", "id"}, movieCounters, movies, [&](const auto &entry, QString id, int64_t number) {
-                QString name = fieldText(entry, {"name", "title"});
+            {"stream_id", "id"}, movieCounters, movieCuts, movies, [&](const auto &entry, QString id, int64_t number) {
+                QString name = movieCuts.bounded(fieldText(entry, {"name", "title"}), text::kShownNameLimit);
                 if (name.isEmpty()) name = u"Movie "_s + QString::number(number);
-                QString category = groupName(vodCategories, fieldText(entry, {"category_id"}), u"Movies");
+                QString category = groupName(vodCategories, fieldText(entry, {"category_id"}), u"Movies", movieCuts);
                 QString container = text::toLower(fieldText(entry, {"container_extension"}));
                 if (container.isEmpty() || container.contains(u'/')) container = u"mp4"_s;
-                std::optional<QString> poster = _normalizeLogo(fieldText(entry, {"stream_icon", "cover"}));
-                const QStringList backdrops =
-                    _extractBackdropUrls(rawField(entry, {"backdrop_path", "backdrop"}), poster);
-                movies.add(category,
-                           std::make_shared<const VodItem>(VodItem::Fields{
-                               .id = u"xtream_vod_"_s % id,
-                               .vodStreamId = id,
-                               .number = number,
-                               .name = std::move(name),
-                               .streamUrl = moviePrefix % id % u'.' % container,
-                               .category = category,
-                               .posterUrl = std::move(poster),
-                               .backdropUrl = backdrops.isEmpty() ? std::nullopt : std::optional(backdrops.first()),
-                               .containerExtension = container,
-                               .rating = ratingText(fieldText(entry, {"rating"})),
-                               .releaseYear = text::nonEmpty(fieldText(entry, {"year", "releaseDate", "release_date"})),
-                               .isXtream = true,
-                           }));
+                Artwork artwork = artworkOf(entry, {"stream_icon", "cover"}, movieCuts);
+                movies.add(
+                    category,
+                    std::make_shared<const VodItem>(VodItem::Fields{
+                        .id = u"xtream_vod_"_s % id,
+                        .vodStreamId = id,
+                        .number = number,
+                        .name = std::move(name),
+                        .streamUrl = moviePrefix % id % u'.' % container,
+                        .category = category,
+                        .posterUrl = std::move(artwork.poster),
+                        .backdropUrl = std::move(artwork.backdrop),
+                        .containerExtension = container,
+                        .rating = ratingText(movieCuts.bounded(fieldText(entry, {"rating"}), text::kShownNameLimit)),
+                        .releaseYear = text::nonEmpty(movieCuts.bounded(
+                            fieldText(entry, {"year", "releaseDate", "release_date"}), text::kShownNameLimit)),
+                        .isXtream = true,
+                    }));
             });
     };
 
     SectionGrouping<SeriesItem> series(seriesReply.expectedItems());
     BuildCounters seriesCounters;
     const auto readSeries = [&] {
-        readCatalogList(
-            seriesReply,
-            {"series_id", "id", "name", "title", "category_id", "cover", "stream_icon", "backdrop_path", "backdrop",
-             "plot", "genre", "releaseDate", "release_date", "rating"},
-            {"series_id", "id"}, seriesCounters, series, [&](const auto &entry, QString id, int64_t number) {
-                QString name = fieldText(entry, {"name", "title"});
-                if (name.isEmpty()) name = u"Series "_s + QString::number(number);
-                QString category = groupName(seriesCategories, fieldText(entry, {"category_id"}), u"Series");
-                std::optional<QString> poster = _normalizeLogo(fieldText(entry, {"cover", "stream_icon"}));
-                const QStringList backdrops =
-                    _extractBackdropUrls(rawField(entry, {"backdrop_path", "backdrop"}), poster);
-                series.add(category,
-                           std::make_shared<const SeriesItem>(SeriesItem::Fields{
-                               .id = u"xtream_series_"_s % id,
-                               .seriesId = id,
-                               .number = number,
-                               .name = std::move(name),
-                               .category = category,
-                               .posterUrl = std::move(poster),
-                               .backdropUrl = backdrops.isEmpty() ? std::nullopt : std::optional(backdrops.first()),
-                               .plot = text::nonEmpty(fieldText(entry, {"plot"})),
-                               .genre = text::nonEmpty(fieldText(entry, {"genre"})),
-                               .releaseDate = text::nonEmpty(fieldText(entry, {"releaseDate", "release_date"})),
-                               .rating = ratingText(fieldText(entry, {"rating"})),
-                               .isXtream = true,
-                           }));
-            });
+        readCatalogList(seriesReply,
+                        {"series_id", "id", "name", "title", "category_id", "cover", "stream_icon", "backdrop_path",
+                         "backdrop", "plot", "genre", "releaseDate", "release_date", "rating"},
+                        {"series_id", "id"}, seriesCounters, seriesCuts, series,
+                        [&](const auto &entry, QString id, int64_t number) {
+                            const auto shown = [&](std::initializer_list<std::string_view> keys, qsizetype limit) {
+                                return seriesCuts.bounded(fieldText(entry, keys), limit);
+                            };
+                            QString name = shown({"name", "title"}, text::kShownNameLimit);
+                            if (name.isEmpty()) name = u"Series "_s + QString::number(number);
+                            QString category =
+                                groupName(seriesCategories, fieldText(entry, {"category_id"}), u"Series", seriesCuts);
+                            Artwork artwork = artworkOf(entry, {"cover", "stream_icon"}, seriesCuts);
+                            series.add(category,
+                                       std::make_shared<const SeriesItem>(SeriesItem::Fields{
+                                           .id = u"xtream_series_"_s % id,
+                                           .seriesId = id,
+                                           .number = number,
+                                           .name = std::move(name),
+                                           .category = category,
+                                           .posterUrl = std::move(artwork.poster),
+                                           .backdropUrl = std::move(artwork.backdrop),
+                                           .plot = text::nonEmpty(shown({"plot"}, text::kShownParagraphLimit)),
+                                           .genre = text::nonEmpty(shown({"genre"}, text::kShownNameLimit)),
+                                           .releaseDate = text::nonEmpty(
+                                               shown({"releaseDate", "release_date"}, text::kShownNameLimit)),
+                                           .rating = ratingText(shown({"rating"}, text::kShownNameLimit)),
+                                           .isXtream = true,
+                                       }));
+                        });
     };
 
     // The three lists share nothing, so they are read at once, the largest first; what one of them throws
     // reaches the caller as itself, once none of them still uses what lies here.
     const std::array<std::function<void()>, 3> readings = {readMovies, readLive, readSeries};
     parallelFor(readings.size(), [&readings](std::size_t list) { readings[list](); });
+    cuts.add(liveCuts);
+    cuts.add(movieCuts);
+    cuts.add(seriesCuts);
     const BuildCounters counters{
         .malformed = liveCounters.malformed + movieCounters.malformed + seriesCounters.malformed,
         .duplicates = liveCounters.duplicates + movieCounters.duplicates + seriesCounters.duplicates,
@@ -513,6 +558,7 @@ PlaylistDocumentPtr XtreamLibraryBuilder::buildFullLibraryDocumentSync(XtreamLib
         .malformedLineCount = counters.malformed,
         .duplicateRemovedCount = counters.duplicates,
         .warnings = std::move(warnings),
+        .intakeCuts = std::move(cuts),
         .sectionErrors = std::move(sectionErrors),
         .xtreamAccountInfo = std::move(inputs.accountInfo),
         .detectedXmltvUrl = std::nullopt,

@@ -1,9 +1,11 @@
 #include "infrastructure/xtream/xtream_short_guide.h"
 
+#include "core/logging/intake_cuts_log.h"
 #include "core/logging/safe_logger.h"
 #include "core/net/http_client.h"
 #include "core/security/url_sanitizer.h"
 #include "core/text/bidi_isolate.h"
+#include "core/text/outside_data_bounds.h"
 #include "core/text/text.h"
 #include "domain/models/epg_timestamp_parser.h"
 #include "infrastructure/xtream/xtream_client.h"
@@ -79,8 +81,10 @@ bool isXtreamFailure(const std::exception_ptr &failure) {
 XtreamShortGuide::XtreamShortGuide(SafeLogger &logger, XtreamShortGuideSettings settings)
     : m_logger(logger), m_settings(std::move(settings)) {}
 
-EpgProgramListPtr XtreamShortGuide::parseXtreamEpgResponseSync(QString defaultChannelId, QStringView body,
-                                                               Instant now) {
+EpgProgramListPtr XtreamShortGuide::parseXtreamEpgResponseSync(QString defaultChannelId, QStringView body, Instant now,
+                                                               text::IntakeCuts *cuts) {
+    text::IntakeCuts uncounted;
+    text::IntakeCuts &counted = cuts ? *cuts : uncounted;
     const Instant cutOff = now.toUtc() - std::chrono::microseconds(kEndedCutOff);
     const json::ParseResult parsed = json::parseLenient(xtream_reading::preparedReplyBody(body));
     if (!parsed.ok()) throw invalidGuideResponse();
@@ -95,10 +99,12 @@ EpgProgramListPtr XtreamShortGuide::parseXtreamEpgResponseSync(QString defaultCh
             endText, timeText(*entry, "start"), epochValue(*entry, "start_timestamp"),
             epochValue(*entry, "stop_timestamp"));
         if (!times || !(cutOff < times->endUtc)) continue;
-        QString title = decodedText(memberText(*entry, "title"));
+        // Cut before the repeats are compared, so that two programmes that show alike count as one.
+        QString title = counted.bounded(decodedText(memberText(*entry, "title")), text::kShownNameLimit);
         if (title.isEmpty()) continue;
 
-        const QString description = decodedText(firstPresentText(*entry, {"description", "desc"}));
+        const QString description =
+            counted.bounded(decodedText(firstPresentText(*entry, {"description", "desc"})), text::kShownParagraphLimit);
         QString channelId = firstPresentText(*entry, {"channel_id", "epg_id"}).value_or(QString());
         if (channelId.isEmpty()) channelId = defaultChannelId;
         const QString providerId = memberText(*entry, "id").value_or(QString());
@@ -169,8 +175,11 @@ QCoro::Task<EpgProgramListPtr> XtreamShortGuide::fetchChannelEpg(Channel channel
                                              m_settings.requestTimeout, token, address);
             const QString body = co_await fetching;
             token->throwIfCanceled();
-            EpgProgramListPtr table = parseXtreamEpgResponseSync(defaultChannelId, body, clock->now());
+            text::IntakeCuts cuts;
+            EpgProgramListPtr table = parseXtreamEpgResponseSync(defaultChannelId, body, clock->now(), &cuts);
             if (!table->empty()) {
+                logIntakeCuts(m_logger, XtreamClient::kLogTag, u"Channel EPG ("_s + text::isolateBidi(name) + u')',
+                              cuts);
                 m_logger.info(XtreamClient::kLogTag, u"Loaded "_s + QString::number(table->size()) +
                                                          u" EPG program(s) via get_simple_data_table for \""_s + name +
                                                          u"\" (stream_id="_s + streamId + u')');
@@ -193,7 +202,9 @@ QCoro::Task<EpgProgramListPtr> XtreamShortGuide::fetchChannelEpg(Channel channel
                                                  m_settings.requestTimeout, token, address);
                 const QString body = co_await fetching;
                 token->throwIfCanceled();
-                programs = parseXtreamEpgResponseSync(defaultChannelId, body, clock->now());
+                text::IntakeCuts cuts;
+                programs = parseXtreamEpgResponseSync(defaultChannelId, body, clock->now(), &cuts);
+                logIntakeCuts(m_logger, XtreamClient::kLogTag, u"Short EPG ("_s + text::isolateBidi(name) + u')', cuts);
                 m_logger.info(XtreamClient::kLogTag, u"Loaded "_s + QString::number(programs->size()) +
                                                          u" EPG program(s) via get_short_epg for \""_s + name +
                                                          u"\" (stream_id="_s + streamId + u')');

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/async/operation_token.h"
+#include "core/text/intake_cuts.h"
 #include "core/time/clock.h"
 #include "core/time/instant.h"
 #include "domain/models/channel.h"
@@ -44,8 +45,10 @@ public:
 
     // The programmes of either reply, ascending by start, without those that ended 12 hours before `now` or
     // earlier, without repeats of the same start and title, at most 250. Only an undecodable reply fails
-    // (XtreamException); an entry that cannot be read is skipped.
-    static EpgProgramListPtr parseXtreamEpgResponseSync(QString defaultChannelId, QStringView body, Instant now);
+    // (XtreamException); an entry that cannot be read is skipped. Titles and descriptions are cut to their
+    // figures of outside_data_bounds.h, counted in `cuts` when given.
+    static EpgProgramListPtr parseXtreamEpgResponseSync(QString defaultChannelId, QStringView body, Instant now,
+                                                        text::IntakeCuts *cuts = nullptr);
 
 private:
     SafeLogger &m_logger;

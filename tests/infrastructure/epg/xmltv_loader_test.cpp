@@ -3,10 +3,12 @@
 #include "core/io/file_system_exception.h"
 #include "core/io/gzip.h"
 #include "core/logging/safe_logger.h"
+#include "core/text/display_bound.h"
 #include "infrastructure/epg/xmltv_parse_exception.h"
 #include "support/byte_sizes.h"
 #include "support/cut_replies.h"
 #include "support/isolated_text.h"
+#include "support/kept_texts.h"
 #include "support/loopback_http_server.h"
 #include "support/qstring_print.h"
 #include "support/qt_warning_trap.h"
@@ -408,6 +410,43 @@ TEST_F(XmltvLoaderTest, LocalFilesUpToTheLimit) {
               u"The XMLTV file \""_s + isolated(u"\u202Elmx.vt\u202C"_s) + u"\" is empty (0 bytes)."_s);
 
     EXPECT_EQ(loadFailure(directory.path()).title, u"XMLTV File Not Found"_s);
+}
+
+// What a guide shows is cut where it is read, an overlong icon address goes, and the log says so once.
+// Programmes that show alike after the cut count as one.
+TEST_F(XmltvLoaderTest, AHostileGuideIsCutWhereItIsReadAndTheLogSaysWhatWentOnce) {
+    const QByteArray megabyte(kMiB, 'T');
+    const QByteArray noon = R"(start="20250301120000 +0000" stop="20250301130000 +0000" channel="one")";
+    const QByteArray guide = "<tv>\n<channel id=\"one\"><display-name>" + megabyte +
+                             "D</display-name><icon src=\"http://icon.test/" + QByteArray(9000, 'p') +
+                             ".png\"/></channel>\n<programme " + noon + "><title>" + megabyte + "A</title><desc>" +
+                             QByteArray(5000, 'd') + "</desc></programme>\n<programme " + noon + "><title>" + megabyte +
+                             "B</title></programme>\n" +
+                             R"(<programme start="20250301130000 +0000" stop="20250301140000 +0000" channel="one">)" +
+                             "<title>Next</title><sub-title>" + megabyte + "</sub-title></programme>\n</tv>\n";
+
+    const XmltvParsedFeed feed = load(writeFile(u"hostile.xml"_s, guide));
+
+    const XmltvChannelDescriptor *channel = feed.channels->find(u"one"_s);
+    ASSERT_TRUE(channel);
+    ASSERT_EQ(channel->displayNames().size(), 1);
+    const EpgProgramListPtr *programs = feed.programsByChannelId->find(u"one"_s);
+    ASSERT_TRUE(programs);
+    ASSERT_EQ((*programs)->size(), 2u); // the two noon programmes alike up to the cut are one
+    const EpgProgram &first = (*programs)->at(0);
+    const QString cut = text::boundForDisplay(QString::fromLatin1(megabyte), text::kShownNameLimit);
+    testing::expectKept({
+        {"a display name", channel->displayNames().front(), cut},
+        {"an icon address past its limit", channel->iconUrl().value_or(u"none"_s), u"none"_s},
+        {"a title", first.title(), cut},
+        {"a description", first.description().value_or(QString()), QString(4000, u'd') + u'\u2026'},
+        {"a sub-title", (*programs)->at(1).subtitle().value_or(QString()), cut},
+    });
+    QStringList warnings;
+    for (const SafeLogEntry &entry : logger.entries())
+        if (entry.level() == LogLevel::warning) warnings << entry.message();
+    EXPECT_EQ(warnings, QStringList{u"XMLTV guide (hostile.xml): cut 5 text(s) to their length bound; dropped 1 "
+                                    u"overlong address(es)."_s});
 }
 
 TEST_F(XmltvLoaderTest, ParseFailuresStayParseFailuresForLocalFiles) {

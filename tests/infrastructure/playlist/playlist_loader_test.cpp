@@ -10,14 +10,17 @@
 
 #include "core/io/gzip.h"
 #include "core/logging/safe_logger.h"
+#include "core/text/display_bound.h"
 #include "infrastructure/playlist/m3u_parser.h"
 #include "infrastructure/playlist/playlist_loader.h"
+#include "infrastructure/playlist/stable_content_hash.h"
 #include "support/byte_sizes.h"
 #include "support/cut_replies.h"
 #include "support/event_loop_probe.h"
 #include "support/gzip_bomb.h"
 #include "support/import_phase_report.h"
 #include "support/isolated_text.h"
+#include "support/kept_texts.h"
 #include "support/loopback_http_server.h"
 #include "support/loopback_server_thread.h"
 #include "support/png_bytes.h"
@@ -796,6 +799,63 @@ TEST_F(PlaylistLoaderTest, LoadsAFileReportingEachPhase) {
     runTask(loader().loadFromFile(writeFile(u"\u202Eu3m.vt"_s, kPlaylist), std::nullopt, recordPhases(), token));
     ASSERT_EQ(phases.size(), 3u);
     EXPECT_EQ(phases[1].text, "Reading local M3U file (" + isolated(u"\u202Eu3m.vt\u202C"_s) + ")...");
+}
+
+// What a playlist shows is cut where it is read, overlong addresses go, and the log says so once. An id
+// hashes the name as read, so ids stored before the cut existed still find their channel.
+TEST_F(PlaylistLoaderTest, AHostilePlaylistIsCutWhereItIsReadAndTheLogSaysWhatWentOnce) {
+    const QString megabyteName(kMiB, u'N');
+    const QString megabyteGroup(kMiB, u'G');
+    const QString longPath = QString(9000, u'p');
+    // The cut falls inside a character of two units, which must not be split.
+    const QString straddling = QString(299, u'e') + u"\U0001F600"_s + u"tail"_s;
+    const QString playlist =
+        u"#EXTM3U\n"_s + u"#EXTINF:-1 tvg-id=\"one\" group-title=\""_s + megabyteGroup + u"\","_s + megabyteName +
+        u"A\nhttp://example.test/1.ts\n"_s + u"#EXTINF:-1 group-title=\""_s + megabyteGroup + u"\","_s + megabyteName +
+        u"B\nhttp://example.test/2.ts\n"_s + u"#EXTINF:-1 tvg-logo=\"http://logo.test/"_s + longPath +
+        u"\" group-title=\"News\","_s + straddling + u"\nhttp://example.test/3.ts\n"_s +
+        u"#EXTINF:-1 group-title=\"News\",Lost\n"_s + u"http://example.test/"_s + longPath + u".ts\n"_s +
+        u"#EXTINF:-1 group-title=\"Movies\","_s + megabyteName + u"\nhttp://example.test/f.mp4\n"_s;
+    const QByteArray bytes = playlist.toUtf8();
+
+    const PlaylistDocumentPtr document =
+        runTask(loader().loadFromFile(writeFile(u"hostile.m3u"_s, bytes), std::nullopt, nullptr, token));
+
+    const ChannelList &channels = document->channels();
+    ASSERT_EQ(channels.size(), 3u); // the channel whose address no server takes is gone
+    ASSERT_EQ(document->movies().size(), 1u);
+    const QString cutName = text::boundForDisplay(megabyteName, text::kShownNameLimit);
+    const QString cutGroup = text::boundForDisplay(megabyteGroup, text::kShownNameLimit);
+    testing::expectKept({
+        {"a megabyte name", channels[0]->name(), cutName},
+        {"the other name alike up to the cut", channels[1]->name(), cutName},
+        {"a megabyte group title", channels[0]->group(), cutGroup},
+        {"a movie's megabyte name", document->movies()[0]->name(), cutName},
+        {"a cut inside a pair of units", channels[2]->name(), QString(299, u'e') + u'\u2026'},
+        {"a logo address past its limit", channels[2]->logoUrl().value_or(u"none"_s), u"none"_s},
+        {"the id of the name as read", channels[0]->id(),
+         StableContentHash()
+             .add(u"one")
+             .add(u'|')
+             .add(megabyteName + u'A')
+             .add(u'|')
+             .add(u"http://example.test/1.ts")
+             .hexWithPrefix(u"ch_")},
+    });
+    // Both channels of the long group share one category, keyed by the cut title.
+    const auto category = std::find_if(document->channelCategories().begin(), document->channelCategories().end(),
+                                       [&](const PlaylistCategoryPtr &c) { return c->id() == cutGroup; });
+    ASSERT_NE(category, document->channelCategories().end());
+    EXPECT_EQ((*category)->itemCount(), 2);
+
+    const QString summary =
+        u"Playlist (hostile.m3u): cut 6 text(s) to their length bound; dropped 2 overlong address(es)."_s;
+    EXPECT_EQ(logLines(LogLevel::warning), QStringList{summary});
+    // Read in pieces, the playlist is cut and counted alike.
+    const PlaylistDocumentPtr pieces = parser.parseBytesSync(bytes, u"hostile.m3u"_s, PlaylistSourceType::localFile,
+                                                             u"t"_s, std::nullopt, M3uParser::kWindowBytes, 1024);
+    EXPECT_EQ(pieces->intakeCuts(), document->intakeCuts());
+    EXPECT_EQ(pieces->channels().size(), 3u);
 }
 
 TEST_F(PlaylistLoaderTest, TurnsFileProblemsIntoTheirFailures) {

@@ -2,12 +2,14 @@
 
 #include "core/logging/safe_logger.h"
 #include "core/security/url_sanitizer.h"
+#include "core/text/display_bound.h"
 #include "core/text/percent_codec.h"
 #include "infrastructure/xtream/mock_player_api.h"
 #include "infrastructure/xtream/xtream_client.h"
 #include "support/cut_replies.h"
 #include "support/import_phase_report.h"
 #include "support/isolated_text.h"
+#include "support/kept_texts.h"
 #include "support/run_task.h"
 
 #include <QTcpServer>
@@ -343,6 +345,44 @@ TEST_F(XtreamImportTest, ItemsOfASectionWithoutCategoriesLandInFallbackCategorie
     EXPECT_EQ(document->movies()[0]->category(), "Category 3");
     EXPECT_EQ(document->movies()[1]->category(), "Movies");
     EXPECT_TRUE(document->sectionErrors().empty());
+}
+
+// What the catalogue shows is cut where it is read, overlong addresses go, and the log says so once, naming
+// the server without the account.
+TEST_F(XtreamImportTest, AHostileCatalogueIsCutWhereItIsReadAndTheLogSaysWhatWentOnce) {
+    const QByteArray megabyte(1024 * 1024, 'N');
+    const QByteArray longAddress = "http://art.test/" + QByteArray(9000, 'p') + ".png";
+    const QByteArray longId(9000, '7');
+    api.reply("get_live_categories", R"([{"category_id":"7","category_name":")" + megabyte + R"("}])");
+    api.reply("get_live_streams", R"([{"stream_id":11,"name":")" + megabyte + R"(","category_id":"7","stream_icon":")" +
+                                      longAddress + R"("},{"stream_id":")" + longId + R"(","name":"Lost"},)" +
+                                      R"({"stream_id":12,"name":"Two","category_id":")" + megabyte + R"("}])");
+    api.reply("get_vod_streams", R"([{"stream_id":21,"name":")" + megabyte + R"(","cover":")" + longAddress + R"("}])");
+    api.reply("get_series",
+              R"([{"series_id":31,"name":")" + megabyte + R"(","plot":")" + QByteArray(5000, 'P') + R"("}])");
+
+    const PlaylistDocumentPtr document = import();
+
+    ASSERT_EQ(document->channels().size(), 2u); // the channel whose id no address can hold is gone
+    ASSERT_EQ(document->movies().size(), 1u);
+    ASSERT_EQ(document->series().size(), 1u);
+    const QString cut = text::boundForDisplay(QString::fromLatin1(megabyte), text::kShownNameLimit);
+    testing::expectKept({
+        {"a channel's name", document->channels()[0]->name(), cut},
+        {"a category's name", document->channels()[0]->group(), cut},
+        {"a category named by a long id", document->channels()[1]->group(),
+         u"Category "_s + QString(291, u'N') + u'\u2026'},
+        {"a logo address past its limit", document->channels()[0]->logoUrl().value_or(u"none"_s), u"none"_s},
+        {"a movie's name", document->movies()[0]->name(), cut},
+        {"a poster address past its limit", document->movies()[0]->posterUrl().value_or(u"none"_s), u"none"_s},
+        {"a series' name", document->series()[0]->name(), cut},
+        {"a plot", document->series()[0]->plot().value_or(QString()), QString(4000, u'P') + u'\u2026'},
+    });
+
+    const QStringList warnings = logLines(LogLevel::warning);
+    EXPECT_EQ(warnings, QStringList{u"Xtream library ("_s + host() +
+                                    u"): cut 6 text(s) to their length bound; dropped 3 overlong address(es)."_s});
+    EXPECT_FALSE(warnings.join(u'\n').contains(u"importPass"_s));
 }
 
 TEST_F(XtreamImportTest, AllThreeSectionsFailingFailsTheImport) {

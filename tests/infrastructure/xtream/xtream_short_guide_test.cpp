@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/logging/safe_logger.h"
+#include "core/text/display_bound.h"
 #include "domain/models/epg_timestamp_parser.h"
 #include "infrastructure/xtream/mock_player_api.h"
 #include "infrastructure/xtream/xtream_exception.h"
@@ -298,6 +299,28 @@ TEST_F(XtreamShortGuideFetchTest, TheFullTableAnswersFirst) {
               "/player_api.php?username=guideUser&password=guideSecret&action=get_simple_data_table&stream_id=42");
     EXPECT_EQ(infoLines(), QStringList{u"XtreamClient: Loaded 1 EPG program(s) via get_simple_data_table for \"One\" "
                                        u"(stream_id=42)"_s});
+}
+
+// What the guide shows is cut where it is read, before repeats are compared, and the log says so once.
+TEST_F(XtreamShortGuideFetchTest, AHostileGuideIsCutWhereItIsReadAndTheLogSaysWhatWentOnce) {
+    const QByteArray megabyte(1024 * 1024, 'N');
+    const auto base64 = [](const QByteArray &plain) { return QString::fromLatin1(plain.toBase64()); };
+    api.reply(
+        u"get_simple_data_table"_s,
+        listing({entry(0, 600, base64(megabyte + "A"), u"\"description\":\""_s + base64(QByteArray(5000, 'd')) + u'"'),
+                 entry(0, 600, base64(megabyte + "B"))})
+            .toUtf8());
+
+    const EpgProgramListPtr programs = fetch();
+
+    ASSERT_EQ(programs->size(), 1u); // the two alike up to the cut are one
+    const QString cut = text::boundForDisplay(QString::fromLatin1(megabyte), text::kShownNameLimit);
+    EXPECT_TRUE(programs->front().title() == cut);
+    EXPECT_TRUE(programs->front().description() == QString(4000, u'd') + u'\u2026');
+    QStringList warnings;
+    for (const SafeLogEntry &logged : logger.entries())
+        if (logged.level() == LogLevel::warning) warnings << logged.tag() + u": "_s + logged.message();
+    EXPECT_EQ(warnings, QStringList{u"XtreamClient: Channel EPG (One): cut 3 text(s) to their length bound."_s});
 }
 
 TEST_F(XtreamShortGuideFetchTest, AnEmptyTableFallsBackToTheShortGuide) {

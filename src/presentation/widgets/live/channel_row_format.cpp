@@ -37,7 +37,7 @@ ChannelSecondLine channelSecondLine(const AppLocalizations &l10n, const Channel 
             return {airing->title(), true, text::trim(QStringView(sentence).chopped(isolated.size()))};
         }
     }
-    return {channel.group(), false};
+    return {channel.group(), false, {}};
 }
 
 ChannelRowLook channelRowLook(bool isPlaying, bool isGuideSelected) {

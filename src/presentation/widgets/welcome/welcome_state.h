@@ -17,10 +17,10 @@ class PlayerController;
 struct WelcomeInputs {
     bool isRestoringSource = false;
     std::optional<UnreadableFiles> restoreFailure;
-    std::optional<QString> activeRecordName;
+    std::optional<QString> activeRecordName{};
     bool isPlaylistLoading = false;
     ImportPhase importPhase = ImportPhase::idle;
-    QString loadingMessage;
+    QString loadingMessage{};
     bool hasPlaylistError = false;
     bool hasPendingDescriptor = false;
     bool hasActiveDescriptorOrId = false;

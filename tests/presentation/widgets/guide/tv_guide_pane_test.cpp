@@ -898,12 +898,12 @@ TEST_F(TvGuidePaneTest, TheChannelBadgesKeepClearOfTheWatchButtonInEveryLanguage
     PlayerControllerPeer &controller = rig.controller();
     const ChannelPtr c0 = controller.playlist()->channels()[0];
     // Another channel plays, under a name of an everyday length.
-    const ChannelPtr c1 = testing::DocumentBuilder()
-                              .channel(QStringLiteral("c1"), QStringLiteral("News"),
-                                       QStringLiteral("Euronews International HD"))
-                              .build()
-                              ->channels()
-                              .front();
+    const ChannelPtr c1 =
+        testing::DocumentBuilder()
+            .channel(QStringLiteral("c1"), QStringLiteral("News"), QStringLiteral("Euronews International HD"))
+            .build()
+            ->channels()
+            .front();
     struct Case {
         const char *badge;
         ChannelPtr playing;
@@ -925,7 +925,8 @@ TEST_F(TvGuidePaneTest, TheChannelBadgesKeepClearOfTheWatchButtonInEveryLanguage
             QQuickItem *button = visual(QStringLiteral("tv_guide_watch_channel_button"));
             ASSERT_TRUE(button && button->isVisible());
             const QRectF buttonBox = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
-            for (const QString name : {QStringLiteral("tv_guide_selected_channel_badge"), QString::fromLatin1(c.badge)}) {
+            for (const QString &name :
+                 {QStringLiteral("tv_guide_selected_channel_badge"), QString::fromLatin1(c.badge)}) {
                 QQuickItem *badge = visual(name);
                 const QRectF box = badge->mapRectToScene(QRectF(0, 0, badge->width(), badge->height()));
                 if (language == QLocale::Arabic) {

@@ -48,11 +48,11 @@ TEST(ChannelRowFormatTest, SecondLineShowsTheProgrammeAiringNowElseTheGroup) {
         ChannelSecondLine expected;
     };
     const Case cases[] = {
-        {"no programme", {}, {"News", false}},
+        {"no programme", {}, {"News", false, {}}},
         {"airing now",
          {program("Early", minutes(-60), minutes(-30)), program("Late", minutes(-30), minutes(30))},
          {"Late", true, "Now:"}},
-        {"ended exactly now", {program("Done", minutes(-30), now)}, {"News", false}},
+        {"ended exactly now", {program("Done", minutes(-30), now)}, {"News", false, {}}},
         {"starts exactly now", {program("Fresh", now, minutes(30))}, {"Fresh", true, "Now:"}},
         {"overlapping: the earlier in the list",
          {program("Second", minutes(-10), minutes(20)), program("First", minutes(-20), minutes(10))},
