@@ -3,9 +3,9 @@
 #include <QtGlobal>
 #include <cstddef>
 
-// How much of what strangers send (portal replies, playlists, guides) the player keeps and lays out. The readers
-// cut at the door with these figures, so a view written later cannot be handed more; the view models cut again
-// with the same figures where they compose sentences. Each figure leaves room for every real value seen.
+// How much of what strangers send (portal replies, playlists, guides, pictures) the player keeps and lays out. The
+// readers cut at the door with these figures, so a view written later cannot be handed more; the view models cut
+// again with the same figures where they compose sentences. Each figure leaves room for every real value seen.
 namespace nimbral::text {
 
 // Texts, in UTF-16 units. Qt wraps one unbroken word in time that grows faster than its length, so a
@@ -29,3 +29,37 @@ inline constexpr std::size_t kKeptSeasons = 200;     // the season drop-down lay
 inline constexpr int kShownCastPills = 40;
 
 } // namespace nimbral::text
+
+// Pictures: how much of one that a stranger serves the player fetches, reads and holds. A picture of a few bytes
+// may declare any size and shape; these figures decide from its header, before any pixel is read, and each leaves
+// room for every real poster, backdrop, logo and photograph.
+namespace nimbral {
+
+// The body of one picture. A 4,000 × 3,000 photograph is a few megabytes in any of the formats read.
+inline constexpr qint64 kMaxArtworkBytes = 16 * 1024 * 1024;
+
+// Neither side of decoded artwork passes this many times its decode width. The views draw it in a box of about
+// that width, and the image cache is sized for such small bitmaps; a picture of a few bytes may declare any shape.
+inline constexpr int kMaxArtworkSideOverDecodeWidth = 3;
+// A picture whose one side is more than this many times the other would be drawn as a sliver, or as nothing, in
+// any view: it gives way to the view's placeholder.
+inline constexpr int kMaxArtworkSideOverOther = 16;
+
+// The most pixels a picture may declare: four times a 4,000 × 3,000 photograph, more than the largest cameras
+// take (about 45 million). Reading time follows the declared pixels even where memory does not (an 8-bit PNG is
+// scaled row by row, a baseline JPEG at an eighth): at this figure an 8-bit PNG, the slowest to read, holds a
+// worker for under two seconds on a busy machine, where one declaring 20,000 × 20,000 held it for 7-11 s.
+inline constexpr qint64 kMaxArtworkDeclaredPixels = qint64(8'000) * 6'000;
+
+// The most one decode may hold at once, as much as Qt lets one image take. The largest pictures that must still
+// decode fit in it at every decode width: a 4,000 × 3,000 picture that Qt reads whole and copies once to scale it
+// (96 MB), a progressive JPEG of that size without chroma subsampling, whose coefficients libjpeg keeps for the
+// whole picture (72 MB), each beside the scaled picture it gives (up to 9 MB at a backdrop's width).
+inline constexpr qint64 kMaxArtworkDecodeWorkingBytes = 128 * 1024 * 1024;
+
+// What all the decodes running at once may hold together: two of the largest. Decodes run on the shared worker
+// pool, one a core; without this, eight hostile pictures on an eight-core machine held 800 MB at once.
+// A decode that does not fit waits for running ones, each bounded in memory and time by the figures above.
+inline constexpr qint64 kArtworkDecodeBudgetBytes = 2 * kMaxArtworkDecodeWorkingBytes;
+
+} // namespace nimbral

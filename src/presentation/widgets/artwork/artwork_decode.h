@@ -1,6 +1,6 @@
 #pragma once
 
-#include "presentation/widgets/artwork/artwork_decode_bounds.h"
+#include "core/text/outside_data_bounds.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "presentation/widgets/artwork/artwork_decode_budget.h"
 
-#include "presentation/widgets/artwork/artwork_decode_bounds.h"
+#include "core/text/outside_data_bounds.h"
 
 namespace nimbral {
 

@@ -3,9 +3,9 @@
 #include "core/async/shared_task.h"
 #include "core/async/worker.h"
 #include "core/net/http_client.h"
+#include "core/text/outside_data_bounds.h"
 #include "core/uri/uri.h"
 #include "presentation/widgets/artwork/artwork_decode.h"
-#include "presentation/widgets/artwork/artwork_decode_bounds.h"
 
 #include <QHashFunctions>
 
