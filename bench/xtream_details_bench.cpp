@@ -46,27 +46,22 @@ std::shared_ptr<const nimbral::VodItem> benchMovie() {
     });
 }
 
-void parseVodDetails(benchmark::State &state) {
-    const int members = static_cast<int>(state.range(0));
-    const QString body = replyWithInfoMembers(members);
+void readReply(benchmark::State &state, const QString &body) {
     const auto movie = benchMovie();
     for (auto _ : state) {
         const nimbral::VodDetails details = nimbral::XtreamDetailsParser::parseVodDetailsResponseSync(body, movie);
         benchmark::DoNotOptimize(details.plot());
     }
-    state.counters["members"] = members;
     state.counters["reply_mb"] = static_cast<double>(body.toUtf8().size()) / 1048576.0;
 }
 
+void parseVodDetails(benchmark::State &state) {
+    readReply(state, replyWithInfoMembers(static_cast<int>(state.range(0))));
+    state.counters["members"] = static_cast<double>(state.range(0));
+}
+
 void backdrops(benchmark::State &state) {
-    const int addresses = static_cast<int>(state.range(0));
-    const QString body = replyWithBackdrops(addresses);
-    const auto movie = benchMovie();
-    for (auto _ : state) {
-        const nimbral::VodDetails details = nimbral::XtreamDetailsParser::parseVodDetailsResponseSync(body, movie);
-        benchmark::DoNotOptimize(details.plot());
-    }
-    state.counters["reply_mb"] = static_cast<double>(body.toUtf8().size()) / 1048576.0;
+    readReply(state, replyWithBackdrops(static_cast<int>(state.range(0))));
 }
 
 BENCHMARK(parseVodDetails)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
