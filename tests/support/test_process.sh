@@ -15,6 +15,10 @@ mkdir -p "$private"/{cache,config,data,runtime}
 chmod 0700 "$private/runtime"
 export XDG_CACHE_HOME="$private/cache" XDG_CONFIG_HOME="$private/config" XDG_DATA_HOME="$private/data"
 export XDG_RUNTIME_DIR="$private/runtime"
+# No session bus: without an address libdbus forks to launch one from a Qt thread, and a child forked while another
+# thread holds the sanitizer's allocator lock waits for ever, with the test process waiting on it. A bus address
+# that is not there fails at once.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$private/runtime/no-session-bus"
 # Software rendering compiles every shader a window draws with; test.sh names one cache for a whole run. Mesa
 # writes each entry to a locked temporary file, renames it into place and checks it on reading, so processes
 # may share its cache, unlike Qt's own.
