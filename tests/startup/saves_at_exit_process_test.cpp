@@ -60,8 +60,16 @@ protected:
         }
     }
 
+    // A process that outlives the guard is killed and waited for, so its end reads as the crash it is.
+    static void endOrKill(QProcess &process) {
+        if (process.waitForFinished(kHangGuardMs)) return;
+        ADD_FAILURE() << "still running after " << kHangGuardMs << " ms";
+        process.kill();
+        process.waitForFinished();
+    }
+
     static void expectNormalEnd(QProcess &process) {
-        if (!process.waitForFinished(kHangGuardMs)) process.kill();
+        endOrKill(process);
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process.exitCode(), 0);
     }
@@ -70,7 +78,7 @@ protected:
         QProcess process;
         start(process, testing::besideProgram(NIMBRAL_SAVES_PROBE), arguments);
         QStringList lines;
-        if (!process.waitForFinished(kHangGuardMs)) process.kill();
+        endOrKill(process);
         for (const QByteArray &line : process.readAllStandardOutput().split('\n'))
             if (!line.isEmpty()) lines.append(QString::fromUtf8(line));
         EXPECT_EQ(process.exitCode(), 0) << lines.join(u'\n').toStdString();
