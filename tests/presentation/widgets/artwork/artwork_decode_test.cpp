@@ -316,10 +316,10 @@ QByteArray oneColourLosslessChunk(QSize size) {
     bits.put(0x2F, 8);
     bits.put(quint32(size.width() - 1), 14);
     bits.put(quint32(size.height() - 1), 14);
-    bits.put(0, 4); // no alpha, version 0
-    bits.put(0, 3); // no transform, no colour cache, one group of codes
+    bits.put(0, 4);                                               // no alpha, version 0
+    bits.put(0, 3);                                               // no transform, no colour cache, one group of codes
     for (const quint32 symbol : {0xD3, 0x22, 0xEE, 0xFF, 0x00}) { // green, red, blue, alpha, distance
-        bits.put(0b101, 3); // a simple code of one symbol of eight bits
+        bits.put(0b101, 3);                                       // a simple code of one symbol of eight bits
         bits.put(symbol, 8);
     }
     return riffChunk("VP8L", bits.bytes());
@@ -599,8 +599,8 @@ TEST(ArtworkDecodeTest, ADecodeHoldsABoundedWorkingMemoryWhateverSizeThePictureD
         {"lossless webp declaring 8000x4000", webpFile(oneColourLosslessChunk(QSize(8000, 4000))), false, kFewBytes},
         {"animated lossless webp declaring 5000x3000",
          animatedWebp(QSize(5000, 3000), oneColourLosslessChunk(QSize(5000, 3000)), 2, false), false, kFewBytes},
-        {"animated lossy webp of 4000x3000", animatedWebp(QSize(4000, 3000), webpPictureChunks(lossy), 2, false),
-         false, 64 * 1024},
+        {"animated lossy webp of 4000x3000", animatedWebp(QSize(4000, 3000), webpPictureChunks(lossy), 2, false), false,
+         64 * 1024},
         {"16x16 png after eight compressed texts of 8 MB", pngWithCompressedTexts(8, 7'900'000), true, 64 * 1024},
         {"progressive jpeg photograph of 4000x3000", photograph, true, kPhotographBytes},
         {"lossless webp of 4000x3000", webpAsQtWritesIt(flatPicture(QSize(4000, 3000), false), 100), true,
