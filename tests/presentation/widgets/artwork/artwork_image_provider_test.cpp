@@ -343,11 +343,11 @@ TEST_F(ArtworkImageProviderTest, AnImagePastTheCacheBudgetIsNeverHandedToAView) 
 }
 
 TEST_F(ArtworkImageProviderTest, ACancelledRequestStillFinishesKeepsNothingAndIsAskedForAgain) {
-    // The first request hangs until it is given up; the next one is answered.
-    server.route("/slow.png", [](const testing::RecordedRequest &) {
-        static int calls = 0;
+    // The first request hangs until it is given up; the next one is answered. The count is the test's own, so a
+    // repeated run hangs its first request too.
+    server.route("/slow.png", [calls = std::make_shared<int>(0)](const testing::RecordedRequest &) {
         ScriptedResponse response = answer(testing::pngBytes(QSize(200, 100)));
-        response.neverAnswer = ++calls == 1;
+        response.neverAnswer = ++*calls == 1;
         return response;
     });
     const QString id = artworkImageSource(server.url("/slow.png"), 76).mid(12);
