@@ -62,4 +62,9 @@ inline constexpr qint64 kMaxArtworkDecodeWorkingBytes = 128 * 1024 * 1024;
 // A decode that does not fit waits for running ones, each bounded in memory and time by the figures above.
 inline constexpr qint64 kArtworkDecodeBudgetBytes = 2 * kMaxArtworkDecodeWorkingBytes;
 
+// The most scans a JPEG may hold. libjpeg writes ten for a colour picture and six for a grey one; each scan walks
+// every coefficient of its components again (about 50 ms for one component at the pixel bound above), so a scan
+// repeated thousands of times in a few hundred kilobytes held a worker for minutes.
+inline constexpr int kMaxArtworkJpegScans = 32;
+
 } // namespace nimbral

@@ -1,6 +1,7 @@
 #include "presentation/widgets/artwork/artwork_decode.h"
 
 #include "presentation/widgets/artwork/artwork_decode_budget.h"
+#include "presentation/widgets/artwork/artwork_repeated_parts.h"
 #include "presentation/widgets/artwork/artwork_working_memory.h"
 
 #include <QBuffer>
@@ -65,11 +66,14 @@ std::optional<QSize> artworkDecodeSize(QSize declared, int decodeWidth) {
                  std::clamp(int(std::lround(declared.height() * scale)), 1, maxHeight));
 }
 
-QImage decodeArtwork(const QByteArray &bytes, int decodeWidth, qint64 maxBytes) {
+QImage decodeArtwork(const QByteArray &bytes, int decodeWidth, qint64 maxBytes,
+                     const std::function<bool()> &abandoned) {
     const std::optional<QByteArray> format = artworkRasterFormat(bytes);
     if (!format) return {};
+    if (*format == "jpeg" && jpegScanCount(bytes) > kMaxArtworkJpegScans) return {};
     QBuffer buffer;
-    buffer.setData(bytes);
+    // Even the size is read after the chunks that come before the pixels, texts included.
+    buffer.setData(*format == "png" ? withoutPngTexts(bytes) : bytes);
     if (!buffer.open(QIODevice::ReadOnly)) return {};
     // Only the named format's reader: no guess from the content may hand the bytes to another one.
     QImageReader reader(&buffer, *format);
@@ -91,6 +95,7 @@ QImage decodeArtwork(const QByteArray &bytes, int decodeWidth, qint64 maxBytes) 
     if (!working || *working > kMaxArtworkDecodeWorkingBytes) return {};
     ArtworkDecodeBudget &budget = artworkDecodeBudget();
     const ArtworkDecodeBudget::Share share = onTheWindowsThread() ? budget.takeAtOnce(*working) : budget.take(*working);
+    if (abandoned && abandoned()) return {};
     reader.setScaledSize(scaled);
     QImage image = reader.read();
     if (image.isNull()) return {};

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
+#include <functional>
 #include <optional>
 
 namespace nimbral {
@@ -21,10 +22,12 @@ std::optional<QSize> artworkDecodeSize(QSize declared, int decodeWidth);
 // The image in the bytes at artworkDecodeSize of the size they declare, chosen before any pixel is read; a null
 // image when they hold none, declare no size, an extreme shape or more than kMaxArtworkDeclaredPixels, would pass
 // `maxBytes` at that size, would make the reader hold more than kMaxArtworkDecodeWorkingBytes on the way, or hold
-// a format that is not one of artworkRasterFormat's. Only the first frame of an animation; a picture stored turned
-// a quarter is turned upright and bounded the same way. Before it reads a pixel it takes what the reader will hold
-// from artworkDecodeBudget(), waiting on a worker for running decodes to give back theirs; on the application's
-// thread it never waits.
-QImage decodeArtwork(const QByteArray &bytes, int decodeWidth, qint64 maxBytes);
+// a format that is not one of artworkRasterFormat's, or a JPEG of more than kMaxArtworkJpegScans scans. Only the first
+// frame of an animation; a picture stored turned a quarter is turned upright and bounded the same way. Before it
+// reads a pixel it takes what the reader will hold from artworkDecodeBudget(), waiting on a worker for running
+// decodes to give back theirs (on the application's thread it never waits); a null image, read from nothing, when
+// `abandoned` then says nobody waits for it any more.
+QImage decodeArtwork(const QByteArray &bytes, int decodeWidth, qint64 maxBytes,
+                     const std::function<bool()> &abandoned = {});
 
 } // namespace nimbral

@@ -44,8 +44,9 @@ void ArtworkDecodeBudget::giveBack(qint64 bytes) {
 }
 
 ArtworkDecodeBudget &artworkDecodeBudget() {
-    static ArtworkDecodeBudget budget(kArtworkDecodeBudgetBytes);
-    return budget;
+    // Never destroyed: nothing waits for the decodes at the end of the process, and one may still be running.
+    static ArtworkDecodeBudget *const budget = new ArtworkDecodeBudget(kArtworkDecodeBudgetBytes);
+    return *budget;
 }
 
 } // namespace nimbral

@@ -1,11 +1,9 @@
 #include "presentation/widgets/artwork/artwork_fetch.h"
 
 #include "core/async/shared_task.h"
-#include "core/async/worker.h"
 #include "core/net/http_client.h"
 #include "core/text/outside_data_bounds.h"
 #include "core/uri/uri.h"
-#include "presentation/widgets/artwork/artwork_decode.h"
 
 #include <QHashFunctions>
 
@@ -79,10 +77,8 @@ QCoro::Task<QImage> fetchOnce(std::shared_ptr<ArtworkCache> cache, std::shared_p
     }
     token->throwIfCanceled();
 
-    auto decode = [body = std::move(response.body), decodeWidth, maxBytes = cache->maxBytes()] {
-        return decodeArtwork(body, decodeWidth, maxBytes);
-    };
-    QCoro::Task<QImage> decoding = async::onWorker(std::move(decode));
+    QCoro::Task<QImage> decoding =
+        fetches->decodes().decode(std::move(response.body), decodeWidth, cache->maxBytes(), token);
     QImage image = co_await decoding;
     // An image the cache would not keep would be decoded again at every ask, and is too large for any view.
     if (image.isNull() || image.sizeInBytes() > cache->maxBytes()) {
@@ -97,7 +93,8 @@ QCoro::Task<QImage> fetchOnce(std::shared_ptr<ArtworkCache> cache, std::shared_p
 
 } // namespace
 
-ArtworkFetches::ArtworkFetches(ArtworkTimeLimits limits) : m_limits(limits) {}
+ArtworkFetches::ArtworkFetches(ArtworkTimeLimits limits, ArtworkDecodePool &decodes)
+    : m_limits(limits), m_decodes(decodes) {}
 
 ArtworkFetches::~ArtworkFetches() = default;
 

@@ -207,26 +207,94 @@ std::optional<qint64> bmpWorkingBytes(const HeaderBytes &header) {
     return pixels(columns, rows) * storedBytes;
 }
 
-// Qt's WebP reader decodes the whole picture and scales it afterwards; an extended file is drawn on a canvas
-// beside the frame.
-std::optional<qint64> webpWorkingBytes(const HeaderBytes &header) {
-    std::optional<quint32> width, height;
-    qint64 copies = 1;
+// What the frame a WebP file shows first is made of, as its chunks tell.
+struct WebpFrame {
+    qint64 width = 0;
+    qint64 height = 0;
+    bool lossless = false;
+    bool alphaPlane = false; // a lossy frame's alpha, stored apart
+};
+
+// The frame in the chunks from `at` to `end` (those of a still file, or those inside an animation frame): the first
+// bitstream, with the alpha chunk that may come before it.
+std::optional<WebpFrame> webpFrameIn(const HeaderBytes &header, qsizetype at, qsizetype end, qint64 width,
+                                     qint64 height) {
+    WebpFrame frame{width, height};
+    while (at + 8 <= end) {
+        const std::optional<quint32> size = header.littleEndian32(at + 4);
+        if (!size) return std::nullopt;
+        if (header.startsWithAt(at, "ALPH")) frame.alphaPlane = true;
+        if (header.startsWithAt(at, "VP8L")) frame.lossless = true;
+        if (header.startsWithAt(at, "VP8 ") || header.startsWithAt(at, "VP8L")) return frame;
+        at += 8 + qsizetype(*size) + (*size & 1);
+    }
+    return std::nullopt;
+}
+
+// Qt's WebP reader copies the whole file, then decodes the first frame into a picture of its own, which it scales
+// afterwards through a premultiplied copy when the picture has an alpha channel. libwebp decodes a lossless frame
+// into a buffer of its own beside Qt's, and a lossy frame's alpha into a plane and the alpha's own lossless buffer.
+// An animation is drawn onto a canvas of the whole size, through a copy of the frame, and the demuxer keeps a record
+// of every frame of it.
+std::optional<qint64> webpWorkingBytes(const HeaderBytes &header, qsizetype fileBytes) {
+    // Measured: about a hundred bytes a frame.
+    constexpr qint64 kDemuxerFrameBytes = 128;
+    constexpr qint64 kPlaneBytes = 1;
+    std::optional<WebpFrame> frame;
+    qint64 canvasPixels = 0;
+    bool alphaChannel = false;
+    qint64 frames = 1;
     if (header.startsWithAt(12, "VP8 ")) {
         const std::optional<quint32> across = header.littleEndian16(26);
         const std::optional<quint32> down = header.littleEndian16(28);
-        if (across && down) width = *across & 0x3FFF, height = *down & 0x3FFF;
+        if (across && down) frame = WebpFrame{*across & 0x3FFF, *down & 0x3FFF};
     } else if (header.startsWithAt(12, "VP8L")) {
         const std::optional<quint32> size = header.littleEndian32(21);
-        if (size) width = (*size & 0x3FFF) + 1, height = ((*size >> 14) & 0x3FFF) + 1;
+        if (size) frame = WebpFrame{(*size & 0x3FFF) + 1, ((*size >> 14) & 0x3FFF) + 1, true};
+        alphaChannel = size && (*size >> 28 & 1) != 0;
     } else if (header.startsWithAt(12, "VP8X")) {
+        const std::optional<quint32> flags = header.byte(20);
         const std::optional<quint32> across = header.littleEndian24(24);
         const std::optional<quint32> down = header.littleEndian24(27);
-        if (across && down) width = *across + 1, height = *down + 1;
-        copies = 2;
+        if (!flags || !across || !down) return std::nullopt;
+        const qint64 width = qint64(*across) + 1;
+        const qint64 height = qint64(*down) + 1;
+        alphaChannel = (*flags & 0x10) != 0;
+        const bool animated = (*flags & 0x02) != 0;
+        if (!animated) {
+            frame = webpFrameIn(header, 30, fileBytes, width, height);
+        } else {
+            canvasPixels = pixels(width, height);
+            frames = 0;
+            for (qsizetype at = 30; at + 8 <= fileBytes;) {
+                const std::optional<quint32> size = header.littleEndian32(at + 4);
+                if (!size) return std::nullopt;
+                if (header.startsWithAt(at, "ANMF")) {
+                    ++frames;
+                    const std::optional<quint32> frameWidth = header.littleEndian24(at + 14);
+                    const std::optional<quint32> frameHeight = header.littleEndian24(at + 17);
+                    if (frames == 1 && frameWidth && frameHeight)
+                        frame = webpFrameIn(header, at + 24, std::min<qsizetype>(fileBytes, at + 8 + *size),
+                                            qint64(*frameWidth) + 1, qint64(*frameHeight) + 1);
+                }
+                at += 8 + qsizetype(*size) + (*size & 1);
+            }
+        }
     }
-    if (!width || !height || *width == 0 || *height == 0) return std::nullopt;
-    return pixels(*width, *height) * kPixelBytes * copies;
+    if (!frame || frame->width == 0 || frame->height == 0) return std::nullopt;
+    const qint64 framePixels = pixels(frame->width, frame->height);
+    const qint64 libwebpOwn = frame->lossless     ? framePixels * kPixelBytes
+                              : frame->alphaPlane ? framePixels * (kPlaneBytes + kPixelBytes)
+                                                  : 0;
+    const qint64 qtFrame = framePixels * kPixelBytes;
+    qint64 held = 0;
+    if (canvasPixels == 0) {
+        held = qtFrame + std::max(libwebpOwn, alphaChannel ? qtFrame : 0);
+    } else {
+        const qint64 canvas = canvasPixels * kPixelBytes;
+        held = canvas + qtFrame + std::max({libwebpOwn, qtFrame, canvas});
+    }
+    return held + fileBytes + frames * kDemuxerFrameBytes;
 }
 
 } // namespace
@@ -244,7 +312,7 @@ std::optional<qint64> artworkDecodeWorkingBytes(QByteArrayView bytes, QByteArray
     else if (format == "bmp")
         reading = bmpWorkingBytes(header);
     else if (format == "webp")
-        reading = webpWorkingBytes(header);
+        reading = webpWorkingBytes(header, bytes.size());
     if (!reading) return std::nullopt;
     return *reading + pixels(scaledSize.width(), scaledSize.height()) * kPixelBytes;
 }

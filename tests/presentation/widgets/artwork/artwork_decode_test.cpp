@@ -3,6 +3,7 @@
 #include "core/io/gzip.h"
 #include "presentation/widgets/artwork/artwork_cache.h"
 #include "presentation/widgets/artwork/artwork_policy.h"
+#include "presentation/widgets/artwork/artwork_repeated_parts.h"
 #include "presentation/widgets/artwork/artwork_working_memory.h"
 #include "presentation/widgets/details/cast_row_geometry.h"
 #include "presentation/widgets/details/details_backdrop.h"
@@ -137,6 +138,17 @@ QByteArray declaringSize(QByteArray jpeg, QSize declared) {
     return jpeg;
 }
 
+// The JPEG with its last scan repeated until it holds `scans` scans; libjpeg reads every one of them.
+QByteArray withScans(const QByteArray &jpeg, int scans) {
+    const qsizetype lastScan = jpeg.lastIndexOf("\xFF\xDA");
+    const qsizetype end = jpeg.size() - 2;
+    const QByteArray scan = jpeg.mid(lastScan, end - lastScan);
+    QByteArray repeated = jpeg.left(end);
+    for (int held = jpegScanCount(jpeg); held < scans; ++held)
+        repeated += scan;
+    return repeated + jpeg.right(2);
+}
+
 void appendLittle(QByteArray &bytes, quint32 value, int width) {
     for (int i = 0; i < width; ++i)
         bytes.append(char((value >> (8 * i)) & 0xFF));
@@ -198,6 +210,25 @@ void appendBig32(QByteArray &bytes, quint32 value) {
         bytes.append(char((value >> shift) & 0xFF));
 }
 
+// A chunk of a PNG: its length, type, data and checksum. qCompress's output past its four bytes of length is what
+// a PNG's compressed data holds.
+QByteArray pngChunk(const char *type, const QByteArray &data) {
+    QByteArray chunk;
+    appendBig32(chunk, quint32(data.size()));
+    const QByteArray typed = QByteArray(type) + data;
+    chunk.append(typed);
+    appendBig32(chunk, crc32(typed));
+    return chunk;
+}
+
+QByteArray pngHeader(QSize size) {
+    QByteArray header;
+    appendBig32(header, quint32(size.width()));
+    appendBig32(header, quint32(size.height()));
+    header.append("\x08\x02\x00\x00\x00", 5); // 8-bit RGB, not interlaced
+    return pngChunk("IHDR", header);
+}
+
 // A black 8-bit RGB PNG of any size in a few bytes per thousand pixels: one deflate block that copies 258 zero
 // bytes at a time. Qt reads such a PNG row by row into the scaled picture, so only its time grows with its size.
 QByteArray blackPng(QSize size) {
@@ -234,21 +265,113 @@ QByteArray blackPng(QSize size) {
     if (pendingBits > 0) deflate.append(char(pending));
     appendBig32(deflate, quint32(total % 65521) << 16 | 1); // Adler-32 of zeros
 
-    const auto chunk = [](QByteArray &png, const char *type, const QByteArray &data) {
-        appendBig32(png, quint32(data.size()));
-        const QByteArray typed = QByteArray(type) + data;
-        png.append(typed);
-        appendBig32(png, crc32(typed));
-    };
-    QByteArray header;
-    appendBig32(header, quint32(size.width()));
-    appendBig32(header, quint32(size.height()));
-    header.append("\x08\x02\x00\x00\x00", 5); // 8-bit RGB, not interlaced
-    QByteArray png("\x89PNG\r\n\x1a\n");
-    chunk(png, "IHDR", header);
-    chunk(png, "IDAT", deflate);
-    chunk(png, "IEND", {});
-    return png;
+    return QByteArray("\x89PNG\r\n\x1a\n") + pngHeader(size) + pngChunk("IDAT", deflate) + pngChunk("IEND", {});
+}
+
+// A 16 × 16 PNG whose pixels come after `count` compressed texts of `textBytes` letters each: a few kilobytes a
+// text, as the letters repeat.
+QByteArray pngWithCompressedTexts(int count, int textBytes) {
+    const QByteArray text = QByteArray("Comment\0\0", 9) + qCompress(QByteArray(textBytes, 'a'), 9).mid(4);
+    QByteArray png = QByteArray("\x89PNG\r\n\x1a\n") + pngHeader(QSize(16, 16));
+    for (int i = 0; i < count; ++i)
+        png += pngChunk("zTXt", text);
+    const QByteArray rows(16 * (1 + 3 * 16), '\0');
+    return png + pngChunk("IDAT", qCompress(rows).mid(4)) + pngChunk("IEND", {});
+}
+
+// Bits as a lossless WebP stream holds them, the first in the lowest bit.
+class LowBitsFirst {
+public:
+    void put(quint32 value, int count) {
+        m_pending |= quint64(value) << m_pendingBits;
+        m_pendingBits += count;
+        for (; m_pendingBits >= 8; m_pendingBits -= 8, m_pending >>= 8)
+            m_bytes.append(char(m_pending & 0xFF));
+    }
+    QByteArray bytes() const { return m_pendingBits > 0 ? m_bytes + char(m_pending & 0xFF) : m_bytes; }
+
+private:
+    QByteArray m_bytes;
+    quint64 m_pending = 0;
+    int m_pendingBits = 0;
+};
+
+QByteArray riffChunk(const char *type, const QByteArray &data) {
+    QByteArray chunk(type);
+    appendLittle(chunk, quint32(data.size()), 4);
+    chunk.append(data);
+    return data.size() % 2 == 0 ? chunk : chunk + '\0';
+}
+
+QByteArray webpFile(const QByteArray &chunks) {
+    QByteArray file("RIFF");
+    appendLittle(file, quint32(4 + chunks.size()), 4);
+    return file + "WEBP" + chunks;
+}
+
+// A lossless bitstream of one colour at any size in a dozen bytes: each of its five codes has a single symbol, so
+// a pixel takes no bits at all.
+QByteArray oneColourLosslessChunk(QSize size) {
+    LowBitsFirst bits;
+    bits.put(0x2F, 8);
+    bits.put(quint32(size.width() - 1), 14);
+    bits.put(quint32(size.height() - 1), 14);
+    bits.put(0, 4);                                               // no alpha, version 0
+    bits.put(0, 3);                                               // no transform, no colour cache, one group of codes
+    for (const quint32 symbol : {0xD3, 0x22, 0xEE, 0xFF, 0x00}) { // green, red, blue, alpha, distance
+        bits.put(0b101, 3);                                       // a simple code of one symbol of eight bits
+        bits.put(symbol, 8);
+    }
+    return riffChunk("VP8L", bits.bytes());
+}
+
+// The chunks of a still WebP file that make its picture: the bitstream, and a lossy one's alpha.
+QByteArray webpPictureChunks(const QByteArray &file) {
+    QByteArray picture;
+    for (qsizetype at = 12; at + 8 <= file.size();) {
+        const quint32 size = quint8(file[at + 4]) | quint8(file[at + 5]) << 8 | quint8(file[at + 6]) << 16 |
+                             quint32(quint8(file[at + 7])) << 24;
+        const QByteArray type = file.mid(at, 4);
+        const qsizetype next = at + 8 + size + (size & 1);
+        if (type == "ALPH" || type == "VP8 " || type == "VP8L") picture.append(file.mid(at, next - at));
+        at = next;
+    }
+    return picture;
+}
+
+void appendLittle24(QByteArray &bytes, int value) {
+    appendLittle(bytes, quint32(value), 3);
+}
+
+// An animation of `frames` frames, each the whole canvas and drawn with `picture` (chunks as webpPictureChunks
+// gives them).
+QByteArray animatedWebp(QSize canvas, const QByteArray &picture, int frames, bool alpha) {
+    QByteArray header(1, char(0x02 | (alpha ? 0x10 : 0))); // an animation, with or without alpha
+    header.append(3, '\0');
+    appendLittle24(header, canvas.width() - 1);
+    appendLittle24(header, canvas.height() - 1);
+    QByteArray chunks = riffChunk("VP8X", header) + riffChunk("ANIM", QByteArray(6, '\0'));
+    for (int i = 0; i < frames; ++i) {
+        QByteArray frame(6, '\0'); // at the top left
+        appendLittle24(frame, canvas.width() - 1);
+        appendLittle24(frame, canvas.height() - 1);
+        appendLittle24(frame, 100);
+        frame.append('\0');
+        chunks += riffChunk("ANMF", frame + picture);
+    }
+    return webpFile(chunks);
+}
+
+QByteArray webpAsQtWritesIt(const QImage &image, int quality) {
+    return written(image, "webp", [quality](QImageWriter &writer) { writer.setQuality(quality); });
+}
+
+// A picture of one colour as libwebp writes it; half of it transparent when asked.
+QImage flatPicture(QSize size, bool halfTransparent) {
+    QImage image(size, halfTransparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    image.fill(QColor(0xFF22D3EE));
+    if (halfTransparent) QPainter(&image).fillRect(0, 0, size.width() / 2, size.height(), Qt::transparent);
+    return image;
 }
 
 // The JPEG with an Exif note that it was stored turned a quarter clockwise: upright, its sides swap.
@@ -442,28 +565,49 @@ TEST(ArtworkDecodeTest, APictureThatWouldPassTheByteLimitAtItsSizeIsNotRead) {
 }
 
 // A picture of a few hundred bytes may declare a size whose reading holds gigabytes on the way, whatever the
-// size it is scaled to: libjpeg keeps the coefficients of a whole progressive picture, and Qt reads a BMP or a GIF
-// whole before it scales it. The size it declares decides before any pixel is read; a real photograph still
-// decodes at every width.
+// size it is scaled to: libjpeg keeps the coefficients of a whole progressive picture, Qt reads a BMP or a GIF
+// whole before it scales it, and libwebp decodes a lossless WebP into a buffer of its own beside Qt's, with a canvas
+// for an animation. Texts that no view shows cost memory too: libpng inflates each compressed one and Qt copies it.
+// The size it declares decides before any pixel is read; a real photograph still decodes at every width.
 TEST(ArtworkDecodeTest, ADecodeHoldsABoundedWorkingMemoryWhateverSizeThePictureDeclares) {
+    ASSERT_TRUE(QImageReader::supportedImageFormats().contains("webp"))
+        << "Qt reads WebP only through the image formats plugins, which scripts/install-deps.sh installs";
     const QByteArray tinyProgressive = progressiveJpeg(gradientPicture(QSize(16, 16)));
     const QByteArray photograph = progressiveJpeg(gradientPicture(QSize(4000, 3000)));
     QBuffer photographBytes;
     photographBytes.setData(photograph);
     photographBytes.open(QIODevice::ReadOnly);
     ASSERT_EQ(QImageReader(&photographBytes, "jpeg").size(), QSize(4000, 3000));
+    const QByteArray lossy = webpAsQtWritesIt(flatPicture(QSize(4000, 3000), false), 75);
+    constexpr qsizetype kFewBytes = 1024;
+    constexpr qsizetype kPhotographBytes = 4 * 1024 * 1024;
     struct Case {
         const char *name;
         QByteArray bytes;
         bool decodes;
+        qsizetype under; // bytes
     };
     const Case cases[] = {
-        {"progressive jpeg declaring 16000x16000", declaringSize(tinyProgressive, QSize(16000, 16000)), false},
-        {"progressive jpeg declaring 30000x30000", declaringSize(tinyProgressive, QSize(30000, 30000)), false},
-        {"run-length bmp declaring 5500x5500", runLengthBmp(QSize(5500, 5500)), false},
-        {"gif whose image declares 5500x5500", sparseGif(QSize(5500, 5500), QSize(5500, 5500)), false},
-        {"gif whose screen declares 5500x5500 around one pixel", sparseGif(QSize(5500, 5500), QSize(1, 1)), false},
-        {"progressive jpeg photograph of 4000x3000", photograph, true},
+        {"progressive jpeg declaring 16000x16000", declaringSize(tinyProgressive, QSize(16000, 16000)), false,
+         kFewBytes},
+        {"progressive jpeg declaring 30000x30000", declaringSize(tinyProgressive, QSize(30000, 30000)), false,
+         kFewBytes},
+        {"run-length bmp declaring 5500x5500", runLengthBmp(QSize(5500, 5500)), false, kFewBytes},
+        {"gif whose image declares 5500x5500", sparseGif(QSize(5500, 5500), QSize(5500, 5500)), false, kFewBytes},
+        {"gif whose screen declares 5500x5500 around one pixel", sparseGif(QSize(5500, 5500), QSize(1, 1)), false,
+         kFewBytes},
+        {"lossless webp declaring 8000x4000", webpFile(oneColourLosslessChunk(QSize(8000, 4000))), false, kFewBytes},
+        {"animated lossless webp declaring 5000x3000",
+         animatedWebp(QSize(5000, 3000), oneColourLosslessChunk(QSize(5000, 3000)), 2, false), false, kFewBytes},
+        {"animated lossy webp of 4000x3000", animatedWebp(QSize(4000, 3000), webpPictureChunks(lossy), 2, false), false,
+         64 * 1024},
+        {"16x16 png after eight compressed texts of 8 MB", pngWithCompressedTexts(8, 7'900'000), true, 64 * 1024},
+        {"progressive jpeg photograph of 4000x3000", photograph, true, kPhotographBytes},
+        {"lossless webp of 4000x3000", webpAsQtWritesIt(flatPicture(QSize(4000, 3000), false), 100), true,
+         kPhotographBytes},
+        {"lossy webp of 4000x3000", lossy, true, kPhotographBytes},
+        {"lossy webp of 3000x2000 with alpha", webpAsQtWritesIt(flatPicture(QSize(3000, 2000), true), 75), true,
+         kPhotographBytes},
     };
     const std::pair<const char *, int> widths[] = {
         {"logo", ArtworkPolicy::kLogoDecodeWidth},
@@ -471,7 +615,7 @@ TEST(ArtworkDecodeTest, ADecodeHoldsABoundedWorkingMemoryWhateverSizeThePictureD
         {"backdrop", DetailsBackdrop::kDecodeWidth},
     };
     for (const Case &c : cases) {
-        ASSERT_LT(c.bytes.size(), c.decodes ? 4 * 1024 * 1024 : 1024) << c.name;
+        ASSERT_LT(c.bytes.size(), c.under) << c.name;
         for (const auto &[view, width] : widths) {
             SCOPED_TRACE(std::string(c.name) + " at the " + view + " width " + std::to_string(width));
             const testing::PeakMemory peak;
@@ -482,6 +626,31 @@ TEST(ArtworkDecodeTest, ADecodeHoldsABoundedWorkingMemoryWhateverSizeThePictureD
                 EXPECT_EQ(image.width(), width);
             }
         }
+    }
+}
+
+// Each scan of a progressive JPEG walks every coefficient of its components again, however few bytes it holds: a
+// grey 6,900 × 6,900 picture whose last scan was repeated 2,000 times, 335 KB, held a worker for 105 s. A JPEG of
+// more scans than a real picture holds is not read; a real picture's scans are.
+TEST(ArtworkDecodeTest, AJpegOfMoreScansThanARealPictureHoldsIsNotRead) {
+    const QByteArray grey = progressiveJpeg(gradientPicture(QSize(64, 64)).convertToFormat(QImage::Format_Grayscale8));
+    const QByteArray colour = progressiveJpeg(gradientPicture(QSize(160, 120)));
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {"grey declaring 6900x6900, its last scan repeated 2000 times",
+         withScans(declaringSize(grey, QSize(6900, 6900)), 2006), false},
+        {"colour of as many scans as any picture may hold", withScans(colour, kMaxArtworkJpegScans), true},
+        {"colour of one scan more", withScans(colour, kMaxArtworkJpegScans + 1), false},
+        {"colour as libjpeg writes it", colour, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage image = decodeArtwork(c.bytes, ArtworkPolicy::kLogoDecodeWidth, ArtworkCache::kMaxBytes);
+        EXPECT_EQ(image.isNull(), !c.decodes) << image.width() << "x" << image.height();
     }
 }
 

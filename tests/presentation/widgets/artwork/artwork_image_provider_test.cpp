@@ -1,6 +1,8 @@
+#include "infrastructure/playlist/m3u_parser.h"
 #include "presentation/widgets/artwork/artwork_image_provider.h"
 #include "presentation/widgets/artwork/artwork_image_source.h"
 #include "support/file_touch_watch.h"
+#include "support/held_decode_memory.h"
 #include "support/loopback_http_server.h"
 #include "support/png_bytes.h"
 #include "support/qt_warning_trap.h"
@@ -15,6 +17,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -340,11 +343,11 @@ TEST_F(ArtworkImageProviderTest, AnImagePastTheCacheBudgetIsNeverHandedToAView) 
 }
 
 TEST_F(ArtworkImageProviderTest, ACancelledRequestStillFinishesKeepsNothingAndIsAskedForAgain) {
-    // The first request hangs until it is given up; the next one is answered.
-    server.route("/slow.png", [](const testing::RecordedRequest &) {
-        static int calls = 0;
+    // The first request hangs until it is given up; the next one is answered. The count is the test's own, so a
+    // repeated run hangs its first request too.
+    server.route("/slow.png", [calls = std::make_shared<int>(0)](const testing::RecordedRequest &) {
         ScriptedResponse response = answer(testing::pngBytes(QSize(200, 100)));
-        response.neverAnswer = ++calls == 1;
+        response.neverAnswer = ++*calls == 1;
         return response;
     });
     const QString id = artworkImageSource(server.url("/slow.png"), 76).mid(12);
@@ -360,6 +363,72 @@ TEST_F(ArtworkImageProviderTest, ACancelledRequestStillFinishesKeepsNothingAndIs
     // A row that scrolled away did not fail: when it comes back its logo is fetched.
     EXPECT_EQ(serve(server.url("/slow.png"), 76).imageSize, QSize(76, 38));
     EXPECT_EQ(server.requests().size(), 2);
+}
+
+// Decodes run on threads of their own: with every one of them held by a picture waiting for memory, and more
+// pictures queued than the shared workers number, an import still parses at once on the shared workers. Once the
+// memory is back every picture is served.
+TEST_F(ArtworkImageProviderTest, AnImportDoesNotWaitBehindHeldDecodes) {
+    ArtworkImageProvider process(cache); // on the process's decode pool, as the player's
+    const int asks = QThreadPool::globalInstance()->maxThreadCount() + artworkDecodePool().threads();
+    testing::HeldDecodeMemory memory;
+    std::vector<std::unique_ptr<QQuickImageResponse>> responses;
+    auto finished = std::make_unique<bool[]>(asks);
+    for (int i = 0; i < asks; ++i) {
+        const QByteArray path = "/logo-" + QByteArray::number(i) + ".png";
+        server.route(path, answer(testing::pngBytes(QSize(200, 100))));
+        const QString id = artworkImageSource(server.url(path), 76).mid(QStringLiteral("image://art/").size());
+        responses.emplace_back(process.requestImageResponse(id, QSize()));
+        QObject::connect(responses.back().get(), &QQuickImageResponse::finished,
+                         [&finished, i] { finished[i] = true; });
+    }
+    ASSERT_TRUE(testing::spinUntil([&] { return artworkDecodeBudget().waiting() >= artworkDecodePool().threads(); }));
+
+    const PlaylistDocumentPtr imported = testing::runTask(M3uParser().parseAsync(
+        QStringLiteral("#EXTM3U\n#EXTINF:-1,One\nhttp://127.0.0.1/1\n#EXTINF:-1,Two\nhttp://127.0.0.1/2\n"),
+        QStringLiteral("list.m3u"), PlaylistSourceType::localFile, QStringLiteral("List"), std::nullopt));
+
+    ASSERT_NE(imported, nullptr);
+    EXPECT_EQ(imported->channels().size(), 2U);
+    EXPECT_GE(artworkDecodeBudget().waiting(), artworkDecodePool().threads()) << "the pictures were still held";
+    memory.release();
+    ASSERT_TRUE(testing::spinUntil([&] { return std::all_of(&finished[0], &finished[asks], std::identity()); }));
+    for (const std::unique_ptr<QQuickImageResponse> &response : responses)
+        EXPECT_EQ(imageSize(*response), QSize(76, 38));
+}
+
+// A view destroyed or reused before its picture's decode began gives the decode up: it leaves the queue at once,
+// the view's request ends without waiting for the decodes ahead of it, and nothing is kept.
+TEST_F(ArtworkImageProviderTest, AViewGoneBeforeItsDecodeBeganDropsTheDecode) {
+    ArtworkDecodePool decodes(1);
+    ArtworkImageProvider oneThread(cache, std::make_shared<ArtworkFetches>(quickLimits(), decodes));
+    server.route("/first.png", answer(testing::pngBytes(QSize(200, 100))));
+    server.route("/gone.png", answer(testing::pngBytes(QSize(200, 100))));
+    const auto ask = [&](const char *path, bool *finished) {
+        const QString id = artworkImageSource(server.url(path), 76).mid(QStringLiteral("image://art/").size());
+        std::unique_ptr<QQuickImageResponse> response(oneThread.requestImageResponse(id, QSize()));
+        QObject::connect(response.get(), &QQuickImageResponse::finished, [finished] { *finished = true; });
+        return response;
+    };
+    testing::HeldDecodeMemory memory;
+    bool firstFinished = false;
+    bool goneFinished = false;
+    std::unique_ptr<QQuickImageResponse> first = ask("/first.png", &firstFinished);
+    ASSERT_TRUE(testing::spinUntil([] { return artworkDecodeBudget().waiting() == 1; }));
+    std::unique_ptr<QQuickImageResponse> gone = ask("/gone.png", &goneFinished);
+    ASSERT_TRUE(testing::spinUntil([&] { return decodes.waiting() == 1; }));
+
+    gone->cancel();
+
+    ASSERT_TRUE(testing::spinUntil([&] { return goneFinished; }));
+    EXPECT_EQ(decodes.waiting(), 0);
+    EXPECT_EQ(artworkDecodeBudget().waiting(), 1) << "the only thread was still held";
+    EXPECT_FALSE(firstFinished);
+    memory.release();
+    ASSERT_TRUE(testing::spinUntil([&] { return firstFinished; }));
+    EXPECT_EQ(imageSize(*first), QSize(76, 38));
+    EXPECT_FALSE(cache->contains(server.url("/gone.png"), 76));
+    EXPECT_EQ(asked("/gone.png"), 1);
 }
 
 } // namespace
