@@ -723,7 +723,8 @@ TEST_F(MpvPlaybackEngineTest, ASubtitleCueTooLongToDrawIsDroppedAndTheRestStillS
                 return shown.contains(QStringLiteral("Cue")) || recorder.last().position() >= 2s;
             },
             kPlaybackLimit));
-        EXPECT_TRUE(shown == QStringLiteral("Cue")) << shown.size() << " characters shown: " << shown.left(20);
+        EXPECT_TRUE(shown == QStringLiteral("Cue"))
+            << shown.size() << " characters shown: " << shown.left(20).toStdString();
         runTask(engine->stop());
     }
 }
