@@ -144,7 +144,7 @@ QCoro::Task<> MpvPlaybackEngine::initialize() {
     if (!*alive) co_return;
     // So is a lift asked for before.
     if (m_subtitleLift > 0) {
-        co_await _writeSubtitleMargin();
+        co_await _writeSubtitlePosition();
         if (!*alive) co_return;
     }
     m_initializing = false;
@@ -472,19 +472,17 @@ QCoro::Task<> MpvPlaybackEngine::setSubtitleLift(double shareOfHeight) {
     m_subtitleLift = shareOfHeight;
     // A player still being set up writes the newest lift when it is ready.
     if (!m_player || m_initializing) co_return;
-    co_await _writeSubtitleMargin();
+    co_await _writeSubtitlePosition();
 }
 
-QCoro::Task<> MpvPlaybackEngine::_writeSubtitleMargin() {
-    const std::shared_ptr<bool> alive = m_alive;
+QCoro::Task<> MpvPlaybackEngine::_writeSubtitlePosition() {
     try {
-        QCoro::Task<> applyMargin = m_player->setProperty(QStringLiteral("sub-margin-y"),
-                                                          MpvPlayerConfig::subtitleMarginY(m_subtitleLift));
-        co_await applyMargin;
+        QCoro::Task<> applyPosition =
+            m_player->setProperty(QStringLiteral("sub-pos"), MpvPlayerConfig::subtitlePosition(m_subtitleLift));
+        co_await applyPosition;
     } catch (const MpvException &) {
-        co_return; // a failed property write changes nothing
+        // a failed property write changes nothing
     }
-    if (*alive && m_videoController) m_videoController->renderLink()->subtitleStyleChanged();
 }
 
 QCoro::Task<> MpvPlaybackEngine::setMpvHwdecProperty(QString value) {

@@ -100,7 +100,7 @@ private:
     void _cancelOpeningWatchdog();
     void _cancelTelemetryTimer();
     void _logInfo(const QString &message);
-    QCoro::Task<> _writeSubtitleMargin();
+    QCoro::Task<> _writeSubtitlePosition();
     void _logWarning(const QString &message);
     // Logs the failure of a task started without awaiting, unless the engine is gone by then.
     std::function<void(QString)> _detachedReporter(QString what) const;

@@ -9,6 +9,15 @@ namespace nimbral {
 
 namespace {
 
+// A JavaScript pattern for a text of at least `characters` characters. Its engine counts a byte that is not UTF-8
+// as one character, where the POSIX patterns of "sub-filter-regex" skip such bytes in a UTF-8 locale, and takes
+// repeat counts below 255 only, so the count is split in two.
+QString atLeastCharacters(int characters) {
+    constexpr int kRun = 128;
+    static_assert(MpvPlayerConfig::kMaxSubtitleCueCharacters % kRun == 0);
+    return QStringLiteral("^(?:[^]{%1}){%2}").arg(kRun).arg(characters / kRun);
+}
+
 bool canStartAnotherLine(const QString &text) {
     return text.contains(QChar(u'\r')) || text.contains(QChar(u'\n')) || text.contains(QChar(u'\0'));
 }
@@ -53,22 +62,25 @@ MpvPlayerConfig::NamedValues MpvPlayerConfig::creationOptions(const QString &vid
         {QStringLiteral("sub-back-color"), QStringLiteral("#AA000000")},
         {QStringLiteral("sub-align-x"), QStringLiteral("center")},
         {QStringLiteral("sub-margin-x"), QStringLiteral("16")},
-        {QStringLiteral("sub-margin-y"), subtitleMarginY(0)},
+        {QStringLiteral("sub-margin-y"), QStringLiteral("24")},
+        // Every text subtitle, embedded or not, reaches libass through these filters as ASS events; the switch
+        // also stands for the JavaScript patterns.
+        {QStringLiteral("sub-filter-regex-enable"), QStringLiteral("yes")},
+        {QStringLiteral("sub-filter-jsre"), atLeastCharacters(kMaxSubtitleCueCharacters)},
     };
     if (!audioOutput.isEmpty()) options.append({QStringLiteral("ao"), audioOutput});
     if (!audioDevice.isEmpty()) options.append({QStringLiteral("audio-device"), audioDevice});
     return options;
 }
 
-QString MpvPlayerConfig::subtitleMarginY(double shareOfHeight) {
-    // libmpv scales subtitle sizes and margins as if the picture were 720 units high.
-    constexpr double kScaledHeight = 720;
-    constexpr long kStageMargin = 24;
-    // The highest margin libmpv takes.
-    constexpr long kLargestMargin = 300;
+QString MpvPlayerConfig::subtitlePosition(double shareOfHeight) {
+    // "sub-pos" moves every kind that sits at the bottom: text placed by its style (the stage's plain text and ASS
+    // lines without \pos or \move) by the share of the height above its bottom margin, image subtitles in the
+    // lower half of their canvas by the share of the picture. Positioned signs and top titles stay where they are.
+    // "sub-margin-y" would move only plain text. libmpv 0.35 takes whole percents: rounded up, never short.
     const double share =
         std::isfinite(shareOfHeight) ? std::clamp(shareOfHeight, 0.0, PlaybackEngine::kMaxSubtitleLift) : 0.0;
-    return QString::number(std::min(kStageMargin + std::lround(share * kScaledHeight), kLargestMargin));
+    return QString::number(100 - static_cast<int>(std::ceil(share * 100 - 1e-9)));
 }
 
 MpvPlayerConfig::NamedValues MpvPlayerConfig::startupProperties(const QString &hwdecMode) {

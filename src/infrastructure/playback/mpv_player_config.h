@@ -16,6 +16,9 @@ public:
     using NamedValues = QList<QPair<QString, QString>>;
 
     static const QString kDefaultUserAgent; // "VLC/3.0.20 LibVLC/3.0.20"
+    // A subtitle cue of this many characters or more is dropped before it is drawn. A screenful of subtitles is a
+    // few hundred; libass lays out every character of a shown cue again at each repaint, on the render thread.
+    static constexpr int kMaxSubtitleCueCharacters = 4096;
 
     // Protocols the demuxer may open for nested resources (playlist segments, keys). Neither "file"
     // nor "data": a playlist from the network must not make the player read local files.
@@ -27,9 +30,8 @@ public:
                                        const QString &audioDevice = QString());
     // Set one after the other once the player runs; the first failure abandons the rest.
     static NamedValues startupProperties(const QString &hwdecMode);
-    // libmpv's "sub-margin-y" for subtitles raised by `shareOfHeight` of the picture as shown: the stage's own
-    // bottom margin plus the share, in libmpv's units of 1/720 of the shown picture's height.
-    static QString subtitleMarginY(double shareOfHeight);
+    // libmpv's "sub-pos" for subtitles raised by at least `shareOfHeight` of the picture as shown.
+    static QString subtitlePosition(double shareOfHeight);
     // "auto-safe" or "no".
     static QString hwdecModeFor(bool hardwareAccelerationEnabled);
 

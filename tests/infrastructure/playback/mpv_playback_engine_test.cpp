@@ -675,28 +675,57 @@ TEST_F(MpvPlaybackEngineTest, SubtitleSizeIsClampedAndScaledForLibmpv) {
     }
 }
 
-// libmpv counts its subtitle margin in 1/720 of the picture's height, above the stage's own 24.
-TEST_F(MpvPlaybackEngineTest, SubtitleLiftRaisesLibmpvsBottomMarginByItsShareOfThePicture) {
+// libmpv's "sub-pos" moves every kind of subtitle, in whole percents of the height; "sub-margin-y" stays the
+// stage's own.
+TEST_F(MpvPlaybackEngineTest, SubtitleLiftRaisesLibmpvsSubtitlePositionByItsShareOfThePicture) {
     runTask(engine->setSubtitleLift(0.25)); // before the player exists
     runTask(engine->initialize());
-    EXPECT_EQ(testing::readMpvString(*engine, "sub-margin-y"), QStringLiteral("204"));
+    EXPECT_EQ(testing::readMpvString(*engine, "sub-pos"), QStringLiteral("75"));
 
     struct Case {
         double lift;
         const char *written;
     };
     const Case cases[] = {
-        {0.1, "96"},
-        {0, "24"},
-        {0.39, "300"}, // libmpv's largest margin
-        {2, "300"},
-        {-0.5, "24"},
-        {std::numeric_limits<double>::quiet_NaN(), "24"},
+        {0.1, "90"},   {0.101, "89"}, // rounded up: never short of the bar
+        {0, "100"},    {0.4, "60"},
+        {2, "60"}, // the largest lift
+        {-0.5, "100"}, {std::numeric_limits<double>::quiet_NaN(), "100"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.lift);
         runTask(engine->setSubtitleLift(c.lift));
-        EXPECT_EQ(testing::readMpvString(*engine, "sub-margin-y"), QString::fromLatin1(c.written));
+        EXPECT_EQ(testing::readMpvString(*engine, "sub-pos"), QString::fromLatin1(c.written));
+        EXPECT_EQ(testing::readMpvString(*engine, "sub-margin-y"), QStringLiteral("24"));
+    }
+}
+
+// A cue of 1,000,000 characters never reaches libass, which would lay it out again at every repaint; the short
+// cue beside it still shows. The same for plain text, for bytes that are not UTF-8, and for ASS.
+TEST_F(MpvPlaybackEngineTest, ASubtitleCueTooLongToDrawIsDroppedAndTheRestStillShow) {
+    for (const char *kind : {"text", "bytes", "ass"}) {
+        SCOPED_TRACE(kind);
+        ScriptedResponse response;
+        response.headers = {{"Content-Type", "video/x-matroska"}};
+        response.body = testing::testLongCueMovieBytes(QString::fromLatin1(kind));
+        ASSERT_FALSE(response.body.isEmpty()) << "the generated long-cue movie is missing";
+        const QString path = QStringLiteral("/long-") + QString::fromLatin1(kind) + QStringLiteral(".mkv");
+        server.route(path, response);
+        const ChannelPtr movie = makeChannel(server.url(path), {}, QString::fromLatin1(kind));
+        runTask(engine->open(PlaybackRequest(movie, false)), kPlaybackLimit);
+        ASSERT_TRUE(waitForPlaying(movie));
+
+        // Both cues show from 0.5 s on, until 10 s.
+        QString shown;
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                shown = testing::readMpvString(*engine, "sub-text").value_or(QString());
+                return shown.contains(QStringLiteral("Cue")) || recorder.last().position() >= 2s;
+            },
+            kPlaybackLimit));
+        EXPECT_TRUE(shown == QStringLiteral("Cue"))
+            << shown.size() << " characters shown: " << shown.left(20).toStdString();
+        runTask(engine->stop());
     }
 }
 
@@ -705,7 +734,7 @@ TEST_F(MpvPlaybackEngineTest, StageLookOfLetterboxAndSubtitles) {
     const std::pair<const char *, const char *> expected[] = {
         {"background", "#FF05070A"},     {"sub-font", "Inter"},     {"sub-color", "#FFFFFFFF"},
         {"sub-back-color", "#AA000000"}, {"sub-align-x", "center"}, {"sub-margin-x", "16"},
-        {"sub-margin-y", "24"},
+        {"sub-margin-y", "24"},          {"sub-pos", "100"},
     };
     for (const auto &[name, value] : expected) {
         SCOPED_TRACE(name);

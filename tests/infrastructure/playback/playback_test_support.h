@@ -94,6 +94,24 @@ inline QByteArray testSubtitledMovieBytes() {
     return testMediaBytes("bars_default_subtitle.mkv");
 }
 
+// 10 s of a black 640x360 picture under four subtitle tracks at the bottom, each a white mark: 1 ASS with its own
+// style (a boxed line, and a green sign placed by \pos near the bottom), 2 PGS and 3 DVD (a 200x40 box at
+// y 290), 4 plain SubRip text.
+inline QByteArray testSubtitleKindsBytes() {
+    return testMediaBytes("subtitle_kinds.mkv");
+}
+
+// The same picture and box as DVB subtitles in MPEG-TS, sent anew every second.
+inline QByteArray testDvbSubtitleBytes() {
+    return testMediaBytes("subtitle_dvb.ts");
+}
+
+// 10 s of a small picture under one text track flagged default: a cue of 1,000,000 characters from the start and
+// the cue "Cue" from 0.5 s. `kind` is "text" (SubRip), "bytes" (SubRip bytes that are not UTF-8) or "ass".
+inline QByteArray testLongCueMovieBytes(const QString &kind) {
+    return testMediaBytes(qPrintable(QStringLiteral("long_cue_%1.mkv").arg(kind)));
+}
+
 inline bool hasLogLine(const SafeLogger &logger, const QString &start) {
     for (const SafeLogEntry &entry : logger.entries())
         if (entry.message().startsWith(start)) return true;

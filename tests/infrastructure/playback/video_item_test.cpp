@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QQuickWindow>
+#include <QRect>
 #include <algorithm>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -55,6 +56,25 @@ bool showsBars(const BarColours &seen) {
 
 bool showsNoBar(const BarColours &seen) {
     return seen.yellow + seen.cyan + seen.magenta == 0;
+}
+
+// The rows and columns that hold pixels of one colour; empty when none does.
+QRect inkOf(const QImage &image, bool (*matches)(QRgb)) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    QRect ink;
+    for (int y = 0; y < rgb.height(); ++y) {
+        for (int x = 0; x < rgb.width(); ++x)
+            if (matches(rgb.pixel(x, y))) ink |= QRect(x, y, 1, 1);
+    }
+    return ink;
+}
+
+bool isWhite(QRgb p) {
+    return qRed(p) > 180 && qGreen(p) > 180 && qBlue(p) > 180;
+}
+
+bool isGreen(QRgb p) {
+    return qRed(p) < 80 && qGreen(p) > 180 && qBlue(p) < 80;
 }
 
 bool wasRequested(const LoopbackHttpServer &server, const QString &path) {
@@ -210,6 +230,116 @@ TEST(VideoItemTest, ANewOpenClearsThePreviousStreamsPicture) {
 
             runTask(engine.stop());
             runTask(std::move(opening));
+        }
+        keepGlDriversLoaded();
+    }
+    EXPECT_TRUE(testing::drainDetachedTasks());
+}
+
+// Each kind of subtitle that sits at the bottom rises clear of a bar over the bottom quarter of the picture while
+// lifted, and comes back to its place when the lift ends: styled ASS, image subtitles (PGS, DVD, DVB) and plain
+// text. A sign the ASS track places itself stays where it is. The picture is paused, so the moves show on a
+// picture that is not being redrawn anyway.
+TEST(VideoItemTest, EveryKindOfSubtitleStandsAboveTheBarWhileLiftedAndGoesBackAfter) {
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    const QByteArray kinds = testing::testSubtitleKindsBytes();
+    const QByteArray dvb = testing::testDvbSubtitleBytes();
+    ASSERT_FALSE(kinds.isEmpty() || dvb.isEmpty())
+        << "the generated subtitle clips are missing (NIMBRAL_TEST_MEDIA_DIR)";
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+
+    LoopbackHttpServer server;
+    ScriptedResponse movie;
+    movie.headers = {{"Content-Type", "video/x-matroska"}};
+    movie.body = kinds;
+    server.route(QStringLiteral("/kinds.mkv"), movie);
+    ScriptedResponse live;
+    live.headers = {{"Content-Type", "video/mp2t"}};
+    live.body = dvb;
+    server.route(QStringLiteral("/dvb.ts"), live);
+
+    SafeLogger logger(std::nullopt, false);
+    MpvPlaybackEngineSettings settings;
+    settings.videoOutput = QStringLiteral("libmpv");
+    settings.audioOutput = QStringLiteral("null");
+    settings.timers = std::make_shared<testing::ManualTimerSource>();
+    MpvPlaybackEngine engine(logger, settings);
+    testing::SnapshotRecorder recorder(engine);
+    runTask(engine.setHardwareAccelerationEnabled(false));
+    runTask(engine.initialize(), nimbral::testing::kPatientWait);
+    auto output = std::dynamic_pointer_cast<MpvVideoOutput>(engine.videoController());
+    ASSERT_TRUE(output);
+
+    struct Case {
+        const char *kind;
+        const char *path;
+        const char *track;
+        bool hasSign;
+    };
+    const Case cases[] = {
+        {"ASS", "/kinds.mkv", "1", true}, {"PGS", "/kinds.mkv", "2", false},  {"DVD", "/kinds.mkv", "3", false},
+        {"DVB", "/dvb.ts", "1", false},   {"text", "/kinds.mkv", "4", false},
+    };
+    constexpr double kLift = 0.25;
+    constexpr int kWidth = 640, kHeight = 360;
+    const int barTop = int(kHeight * (1 - kLift));
+
+    {
+        QQuickWindow window;
+        window.resize(kWidth, kHeight);
+        VideoItem item(window.contentItem());
+        item.setSize(QSizeF(kWidth, kHeight));
+        item.setOutput(output.get());
+        window.show();
+
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.kind);
+            const PlaybackRequest request = testing::liveRequest(makeChannel(server.url(QString::fromLatin1(c.path))));
+            runTask(engine.open(request), nimbral::testing::kPatientWait);
+            const MediaTrackInfo track(QString::fromLatin1(c.track));
+            ASSERT_TRUE(spinUntil([&] { return recorder.last().subtitleTracks().contains(track); },
+                                  nimbral::testing::kPatientWait));
+            runTask(engine.selectSubtitleTrack(track), nimbral::testing::kPatientWait);
+            // These small files are read whole long before the choice; a reopen of the same address keeps it and
+            // shows the track from its first packet.
+            runTask(engine.open(request), nimbral::testing::kPatientWait);
+            QRect shown;
+            ASSERT_TRUE(spinUntil([&] { return !(shown = inkOf(window.grabWindow(), isWhite)).isEmpty(); },
+                                  nimbral::testing::kPatientWait));
+            runTask(engine.pause());
+            QRect sign;
+            ASSERT_TRUE(spinUntil(
+                [&] {
+                    const QImage frame = window.grabWindow();
+                    shown = inkOf(frame, isWhite);
+                    sign = inkOf(frame, isGreen);
+                    return !shown.isEmpty() && sign.isEmpty() != c.hasSign;
+                },
+                nimbral::testing::kPatientWait));
+            ASSERT_GT(shown.bottom(), barTop) << "the subtitle starts clear of the bar, so the test shows nothing";
+
+            runTask(engine.setSubtitleLift(kLift));
+            QRect lifted, liftedSign;
+            const bool cleared = spinUntil(
+                [&] {
+                    const QImage frame = window.grabWindow();
+                    lifted = inkOf(frame, isWhite);
+                    liftedSign = inkOf(frame, isGreen);
+                    return !lifted.isEmpty() && lifted.bottom() < barTop;
+                },
+                nimbral::testing::kPatientWait);
+            EXPECT_TRUE(cleared) << "lowest subtitle row " << lifted.bottom() << ", the bar from row " << barTop;
+            EXPECT_GE(lifted.top(), 0);
+            EXPECT_EQ(liftedSign, sign) << "a positioned sign moved";
+
+            runTask(engine.setSubtitleLift(0));
+            QRect back;
+            EXPECT_TRUE(spinUntil([&] { return (back = inkOf(window.grabWindow(), isWhite)) == shown; },
+                                  nimbral::testing::kPatientWait))
+                << "rows " << back.top() << "-" << back.bottom() << " instead of " << shown.top() << "-"
+                << shown.bottom();
+            runTask(engine.stop());
         }
         keepGlDriversLoaded();
     }
