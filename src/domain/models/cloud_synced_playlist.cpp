@@ -30,11 +30,11 @@ std::optional<CloudSyncedPlaylist::OverlongMember> CloudSyncedPlaylist::overlong
         const char16_t *what;
         qsizetype limit;
     } members[] = {
-        {m_fields.id.size(), u"id", text::kKeptIdLimit},
-        {sizeOf(m_fields.username), u"user name", text::kKeptCredentialLimit},
-        {sizeOf(m_fields.password), u"password", text::kKeptCredentialLimit},
-        {sizeOf(m_fields.serverUrl), u"server address", text::kKeptAddressLimit},
-        {sizeOf(m_fields.m3uUrl), u"playlist address", text::kKeptAddressLimit},
+        {m_fields.id.size(), u"an id", text::kKeptIdLimit},
+        {sizeOf(m_fields.username), u"a user name", text::kKeptCredentialLimit},
+        {sizeOf(m_fields.password), u"a password", text::kKeptCredentialLimit},
+        {sizeOf(m_fields.serverUrl), u"a server address", text::kKeptAddressLimit},
+        {sizeOf(m_fields.m3uUrl), u"an M3U address", text::kKeptAddressLimit},
     };
     for (const auto &member : members)
         if (member.size > member.limit) return OverlongMember{QString::fromUtf16(member.what), member.limit};

@@ -29,7 +29,7 @@ public:
     // A member that no real playlist holds at its length. It is refused, never cut: a cut id would name another
     // source, and a cut credential or address would sign in or load as someone else's, or fail.
     struct OverlongMember {
-        QString what; // "id", "user name", "password", "server address" or "playlist address"
+        QString what; // "an id", "a user name", "a password", "a server address" or "an M3U address"
         qsizetype limit = 0;
         friend bool operator==(const OverlongMember &, const OverlongMember &) = default;
     };

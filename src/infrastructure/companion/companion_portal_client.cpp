@@ -341,7 +341,7 @@ QCoro::Task<CompanionSyncResponse> CompanionPortalClient::syncDeviceAndPlaylists
             if (const auto overlong = playlist.overlongMember()) {
                 logIntakeCuts(*m_logger, QString::fromLatin1(kLogTag), textsOf(Operation::Sync).reply, cuts);
                 throw _refusedReply(Operation::Sync,
-                                    overlongText(QStringLiteral("a playlist ") + overlong->what, overlong->limit) +
+                                    overlongText(QStringLiteral("a playlist with ") + overlong->what, overlong->limit) +
                                         QStringLiteral(" No playlist was synced."));
             }
             result.playlists.push_back(std::move(playlist));

@@ -83,11 +83,10 @@ QString specialsName(const Json *metadata) {
     return u"Specials"_s;
 }
 
-// The provider names a season by its key or, for the specials, by its metadata.
-QString seasonName(std::optional<int64_t> number, const Json *metadata, const QString &untrimmedKey,
-                   text::IntakeCuts &cuts) {
-    if (!number) return cuts.bounded(untrimmedKey, text::kShownNameLimit);
-    if (*number == 0) return cuts.bounded(specialsName(metadata), text::kShownNameLimit);
+// The details record cuts a provider's season name, as it cuts the seasons' count.
+QString seasonName(std::optional<int64_t> number, const Json *metadata, const QString &untrimmedKey) {
+    if (!number) return untrimmedKey;
+    if (*number == 0) return specialsName(metadata);
     return u"Season "_s + QString::number(*number);
 }
 
@@ -294,7 +293,7 @@ std::vector<SeriesSeason> XtreamSeriesSeasons::buildSeasons(const json::Json &re
         const QString trimmed = text::trim(key.key);
         std::optional<int64_t> number = text::parseIntegerText(trimmed);
         if (!number && isSpecialsKey(trimmed)) number = 0;
-        addSeason(number, seasonName(number, metadataFor(metadata, number), key.key, counted), *key.episodes);
+        addSeason(number, seasonName(number, metadataFor(metadata, number), key.key), *key.episodes);
     }
     return seasons;
 }
