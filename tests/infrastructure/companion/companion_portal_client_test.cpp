@@ -466,8 +466,7 @@ TEST_F(CompanionPortalClientTest, ShownTextsAreCutWhereAReplyIsReadAndTheLogSays
     EXPECT_EQ(warnings(), QStringList{u"Playlist sync reply: cut 5 text(s) to their length bound."_qs});
 
     m_logger.clear();
-    m_server.route("/api/device/sync",
-                   reply(403, R"({"error":")" + huge + R"(","message":")" + huge + R"("})"));
+    m_server.route("/api/device/sync", reply(403, R"({"error":")" + huge + R"(","message":")" + huge + R"("})"));
     const CompanionPortalException refusal = failureOf(Operation::Sync, identity);
     testing::expectKept(
         {{"an error's code", refusal.code(), name}, {"an error's message", refusal.message(), message}});
