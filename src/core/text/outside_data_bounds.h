@@ -28,6 +28,15 @@ inline constexpr std::size_t kKeptSeasons = 200;     // the season drop-down lay
 // What one view lays out of a list at once: the cast's name-only pills, then one "and N more" pill.
 inline constexpr int kShownCastPills = 40;
 
+// Ids, codes and credentials, which real ones keep to a few dozen characters. A cut one would name another
+// record or fail to sign in, so a reader refuses one past its figure with an error instead of cutting it.
+// An id or a code (a playlist's, a device's, a pairing session's): a source id made of one is also a file name,
+// which the file system keeps under 255 bytes.
+inline constexpr qsizetype kKeptIdLimit = 200;
+// A user name or a password: both go, percent-encoded, into every stream address, which stays within
+// kKeptAddressLimit.
+inline constexpr qsizetype kKeptCredentialLimit = 256;
+
 } // namespace nimbral::text
 
 // Pictures: how much of one that a stranger serves the player fetches, reads and holds. A picture of a few bytes

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json/json.h"
+#include "core/text/intake_cuts.h"
 
 #include <QString>
 #include <optional>
@@ -25,9 +26,22 @@ public:
 
     explicit CloudSyncedPlaylist(Fields fields) : m_fields(std::move(fields)) {}
 
+    // A member that no real playlist holds at its length. It is refused, never cut: a cut id would name another
+    // source, and a cut credential or address would sign in or load as someone else's, or fail.
+    struct OverlongMember {
+        QString what; // "an id", "a user name", "a password", "a server address" or "an M3U address"
+        qsizetype limit = 0;
+        friend bool operator==(const OverlongMember &, const OverlongMember &) = default;
+    };
+
     // Text forms of the members; the credentials come from the "credentials" object (none when it is
-    // not an object). Missing: "" id, "Cloud Playlist", "xtream".
-    static CloudSyncedPlaylist fromJson(const json::Json &object);
+    // not an object). Missing: "" id, "Cloud Playlist", "xtream". The name and the source type are cut to
+    // kShownNameLimit, counted in `cuts` when given; nothing else is cut (see overlongMember).
+    static CloudSyncedPlaylist fromJson(const json::Json &object, text::IntakeCuts *cuts = nullptr);
+
+    // The first of the id, the user name, the password and the addresses that is past its figure in
+    // outside_data_bounds.h, else none.
+    std::optional<OverlongMember> overlongMember() const;
 
     // "src_cloud_" + the id with every code unit other than an ASCII letter or digit replaced by "_":
     // the same portal playlist always maps to the same saved source.

@@ -2,8 +2,10 @@
 
 #include "core/app_version.h"
 #include "core/async/operation_token.h"
+#include "core/logging/intake_cuts_log.h"
 #include "core/logging/safe_logger.h"
 #include "core/security/url_sanitizer.h"
+#include "core/text/outside_data_bounds.h"
 #include "core/text/text.h"
 
 #include <QHostAddress>
@@ -31,6 +33,7 @@ struct OperationTexts {
     QString invalidResponse;
     QString errorStatus;
     QString networkLogPrefix;
+    QString reply; // names the reply in the log
 };
 
 OperationTexts textsOf(CompanionPortalClient::Operation operation) {
@@ -38,16 +41,23 @@ OperationTexts textsOf(CompanionPortalClient::Operation operation) {
     case CompanionPortalClient::Operation::Bootstrap:
         return {QStringLiteral("Unexpected response from DarezaZuruvo Companion Server."),
                 QStringLiteral("Device bootstrap failed on server."),
-                QStringLiteral("Device bootstrap network error: ")};
+                QStringLiteral("Device bootstrap network error: "), QStringLiteral("Device bootstrap reply")};
     case CompanionPortalClient::Operation::Sync:
         return {QStringLiteral("Invalid sync response from companion server."),
-                QStringLiteral("Failed to synchronize playlists."), QStringLiteral("Playlist sync network error: ")};
+                QStringLiteral("Failed to synchronize playlists."), QStringLiteral("Playlist sync network error: "),
+                QStringLiteral("Playlist sync reply")};
     case CompanionPortalClient::Operation::PairingSession:
         return {QStringLiteral("Invalid pairing session response from server."),
                 QStringLiteral("Could not create QR pairing session."),
-                QStringLiteral("Pairing session network error: ")};
+                QStringLiteral("Pairing session network error: "), QStringLiteral("Pairing session reply")};
     }
     return {};
+}
+
+// "The companion server sent a device id longer than 200 characters."
+QString overlongText(const QString &what, qsizetype limit) {
+    return QStringLiteral("The companion server sent ") + what + QStringLiteral(" longer than ") +
+           QString::number(limit) + QStringLiteral(" characters.");
 }
 
 QString networkMessageOf(CompanionPortalClient::Operation operation, const CompanionDeviceIdentity &identity) {
@@ -221,6 +231,11 @@ QCoro::Task<net::HttpResponse> CompanionPortalClient::_postWithTransitionFallbac
     co_return co_await retrying;
 }
 
+CompanionPortalException CompanionPortalClient::_refusedReply(Operation operation, const QString &reason) {
+    m_logger->warning(QString::fromLatin1(kLogTag), textsOf(operation).reply + QStringLiteral(" refused: ") + reason);
+    return CompanionPortalException(kInvalidResponseCode, reason);
+}
+
 CompanionPortalException CompanionPortalClient::_networkFailure(Operation operation,
                                                                 const CompanionDeviceIdentity &identity,
                                                                 const QString &failureText) {
@@ -252,9 +267,16 @@ QCoro::Task<json::Json> CompanionPortalClient::_exchange(Operation operation, Co
         if (!parsed.value.is_object()) throw CompanionPortalException(kInvalidResponseCode, texts.invalidResponse);
 
         if (response.status < 200 || response.status > 299) {
-            throw CompanionPortalException(json::textForm(parsed.value, "error")
-                                               .value_or(QStringLiteral("HTTP_") + QString::number(response.status)),
-                                           json::textForm(parsed.value, "message").value_or(texts.errorStatus));
+            // The code is only compared and shown; a cut one is still no code the player acts on.
+            text::IntakeCuts cuts;
+            CompanionPortalException refusal(
+                cuts.bounded(json::textForm(parsed.value, "error")
+                                 .value_or(QStringLiteral("HTTP_") + QString::number(response.status)),
+                             text::kShownNameLimit),
+                cuts.bounded(json::textForm(parsed.value, "message").value_or(texts.errorStatus),
+                             text::kShownMessageLimit));
+            logIntakeCuts(*m_logger, QString::fromLatin1(kLogTag), texts.reply, cuts);
+            throw refusal;
         }
         co_return std::move(parsed.value);
     } catch (const CompanionPortalException &) {
@@ -283,10 +305,16 @@ QCoro::Task<CompanionBootstrapResponse> CompanionPortalClient::bootstrapDevice(C
     const json::Json &device = deviceObjectOf(reply);
     CompanionBootstrapResponse result;
     const QString reportedId = text::trim(json::textForm(device, "deviceId").value_or(QString()));
+    // The id signs every later request: a cut one would be another device's, or none.
+    if (reportedId.size() > text::kKeptIdLimit)
+        throw _refusedReply(Operation::Bootstrap, overlongText(QStringLiteral("a device id"), text::kKeptIdLimit));
     result.deviceId = reportedId.isEmpty() ? identity.deviceId() : text::toUpper(reportedId);
     result.isLinked = json::readBool(device, "isLinked") == true;
+    text::IntakeCuts cuts;
     result.ownerEmailMasked = json::textForm(device, "ownerEmailMasked");
-    result.nickname = json::textForm(device, "nickname").value_or(nickname);
+    cuts.bound(result.ownerEmailMasked, text::kShownNameLimit);
+    result.nickname = cuts.bounded(json::textForm(device, "nickname").value_or(nickname), text::kShownNameLimit);
+    logIntakeCuts(*m_logger, QString::fromLatin1(kLogTag), textsOf(Operation::Bootstrap).reply, cuts);
     co_return result;
 }
 
@@ -299,15 +327,30 @@ QCoro::Task<CompanionSyncResponse> CompanionPortalClient::syncDeviceAndPlaylists
 
     const json::Json &device = deviceObjectOf(reply);
     CompanionSyncResponse result;
+    text::IntakeCuts cuts;
     result.isLinked = json::readBool(device, "isLinked") == true;
     result.ownerEmailMasked = json::textForm(device, "ownerEmailMasked");
-    result.nickname = json::textForm(device, "nickname").value_or(kSyncDefaultNickname);
+    cuts.bound(result.ownerEmailMasked, text::kShownNameLimit);
+    result.nickname =
+        cuts.bounded(json::textForm(device, "nickname").value_or(kSyncDefaultNickname), text::kShownNameLimit);
     if (const json::Json *playlists = json::readArray(reply, "playlists")) {
-        for (const json::Json &element : *playlists)
-            if (element.is_object()) result.playlists.push_back(CloudSyncedPlaylist::fromJson(element));
+        for (const json::Json &element : *playlists) {
+            if (!element.is_object()) continue;
+            CloudSyncedPlaylist playlist = CloudSyncedPlaylist::fromJson(element, &cuts);
+            // The whole reply goes, not the one playlist: passed over, its source would be removed as gone.
+            if (const auto overlong = playlist.overlongMember()) {
+                logIntakeCuts(*m_logger, QString::fromLatin1(kLogTag), textsOf(Operation::Sync).reply, cuts);
+                throw _refusedReply(Operation::Sync,
+                                    overlongText(QStringLiteral("a playlist with ") + overlong->what, overlong->limit) +
+                                        QStringLiteral(" No playlist was synced."));
+            }
+            result.playlists.push_back(std::move(playlist));
+        }
     }
     result.syncAllowed = json::readBool(reply, "syncAllowed") != false;
     result.syncBlockedReason = json::textForm(reply, "syncBlockedReason");
+    cuts.bound(result.syncBlockedReason, text::kShownMessageLimit);
+    logIntakeCuts(*m_logger, QString::fromLatin1(kLogTag), textsOf(Operation::Sync).reply, cuts);
     co_return result;
 }
 
@@ -326,7 +369,24 @@ QCoro::Task<CompanionPairingSession> CompanionPortalClient::createPairingSession
     if (ttlSeconds != nullptr && !ttlSeconds->is_number())
         throw _networkFailure(Operation::PairingSession, identity,
                               QStringLiteral("The pairing session's \"ttlSeconds\" is not a number."));
-    co_return CompanionPairingSession::fromJson(reply, *m_settings.clock);
+    CompanionPairingSession session = CompanionPairingSession::fromJson(reply, *m_settings.clock);
+    // Every member names or opens the session, which a cut one would not: the address is scanned, the codes
+    // are compared with what the portal shows.
+    const struct {
+        qsizetype size;
+        const char16_t *what;
+        qsizetype limit;
+    } members[] = {
+        {session.sessionId().size(), u"a session id", text::kKeptIdLimit},
+        {session.intent().size(), u"a pairing intent", text::kKeptIdLimit},
+        {session.pairingCode().size(), u"a pairing code", text::kKeptIdLimit},
+        {session.matchingConfirmationCode().size(), u"a confirmation code", text::kKeptIdLimit},
+        {session.qrTargetUrl().size(), u"a pairing address", text::kKeptAddressLimit},
+    };
+    for (const auto &member : members)
+        if (member.size > member.limit)
+            throw _refusedReply(Operation::PairingSession, overlongText(QString::fromUtf16(member.what), member.limit));
+    co_return session;
 }
 
 } // namespace nimbral

@@ -68,6 +68,9 @@ private:
     QCoro::Task<net::HttpResponse> _postWithTransitionFallback(QString baseUrl, QString path, net::HeaderList headers,
                                                                QByteArray body);
     QCoro::Task<net::HttpResponse> _send(Uri url, net::HeaderList headers, QByteArray body);
+    // Logs the reason and turns it into "INVALID_RESPONSE" with it: a reply holding an id, a code or a
+    // credential past its figure in outside_data_bounds.h, which would be wrong if cut.
+    CompanionPortalException _refusedReply(Operation operation, const QString &reason);
     // Logs the failure and turns it into "NETWORK_UNREACHABLE" with the operation's message.
     CompanionPortalException _networkFailure(Operation operation, const CompanionDeviceIdentity &identity,
                                              const QString &failureText);

@@ -1,4 +1,5 @@
 #include "core/async/run_detached.h"
+#include "core/logging/intake_cuts_log.h"
 #include "core/logging/safe_logger.h"
 #include "core/text/number_text.h"
 #include "core/text/text.h"
@@ -368,6 +369,7 @@ void MpvPlaybackEngine::_syncTracks(const PlayerTrackList &tracks, const PlayerT
     }
     const qsizetype realSubtitles = lists.subtitles.size() - 1;
     if (!sameLengths && (!lists.audio.isEmpty() || realSubtitles > 0)) {
+        logIntakeCuts(m_logger, kLogTag, QStringLiteral("Track list"), tracks.cuts);
         QStringList audioLabels;
         for (const MediaTrackInfo &track : lists.audio)
             audioLabels.append(track.displayLabel());

@@ -1,5 +1,7 @@
 #include "infrastructure/playback/player_track_list.h"
 
+#include "core/text/outside_data_bounds.h"
+
 #include <QVariantMap>
 
 namespace nimbral {
@@ -27,7 +29,7 @@ MediaTrackInfo toInfo(const PlayerTrack &track, bool withChannels) {
 } // namespace
 
 PlayerTrackList PlayerTrackList::syntheticOnly() {
-    return PlayerTrackList{synthetic(), synthetic()};
+    return PlayerTrackList{synthetic(), synthetic(), {}};
 }
 
 PlayerTrackList PlayerTrackList::fromNode(const QVariant &trackList) {
@@ -37,12 +39,15 @@ PlayerTrackList PlayerTrackList::fromNode(const QVariant &trackList) {
         const QString type = entry.value(QStringLiteral("type")).toString();
         const QVariant id = entry.value(QStringLiteral("id"));
         if (!id.canConvert<qint64>()) continue;
+        // The title and the language are the file's own words; the codec is libmpv's name for it.
         PlayerTrack track{QString::number(id.toLongLong()),
                           textMember(entry, QStringLiteral("title")),
                           textMember(entry, QStringLiteral("lang")),
                           textMember(entry, QStringLiteral("codec")),
                           std::nullopt,
                           entry.value(QStringLiteral("selected")).toBool()};
+        result.cuts.bound(track.title, text::kShownNameLimit);
+        result.cuts.bound(track.language, text::kShownNameLimit);
         if (type == QStringLiteral("audio")) {
             const QVariant channels = entry.value(QStringLiteral("demux-channel-count"));
             if (channels.isValid() && channels.typeId() == QMetaType::LongLong) track.channels = channels.toLongLong();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/text/intake_cuts.h"
 #include "domain/playback/media_track_info.h"
 
 #include <QList>
@@ -33,10 +34,12 @@ struct PlayerTrackSelection {
 struct PlayerTrackList {
     QList<PlayerTrack> audio;
     QList<PlayerTrack> subtitles;
+    text::IntakeCuts cuts; // what reading the list cut, for the log
 
     // What every stop publishes: the synthetic entries only.
     static PlayerTrackList syntheticOnly();
-    // From the "track-list" node (a list of maps); unknown shapes give the synthetic entries only.
+    // From the "track-list" node (a list of maps); unknown shapes give the synthetic entries only. A file's
+    // track titles and languages are cut to kShownNameLimit.
     static PlayerTrackList fromNode(const QVariant &trackList);
 
     // Marks the subtitle `id` as the one shown, and no other ("no": none), as libmpv does on a "sid" write,

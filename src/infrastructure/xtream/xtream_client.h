@@ -118,8 +118,10 @@ public:
     // --- Readers of provider replies (pure; safe on workers) ---
 
     // Fails with XtreamException for a reply that is no login reply or refuses the login. The provider's words
-    // a refusal quotes (its message, an inactive status) are redacted and isolated in it, so UI thread only.
-    static XtreamAccountInfo parseAccountAuthResponse(QStringView body);
+    // a refusal quotes (its message, an inactive status) are redacted, cut to kShownMessageLimit and
+    // kShownNameLimit and isolated in it, so UI thread only. The texts kept are cut to their bounds too; what was
+    // cut is counted in `cuts` when given, also when the reply is refused.
+    static XtreamAccountInfo parseAccountAuthResponse(QStringView body, text::IntakeCuts *cuts = nullptr);
     // True when the catalogue payload holds no items; false when it holds some or is too long to test.
     static bool _validateCatalogPayloadSummary(QStringView body, const QString &label);
     // Never fails: what was read before a problem, or an empty map.
@@ -164,6 +166,8 @@ private:
     static XtreamEndpoint _endpointFor(const UrlValidationResult &validated, QString username, QString password,
                                        XtreamStreamFormat preferredFormat);
     QCoro::Task<> _pause(std::chrono::milliseconds duration) const;
+    // parseAccountAuthResponse, then one log line of what it cut, whether the reply passes or is refused.
+    XtreamAccountInfo _readAccount(QStringView body, const QString &host) const;
     // The categories, then the item list of one section; a failed item list becomes the section's error.
     QCoro::Task<SectionBodies> _fetchSection(net::HttpClient *client, XtreamEndpoint endpoint, SectionRequest request,
                                              std::shared_ptr<OperationToken> token) const;

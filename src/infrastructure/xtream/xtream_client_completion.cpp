@@ -78,7 +78,7 @@ QCoro::Task<PlaylistDocumentPtr> XtreamClient::_completeSections(net::HttpClient
             QCoro::Task<QString> checking =
                 _fetchUtf8Body(client, u"Authentication"_s, m_settings.accountCheckTimeout, token, endpoint.apiUri());
             const QString body = co_await checking;
-            account = parseAccountAuthResponse(body);
+            account = _readAccount(body, host);
         } catch (const OperationCanceledException &) {
             throw;
         } catch (...) {

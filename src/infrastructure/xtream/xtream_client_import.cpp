@@ -248,7 +248,7 @@ QCoro::Task<PlaylistDocumentPtr> XtreamClient::_importLibrary(net::HttpClient *c
     QCoro::Task<QString> checking =
         _fetchUtf8Body(client, u"Authentication"_s, m_settings.accountCheckTimeout, token, endpoint.apiUri());
     const QString accountBody = co_await checking;
-    XtreamAccountInfo account = parseAccountAuthResponse(accountBody);
+    XtreamAccountInfo account = _readAccount(accountBody, host);
     m_logger.info(kLogTag, u"Authenticated with "_s + host + u": status="_s + account.status() + u", formats="_s +
                                account.allowedOutputFormats().join(u','));
 

@@ -1,3 +1,4 @@
+#include "core/logging/intake_cuts_log.h"
 #include "core/logging/safe_logger.h"
 #include "core/text/bidi_isolate.h"
 #include "core/text/number_text.h"
@@ -6,6 +7,7 @@
 #include "infrastructure/xtream/xtream_client.h"
 #include "infrastructure/xtream/xtream_details_reading.h"
 
+#include <QScopeGuard>
 #include <array>
 #include <string_view>
 
@@ -99,20 +101,22 @@ XtreamException authenticationFailed() {
     return {u"Authentication Failed"_s, u"Invalid Xtream Codes credentials or unrecognized server response."_s};
 }
 
-// The provider's words are redacted (a refusal may quote the user name back) and then isolated, in that order:
+// The provider's words are redacted (a refusal may quote the user name back), cut to `limit` and then isolated,
+// in that order: a cut made first could leave the start of a password that redaction no longer recognises, and
 // redaction reads an isolate's closing mark after an address as part of the address.
-QString providerPiece(const QString &words) {
-    return text::isolateBidi(SafeLogger::sanitizeText(words));
+QString providerPiece(const QString &words, qsizetype limit, text::IntakeCuts &cuts) {
+    return text::isolateBidi(cuts.bounded(SafeLogger::sanitizeText(words), limit));
 }
 
-XtreamException invalidCredentials(const QString &serverMessage) {
+XtreamException invalidCredentials(const QString &serverMessage, text::IntakeCuts &cuts) {
     if (!serverMessage.isEmpty())
-        return {u"Invalid Xtream Credentials"_s, u"Server message: "_s + providerPiece(serverMessage)};
+        return {u"Invalid Xtream Credentials"_s,
+                u"Server message: "_s + providerPiece(serverMessage, text::kShownMessageLimit, cuts)};
     return {u"Invalid Xtream Credentials"_s, u"The username or password was rejected by the Xtream server."_s};
 }
 
-XtreamException inactiveAccount(const QString &status) {
-    const QString shown = providerPiece(status);
+XtreamException inactiveAccount(const QString &status, text::IntakeCuts &cuts) {
+    const QString shown = providerPiece(status, text::kShownNameLimit, cuts);
     return {u"Account "_s + shown,
             u"Your Xtream Codes subscription authenticated, but its status is \""_s + shown + u"\"."_s};
 }
@@ -139,7 +143,9 @@ XtreamException accountMetadataInsteadOfCatalog(const QString &label) {
 
 } // namespace
 
-XtreamAccountInfo XtreamClient::parseAccountAuthResponse(QStringView body) {
+XtreamAccountInfo XtreamClient::parseAccountAuthResponse(QStringView body, text::IntakeCuts *cuts) {
+    text::IntakeCuts uncounted;
+    text::IntakeCuts &counted = cuts ? *cuts : uncounted;
     const json::ParseResult parsed = json::parseLenient(xtream_reading::preparedReplyBody(body));
     if (!parsed.ok()) throw failure::invalidResponse();
     const Json &root = parsed.value;
@@ -148,12 +154,12 @@ XtreamAccountInfo XtreamClient::parseAccountAuthResponse(QStringView body) {
     if (userInfo == nullptr || !userInfo->is_object()) throw failure::authenticationFailed();
 
     if (!isAuthGranted(json::member(*userInfo, "auth")))
-        throw failure::invalidCredentials(text::trim(textFormOf(json::member(*userInfo, "message"))));
+        throw failure::invalidCredentials(text::trim(textFormOf(json::member(*userInfo, "message"))), counted);
 
     QString status = text::trim(textFormOf(json::member(*userInfo, "status")));
     if (status.isEmpty()) status = u"Active"_s;
     const QString loweredStatus = text::toLower(status);
-    if (loweredStatus != u"active" && loweredStatus != u"trial") throw failure::inactiveAccount(status);
+    if (loweredStatus != u"active" && loweredStatus != u"trial") throw failure::inactiveAccount(status, counted);
 
     const Json *unlimitedFlag = presentMember(*userInfo, "is_unlimited");
     if (unlimitedFlag == nullptr) unlimitedFlag = presentMember(*userInfo, "unlimited");
@@ -187,7 +193,8 @@ XtreamAccountInfo XtreamClient::parseAccountAuthResponse(QStringView body) {
     if (const Json *allowed = json::member(*userInfo, "allowed_output_formats"); allowed && allowed->is_array()) {
         for (const Json &element : *allowed) {
             if (element.is_null()) continue;
-            const QString format = text::toLower(text::trim(json::textForm(element).value_or(QString())));
+            const QString format = counted.bounded(
+                text::toLower(text::trim(json::textForm(element).value_or(QString()))), text::kShownNameLimit);
             if (!format.isEmpty()) formats << format;
         }
     }
@@ -195,12 +202,20 @@ XtreamAccountInfo XtreamClient::parseAccountAuthResponse(QStringView body) {
     std::optional<QString> serverTimezone;
     if (const Json *serverInfo = json::member(root, "server_info"); serverInfo && serverInfo->is_object()) {
         if (const Json *zone = json::member(*serverInfo, "timezone")) {
-            if (const std::optional<QString> zoneText = json::textForm(*zone)) serverTimezone = text::trim(*zoneText);
+            if (const std::optional<QString> zoneText = json::textForm(*zone))
+                serverTimezone = counted.bounded(text::trim(*zoneText), text::kShownNameLimit);
         }
     }
 
     return XtreamAccountInfo(status, expiry, isUnlimited, activeConnections, maxConnections, isTrial, formats,
                              serverTimezone);
+}
+
+XtreamAccountInfo XtreamClient::_readAccount(QStringView body, const QString &host) const {
+    text::IntakeCuts cuts;
+    const auto logCuts =
+        qScopeGuard([&] { logIntakeCuts(m_logger, kLogTag, u"Account check ("_s + host + u')', cuts); });
+    return parseAccountAuthResponse(body, &cuts);
 }
 
 bool XtreamClient::_validateCatalogPayloadSummary(QStringView body, const QString &label) {

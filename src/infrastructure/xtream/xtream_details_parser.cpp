@@ -183,7 +183,8 @@ SeriesDetails XtreamDetailsParser::parseSeriesDetailsResponseSync(QString baseAd
         fields.castMembers = CastMemberList{};
     }
 
-    fields.seasons = XtreamSeriesSeasons::buildSeasons(reply, baseAddress, username, password, fields.posterUrl);
+    fields.seasons =
+        XtreamSeriesSeasons::buildSeasons(reply, baseAddress, username, password, fields.posterUrl, &fields.intakeCuts);
     if (!fields.technicalSpecs) fields.technicalSpecs = XtreamSeriesSeasons::technicalSpecsFromEpisodes(fields.seasons);
     return SeriesDetails(std::move(fields));
 }

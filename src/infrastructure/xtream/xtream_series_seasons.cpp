@@ -1,6 +1,7 @@
 #include "infrastructure/xtream/xtream_series_seasons.h"
 
 #include "core/text/number_text.h"
+#include "core/text/outside_data_bounds.h"
 #include "core/text/percent_codec.h"
 #include "core/text/text.h"
 #include "infrastructure/xtream/xtream_details_reading.h"
@@ -53,15 +54,24 @@ const Json *metadataFor(const SeasonMetadata &metadata, std::optional<int64_t> n
     return found == metadata.end() ? nullptr : found->second;
 }
 
-std::optional<QString> seasonCover(const Json *metadata) {
-    if (metadata == nullptr) return std::nullopt;
-    return XtreamLibraryBuilder::_normalizeLogo(firstPresentText(*metadata, {"cover_big", "cover"}));
+// An address no server could take is none.
+std::optional<QString> withinAddressBound(std::optional<QString> address, text::IntakeCuts &cuts) {
+    if (!address || address->size() <= text::kKeptAddressLimit) return address;
+    cuts.droppedAddress();
+    return std::nullopt;
 }
 
-std::optional<QString> seasonOverview(const Json *metadata) {
+std::optional<QString> seasonCover(const Json *metadata, text::IntakeCuts &cuts) {
+    if (metadata == nullptr) return std::nullopt;
+    return withinAddressBound(XtreamLibraryBuilder::_normalizeLogo(firstPresentText(*metadata, {"cover_big", "cover"})),
+                              cuts);
+}
+
+std::optional<QString> seasonOverview(const Json *metadata, text::IntakeCuts &cuts) {
     if (metadata == nullptr) return std::nullopt;
     std::optional<QString> overview = memberText(*metadata, "overview");
     if (overview && overview->isEmpty()) return std::nullopt;
+    cuts.bound(overview, text::kShownParagraphLimit);
     return overview;
 }
 
@@ -73,6 +83,7 @@ QString specialsName(const Json *metadata) {
     return u"Specials"_s;
 }
 
+// The details record cuts a provider's season name, as it cuts the seasons' count.
 QString seasonName(std::optional<int64_t> number, const Json *metadata, const QString &untrimmedKey) {
     if (!number) return untrimmedKey;
     if (*number == 0) return specialsName(metadata);
@@ -84,6 +95,7 @@ struct EpisodeContext {
     std::optional<int64_t> seasonNumber;
     std::optional<QString> seasonCoverKey;
     std::optional<QString> seriesPosterKey;
+    text::IntakeCuts *cuts;
 };
 
 // The episode's own image: the first candidate that is a usable address and is neither the series poster
@@ -94,7 +106,8 @@ std::optional<QString> episodeArtwork(const Json &element, const Json *info, con
     static constexpr std::string_view kElementKeys[] = {"movie_image", "movie_image_tmdb", "still_path",
                                                         "episode_image", "thumb"};
     const auto accept = [&context](const Json &holder, std::string_view key) -> std::optional<QString> {
-        std::optional<QString> url = XtreamLibraryBuilder::_normalizeLogo(memberText(holder, key), u"w300");
+        std::optional<QString> url =
+            withinAddressBound(XtreamLibraryBuilder::_normalizeLogo(memberText(holder, key), u"w300"), *context.cuts);
         if (!url) return std::nullopt;
         const std::optional<QString> assetKey = SeriesEpisode::normalizeArtworkAssetKey(url);
         if (assetKey && context.seriesPosterKey && *assetKey == *context.seriesPosterKey) return std::nullopt;
@@ -136,24 +149,33 @@ std::optional<MediaTechnicalSpecs> probedSpecs(const Json *info, const QString &
 }
 
 SeriesEpisodeList parseEpisodes(const Json &episodes, const EpisodeContext &context) {
+    text::IntakeCuts &cuts = *context.cuts;
     SeriesEpisodeList accepted;
     if (!episodes.is_array()) return accepted;
     std::unordered_set<QString> seenIds;
     for (const Json &element : episodes) {
         if (!element.is_object()) continue;
         QString id = firstPresentText(element, {"id", "stream_id"}).value_or(QString());
-        if (id.isEmpty() || !seenIds.insert(id).second) continue;
+        if (id.isEmpty()) continue;
+        QString extension = text::toLower(memberText(element, "container_extension").value_or(QString()));
+        if (extension.isEmpty() || extension.contains(u'/')) extension = u"mp4"_s;
+        // The id and the extension go into the stream address uncut: a cut one would play another file, so an
+        // episode whose address no server could take is left out.
+        QString streamUrl = context.streamPrefix + id + u'.' + extension;
+        if (streamUrl.size() > text::kKeptAddressLimit) {
+            cuts.droppedAddress();
+            continue;
+        }
+        if (!seenIds.insert(id).second) continue;
 
         const std::optional<int64_t> episodeNumber = integerText(memberText(element, "episode_num"));
         std::optional<int64_t> seasonNumber = integerText(memberText(element, "season"));
         if (!seasonNumber) seasonNumber = context.seasonNumber;
-        QString title = memberText(element, "title").value_or(QString());
+        QString title = cuts.bounded(memberText(element, "title").value_or(QString()), text::kShownNameLimit);
         if (title.isEmpty()) {
             const int64_t shown = episodeNumber ? *episodeNumber : static_cast<int64_t>(accepted.size()) + 1;
             title = u"Episode "_s + QString::number(shown);
         }
-        QString extension = text::toLower(memberText(element, "container_extension").value_or(QString()));
-        if (extension.isEmpty() || extension.contains(u'/')) extension = u"mp4"_s;
 
         const Json *info = json::member(element, "info");
         if (info != nullptr && !info->is_object()) info = nullptr;
@@ -164,7 +186,7 @@ SeriesEpisodeList parseEpisodes(const Json &episodes, const EpisodeContext &cont
             .seasonNumber = seasonNumber,
             .episodeNumber = episodeNumber,
             .title = std::move(title),
-            .streamUrl = context.streamPrefix + id + u'.' + extension,
+            .streamUrl = std::move(streamUrl),
             .posterUrl = poster,
             .containerExtension = extension,
             .technicalSpecs = probedSpecs(info, extension),
@@ -172,7 +194,9 @@ SeriesEpisodeList parseEpisodes(const Json &episodes, const EpisodeContext &cont
         };
         if (info != nullptr) {
             fields.plot = xtream_reading::nonBlank(firstPresentText(*info, {"plot", "description", "overview"}));
+            cuts.bound(fields.plot, text::kShownParagraphLimit);
             fields.durationLabel = episodeDurationLabel(*info);
+            cuts.bound(fields.durationLabel, text::kShownNameLimit);
             fields.durationSeconds = positiveIntegerText(memberText(*info, "duration_secs"));
         }
         accepted.emplace_back(std::move(fields));
@@ -199,20 +223,26 @@ SeriesEpisodeList XtreamSeriesSeasons::_parseEpisodeList(QStringView baseAddress
                                                          QStringView encodedUsername, const json::Json &episodes,
                                                          std::optional<int64_t> seasonNumber,
                                                          const std::optional<QString> &seasonCoverUrl,
-                                                         const std::optional<QString> &seriesPosterUrl) {
+                                                         const std::optional<QString> &seriesPosterUrl,
+                                                         text::IntakeCuts *cuts) {
+    text::IntakeCuts uncounted;
     const EpisodeContext context{
         .streamPrefix = baseAddress.toString() + u"/series/"_s + encodedUsername.toString() + u'/' +
                         encodedPassword.toString() + u'/',
         .seasonNumber = seasonNumber,
         .seasonCoverKey = SeriesEpisode::normalizeArtworkAssetKey(seasonCoverUrl),
         .seriesPosterKey = SeriesEpisode::normalizeArtworkAssetKey(seriesPosterUrl),
+        .cuts = cuts ? cuts : &uncounted,
     };
     return parseEpisodes(episodes, context);
 }
 
 std::vector<SeriesSeason> XtreamSeriesSeasons::buildSeasons(const json::Json &reply, QStringView baseAddress,
                                                             QStringView username, QStringView password,
-                                                            const std::optional<QString> &seriesPosterUrl) {
+                                                            const std::optional<QString> &seriesPosterUrl,
+                                                            text::IntakeCuts *cuts) {
+    text::IntakeCuts uncounted;
+    text::IntakeCuts &counted = cuts ? *cuts : uncounted;
     std::vector<SeriesSeason> seasons;
     const Json *episodes = json::member(reply, "episodes");
     if (episodes == nullptr || !(episodes->is_object() || episodes->is_array())) return seasons;
@@ -225,14 +255,14 @@ std::vector<SeriesSeason> XtreamSeriesSeasons::buildSeasons(const json::Json &re
 
     const auto addSeason = [&](std::optional<int64_t> number, QString name, const Json &list) {
         const Json *entry = metadataFor(metadata, number);
-        std::optional<QString> cover = seasonCover(entry);
+        std::optional<QString> cover = seasonCover(entry, counted);
         SeriesEpisodeList built =
-            _parseEpisodeList(base, encodedPassword, encodedUsername, list, number, cover, seriesPosterUrl);
+            _parseEpisodeList(base, encodedPassword, encodedUsername, list, number, cover, seriesPosterUrl, &counted);
         if (built.empty()) return;
         seasons.emplace_back(SeriesSeason::Fields{
             .seasonNumber = number,
             .name = std::move(name),
-            .overview = seasonOverview(entry),
+            .overview = seasonOverview(entry, counted),
             .coverUrl = std::move(cover),
             .episodes = std::make_shared<const SeriesEpisodeList>(std::move(built)),
         });

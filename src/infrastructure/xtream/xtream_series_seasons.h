@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json/json.h"
+#include "core/text/intake_cuts.h"
 #include "domain/models/media_technical_specs.h"
 #include "domain/models/series_episode.h"
 #include "domain/models/series_season.h"
@@ -23,9 +24,12 @@ public:
 
     // The seasons of `reply` in display order. `username` and `password` are trimmed and not yet encoded;
     // `seriesPosterUrl` is the poster the details page shows, so episodes never repeat it as their own art.
+    // Texts are cut to the figures of outside_data_bounds.h, artwork past its address bound is none, and an
+    // episode whose stream address would pass that bound is left out; `cuts`, when given, counts what went.
     static std::vector<SeriesSeason> buildSeasons(const json::Json &reply, QStringView baseAddress,
                                                   QStringView username, QStringView password,
-                                                  const std::optional<QString> &seriesPosterUrl);
+                                                  const std::optional<QString> &seriesPosterUrl,
+                                                  text::IntakeCuts *cuts = nullptr);
 
     // The episodes of one season's array, in order, without elements lacking an id or repeating one.
     // `baseAddress` has no trailing "/"; the credentials are already percent-encoded.
@@ -33,7 +37,8 @@ public:
                                                QStringView encodedUsername, const json::Json &episodes,
                                                std::optional<int64_t> seasonNumber,
                                                const std::optional<QString> &seasonCoverUrl,
-                                               const std::optional<QString> &seriesPosterUrl);
+                                               const std::optional<QString> &seriesPosterUrl,
+                                               text::IntakeCuts *cuts = nullptr);
 
     // The facts of the first episode, in season order, that has a resolution, video codec or audio badge.
     static std::optional<MediaTechnicalSpecs> technicalSpecsFromEpisodes(const std::vector<SeriesSeason> &seasons);

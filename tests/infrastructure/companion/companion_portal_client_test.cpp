@@ -3,6 +3,7 @@
 #include "core/async/operation_token.h"
 #include "core/io/atomic_write.h"
 #include "core/logging/safe_logger.h"
+#include "core/text/display_bound.h"
 #include "core/text/text.h"
 #include "core/time/clock.h"
 #include "infrastructure/companion/companion_identity_vault.h"
@@ -10,6 +11,7 @@
 #include "support/byte_sizes.h"
 #include "support/cut_replies.h"
 #include "support/gzip_bomb.h"
+#include "support/kept_texts.h"
 #include "support/loopback_http_server.h"
 #include "support/peak_memory.h"
 #include "support/qstring_print.h"
@@ -427,6 +429,100 @@ TEST_F(CompanionPortalClientTest, PairingSessionReplyIsRead) {
     const std::vector<SafeLogEntry> warnings = entriesAt(LogLevel::warning);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_TRUE(warnings[0].message().startsWith("Pairing session network error: "));
+}
+
+// What the portal sends to be shown is cut where its reply is read, and the log says once per reply what went.
+TEST_F(CompanionPortalClientTest, ShownTextsAreCutWhereAReplyIsReadAndTheLogSaysWhatWentOnce) {
+    // Five of them fit in one reply under its size cap.
+    const QByteArray huge(500'000, 'N');
+    const QString name = text::boundForDisplay(QString::fromLatin1(huge), text::kShownNameLimit);
+    const QString message = text::boundForDisplay(QString::fromLatin1(huge), text::kShownMessageLimit);
+    const CompanionDeviceIdentity identity = identityAt(m_server.baseUrl());
+    const QByteArray device = R"("device":{"nickname":")" + huge + R"(","ownerEmailMasked":")" + huge + "\"}";
+    const auto warnings = [this] {
+        QStringList lines;
+        for (const SafeLogEntry &entry : entriesAt(LogLevel::warning))
+            lines << entry.message();
+        return lines;
+    };
+
+    m_server.route("/api/device/bootstrap", reply(200, "{" + device + "}"));
+    const CompanionBootstrapResponse registered = runTask(client().bootstrapDevice(identity, u"Sent nickname"_qs));
+    testing::expectKept({{"a registration's nickname", registered.nickname, name},
+                         {"a registration's owner", registered.ownerEmailMasked.value_or(QString()), name}});
+    EXPECT_EQ(warnings(), QStringList{u"Device bootstrap reply: cut 2 text(s) to their length bound."_qs});
+
+    m_logger.clear();
+    m_server.route("/api/device/sync", reply(200, "{" + device + R"(,"syncAllowed":false,"syncBlockedReason":")" +
+                                                      huge + R"(","playlists":[{"id":"p1","name":")" + huge +
+                                                      R"(","sourceType":")" + huge + R"("}]})"));
+    const CompanionSyncResponse synced = runTask(client().syncDeviceAndPlaylists(identity));
+    ASSERT_EQ(synced.playlists.size(), 1u);
+    testing::expectKept({{"a sync's nickname", synced.nickname, name},
+                         {"a sync's owner", synced.ownerEmailMasked.value_or(QString()), name},
+                         {"why the sync is blocked", synced.syncBlockedReason.value_or(QString()), message},
+                         {"a playlist's name", synced.playlists[0].name(), name},
+                         {"a playlist's kind", synced.playlists[0].sourceType(), name}});
+    EXPECT_EQ(warnings(), QStringList{u"Playlist sync reply: cut 5 text(s) to their length bound."_qs});
+
+    m_logger.clear();
+    m_server.route("/api/device/sync", reply(403, R"({"error":")" + huge + R"(","message":")" + huge + R"("})"));
+    const CompanionPortalException refusal = failureOf(Operation::Sync, identity);
+    testing::expectKept(
+        {{"an error's code", refusal.code(), name}, {"an error's message", refusal.message(), message}});
+    EXPECT_EQ(warnings(), QStringList{u"Playlist sync reply: cut 2 text(s) to their length bound."_qs});
+}
+
+// An id, a code, a credential or an address the portal sends is refused past its bound, never cut: a cut one
+// would name another source or device, or sign in wrongly. The reply fails as a whole with a message that says
+// why, logged once, and the overlong text reaches neither.
+TEST_F(CompanionPortalClientTest, AnOverlongIdOrCredentialRefusesTheReply) {
+    const QByteArray huge(100'000, 'z');
+    struct Case {
+        Operation operation;
+        QByteArray body;
+        QString message;
+    };
+    const QString noneSynced = u" No playlist was synced."_qs;
+    const auto playlist = [](const QByteArray &members) { return R"({"playlists":[{"id":"p0"},)" + members + "]}"; };
+    const Case cases[] = {
+        {Operation::Bootstrap, R"({"device":{"deviceId":")" + huge + R"("}})",
+         u"The companion server sent a device id longer than 200 characters."_qs},
+        {Operation::Sync, playlist(R"({"id":")" + huge + R"("})"),
+         u"The companion server sent a playlist with an id longer than 200 characters."_qs + noneSynced},
+        {Operation::Sync, playlist(R"({"id":"p1","credentials":{"username":")" + huge + R"("}})"),
+         u"The companion server sent a playlist with a user name longer than 256 characters."_qs + noneSynced},
+        {Operation::Sync, playlist(R"({"id":"p1","credentials":{"password":")" + huge + R"("}})"),
+         u"The companion server sent a playlist with a password longer than 256 characters."_qs + noneSynced},
+        {Operation::Sync, playlist(R"({"id":"p1","credentials":{"serverUrl":"http://)" + huge + R"("}})"),
+         u"The companion server sent a playlist with a server address longer than 8192 characters."_qs + noneSynced},
+        {Operation::Sync,
+         playlist(R"({"id":"p1","sourceType":"m3u","credentials":{"m3uUrl":"http://)" + huge + R"("}})"),
+         u"The companion server sent a playlist with an M3U address longer than 8192 characters."_qs + noneSynced},
+        {Operation::PairingSession, R"({"sessionId":")" + huge + R"("})",
+         u"The companion server sent a session id longer than 200 characters."_qs},
+        {Operation::PairingSession, R"({"sessionId":"s1","pairingCode":")" + huge + R"("})",
+         u"The companion server sent a pairing code longer than 200 characters."_qs},
+        {Operation::PairingSession, R"({"sessionId":"s1","matchingConfirmationCode":")" + huge + R"("})",
+         u"The companion server sent a confirmation code longer than 200 characters."_qs},
+        {Operation::PairingSession, R"({"sessionId":"s1","qrTargetUrl":"https://)" + huge + R"("})",
+         u"The companion server sent a pairing address longer than 8192 characters."_qs},
+    };
+    const CompanionDeviceIdentity identity = identityAt(m_server.baseUrl());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        m_logger.clear();
+        m_server.route(pathOf(c.operation), reply(200, c.body));
+        const CompanionPortalException failure = failureOf(c.operation, identity);
+        EXPECT_EQ(failure.code(), u"INVALID_RESPONSE"_qs);
+        EXPECT_EQ(failure.message(), c.message);
+        const std::vector<SafeLogEntry> warnings = entriesAt(LogLevel::warning);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0].message(), QString::fromLatin1(c.operation == Operation::Bootstrap ? "Device bootstrap"
+                                                             : c.operation == Operation::Sync    ? "Playlist sync"
+                                                                                                 : "Pairing session") +
+                                             u" reply refused: "_qs + c.message);
+    }
 }
 
 TEST(CompanionPortalHostRuleTest, PlainHttpOnlyToLocalOrPrivateLiterals) {

@@ -226,6 +226,59 @@ TEST_F(XtreamImportTest, AFailedAccountCheckEndsTheImport) {
     }
 }
 
+// The account check's texts are cut where its reply is read, whether the login passes or is refused, and the
+// log says once what went. A refusal's words are redacted before the cut, so a password the cut would split is
+// still masked.
+TEST_F(XtreamImportTest, AHostileAccountCheckIsCutWhereItIsReadAndTheLogSaysWhatWentOnce) {
+    const QByteArray megabyte(1024 * 1024, 'M');
+    const QString cutMessage = text::boundForDisplay(QString::fromLatin1(megabyte), text::kShownMessageLimit);
+    const QString cutName = text::boundForDisplay(QString::fromLatin1(megabyte), text::kShownNameLimit);
+    const QByteArray beforePassword(text::kShownMessageLimit - 5, 'x');
+    struct Case {
+        const char *what;
+        QByteArray userInfo;
+        QString title;
+        QString message;
+    };
+    const Case refusals[] = {
+        {"a megabyte server message", R"("auth":0,"message":")" + megabyte + '"', u"Invalid Xtream Credentials"_s,
+         u"Server message: "_s + isolated(cutMessage)},
+        {"a password across the cut", R"("auth":0,"message":")" + beforePassword + "importPass" + megabyte + '"',
+         u"Invalid Xtream Credentials"_s,
+         u"Server message: "_s + isolated(text::boundForDisplay(QString::fromLatin1(beforePassword) + u"<redacted>"_s,
+                                                                text::kShownMessageLimit))},
+        {"a megabyte status", R"("auth":1,"status":")" + megabyte + '"', u"Account "_s + isolated(cutName),
+         u"Your Xtream Codes subscription authenticated, but its status is \""_s + isolated(cutName) + u"\"."_s},
+    };
+    for (const Case &c : refusals) {
+        SCOPED_TRACE(c.what);
+        MockPlayerApi server;
+        server.reply("", R"({"user_info":{)" + c.userInfo + "}}");
+        logger.clear();
+        const XtreamException e =
+            importFailure({server.serverUrl(), u"importUser"_s, u"importPass"_s, XtreamStreamFormat::mpegTs});
+        testing::expectKept({{"the title", e.title(), c.title}, {"the message", e.message(), c.message}});
+        const QStringList warnings = logLines(LogLevel::warning);
+        ASSERT_EQ(warnings.size(), 2);
+        EXPECT_EQ(warnings[0],
+                  u"Account check ("_s + server.server.baseUrl() + u"): cut 1 text(s) to their length bound."_s);
+    }
+
+    api.reply("", R"({"user_info":{"auth":1,"allowed_output_formats":[")" + megabyte + R"(","ts"]},)" +
+                      R"("server_info":{"timezone":")" + megabyte + R"("}})");
+    logger.clear();
+    const PlaylistDocumentPtr document = import();
+    ASSERT_TRUE(document->xtreamAccountInfo().has_value());
+    const XtreamAccountInfo &account = *document->xtreamAccountInfo();
+    ASSERT_EQ(account.allowedOutputFormats().size(), 2);
+    testing::expectKept({
+        {"an output format", account.allowedOutputFormats().front(), cutName.toLower()},
+        {"the server's time zone", account.serverTimezone().value_or(QString()), cutName},
+    });
+    EXPECT_EQ(logLines(LogLevel::warning),
+              QStringList{u"Account check ("_s + host() + u"): cut 2 text(s) to their length bound."_s});
+}
+
 TEST_F(XtreamImportTest, RetriesEachCatalogueRequestOnceOnAFreshConnection) {
     settings.catalogTimeout = 400ms;
     const QByteArray items = R"([{"stream_id":1,"series_id":1,"name":"Item"}])";

@@ -3,12 +3,14 @@
 #include "core/async/worker.h"
 #include "core/logging/safe_logger.h"
 #include "core/net/http_client.h"
+#include "core/text/display_bound.h"
 #include "core/text/outside_data_bounds.h"
 #include "infrastructure/xtream/mock_player_api.h"
 #include "infrastructure/xtream/xtream_details_client.h"
 #include "infrastructure/xtream/xtream_exception.h"
 #include "support/cut_replies.h"
 #include "support/isolated_text.h"
+#include "support/kept_texts.h"
 #include "support/run_task.h"
 
 #include <QThreadPool>
@@ -303,6 +305,50 @@ TEST_F(XtreamDetailsClientTest, RepliesKeepBoundedListsAndTextsAndTheLogSaysWhat
         if (entry.level() == LogLevel::warning) warnings << entry.message();
     EXPECT_EQ(warnings, (QStringList{u"Movie details (Film): "_s + cast + rest,
                                      u"Series details (Show): "_s + cast + u"kept 200 of 250 seasons; "_s + rest}));
+}
+
+// The seasons and episodes of a series are cut where the reply is read, so the episode rows show them as they
+// are; an episode whose id or extension no stream address can hold is left out, never cut into another
+// episode's address.
+TEST_F(XtreamDetailsClientTest, ASeriesReplyKeepsBoundedSeasonsAndEpisodesAndTheLogSaysWhatWentOnce) {
+    const QByteArray megabyte(1024 * 1024, 'N');
+    const QByteArray longAddress = "https://img.example/" + QByteArray(9000, 'a') + ".jpg";
+    const QByteArray seasons = R"([{"season_number":1,"overview":")" + megabyte + R"(","cover":")" + longAddress +
+                               R"("},{"season_number":0,"name":")" + megabyte + R"("}])";
+    const QByteArray hostile = R"({"id":"11","title":")" + megabyte + R"(","info":{"plot":")" + QByteArray(5000, 'p') +
+                               R"(","duration":")" + megabyte + R"(","movie_image":")" + longAddress +
+                               R"(","thumb":"https://img.example/11.jpg"}})";
+    const QByteArray refused = R"({"id":")" + QByteArray(9000, '7') + R"(","title":"Long id"},)" +
+                               R"({"id":"13","title":"Long extension","container_extension":")" +
+                               QByteArray(9000, 'x') + R"("},{"id":"12","title":"Kept"})";
+    api.reply(u"get_series_info"_s, R"({"seasons":)" + seasons + R"(,"episodes":{"1":[)" + hostile + "," + refused +
+                                        R"(],"0":[{"id":"1"}]}})");
+
+    const SeriesDetails details = fetchSeries();
+
+    ASSERT_EQ(details.seasons().size(), 2u);
+    const SeriesSeason &first = details.seasons()[0];
+    ASSERT_EQ(first.episodes().size(), 2u);
+    const SeriesEpisode &episode = first.episodes()[0];
+    const QString cut = text::boundForDisplay(QString::fromLatin1(megabyte), text::kShownNameLimit);
+    testing::expectKept({
+        {"an episode title", episode.title(), cut},
+        {"an episode plot", episode.plot().value_or(QString()), QString(text::kShownParagraphLimit, u'p') + u'\u2026'},
+        {"an episode duration", episode.durationLabel().value_or(QString()), cut},
+        {"an episode image past its bound gives way to the next", episode.posterUrl().value_or(u"none"_s),
+         u"https://img.example/11.jpg"_s},
+        {"the episode after those left out", first.episodes()[1].title(), u"Kept"_s},
+        {"a season overview", first.overview().value_or(QString()),
+         text::boundForDisplay(QString::fromLatin1(megabyte), text::kShownParagraphLimit)},
+        {"a season cover past its bound", first.coverUrl().value_or(u"none"_s), u"none"_s},
+        {"the name of the specials", details.seasons()[1].name(), cut},
+    });
+
+    QStringList warnings;
+    for (const SafeLogEntry &entry : logger.entries())
+        if (entry.level() == LogLevel::warning) warnings << entry.message();
+    EXPECT_EQ(warnings, QStringList{u"Series details (Show): cut 5 text(s) to their length bound; dropped 4 "
+                                    u"overlong address(es)."_s});
 }
 
 TEST_F(XtreamDetailsClientTest, CanceledTokenStopsTheFetch) {
