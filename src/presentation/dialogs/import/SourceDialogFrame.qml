@@ -47,22 +47,74 @@ T.Popup {
     // Opened, and not yet through a frame's layout: its content's heights are not final.
     property bool settling: false
 
-    // The content's room, ended below the lowest row that fits whole (a row of the form or a part of one), so
-    // what stands below the content, an error card among it, never lies over half a field.
-    function wholeRowsRoom(room) {
-        if (body.implicitHeight <= room + 0.5) return room
-        let fitted = 0
+    // Whether the item or one inside it takes the focus from Tab: a field, a choice or a button.
+    function holdsControl(item) {
+        if (!item.visible) return false
+        if (item.activeFocusOnTab) return true
+        for (let i = 0; i < item.children.length; ++i)
+            if (holdsControl(item.children[i])) return true
+        return false
+    }
+    // Where the content's room may end: below a row of the form, or inside a row (a list of cards) below a part
+    // that holds a control when the part after it holds one of its own. A heading or a hint thus never shows
+    // without its field, nor a field without its error line.
+    function rowEnds() {
+        const ends = []
         for (let i = 0; i < body.children.length; ++i) {
             const row = body.children[i]
             if (!row.visible) continue
-            if (row.y + row.height <= room) fitted = Math.max(fitted, row.y + row.height)
-            for (let j = 0; j < row.children.length; ++j) {
-                const part = row.children[j]
-                const bottom = row.y + part.y + part.height
-                if (part.visible && bottom <= room) fitted = Math.max(fitted, bottom)
+            ends.push(row.y + row.height)
+            const parts = []
+            for (let j = 0; j < row.children.length; ++j)
+                if (row.children[j].visible && row.children[j].height > 0) parts.push(row.children[j])
+            parts.sort((a, b) => a.y - b.y)
+            for (let j = 0; j + 1 < parts.length; ++j) {
+                if (holdsControl(parts[j]) && holdsControl(parts[j + 1]))
+                    ends.push(row.y + parts[j].y + parts[j].height)
             }
         }
-        return fitted > 0 ? fitted : room
+        return ends.sort((a, b) => a - b)
+    }
+    // The content's room, ended at the lowest row end within it, so what stands below the content, an error card
+    // among it, never lies over half a field.
+    function wholeRowsRoom(room) {
+        if (body.implicitHeight <= room + 0.5) return room
+        const fitted = rowEnds().filter(end => end <= room)
+        return fitted.length > 0 ? fitted[fitted.length - 1] : room
+    }
+    // Scrolls the form to show whole the row that holds the focused item (or that part of a row, or the item,
+    // where the row is taller than the view), the view still ending at a row end.
+    function showFocusedRow(focused) {
+        let part = null
+        let row = focused
+        while (row && row.parent !== body) {
+            part = row
+            row = row.parent
+        }
+        if (!row || !row.visible) return
+        const room = scroller.height
+        let top = row.y
+        let bottom = row.y + row.height
+        if (bottom - top > room && part && part !== focused) {
+            top = row.y + part.y
+            bottom = top + part.height
+        }
+        if (bottom - top > room) {
+            const at = focused.mapToItem(body, 0, 0)
+            top = at.y
+            bottom = at.y + focused.height
+        }
+        const shownTop = scroller.contentY
+        const shownBottom = shownTop + room
+        if (top >= shownTop - 0.5 && bottom <= shownBottom + 0.5) return
+        const down = bottom > shownBottom
+        // The nearest row end that closes a view holding the whole of it.
+        const ends = rowEnds().filter(end => end >= bottom - 0.5 && end - room <= top + 0.5 && end >= room - 0.5)
+        const lastTop = Math.max(0, scroller.contentHeight - room)
+        if (ends.length > 0)
+            scroller.contentY = Math.min(lastTop, Math.max(0, (down ? ends[0] : ends[ends.length - 1]) - room))
+        else
+            scroller.contentY = Math.min(lastTop, Math.max(0, down ? bottom - room : top))
     }
     function centredTop() {
         return parent ? Math.round((parent.height - height) / 2) : 0
@@ -114,6 +166,14 @@ T.Popup {
         LayoutMirroring.enabled: L10n.isRtl
         LayoutMirroring.childrenInherit: true
 
+        // The form follows the focus that Tab moves through it.
+        Connections {
+            target: frame.visible ? scope.shownIn : null
+            function onActiveFocusItemChanged() {
+                const focused = scope.shownIn.activeFocusItem
+                if (focused && scroller.interactive) frame.showFocusedRow(focused)
+            }
+        }
         // The window lays items out just before this, on the GUI thread.
         Connections {
             target: frame.settling ? scope.shownIn : null
