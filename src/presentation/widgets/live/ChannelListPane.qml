@@ -220,6 +220,13 @@ Rectangle {
                     Qt.callLater(() => list.animateLooks = true)
                 }
             }
+            Connections {
+                target: root.viewModel
+                function onSourceSwitched() {
+                    list.offsetBeforeReset = 0
+                    list.keepOffset()
+                }
+            }
         }
 
         Column {

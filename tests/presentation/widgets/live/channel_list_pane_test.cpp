@@ -403,6 +403,64 @@ TEST_F(ChannelListPaneTest, ANewListKeepsTheOffsetAsFarAsItReaches) {
     EXPECT_FALSE(shown("c140"));
 }
 
+// A new source, imported or switched to, opens its list at the top, whatever offset the list had: the offset kept
+// across another category or search belongs to one source's channels.
+TEST_F(ChannelListPaneTest, AnImportAndASourceSwitchOpenTheListAtItsTop) {
+    const auto document = [](const QString &prefix) {
+        testing::DocumentBuilder builder;
+        for (int i = 1; i <= 300; ++i)
+            builder.channel(prefix + QString::number(i), QStringLiteral("News"));
+        return builder.build();
+    };
+    ASSERT_TRUE(loadPane(testing::DocumentBuilder().build()));
+    PlayerControllerPeer &controller = rig.controller();
+    QQuickItem *list = item("channel_list_view");
+    const auto offset = [&] {
+        return list->property("contentY").toDouble() - list->property("originY").toDouble() +
+               list->property("topMargin").toDouble();
+    };
+    // Where a user leaves it: a row and a third down a long list.
+    const auto scrollDown = [&] {
+        list->setProperty("contentY", list->property("originY").toDouble() + 2000 + 24);
+        ASSERT_TRUE(waitForFrame());
+        ASSERT_GT(offset(), 2000);
+    };
+    const auto expectAtTop = [&](const char *firstId) {
+        settle();
+        ASSERT_TRUE(waitForFrame());
+        EXPECT_DOUBLE_EQ(offset(), 0);
+        QQuickItem *first = visualItem(QStringLiteral("channel_row_") + QLatin1String(firstId));
+        ASSERT_TRUE(first);
+        const QRectF row = first->mapRectToScene(QRectF(0, 0, first->width(), first->height()));
+        const QRectF shown = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+        EXPECT_TRUE(shown.contains(row)) << "the first row is cut: " << row.top() << " above " << shown.top();
+    };
+    FileImportOptions options;
+    options.rememberOnDevice = true;
+
+    rig.playlistLoader->results.push(document(QStringLiteral("a")));
+    rig.playlistLoader->results.push(document(QStringLiteral("b")));
+    ASSERT_TRUE(testing::runTask(controller.loadPlaylistFromFile(QStringLiteral("/media/a.m3u"), options)));
+    expectAtTop("a1");
+    const std::optional<QString> first = controller.activeSourceId();
+    ASSERT_TRUE(first);
+
+    scrollDown();
+    ASSERT_TRUE(testing::runTask(controller.loadPlaylistFromFile(QStringLiteral("/media/b.m3u"), options)));
+    ASSERT_NE(controller.activeSourceId(), first);
+    {
+        SCOPED_TRACE("after an import");
+        expectAtTop("b1");
+    }
+
+    scrollDown();
+    ASSERT_TRUE(testing::runTask(controller.selectSavedSource(*first)));
+    {
+        SCOPED_TRACE("after a switch");
+        expectAtTop("a1");
+    }
+}
+
 // The text inside an item whose value holds `part`, or null.
 QQuickItem *textHolding(QQuickItem *from, const QString &part) {
     if (from->inherits("QQuickText") && from->property("value").toString().contains(part)) return from;
