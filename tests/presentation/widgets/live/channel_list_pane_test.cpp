@@ -1,6 +1,7 @@
 #include "core/async/run_detached.h"
 #include "infrastructure/playlist/synthetic_playlist_generator.h"
 #include "l10n/app_localizations_delegate.h"
+#include "l10n/nimbral_localization.h"
 #include "presentation/screens/home_screen_state.h"
 #include "presentation/screens/workspace_layout.h"
 #include "presentation/text_ink.h"
@@ -458,6 +459,42 @@ TEST_F(ChannelListPaneTest, AnImportAndASourceSwitchOpenTheListAtItsTop) {
     {
         SCOPED_TRACE("after a switch");
         expectAtTop("a1");
+    }
+}
+
+// At the window's first width the count strip reads whole in every language, for a list of five-figure size as for
+// one category of it, beside the strip's guide button.
+TEST_F(ChannelListPaneTest, TheCountReadsWholeInEveryLanguageAtTheFirstWindowWidth) {
+    testing::DocumentBuilder builder;
+    for (int i = 1; i <= 20000; ++i)
+        builder.channel(QStringLiteral("c%1").arg(i), i <= 1861 ? QStringLiteral("News") : QStringLiteral("Sport"));
+    ASSERT_TRUE(loadPane(builder.build(), QSize(1280, 800)));
+    WorkspaceLayout::Flags flags;
+    flags.hasPlaylist = true;
+    const WorkspaceLayout::Layout first = WorkspaceLayout::compute(1280, 800, flags, {});
+    ASSERT_TRUE(first.shown.channelList);
+    item("pane")->setWidth(first.channelListWidth);
+
+    struct Case {
+        const char *category;
+        qint64 shown;
+    };
+    const Case cases[] = {{"__all__", 20000}, {"News", 1861}};
+    for (const Case &c : cases) {
+        rig.controller().selectCategory(QString::fromLatin1(c.category));
+        for (const NimbralLanguageOption &language : NimbralLocalization::languageOptions()) {
+            SCOPED_TRACE(language.code.toStdString() + " " + c.category);
+            services().l10n().setLocale(QLocale(language.code));
+            settle();
+            const QString expected =
+                lookupAppLocalizations(QLocale(language.code))->channelShowingCount(c.shown, 20000);
+            QQuickItem *count = visualItem("channel_list_count");
+            ASSERT_TRUE(count);
+            ASSERT_EQ(count->property("value").toString(), expected);
+            ASSERT_TRUE(waitForFrame());
+            EXPECT_FALSE(count->property("truncated").toBool())
+                << count->implicitWidth() << " wide in " << count->width();
+        }
     }
 }
 
