@@ -75,15 +75,20 @@ T.Popup {
         }
         return ends.sort((a, b) => a - b)
     }
-    // The content's room, ended at the lowest row end within it, so what stands below the content, an error card
-    // among it, never lies over half a field.
-    function wholeRowsRoom(room) {
-        if (body.implicitHeight <= room + 0.5) return room
-        const fitted = rowEnds().filter(end => end <= room)
-        return fitted.length > 0 ? fitted[fitted.length - 1] : room
+    readonly property var rowEndsNow: rowEnds()
+    // The end of what the form shows when scrolled to `top` in a room of `room`: the lowest row end within it, so
+    // what stands below the form, an error card among it, never lies over half a field. A row taller than the room
+    // shows cut.
+    function shownRowsEnd(top, room) {
+        const bottom = top + room
+        if (body.implicitHeight <= bottom + 0.5) return bottom
+        let end = -1
+        for (let i = 0; i < rowEndsNow.length && rowEndsNow[i] <= bottom + 0.5; ++i)
+            end = rowEndsNow[i]
+        return end > top + 0.5 ? end : bottom
     }
     // Scrolls the form to show whole the row that holds the focused item (or that part of a row, or the item,
-    // where the row is taller than the view), the view still ending at a row end.
+    // where the row is taller than the room).
     function showFocusedRow(focused) {
         let part = null
         let row = focused
@@ -104,17 +109,9 @@ T.Popup {
             top = at.y
             bottom = at.y + focused.height
         }
-        const shownTop = scroller.contentY
-        const shownBottom = shownTop + room
-        if (top >= shownTop - 0.5 && bottom <= shownBottom + 0.5) return
-        const down = bottom > shownBottom
-        // The nearest row end that closes a view holding the whole of it.
-        const ends = rowEnds().filter(end => end >= bottom - 0.5 && end - room <= top + 0.5 && end >= room - 0.5)
+        if (top >= scroller.contentY - 0.5 && bottom <= shownRows.height + 0.5) return
         const lastTop = Math.max(0, scroller.contentHeight - room)
-        if (ends.length > 0)
-            scroller.contentY = Math.min(lastTop, Math.max(0, (down ? ends[0] : ends[ends.length - 1]) - room))
-        else
-            scroller.contentY = Math.min(lastTop, Math.max(0, down ? bottom - room : top))
+        scroller.contentY = Math.min(lastTop, Math.max(0, bottom > shownRows.height ? bottom - room : top))
     }
     function centredTop() {
         return parent ? Math.round((parent.height - height) / 2) : 0
@@ -257,7 +254,7 @@ T.Popup {
             anchors.topMargin: 16
             anchors.left: parent.left
             anchors.right: parent.right
-            height: frame.wholeRowsRoom((frame.hasFooter ? footerColumn.y - 14 : parent.height - 12) - y)
+            height: (frame.hasFooter ? footerColumn.y - 14 : parent.height - 12) - y
             contentWidth: width
             contentHeight: body.implicitHeight
             clip: true
@@ -266,11 +263,19 @@ T.Popup {
             boundsBehavior: Flickable.StopAtBounds
             T.ScrollBar.vertical: ThemeScrollBar { visible: scroller.interactive }
 
-            Column {
-                id: body
-                x: 24
-                width: scroller.width - 48
-                spacing: 14
+            // Only whole rows show at the bottom edge, however far the form is scrolled.
+            Item {
+                id: shownRows
+                width: scroller.width
+                height: frame.shownRowsEnd(scroller.contentY, scroller.height)
+                clip: true
+
+                Column {
+                    id: body
+                    x: 24
+                    width: scroller.width - 48
+                    spacing: 14
+                }
             }
         }
 
