@@ -586,13 +586,13 @@ TEST(TranslatedTablesTest, FormsThatDifferFromEnglish) {
     const Render series = [](const AppLocalizations &l) { return l.seriesShowingCount(10, 1250); };
     const Render summary = [](const AppLocalizations &l) { return l.stageAutoRetrySummary(2, 3); };
     const Case cases[] = {
-        {"de", "channels shown", channels, "10 von 1250 Sendern angezeigt"},
+        {"de", "channels shown", channels, "10 von 1250 Sendern"},
         {"de", "movies shown", movies, "10 von 1250 Filmen angezeigt"},
         {"de", "series shown", series, "10 von 1250 Serien angezeigt"},
-        {"nl", "channels shown", channels, "10 van 1250 zenders weergegeven"},
+        {"nl", "channels shown", channels, "10 van 1250 zenders"},
         {"nl", "movies shown", movies, "10 van 1250 films weergegeven"},
         {"nl", "series shown", series, "10 van 1250 series weergegeven"},
-        {"tr", "channels shown", channels, "1250 kanaldan 10 tanesi gösteriliyor"},
+        {"tr", "channels shown", channels, "1250 kanaldan 10 tanesi"},
         {"tr", "movies shown", movies, "1250 filmden 10 tanesi gösteriliyor"},
         {"tr", "series shown", series, "1250 diziden 10 tanesi gösteriliyor"},
         {"de", "retry summary", summary, "2 von 3 Versuchen durchgeführt"},

@@ -47,22 +47,71 @@ T.Popup {
     // Opened, and not yet through a frame's layout: its content's heights are not final.
     property bool settling: false
 
-    // The content's room, ended below the lowest row that fits whole (a row of the form or a part of one), so
-    // what stands below the content, an error card among it, never lies over half a field.
-    function wholeRowsRoom(room) {
-        if (body.implicitHeight <= room + 0.5) return room
-        let fitted = 0
+    // Whether the item or one inside it takes the focus from Tab: a field, a choice or a button.
+    function holdsControl(item) {
+        if (!item.visible) return false
+        if (item.activeFocusOnTab) return true
+        for (let i = 0; i < item.children.length; ++i)
+            if (holdsControl(item.children[i])) return true
+        return false
+    }
+    // Where the content's room may end: below a row of the form, or inside a row (a list of cards) below a part
+    // that holds a control when the part after it holds one of its own. A heading or a hint thus never shows
+    // without its field, nor a field without its error line.
+    function rowEnds() {
+        const ends = []
         for (let i = 0; i < body.children.length; ++i) {
             const row = body.children[i]
             if (!row.visible) continue
-            if (row.y + row.height <= room) fitted = Math.max(fitted, row.y + row.height)
-            for (let j = 0; j < row.children.length; ++j) {
-                const part = row.children[j]
-                const bottom = row.y + part.y + part.height
-                if (part.visible && bottom <= room) fitted = Math.max(fitted, bottom)
+            ends.push(row.y + row.height)
+            const parts = []
+            for (let j = 0; j < row.children.length; ++j)
+                if (row.children[j].visible && row.children[j].height > 0) parts.push(row.children[j])
+            parts.sort((a, b) => a.y - b.y)
+            for (let j = 0; j + 1 < parts.length; ++j) {
+                if (holdsControl(parts[j]) && holdsControl(parts[j + 1]))
+                    ends.push(row.y + parts[j].y + parts[j].height)
             }
         }
-        return fitted > 0 ? fitted : room
+        return ends.sort((a, b) => a - b)
+    }
+    readonly property var rowEndsNow: rowEnds()
+    // The end of what the form shows when scrolled to `top` in a room of `room`: the lowest row end within it, so
+    // what stands below the form, an error card among it, never lies over half a field. A row taller than the room
+    // shows cut.
+    function shownRowsEnd(top, room) {
+        const bottom = top + room
+        if (body.implicitHeight <= bottom + 0.5) return bottom
+        let end = -1
+        for (let i = 0; i < rowEndsNow.length && rowEndsNow[i] <= bottom + 0.5; ++i)
+            end = rowEndsNow[i]
+        return end > top + 0.5 ? end : bottom
+    }
+    // Scrolls the form to show whole the row that holds the focused item (or that part of a row, or the item,
+    // where the row is taller than the room).
+    function showFocusedRow(focused) {
+        let part = null
+        let row = focused
+        while (row && row.parent !== body) {
+            part = row
+            row = row.parent
+        }
+        if (!row || !row.visible) return
+        const room = scroller.height
+        let top = row.y
+        let bottom = row.y + row.height
+        if (bottom - top > room && part && part !== focused) {
+            top = row.y + part.y
+            bottom = top + part.height
+        }
+        if (bottom - top > room) {
+            const at = focused.mapToItem(body, 0, 0)
+            top = at.y
+            bottom = at.y + focused.height
+        }
+        if (top >= scroller.contentY - 0.5 && bottom <= shownRows.height + 0.5) return
+        const lastTop = Math.max(0, scroller.contentHeight - room)
+        scroller.contentY = Math.min(lastTop, Math.max(0, bottom > shownRows.height ? bottom - room : top))
     }
     function centredTop() {
         return parent ? Math.round((parent.height - height) / 2) : 0
@@ -114,6 +163,14 @@ T.Popup {
         LayoutMirroring.enabled: L10n.isRtl
         LayoutMirroring.childrenInherit: true
 
+        // The form follows the focus that Tab moves through it.
+        Connections {
+            target: frame.visible ? scope.shownIn : null
+            function onActiveFocusItemChanged() {
+                const focused = scope.shownIn.activeFocusItem
+                if (focused && scroller.interactive) frame.showFocusedRow(focused)
+            }
+        }
         // The window lays items out just before this, on the GUI thread.
         Connections {
             target: frame.settling ? scope.shownIn : null
@@ -197,7 +254,7 @@ T.Popup {
             anchors.topMargin: 16
             anchors.left: parent.left
             anchors.right: parent.right
-            height: frame.wholeRowsRoom((frame.hasFooter ? footerColumn.y - 14 : parent.height - 12) - y)
+            height: (frame.hasFooter ? footerColumn.y - 14 : parent.height - 12) - y
             contentWidth: width
             contentHeight: body.implicitHeight
             clip: true
@@ -206,11 +263,19 @@ T.Popup {
             boundsBehavior: Flickable.StopAtBounds
             T.ScrollBar.vertical: ThemeScrollBar { visible: scroller.interactive }
 
-            Column {
-                id: body
-                x: 24
-                width: scroller.width - 48
-                spacing: 14
+            // Only whole rows show at the bottom edge, however far the form is scrolled.
+            Item {
+                id: shownRows
+                width: scroller.width
+                height: frame.shownRowsEnd(scroller.contentY, scroller.height)
+                clip: true
+
+                Column {
+                    id: body
+                    x: 24
+                    width: scroller.width - 48
+                    spacing: 14
+                }
             }
         }
 

@@ -12,6 +12,9 @@ ListView {
     // Where the focus was when the list opened. A window without a focus scope at its root gives the focus to
     // the root when a popup closes; it goes back here instead.
     property Item focusBefore: null
+    // The box gets its focus back from the closing popup for a reason of the popup's own, which would take its
+    // focus ring away; a box that wore the ring when its list opened wears it again.
+    property int keyReasonBefore: -1
 
     focus: true
     clip: true
@@ -21,11 +24,16 @@ ListView {
 
     Connections {
         target: list.comboBox.popup
-        function onAboutToShow() { list.focusBefore = list.comboBox.Window.activeFocusItem }
+        function onAboutToShow() {
+            list.focusBefore = list.comboBox.Window.activeFocusItem
+            list.keyReasonBefore = list.comboBox.visualFocus ? list.comboBox.focusReason : -1
+        }
         function onClosed() {
             const now = list.comboBox.Window.activeFocusItem
             if (list.focusBefore && (!now || now === list.comboBox.Window.contentItem))
                 list.focusBefore.forceActiveFocus()
+            if (list.keyReasonBefore >= 0 && list.comboBox.activeFocus)
+                list.comboBox.focusReason = list.keyReasonBefore
             list.focusBefore = null
         }
     }

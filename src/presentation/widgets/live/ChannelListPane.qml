@@ -84,6 +84,9 @@ Rectangle {
                 font: Theme.fontAt(12.5, 500, Display.textScale)
                 color: Theme.secondaryText
                 maximumLineCount: 1
+                // A five-figure count of a large list takes a pixel or two less before it would be cut.
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: Math.max(1, Math.floor(font.pixelSize * 0.85))
                 elide: Text.ElideRight
             }
 
@@ -218,6 +221,13 @@ Rectangle {
                 function onRowsReplaced() {
                     list.keepOffset()
                     Qt.callLater(() => list.animateLooks = true)
+                }
+            }
+            Connections {
+                target: root.viewModel
+                function onSourceSwitched() {
+                    list.offsetBeforeReset = 0
+                    list.keepOffset()
                 }
             }
         }

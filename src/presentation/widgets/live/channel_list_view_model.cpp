@@ -57,9 +57,13 @@ void ChannelListViewModel::recompute() {
 
     const ChannelPtr playing = _playingChannel();
     const ChannelPtr guide = m_controller.selectedGuideChannel();
+    const std::optional<QString> &sourceId = m_controller.activeSourceId();
+    const bool switched = m_activeSourceId && m_activeSourceId != sourceId;
+    m_activeSourceId = sourceId;
     m_rows.setLocalizations(m_l10n.sharedLocalizations());
     m_rows.setRows(channels, playing ? playing->id() : QString(), guide ? guide->id() : QString(),
                    m_controller.favoriteChannelIds());
+    if (switched) emit sourceSwitched();
 
     // The rows read their programmes when built; a new schedule or a new minute is read again.
     ScheduleKey scheduleKey{m_controller.guideChannelSchedule().get(), m_clock->now().micros() / kMicrosPerMinute, {}};

@@ -14,6 +14,7 @@
 #include <QtQmlIntegration>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace nimbral {
@@ -111,6 +112,9 @@ signals:
     void paneActiveChanged();
     // The field must show this text, caret at its end.
     void searchTextAdopted(const QString &text);
+    // Another source is shown, imported or switched to: its list opens at the top, where a new category or
+    // search keeps the offset.
+    void sourceSwitched();
 
 private:
     ChannelPtr _playingChannel() const;
@@ -124,6 +128,7 @@ private:
     ChannelRowsModel m_rows;
     SearchFieldSync m_search;
     QString m_initialSearchText;
+    std::optional<QString> m_activeSourceId;
     ChannelListTexts m_texts;
     bool m_isSyntheticBenchmark = false;
     EmptyState m_emptyState = EmptyState::Category;

@@ -7,6 +7,7 @@
 #include "infrastructure/xtream/xtream_exception.h"
 #include "presentation/dialogs/dialog_router.h"
 #include "presentation/dialogs/import/fake_import_requests.h"
+#include "presentation/english_localizations.h"
 #include "presentation/nimbral_qml_fixture.h"
 #include "presentation/screens/home_screen_dialogs.h"
 #include "presentation/screens/home_screen_state.h"
@@ -18,7 +19,10 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <set>
+#include <string>
 
 namespace nimbral {
 namespace {
@@ -110,6 +114,62 @@ protected:
         ASSERT_NE(target, nullptr) << key.toStdString();
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+
+    // What a form shows after its failure, where the window is too short for the whole form: no heading or hint
+    // shows without the control it names, and Tab and Shift+Tab reach every choice the user may change, each wholly
+    // in view once it has the focus, the headings still beside their controls. A text field is judged by its frame,
+    // the box around the typed text.
+    struct Heading {
+        QString text;
+        const char *control;
+    };
+
+    void expectEveryHeadingBesideItsControl(const std::vector<Heading> &headings) {
+        for (const Heading &heading : headings) {
+            SCOPED_TRACE(heading.text.toStdString());
+            QQuickItem *text = shownText(heading.text);
+            ASSERT_NE(text, nullptr);
+            if (testing::shownSceneRect(text).isEmpty()) continue;
+            QQuickItem *control = shownPart(QString::fromLatin1(heading.control));
+            ASSERT_NE(control, nullptr);
+            EXPECT_TRUE(testing::isWhollyShown(control))
+                << "shown " << testing::shownSceneRect(control).height() << " of " << control->height();
+        }
+    }
+
+    void expectTheFormWholeAfterItsFailure(const std::vector<Heading> &headings,
+                                           const std::vector<std::string> &choices) {
+        expectEveryHeadingBesideItsControl(headings);
+        for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Shift+Tab");
+            std::set<std::string> reached;
+            QQuickItem *first = nullptr;
+            // Until the focus comes round again.
+            for (int press = 0; press < 40; ++press) {
+                QTest::keyClick(&view(), key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+                QQuickItem *focused = view().activeFocusItem();
+                ASSERT_NE(focused, nullptr);
+                if (focused == first) break;
+                if (!first) first = focused;
+                const std::string name = focused->objectName().toStdString();
+                if (std::find(choices.begin(), choices.end(), name) == choices.end()) continue;
+                SCOPED_TRACE(name);
+                ASSERT_TRUE(waitForFrame());
+                EXPECT_TRUE(testing::isWhollyShown(shownPart(focused->objectName()))) << "the focus is out of view";
+                expectEveryHeadingBesideItsControl(headings);
+                reached.insert(name);
+            }
+            for (const std::string &choice : choices)
+                EXPECT_TRUE(reached.count(choice)) << choice << " is never reached";
+        }
+    }
+
+    // A text field's frame, else the control itself.
+    QQuickItem *shownPart(const QString &key) const {
+        QQuickItem *control = visualItem(key);
+        if (control && control->inherits("QQuickTextInput")) return control->parentItem();
+        return control;
     }
 
     testing::ControllerRig rig;
@@ -271,8 +331,8 @@ TEST_F(ImportDialogsQmlTest, TheImportDialogKeepsItsTopEdgeWhenItsFirstErrorShow
         EXPECT_TRUE(testing::isWhollyShown(error)) << "the error itself is in view";
         // The room left above the card ends between two rows: no field shows in part, none lies under the card.
         const QRectF card = testing::shownSceneRect(error);
-        for (const char *key : {"m3u_playlist_name_field", "m3u_remote_url_field", "m3u_local_file_field",
-                                "m3u_xmltv_url_field"}) {
+        for (const char *key :
+             {"m3u_playlist_name_field", "m3u_remote_url_field", "m3u_local_file_field", "m3u_xmltv_url_field"}) {
             SCOPED_TRACE(key);
             QQuickItem *input = visualItem(QString::fromLatin1(key));
             ASSERT_TRUE(input && input->parentItem());
@@ -324,6 +384,59 @@ TEST_F(ImportDialogsQmlTest, AfterAWrongPasswordTheSignInButtonsAndRetryStayWhol
     click(QStringLiteral("xtream_connect_button"));
     EXPECT_TRUE(spinUntil([&] { return rig.xtream->script.callsOf("connectAndLoadLibrary").size() == 2; }))
         << "a click on Connect connects again";
+}
+
+TEST_F(ImportDialogsQmlTest, AfterAFailureEveryFieldIsInViewOrReachedByTabAndNoHeadingStandsAlone) {
+    useWindowOf(1280, 800);
+    const AppLocalizations &en = testing::english();
+    QTemporaryDir folder;
+
+    {
+        SCOPED_TRACE("a local file that is not there");
+        openers->openImportDialog();
+        type(QStringLiteral("m3u_playlist_name_field"), QStringLiteral("Home"));
+        type(QStringLiteral("m3u_local_file_field"), folder.filePath(QStringLiteral("gone.m3u")));
+        pressEnterIn(QStringLiteral("m3u_local_file_field"));
+        ASSERT_TRUE(spinUntil([&] {
+            QQuickItem *card = visualItem(QStringLiteral("m3u_error_card"));
+            return card && card->isVisible() && card->height() > 0 && !controller->isPlaylistLoading();
+        }));
+        ASSERT_TRUE(waitForFrame());
+        expectTheFormWholeAfterItsFailure({{en.xtreamPlaylistNameLabel(), "m3u_playlist_name_field"},
+                                           {en.m3uRemoteUrlLabel(), "m3u_remote_url_field"},
+                                           {en.m3uRemoteUrlHintText(), "m3u_remote_url_field"},
+                                           {en.m3uLocalFileLabel(), "m3u_local_file_field"},
+                                           {en.m3uXmltvLabel(), "m3u_xmltv_url_field"},
+                                           {en.m3uXmltvSubtitle(), "m3u_xmltv_url_field"}},
+                                          {"m3u_playlist_name_field", "m3u_remote_url_field", "m3u_local_file_field",
+                                           "m3u_xmltv_url_field", "m3u_remember_row"});
+        closeDialogs();
+    }
+    {
+        SCOPED_TRACE("a wrong password");
+        rig.xtream->script.failNext(QStringLiteral("connectAndLoadLibrary"),
+                                    std::make_exception_ptr(XtreamException(
+                                        QStringLiteral("Invalid Xtream Credentials"),
+                                        QStringLiteral("The username or password was rejected by the Xtream "
+                                                       "server."))));
+        openers->openXtreamLoginDialog();
+        fillSignIn();
+        pressEnterIn(QStringLiteral("xtream_password_field"));
+        ASSERT_TRUE(spinUntil([&] {
+            QQuickItem *card = visualItem(QStringLiteral("xtream_error_card"));
+            return card && card->isVisible() && card->height() > 0;
+        }));
+        ASSERT_TRUE(waitForFrame());
+        expectTheFormWholeAfterItsFailure({{en.xtreamPlaylistNameLabel(), "xtream_playlist_name_field"},
+                                           {en.xtreamServerUrlLabel(), "xtream_server_url_field"},
+                                           {en.xtreamUsernameLabel(), "xtream_username_field"},
+                                           {en.xtreamPasswordLabel(), "xtream_password_field"},
+                                           {en.xtreamFormatLabel(), "xtream_format_ts_chip"},
+                                           {en.xtreamFormatLabel(), "xtream_format_hls_chip"}},
+                                          {"xtream_playlist_name_field", "xtream_server_url_field",
+                                           "xtream_username_field", "xtream_password_field", "xtream_format_ts_chip",
+                                           "xtream_format_hls_chip", "xtream_remember_row"});
+    }
 }
 
 } // namespace

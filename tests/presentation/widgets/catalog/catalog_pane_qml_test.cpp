@@ -124,6 +124,61 @@ TEST_F(CatalogPaneQmlTest, TheSortDropDownShowsEachWholeLabelAndAThemedListInEve
     }
 }
 
+// Reached by Tab from the search field, the sort box wears its focus ring, and keeps it while it keeps the focus:
+// after a choice made with Space, Down and Enter, and after a list closed with Escape.
+TEST_F(CatalogPaneQmlTest, TheSortBoxKeepsItsFocusRingAfterAKeyboardChoice) {
+    ASSERT_TRUE(loadPane(3, QSize(948, 700)));
+    QQuickItem *box = visualItem("movies_sort_dropdown");
+    QQuickItem *input = visualItem("movies_search_field_input");
+    ASSERT_TRUE(box && input);
+    auto *popup = box->property("popup").value<QObject *>();
+    ASSERT_TRUE(popup);
+    const auto ringShown = [&] {
+        auto *background = box->property("background").value<QQuickItem *>();
+        QObject *border = background ? background->property("border").value<QObject *>() : nullptr;
+        return border && border->property("width").toDouble() == 2 &&
+               border->property("color").value<QColor>() == Theme::accent();
+    };
+    const QPoint field = input->mapToScene(QPointF(input->width() / 2, input->height() / 2)).toPoint();
+    QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, field);
+    ASSERT_EQ(view().activeFocusItem(), input);
+    QTest::keyClick(&view(), Qt::Key_Tab);
+    ASSERT_EQ(view().activeFocusItem(), box);
+    ASSERT_TRUE(waitForFrame());
+    EXPECT_TRUE(ringShown()) << "reached by Tab";
+
+    struct Step {
+        const char *name;
+        std::vector<Qt::Key> keysInList;
+        CatalogSortOrder sorted;
+    };
+    const Step steps[] = {
+        {"a choice", {Qt::Key_Down, Qt::Key_Return}, CatalogSortOrder::titleAsc},
+        {"a list closed", {Qt::Key_Down, Qt::Key_Escape}, CatalogSortOrder::titleAsc},
+        {"another choice", {Qt::Key_Down, Qt::Key_Enter}, CatalogSortOrder::ratingDesc},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        QTest::keyClick(&view(), Qt::Key_Space);
+        ASSERT_TRUE(testing::spinUntil([&] { return popup->property("opened").toBool(); }));
+        for (const Qt::Key key : step.keysInList)
+            QTest::keyClick(&view(), key);
+        ASSERT_TRUE(testing::spinUntil([&] { return !popup->property("visible").toBool(); }));
+        settle();
+        ASSERT_TRUE(waitForFrame());
+        EXPECT_EQ(rig.controller().movieSortOrder(), step.sorted);
+        EXPECT_EQ(view().activeFocusItem(), box);
+        EXPECT_TRUE(box->property("visualFocus").toBool());
+        EXPECT_TRUE(ringShown());
+    }
+
+    // The ring goes with the focus.
+    QTest::keyClick(&view(), Qt::Key_Tab);
+    ASSERT_NE(view().activeFocusItem(), box);
+    ASSERT_TRUE(waitForFrame());
+    EXPECT_FALSE(ringShown());
+}
+
 // A change between languages of either direction keeps the grid's top row at the top of the view.
 TEST_F(CatalogPaneQmlTest, ALanguageChangeKeepsTheGridsPlace) {
     QQuickItem *root = loadPane(200, QSize(948, 900));

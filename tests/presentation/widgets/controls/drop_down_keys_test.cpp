@@ -85,20 +85,30 @@ TEST_F(DropDownKeysTest, AListOpenedWithThePointerTakesTheKeysAndGivesTheFocusBa
     }
 }
 
-// Opened from the keyboard, the list still chooses with Enter, and the box keeps the focus it had.
-TEST_F(DropDownKeysTest, AListOpenedWithTheKeyboardChoosesAndLeavesTheFocusOnItsBox) {
+// Opened from the keyboard, the list still chooses with Enter, and the box keeps the focus it had, and with it
+// the focus ring that Tab gave it.
+TEST_F(DropDownKeysTest, AListOpenedWithTheKeyboardChoosesAndLeavesTheFocusAndItsRingOnItsBox) {
     ASSERT_TRUE(loadNimbral(kPage, QSize(420, 520)));
-    QQuickItem *box = item("sort");
-    ASSERT_TRUE(box);
-    box->forceActiveFocus(Qt::TabFocusReason);
-    QTest::keyClick(&view(), Qt::Key_Space);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return popupShown(box); }, nimbral::testing::kPatientWaitMs));
-    QTest::keyClick(&view(), Qt::Key_Down);
-    QTest::keyClick(&view(), Qt::Key_Down);
-    QTest::keyClick(&view(), Qt::Key_Enter);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !popupShown(box); }, nimbral::testing::kPatientWaitMs));
-    EXPECT_EQ(box->property("picked").toInt(), 2);
-    EXPECT_EQ(view().activeFocusItem(), box);
+    QQuickItem *field = item("field");
+    ASSERT_TRUE(field);
+    field->forceActiveFocus();
+    for (const char *name : {"sort", "series_season_dropdown", "setting"}) {
+        SCOPED_TRACE(name);
+        QQuickItem *box = item(QString::fromLatin1(name));
+        ASSERT_TRUE(box);
+        QTest::keyClick(&view(), Qt::Key_Tab);
+        ASSERT_EQ(view().activeFocusItem(), box);
+        ASSERT_TRUE(box->property("visualFocus").toBool());
+        QTest::keyClick(&view(), Qt::Key_Space);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return popupShown(box); }, nimbral::testing::kPatientWaitMs));
+        QTest::keyClick(&view(), Qt::Key_Down);
+        QTest::keyClick(&view(), Qt::Key_Down);
+        QTest::keyClick(&view(), Qt::Key_Enter);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !popupShown(box); }, nimbral::testing::kPatientWaitMs));
+        EXPECT_EQ(box->property("picked").toInt(), 2);
+        EXPECT_EQ(view().activeFocusItem(), box);
+        EXPECT_TRUE(box->property("visualFocus").toBool());
+    }
 }
 
 } // namespace

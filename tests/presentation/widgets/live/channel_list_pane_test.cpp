@@ -1,6 +1,7 @@
 #include "core/async/run_detached.h"
 #include "infrastructure/playlist/synthetic_playlist_generator.h"
 #include "l10n/app_localizations_delegate.h"
+#include "l10n/nimbral_localization.h"
 #include "presentation/screens/home_screen_state.h"
 #include "presentation/screens/workspace_layout.h"
 #include "presentation/text_ink.h"
@@ -401,6 +402,100 @@ TEST_F(ChannelListPaneTest, ANewListKeepsTheOffsetAsFarAsItReaches) {
     };
     EXPECT_TRUE(shown("c300"));
     EXPECT_FALSE(shown("c140"));
+}
+
+// A new source, imported or switched to, opens its list at the top, whatever offset the list had: the offset kept
+// across another category or search belongs to one source's channels.
+TEST_F(ChannelListPaneTest, AnImportAndASourceSwitchOpenTheListAtItsTop) {
+    const auto document = [](const QString &prefix) {
+        testing::DocumentBuilder builder;
+        for (int i = 1; i <= 300; ++i)
+            builder.channel(prefix + QString::number(i), QStringLiteral("News"));
+        return builder.build();
+    };
+    ASSERT_TRUE(loadPane(testing::DocumentBuilder().build()));
+    PlayerControllerPeer &controller = rig.controller();
+    QQuickItem *list = item("channel_list_view");
+    const auto offset = [&] {
+        return list->property("contentY").toDouble() - list->property("originY").toDouble() +
+               list->property("topMargin").toDouble();
+    };
+    // Where a user leaves it: a row and a third down a long list.
+    const auto scrollDown = [&] {
+        list->setProperty("contentY", list->property("originY").toDouble() + 2000 + 24);
+        ASSERT_TRUE(waitForFrame());
+        ASSERT_GT(offset(), 2000);
+    };
+    const auto expectAtTop = [&](const char *firstId) {
+        settle();
+        ASSERT_TRUE(waitForFrame());
+        EXPECT_DOUBLE_EQ(offset(), 0);
+        QQuickItem *first = visualItem(QStringLiteral("channel_row_") + QLatin1String(firstId));
+        ASSERT_TRUE(first);
+        const QRectF row = first->mapRectToScene(QRectF(0, 0, first->width(), first->height()));
+        const QRectF shown = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+        EXPECT_TRUE(shown.contains(row)) << "the first row is cut: " << row.top() << " above " << shown.top();
+    };
+    FileImportOptions options;
+    options.rememberOnDevice = true;
+
+    rig.playlistLoader->results.push(document(QStringLiteral("a")));
+    rig.playlistLoader->results.push(document(QStringLiteral("b")));
+    ASSERT_TRUE(testing::runTask(controller.loadPlaylistFromFile(QStringLiteral("/media/a.m3u"), options)));
+    expectAtTop("a1");
+    const std::optional<QString> first = controller.activeSourceId();
+    ASSERT_TRUE(first);
+
+    scrollDown();
+    ASSERT_TRUE(testing::runTask(controller.loadPlaylistFromFile(QStringLiteral("/media/b.m3u"), options)));
+    ASSERT_NE(controller.activeSourceId(), first);
+    {
+        SCOPED_TRACE("after an import");
+        expectAtTop("b1");
+    }
+
+    scrollDown();
+    ASSERT_TRUE(testing::runTask(controller.selectSavedSource(*first)));
+    {
+        SCOPED_TRACE("after a switch");
+        expectAtTop("a1");
+    }
+}
+
+// At the window's first width the count strip reads whole in every language, for a list of five-figure size as for
+// one category of it, beside the strip's guide button.
+TEST_F(ChannelListPaneTest, TheCountReadsWholeInEveryLanguageAtTheFirstWindowWidth) {
+    testing::DocumentBuilder builder;
+    for (int i = 1; i <= 20000; ++i)
+        builder.channel(QStringLiteral("c%1").arg(i), i <= 1861 ? QStringLiteral("News") : QStringLiteral("Sport"));
+    ASSERT_TRUE(loadPane(builder.build(), QSize(1280, 800)));
+    WorkspaceLayout::Flags flags;
+    flags.hasPlaylist = true;
+    const WorkspaceLayout::Layout first = WorkspaceLayout::compute(1280, 800, flags, {});
+    ASSERT_TRUE(first.shown.channelList);
+    item("pane")->setWidth(first.channelListWidth);
+
+    struct Case {
+        const char *category;
+        qint64 shown;
+    };
+    const Case cases[] = {{"__all__", 20000}, {"News", 1861}};
+    for (const Case &c : cases) {
+        rig.controller().selectCategory(QString::fromLatin1(c.category));
+        for (const NimbralLanguageOption &language : NimbralLocalization::languageOptions()) {
+            SCOPED_TRACE(language.code.toStdString() + " " + c.category);
+            services().l10n().setLocale(QLocale(language.code));
+            settle();
+            const QString expected =
+                lookupAppLocalizations(QLocale(language.code))->channelShowingCount(c.shown, 20000);
+            QQuickItem *count = visualItem("channel_list_count");
+            ASSERT_TRUE(count);
+            ASSERT_EQ(count->property("value").toString(), expected);
+            ASSERT_TRUE(waitForFrame());
+            EXPECT_FALSE(count->property("truncated").toBool())
+                << count->implicitWidth() << " wide in " << count->width();
+        }
+    }
 }
 
 // The text inside an item whose value holds `part`, or null.
