@@ -50,6 +50,7 @@ Item {
         const target = viewModel.arrowTarget(offset(), extent(), forward)
         if (target < 0)
             return
+        viewModel.userMovedRow()
         slide.stop()
         slide.duration = Theme.duration(220, Display.reduceMotion)
         slide.to = contentXFor(target)
@@ -61,6 +62,7 @@ Item {
         const shortfall = rtl ? -left : left + item.width - row.width
         if (shortfall <= 0)
             return
+        viewModel.userMovedRow()
         slide.stop()
         slide.duration = Theme.duration(160, Display.reduceMotion)
         slide.to = row.contentX + (rtl ? -shortfall : shortfall)
@@ -178,10 +180,11 @@ Item {
 
             onContentWidthChanged: root.syncMetrics()
             onWidthChanged: root.syncMetrics()
-            // Only a move of the row shows portraits that load their photos, never a portrait that leaves.
+            // A drag or a flick is the user's; the row's own moves (a portrait leaving near its end) are not.
             onContentXChanged: {
                 root.syncMetrics()
-                root.viewModel.rowMoved(root.offset())
+                if (moving)
+                    root.viewModel.userMovedRow()
             }
             onVisibleChanged: {
                 if (!visible) {
@@ -241,6 +244,7 @@ Item {
                         wheel.accepted = false
                         return
                     }
+                    root.viewModel.userMovedRow()
                     slide.stop()
                     row.contentX = root.contentXFor(target)
                 }
