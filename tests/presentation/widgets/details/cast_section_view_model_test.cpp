@@ -277,6 +277,16 @@ TEST_F(CastSectionTest, EveryPortraitHandsOutItsPhotoAndOneFoundLaterJoinsAsOneR
     EXPECT_EQ(inserted[0][2].toInt(), 1);
     EXPECT_EQ(changed.count(), 0) << "the others stay as they were";
     EXPECT_EQ(photoOf(2), artworkImageSource(photo(2), 120));
+
+    QSignalSpy removed(&portraits, &QAbstractItemModel::rowsRemoved);
+    found.clear(); // the lookup no longer offers it (switched off in the preferences)
+    show(cast, resolve);
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed[0][1].toInt(), 1);
+    section.setDevicePixelRatio(2);
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(changed.count(), portraits.count()) << "each photo at its new width";
+    EXPECT_EQ(photoOf(11), artworkImageSource(photo(11), 160));
 }
 
 TEST_F(CastSectionTest, ArrowsFollowTheOverflowUntilTheRowIsMeasured) {
