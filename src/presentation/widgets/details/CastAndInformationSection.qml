@@ -169,7 +169,7 @@ Item {
             id: row
             objectName: "details_cast_photo_row"
             width: parent.width
-            height: root.viewModel.rowHeight(Display.textScale)
+            height: root.viewModel.rowHeight(root.state.anyCharacter, Display.textScale)
             visible: root.state.portraitsShown
             orientation: ListView.Horizontal
             spacing: 16

@@ -178,8 +178,8 @@ double CastSectionViewModel::arrowTarget(double offset, double maxOffset, bool f
     return CastRowGeometry::arrowTarget(offset, maxOffset, forward).value_or(-1);
 }
 
-double CastSectionViewModel::rowHeight(double textScale) const {
-    return CastRowGeometry::rowHeight(m_state.anyCharacter, textScale);
+double CastSectionViewModel::rowHeight(bool anyCharacter, double textScale) const {
+    return CastRowGeometry::rowHeight(anyCharacter, textScale);
 }
 
 int CastSectionViewModel::photoDecodeWidth() const {

@@ -116,7 +116,8 @@ public:
     // Offsets from the row's start; -1 when the row stays.
     Q_INVOKABLE double wheelTarget(double offset, double maxOffset, double dx, double dy) const;
     Q_INVOKABLE double arrowTarget(double offset, double maxOffset, bool forward) const;
-    Q_INVOKABLE double rowHeight(double textScale) const;
+    // The row's height for the state's `anyCharacter`, given by the view so that its binding follows the state.
+    Q_INVOKABLE double rowHeight(bool anyCharacter, double textScale) const;
     Q_INVOKABLE int photoDecodeWidth() const;
 
 signals:

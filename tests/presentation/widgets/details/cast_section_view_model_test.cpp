@@ -93,7 +93,7 @@ TEST_F(CastSectionTest, PhotosComeFromTheMemberThenTheLookupAndPlaceholdersStayP
     EXPECT_EQ(section.pills()->rows()[1].characterLine, "");
     EXPECT_EQ(section.state().countText, "4");
     EXPECT_TRUE(section.state().anyCharacter);
-    EXPECT_EQ(section.rowHeight(1.0), 148);
+    EXPECT_EQ(section.rowHeight(section.state().anyCharacter, 1.0), 148);
     EXPECT_EQ(section.photoBook().castPhotoUrlByIndex.at(2), "");
 }
 

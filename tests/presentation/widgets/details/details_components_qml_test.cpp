@@ -257,6 +257,23 @@ TEST_F(DetailsComponentsQmlTest, APhotoThatFailsTurnsItsPortraitIntoAPillAfterTh
     EXPECT_TRUE(visual("cast_portrait_Actor 0_1")) << "the other portraits stay";
 }
 
+// A page shows its section before the details arrive: the row made for an empty cast grows for the character
+// lines of the cast that comes later, so a name on two lines keeps its character in view.
+TEST_F(DetailsComponentsQmlTest, TheRowMadeBeforeTheCastCameMakesRoomForItsCharacterLines) {
+    ASSERT_NO_FATAL_FAILURE(showCast({}));
+    CastSectionInputs inputs;
+    for (int n = 0; n < 3; ++n)
+        inputs.castMembers.push_back(
+            CastMember({u"A Name Long Enough For Two Lines "_qs + QString::number(n), u"Role"_qs, photoAddress(n)}));
+    section->setInputs(inputs);
+    ASSERT_TRUE(waitForFrame());
+    ASSERT_TRUE(row()->isVisible());
+    EXPECT_EQ(row()->height(), 148);
+    QQuickItem *character = visual("cast_character_A Name Long Enough For Two Lines 0");
+    ASSERT_TRUE(character && character->isVisible());
+    EXPECT_LE(character->mapToItem(row(), QPointF(0, character->height())).y(), row()->height());
+}
+
 // A cast of thousands without photos shows a screenful of pills and one that counts the rest, at once.
 TEST_F(DetailsComponentsQmlTest, ALongCastLaysOutABoundedWrapOfPills) {
     CastMemberList cast;
