@@ -30,12 +30,14 @@ Item {
     function extent() {
         return Math.max(0, row.contentWidth - row.width)
     }
+    // A right-to-left row starts at its content's right end, which meets the row's right edge also when the
+    // content is narrower than the row.
     function offset() {
         const fromLeft = row.contentX - row.originX
-        return rtl ? extent() - fromLeft : fromLeft
+        return rtl ? row.contentWidth - row.width - fromLeft : fromLeft
     }
     function contentXFor(target) {
-        return row.originX + (rtl ? extent() - target : target)
+        return row.originX + (rtl ? row.contentWidth - row.width - target : target)
     }
     function syncMetrics() {
         if (!root.visible || !row.visible || row.width <= 0)
@@ -178,11 +180,13 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             model: root.viewModel.portraits
 
-            onContentWidthChanged: root.syncMetrics()
-            onWidthChanged: root.syncMetrics()
+            // Measured once the change is made, never inside it: a row that a new state shows changes its
+            // content at once, and a measure that changed the state there would re-enter the state's binding.
+            onContentWidthChanged: Qt.callLater(root.syncMetrics)
+            onWidthChanged: Qt.callLater(root.syncMetrics)
             // A drag or a flick is the user's; the row's own moves (a portrait leaving near its end) are not.
             onContentXChanged: {
-                root.syncMetrics()
+                Qt.callLater(root.syncMetrics)
                 if (moving)
                     root.viewModel.userMovedRow()
             }

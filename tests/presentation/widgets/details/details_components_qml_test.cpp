@@ -274,6 +274,48 @@ TEST_F(DetailsComponentsQmlTest, TheRowMadeBeforeTheCastCameMakesRoomForItsChara
     EXPECT_LE(character->mapToItem(row(), QPointF(0, character->height())).y(), row()->height());
 }
 
+// A row that shows its whole cast has nothing to scroll in either direction: no arrows, and its first portrait at
+// its start side, also after another cast sends it back to its start. In Arabic the content narrower than the row
+// sits at the row's right edge.
+TEST_F(DetailsComponentsQmlTest, ARowThatFitsHasNoArrowsAndStartsAtItsStartSideInEitherDirection) {
+    for (const QLocale::Language language : {QLocale::English, QLocale::Arabic}) {
+        SCOPED_TRACE(QLocale::languageToString(language).toStdString());
+        const bool rtl = language == QLocale::Arabic;
+        services().l10n().setLocale(QLocale(language));
+        CastSectionViewModel &fits = sections.emplace_back(services().l10n(), artworkCache);
+        const auto castOf = [](const QString &prefix) {
+            CastSectionInputs inputs;
+            for (int n = 0; n < 3; ++n)
+                inputs.castMembers.push_back(CastMember({prefix + QString::number(n), u"Role"_qs, photoAddress(n)}));
+            return inputs;
+        };
+        fits.setInputs(castOf(u"Actor "_qs));
+        root = load(R"(
+import QtQuick
+import Nimbral
+Item {
+    required property CastSectionViewModel section
+    LayoutMirroring.enabled: L10n.isRtl
+    LayoutMirroring.childrenInherit: true
+    CastAndInformationSection { width: parent.width; viewModel: section }
+})",
+                    QSize(600, 900), {{"section", QVariant::fromValue(&fits)}});
+        ASSERT_TRUE(root);
+        for (const QString &prefix : {u"Actor "_qs, u"Other "_qs}) {
+            SCOPED_TRACE(prefix.toStdString());
+            if (prefix != u"Actor ") fits.setInputs(castOf(prefix));
+            ASSERT_TRUE(waitForFrame());
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(fits.state().arrowsShown);
+            EXPECT_FALSE(fits.state().previousEnabled);
+            QQuickItem *first = visualItem(u"cast_portrait_"_qs + prefix + u"0_0"_qs);
+            ASSERT_TRUE(first);
+            const QRectF shown = first->mapRectToItem(row(), QRectF(0, 0, first->width(), first->height()));
+            EXPECT_DOUBLE_EQ(rtl ? row()->width() - shown.right() : shown.left(), 0);
+        }
+    }
+}
+
 // A cast of thousands without photos shows a screenful of pills and one that counts the rest, at once.
 TEST_F(DetailsComponentsQmlTest, ALongCastLaysOutABoundedWrapOfPills) {
     CastMemberList cast;
