@@ -71,9 +71,9 @@ public:
 // Every portrait hands out its photo, and the row builds only those in view, so a portrait loads whether the user
 // brought it into view, another's failure slid it in or a later lookup added it. What stops a cast of failing
 // photos from walking the row through itself is how far the row may slide by itself: between two acts of the user
-// at most a screenful of failed members leave it (one more for each portrait a lookup adds); a failure past that,
-// or under a resting pointer, keeps its place until the user next moves the row or the pointer leaves. UI thread
-// only.
+// at most a screenful of failed members leave it (a wider row adds the portraits it shows more, a lookup one for
+// each portrait it adds); a failure past that keeps its place until the user next moves the row, and one under a
+// resting pointer until the pointer leaves. UI thread only.
 class CastSectionViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
