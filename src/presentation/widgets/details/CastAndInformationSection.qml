@@ -30,12 +30,14 @@ Item {
     function extent() {
         return Math.max(0, row.contentWidth - row.width)
     }
+    // A right-to-left row starts at its content's right end, which meets the row's right edge also when the
+    // content is narrower than the row.
     function offset() {
         const fromLeft = row.contentX - row.originX
-        return rtl ? extent() - fromLeft : fromLeft
+        return rtl ? row.contentWidth - row.width - fromLeft : fromLeft
     }
     function contentXFor(target) {
-        return row.originX + (rtl ? extent() - target : target)
+        return row.originX + (rtl ? row.contentWidth - row.width - target : target)
     }
     function syncMetrics() {
         if (!root.visible || !row.visible || row.width <= 0)
@@ -50,6 +52,7 @@ Item {
         const target = viewModel.arrowTarget(offset(), extent(), forward)
         if (target < 0)
             return
+        viewModel.userMovedRow()
         slide.stop()
         slide.duration = Theme.duration(220, Display.reduceMotion)
         slide.to = contentXFor(target)
@@ -61,6 +64,7 @@ Item {
         const shortfall = rtl ? -left : left + item.width - row.width
         if (shortfall <= 0)
             return
+        viewModel.userMovedRow()
         slide.stop()
         slide.duration = Theme.duration(160, Display.reduceMotion)
         slide.to = row.contentX + (rtl ? -shortfall : shortfall)
@@ -167,7 +171,7 @@ Item {
             id: row
             objectName: "details_cast_photo_row"
             width: parent.width
-            height: root.viewModel.rowHeight(Display.textScale)
+            height: root.viewModel.rowHeight(root.state.anyCharacter, Display.textScale)
             visible: root.state.portraitsShown
             orientation: ListView.Horizontal
             spacing: 16
@@ -176,12 +180,15 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             model: root.viewModel.portraits
 
-            onContentWidthChanged: root.syncMetrics()
-            onWidthChanged: root.syncMetrics()
-            // Only a move of the row shows portraits that load their photos, never a portrait that leaves.
+            // Measured once the change is made, never inside it: a row that a new state shows changes its
+            // content at once, and a measure that changed the state there would re-enter the state's binding.
+            onContentWidthChanged: Qt.callLater(root.syncMetrics)
+            onWidthChanged: Qt.callLater(root.syncMetrics)
+            // A drag or a flick is the user's; the row's own moves (a portrait leaving near its end) are not.
             onContentXChanged: {
-                root.syncMetrics()
-                root.viewModel.rowMoved(root.offset())
+                Qt.callLater(root.syncMetrics)
+                if (moving)
+                    root.viewModel.userMovedRow()
             }
             onVisibleChanged: {
                 if (!visible) {
@@ -241,6 +248,7 @@ Item {
                         wheel.accepted = false
                         return
                     }
+                    root.viewModel.userMovedRow()
                     slide.stop()
                     row.contentX = root.contentXFor(target)
                 }

@@ -4,13 +4,60 @@
 
 namespace nimbral {
 
-void CastPortraitModel::setRows(std::vector<CastPortraitRow> rows) {
+void CastPortraitModel::resetRows(std::vector<CastPortraitRow> rows) {
     if (rows == m_rows) return;
     const bool countChanges = rows.size() != m_rows.size();
     beginResetModel();
     m_rows = std::move(rows);
     endResetModel();
     if (countChanges) emit countChanged();
+}
+
+int CastPortraitModel::updateRows(std::vector<CastPortraitRow> rows) {
+    if (rows == m_rows) return 0;
+    const int before = count();
+    int joined = 0;
+    // Both lists run in cast order: one walk pairs them by cast index.
+    std::size_t at = 0;
+    std::size_t next = 0;
+    const auto earlier = [](const CastPortraitRow &a, const CastPortraitRow &b) { return a.castIndex < b.castIndex; };
+    while (at < m_rows.size() || next < rows.size()) {
+        if (next == rows.size() || (at < m_rows.size() && earlier(m_rows[at], rows[next]))) {
+            std::size_t end = at + 1;
+            while (end < m_rows.size() && (next == rows.size() || earlier(m_rows[end], rows[next])))
+                ++end;
+            beginRemoveRows({}, static_cast<int>(at), static_cast<int>(end) - 1);
+            m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(at),
+                         m_rows.begin() + static_cast<std::ptrdiff_t>(end));
+            endRemoveRows();
+        } else if (at == m_rows.size() || earlier(rows[next], m_rows[at])) {
+            std::size_t end = next + 1;
+            while (end < rows.size() && (at == m_rows.size() || earlier(rows[end], m_rows[at])))
+                ++end;
+            const int added = static_cast<int>(end - next);
+            beginInsertRows({}, static_cast<int>(at), static_cast<int>(at) + added - 1);
+            m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(at),
+                          std::make_move_iterator(rows.begin() + static_cast<std::ptrdiff_t>(next)),
+                          std::make_move_iterator(rows.begin() + static_cast<std::ptrdiff_t>(end)));
+            endInsertRows();
+            at += static_cast<std::size_t>(added);
+            next = end;
+            joined += added;
+        } else {
+            CastPortraitRow &row = m_rows[at];
+            // Whether the photo is decoded already matters only to a delegate being made: a delegate that shows
+            // it is not told.
+            row.photoCached = rows[next].photoCached;
+            if (row != rows[next]) {
+                row = std::move(rows[next]);
+                emit dataChanged(index(static_cast<int>(at)), index(static_cast<int>(at)));
+            }
+            ++at;
+            ++next;
+        }
+    }
+    if (count() != before) emit countChanged();
+    return joined;
 }
 
 int CastPortraitModel::rowOf(int castIndex) const {
@@ -28,29 +75,6 @@ void CastPortraitModel::removeRowAt(int row) {
     emit countChanged();
 }
 
-void CastPortraitModel::revealThroughRow(int row) {
-    if (row < 0 || count() == 0) return;
-    row = std::min(row, count() - 1);
-    const int castIndex = m_rows[static_cast<std::size_t>(row)].castIndex;
-    if (castIndex <= m_revealedThroughCastIndex) return;
-    const int firstNew =
-        static_cast<int>(std::upper_bound(m_rows.begin(), m_rows.end(), m_revealedThroughCastIndex,
-                                          [](int index, const CastPortraitRow &r) { return index < r.castIndex; }) -
-                         m_rows.begin());
-    m_revealedThroughCastIndex = castIndex;
-    emit dataChanged(index(firstNew), index(row), {PhotoSourceRole});
-}
-
-void CastPortraitModel::forgetReveal() {
-    if (m_revealedThroughCastIndex < 0) return;
-    m_revealedThroughCastIndex = -1;
-    if (count() > 0) emit dataChanged(index(0), index(count() - 1), {PhotoSourceRole});
-}
-
-bool CastPortraitModel::photoRevealed(int row) const {
-    return row >= 0 && row < count() && m_rows[static_cast<std::size_t>(row)].castIndex <= m_revealedThroughCastIndex;
-}
-
 int CastPortraitModel::rowCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : count();
 }
@@ -62,7 +86,7 @@ QVariant CastPortraitModel::data(const QModelIndex &index, int role) const {
     case CastIndexRole: return row.castIndex;
     case NameRole: return row.name;
     case CharacterRole: return row.character;
-    case PhotoSourceRole: return photoRevealed(index.row()) ? row.photoSource : QString();
+    case PhotoSourceRole: return row.photoSource;
     case PhotoCachedRole: return row.photoCached;
     case AccessibleNameRole: return row.accessibleName;
     default: return {};

@@ -19,9 +19,8 @@ struct CastPortraitRow {
     bool operator==(const CastPortraitRow &) const = default;
 };
 
-// The portraits of the cast row, in cast order. It resets only when its rows differ, so a rebuild with the same
-// cast keeps the delegates and their loaded photos. A portrait hands out its photo only once the row has shown it
-// (`revealThroughRow`): one that slides into view because another left waits until the user moves the row.
+// The portraits of the cast row, in cast order. A new cast resets it; the same cast rebuilt changes only the rows
+// that differ, so a portrait a later lookup adds joins as one row and the others keep their delegates and photos.
 class CastPortraitModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -42,18 +41,15 @@ public:
 
     int count() const { return static_cast<int>(m_rows.size()); }
     const std::vector<CastPortraitRow> &rows() const { return m_rows; }
-    void setRows(std::vector<CastPortraitRow> rows);
+    // Another cast: every row anew.
+    void resetRows(std::vector<CastPortraitRow> rows);
+    // The same cast again: rows that left are removed, rows that joined are inserted and rows that changed say so.
+    // Returns how many joined.
+    int updateRows(std::vector<CastPortraitRow> rows);
 
     // The row of that cast index; -1 when it has no portrait.
     int rowOf(int castIndex) const;
     void removeRowAt(int row);
-
-    // Portraits up to this row, and any with a lower cast index, may load their photos from now on.
-    void revealThroughRow(int row);
-    // No portrait loads its photo until the row shows it again.
-    void forgetReveal();
-    bool photoRevealed(int row) const;
-    bool anyRevealed() const { return m_revealedThroughCastIndex >= 0; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -64,7 +60,6 @@ signals:
 
 private:
     std::vector<CastPortraitRow> m_rows;
-    int m_revealedThroughCastIndex = -1;
 };
 
 } // namespace nimbral

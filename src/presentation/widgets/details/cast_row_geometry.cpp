@@ -52,6 +52,10 @@ int lastVisibleItem(double offset, double viewportWidth) {
     return static_cast<int>(std::min(starts, 1e9)) - 1;
 }
 
+int portraitsShown(double viewportWidth) {
+    return std::max(1, lastVisibleItem(0, viewportWidth) + 1);
+}
+
 double rowHeight(bool anyCharacter, double textScale) {
     return (anyCharacter ? 58 : 42) * textScale + 90;
 }

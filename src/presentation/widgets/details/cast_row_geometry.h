@@ -51,6 +51,10 @@ std::optional<double> arrowTarget(double offset, double maxOffset, bool forward)
 // start; -1 for none.
 int lastVisibleItem(double offset, double viewportWidth);
 
+// How many portraits a viewport of that width shows, at least in part, from the row's start; a row shows one at
+// least.
+int portraitsShown(double viewportWidth);
+
 // The label area (58 with any character line, else 42) at the text scale, plus the photo's 90.
 double rowHeight(bool anyCharacter, double textScale);
 

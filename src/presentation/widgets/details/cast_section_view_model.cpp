@@ -8,6 +8,7 @@
 #include "presentation/widgets/artwork/artwork_cache.h"
 #include "presentation/widgets/artwork/artwork_image_source.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -75,7 +76,7 @@ void CastSectionViewModel::setDevicePixelRatio(double ratio) {
     if (ratio == m_devicePixelRatio) return;
     m_devicePixelRatio = ratio;
     emit devicePixelRatioChanged();
-    _rebuildCast();
+    _rebuildCast(false);
     _recompute();
 }
 
@@ -89,15 +90,13 @@ void CastSectionViewModel::setInputs(CastSectionInputs inputs) {
         m_book.clear();
         _canScrollCastBack = false;
         _canScrollCastForward = false;
-        m_rowOffset = 0;
         m_pointerOverRow = false; // the row that held failures is another cast's
-        m_portraits.forgetReveal();
+        m_movesLeft = m_shownPortraits;
     }
     m_inputs = std::move(inputs);
-    _rebuildCast();
-    // Portraits that appear later (a photo found by the lookup) load when they show; once the row has shown
-    // some, only a move of the row shows more.
-    if (castChanged || !m_portraits.anyRevealed()) _revealShownPortraits();
+    const int joined = _rebuildCast(castChanged);
+    // A photo found later may fail like any other: its member may leave without the row sliding further.
+    if (joined > 0) _allowMoves(joined);
     _recompute();
     if (castChanged) emit rowResetRequested();
     emit inputsApplied();
@@ -109,7 +108,13 @@ void CastSectionViewModel::setLayoutWidth(double contentWidth, double windowWidt
     if (bounded == m_contentWidth && windowWidth == m_windowWidth) return;
     m_contentWidth = bounded;
     m_windowWidth = windowWidth;
-    _revealShownPortraits();
+    // A wider row shows more portraits, whose photos may fail like the first ones.
+    const int shownBefore = m_shownPortraits;
+    m_shownPortraits = CastRowGeometry::portraitsShown(CastRowGeometry::availableWidth(m_contentWidth, m_windowWidth));
+    if (m_shownPortraits > shownBefore)
+        _allowMoves(m_shownPortraits - shownBefore);
+    else
+        m_movesLeft = std::min(m_movesLeft, m_shownPortraits);
     _recompute();
 }
 
@@ -117,10 +122,13 @@ void CastSectionViewModel::markPhotoFailed(int castIndex) {
     if (castIndex < 0 || static_cast<std::size_t>(castIndex) >= m_inputs.castMembers.size() ||
         m_book.failedCastPhotoIndexes.contains(castIndex) || m_book.heldFailures.contains(castIndex))
         return;
-    if (m_pointerOverRow) {
+    // Each member that leaves slides another into view, whose photo is asked for: without a bound a cast of
+    // failing photos would walk the row through itself.
+    if (m_pointerOverRow || m_movesLeft == 0) {
         m_book.heldFailures.insert(castIndex);
         return;
     }
+    --m_movesLeft;
     _moveToPills(castIndex);
     _recompute();
 }
@@ -129,15 +137,16 @@ void CastSectionViewModel::setPointerOverRow(bool over) {
     if (over == m_pointerOverRow) return;
     m_pointerOverRow = over;
     if (over || m_book.heldFailures.empty()) return;
+    // The user saw them fail: they all go, and what they slide in counts against the row's own slide.
     const std::set<int> held = std::exchange(m_book.heldFailures, {});
+    m_movesLeft = std::max(0, m_movesLeft - static_cast<int>(held.size()));
     for (const int castIndex : held)
         _moveToPills(castIndex);
     _recompute();
 }
 
-void CastSectionViewModel::rowMoved(double offset) {
-    m_rowOffset = offset;
-    _revealShownPortraits();
+void CastSectionViewModel::userMovedRow() {
+    _allowMoves(m_shownPortraits);
 }
 
 void CastSectionViewModel::toggleMediaInfo() {
@@ -169,8 +178,8 @@ double CastSectionViewModel::arrowTarget(double offset, double maxOffset, bool f
     return CastRowGeometry::arrowTarget(offset, maxOffset, forward).value_or(-1);
 }
 
-double CastSectionViewModel::rowHeight(double textScale) const {
-    return CastRowGeometry::rowHeight(m_state.anyCharacter, textScale);
+double CastSectionViewModel::rowHeight(bool anyCharacter, double textScale) const {
+    return CastRowGeometry::rowHeight(anyCharacter, textScale);
 }
 
 int CastSectionViewModel::photoDecodeWidth() const {
@@ -178,7 +187,7 @@ int CastSectionViewModel::photoDecodeWidth() const {
 }
 
 // Splitting the cast walks every member: only new inputs and a new photo width do it.
-void CastSectionViewModel::_rebuildCast() {
+int CastSectionViewModel::_rebuildCast(bool newCast) {
     const CastSplit split = splitCast(m_inputs.castMembers, m_inputs.resolveCastPhotoUrl, m_book);
     const int decodeWidth = photoDecodeWidth();
 
@@ -195,13 +204,18 @@ void CastSectionViewModel::_rebuildCast() {
                                                   text::isolateBidi(character)});
         if (!character.isEmpty()) ++m_portraitsWithCharacter;
     }
-    m_portraits.setRows(std::move(rows));
+    int joined = 0;
+    if (newCast)
+        m_portraits.resetRows(std::move(rows));
+    else
+        joined = m_portraits.updateRows(std::move(rows));
 
     std::vector<CastPillRow> pills;
     for (std::size_t i = 0; i < split.pills.size() && i < static_cast<std::size_t>(text::kShownCastPills); ++i)
         pills.push_back(pillRow(split.pills[i].index, split.pills[i].member));
     m_pills.setRows(std::move(pills));
     m_pillTotal = static_cast<int>(split.pills.size());
+    return joined;
 }
 
 void CastSectionViewModel::_moveToPills(int castIndex) {
@@ -214,9 +228,18 @@ void CastSectionViewModel::_moveToPills(int castIndex) {
     ++m_pillTotal;
 }
 
-void CastSectionViewModel::_revealShownPortraits() {
-    const double available = CastRowGeometry::availableWidth(m_contentWidth, m_windowWidth);
-    m_portraits.revealThroughRow(CastRowGeometry::lastVisibleItem(m_rowOffset, available));
+void CastSectionViewModel::_allowMoves(int moves) {
+    m_movesLeft = std::min(m_shownPortraits, m_movesLeft + moves);
+    if (m_pointerOverRow) return;
+    bool moved = false;
+    while (m_movesLeft > 0 && !m_book.heldFailures.empty()) {
+        const int castIndex = *m_book.heldFailures.begin();
+        m_book.heldFailures.erase(m_book.heldFailures.begin());
+        --m_movesLeft;
+        _moveToPills(castIndex);
+        moved = true;
+    }
+    if (moved) _recompute();
 }
 
 void CastSectionViewModel::_recompute() {

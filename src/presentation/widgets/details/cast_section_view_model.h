@@ -67,8 +67,13 @@ public:
 // last used per cast index with the indexes whose photo failed, whether the media panel is open, and the
 // row's scroll flags; everything else follows from the inputs on each rebuild. Of a cast of any length it
 // holds the first text::kKeptCastMembers members, lays out at most text::kShownCastPills pills and counts the
-// rest in one more pill; a failed photo moves its member at a cost that does not grow with the cast. UI thread
-// only.
+// rest in one more pill; a failed photo moves its member at a cost that does not grow with the cast.
+// Every portrait hands out its photo, and the row builds only those in view, so a portrait loads whether the user
+// brought it into view, another's failure slid it in or a later lookup added it. What stops a cast of failing
+// photos from walking the row through itself is how far the row may slide by itself: between two acts of the user
+// at most a screenful of failed members leave it (a wider row adds the portraits it shows more, a lookup one for
+// each portrait it adds); a failure past that keeps its place until the user next moves the row, and one under a
+// resting pointer until the pointer leaves. UI thread only.
 class CastSectionViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -96,13 +101,13 @@ public:
 
     // The content's width (negative or infinite: unbounded) and the window's.
     Q_INVOKABLE void setLayoutWidth(double contentWidth, double windowWidth);
-    // The member leaves the portraits for the pills, or, while the pointer rests on the row, once it leaves.
+    // The member leaves the portraits for the pills; it keeps its place while the pointer rests on the row, or when
+    // the row has slid by itself as far as it may.
     Q_INVOKABLE void markPhotoFailed(int castIndex);
-    // The pointer entered or left the portrait row.
+    // The pointer entered or left the portrait row: failures held under it leave once it goes.
     Q_INVOKABLE void setPointerOverRow(bool over);
-    // The row now shows from this offset (the user moved it, or it went back to its start): the portraits in
-    // view may load their photos.
-    Q_INVOKABLE void rowMoved(double offset);
+    // The user moved the row (wheel, drag, arrows, a portrait focused): it may slide by itself a screenful again.
+    Q_INVOKABLE void userMovedRow();
     Q_INVOKABLE void toggleMediaInfo();
     // The measured row: its offset from the start and its largest offset.
     Q_INVOKABLE void updateScrollMetrics(double offset, double maxOffset);
@@ -111,7 +116,8 @@ public:
     // Offsets from the row's start; -1 when the row stays.
     Q_INVOKABLE double wheelTarget(double offset, double maxOffset, double dx, double dy) const;
     Q_INVOKABLE double arrowTarget(double offset, double maxOffset, bool forward) const;
-    Q_INVOKABLE double rowHeight(double textScale) const;
+    // The row's height for the state's `anyCharacter`, given by the view so that its binding follows the state.
+    Q_INVOKABLE double rowHeight(bool anyCharacter, double textScale) const;
     Q_INVOKABLE int photoDecodeWidth() const;
 
 signals:
@@ -123,9 +129,11 @@ signals:
     void inputsApplied();
 
 private:
-    void _rebuildCast();
+    // Returns how many portraits joined a cast that stayed.
+    int _rebuildCast(bool newCast);
     void _moveToPills(int castIndex);
-    void _revealShownPortraits();
+    // Up to a screenful of moves, less those made since; held failures use them once the pointer is away.
+    void _allowMoves(int moves);
     void _recompute();
 
     L10nBridge &m_l10n;
@@ -135,7 +143,8 @@ private:
     int m_pillTotal = 0;
     int m_portraitsWithCharacter = 0;
     bool m_pointerOverRow = false;
-    double m_rowOffset = 0;
+    int m_movesLeft = 0;      // failed members the row may still let go before the user acts
+    int m_shownPortraits = 1; // how many portraits the row shows at once
     bool _mediaInfoExpanded = false;
     bool _canScrollCastBack = false;
     bool _canScrollCastForward = false;

@@ -93,7 +93,7 @@ TEST_F(CastSectionTest, PhotosComeFromTheMemberThenTheLookupAndPlaceholdersStayP
     EXPECT_EQ(section.pills()->rows()[1].characterLine, "");
     EXPECT_EQ(section.state().countText, "4");
     EXPECT_TRUE(section.state().anyCharacter);
-    EXPECT_EQ(section.rowHeight(1.0), 148);
+    EXPECT_EQ(section.rowHeight(section.state().anyCharacter, 1.0), 148);
     EXPECT_EQ(section.photoBook().castPhotoUrlByIndex.at(2), "");
 }
 
@@ -149,26 +149,28 @@ TEST_F(CastSectionTest, ALongCastKeepsItsFirstMembersAndCountsThePillsPastTheSho
 }
 
 // A failed photo moves its one member: a row leaves the portraits and one enters the shown pills, neither list is
-// rebuilt. A portrait that slides into view because another left loads its photo only once the row moves; while
-// the pointer rests on the row, a failed portrait keeps its place until the pointer leaves.
-TEST_F(CastSectionTest, AFailedPhotoMovesOneMemberAndNothingSlidesInToBeFetched) {
+// rebuilt. Each member that leaves slides another into view, whose photo is then asked for, so the row lets at most
+// a screenful of failed members go by itself; past that a failure keeps its place until the user acts (a move of
+// the row, a wider row, a photo found later for one more). Under a resting pointer every failure keeps its place
+// until the pointer leaves.
+TEST_F(CastSectionTest, AFailedPhotoMovesOneMemberAndTheRowSlidesByItselfAtMostAScreenful) {
     CastMemberList cast; // even indexes have photos, odd ones are pills
     for (int n = 0; n < 100; ++n)
         cast.push_back(n % 2 == 0 ? member(u"Actor "_qs + QString::number(n), photo(n))
                                   : member(u"Extra "_qs + QString::number(n)));
+    QString found;
+    const CastPhotoResolver resolve = [&found](const CastMember &m) -> std::optional<QString> {
+        if (m.name() == u"Extra 1" && !found.isEmpty()) return found;
+        return std::nullopt;
+    };
     section.setLayoutWidth(536, 2000); // portraits 0 to 4 show, the fifth in part
-    show(std::move(cast));
+    show(cast, resolve);
     CastPortraitModel &portraits = *section.portraits();
     CastPillModel &pills = *section.pills();
-    const auto photoAt = [&](int row) {
-        return portraits.data(portraits.index(row), CastPortraitModel::PhotoSourceRole);
-    };
-    const auto castIndexAt = [&](int row) { return portraits.rows()[static_cast<std::size_t>(row)].castIndex; };
+    const auto isPortrait = [&](int castIndex) { return portraits.rowOf(castIndex) >= 0; };
     ASSERT_EQ(portraits.count(), 50);
     ASSERT_EQ(pills.count(), text::kShownCastPills);
     EXPECT_EQ(section.state().morePillsText, "+10 more");
-    EXPECT_NE(photoAt(4).toString(), "");
-    EXPECT_EQ(photoAt(5).toString(), "") << "out of view";
 
     QSignalSpy portraitResets(&portraits, &QAbstractItemModel::modelReset);
     QSignalSpy portraitsRemoved(&portraits, &QAbstractItemModel::rowsRemoved);
@@ -184,30 +186,107 @@ TEST_F(CastSectionTest, AFailedPhotoMovesOneMemberAndNothingSlidesInToBeFetched)
     EXPECT_EQ(section.state().morePillsText, "+11 more");
     EXPECT_EQ(section.state().countText, "100");
 
-    ASSERT_EQ(castIndexAt(4), 10);
-    EXPECT_EQ(photoAt(4).toString(), "") << "slid into view without the user";
-    section.rowMoved(65);
-    EXPECT_EQ(photoAt(4).toString(), artworkImageSource(photo(10), 120));
-    EXPECT_EQ(photoAt(5).toString(), artworkImageSource(photo(12), 120));
-
     section.markPhotoFailed(98);
     EXPECT_EQ(pillsInserted.count(), 1) << "past the shown pills only the count moves";
     EXPECT_EQ(section.state().morePillsText, "+12 more");
 
-    section.setPointerOverRow(true);
-    section.markPhotoFailed(0);
-    EXPECT_EQ(castIndexAt(0), 0);
-    EXPECT_EQ(portraits.count(), 48);
-    section.setPointerOverRow(false);
-    EXPECT_EQ(castIndexAt(0), 2);
-    EXPECT_EQ(pills.rows().front().castIndex, 0);
+    // Five may go by themselves: 4, 98 and three more; the sixth stays in place.
+    for (const int castIndex : {0, 2, 6, 8})
+        section.markPhotoFailed(castIndex);
+    EXPECT_FALSE(isPortrait(6));
+    EXPECT_TRUE(isPortrait(8)) << "a sixth failure in a row slides nothing further in";
+    EXPECT_EQ(portraits.rows().front().castIndex, 8);
+    EXPECT_EQ(portraitsRemoved.count(), 5);
+
+    section.userMovedRow(); // 8 goes, four more may
+    EXPECT_FALSE(isPortrait(8));
+    for (const int castIndex : {10, 12, 14, 16, 18})
+        section.markPhotoFailed(castIndex);
+    EXPECT_FALSE(isPortrait(16));
+    EXPECT_TRUE(isPortrait(18));
+    section.setLayoutWidth(776, 2000); // seven show: two more may go, 18 and one
+    EXPECT_FALSE(isPortrait(18));
+    section.markPhotoFailed(20);
+    section.markPhotoFailed(22);
+    EXPECT_FALSE(isPortrait(20));
+    EXPECT_TRUE(isPortrait(22));
     EXPECT_EQ(portraitResets.count() + pillResets.count(), 0);
+    found = photo(1); // the lookup adds a portrait: one more may go
+    show(cast, resolve);
+    EXPECT_TRUE(isPortrait(1));
+    EXPECT_FALSE(isPortrait(22));
+
+    section.setPointerOverRow(true);
+    section.userMovedRow();
+    section.markPhotoFailed(26);
+    section.markPhotoFailed(28);
+    EXPECT_TRUE(isPortrait(26) && isPortrait(28)) << "under the pointer";
+    section.setPointerOverRow(false);
+    EXPECT_FALSE(isPortrait(26) || isPortrait(28));
+    EXPECT_EQ(pills.rows().front().castIndex, 0);
+    EXPECT_EQ(portraitResets.count(), 0);
 
     for (const auto &[offset, width, last] : std::initializer_list<std::tuple<double, double, int>>{
              {0, 536, 4}, {0, 480, 3}, {0, 0, -1}, {120, 480, 4}, {64, 536, 4}, {65, 536, 5}}) {
         SCOPED_TRACE(::testing::Message() << offset << " " << width);
         EXPECT_EQ(geometry::lastVisibleItem(offset, width), last);
     }
+    for (const auto &[width, shown] :
+         std::initializer_list<std::pair<double, int>>{{536, 5}, {480, 4}, {104, 1}, {0, 1}, {-64, 1}}) {
+        SCOPED_TRACE(width);
+        EXPECT_EQ(geometry::portraitsShown(width), shown);
+    }
+}
+
+// The row builds only the portraits in view, so each portrait hands out its photo: one that slides in after another
+// left and one that a later lookup adds load as soon as they show. The lookup's portrait joins the row as one row,
+// and the portraits already there keep their delegates and photos.
+TEST_F(CastSectionTest, EveryPortraitHandsOutItsPhotoAndOneFoundLaterJoinsAsOneRow) {
+    QString found;
+    const CastPhotoResolver resolve = [&found](const CastMember &m) -> std::optional<QString> {
+        if (m.name() == u"Pending" && !found.isEmpty()) return found;
+        return std::nullopt;
+    };
+    CastMemberList cast = castWithPhotos(12);
+    cast[2] = member(u"Pending"_qs);
+    section.setLayoutWidth(536, 2000); // five show
+    show(cast, resolve);
+    CastPortraitModel &portraits = *section.portraits();
+    const auto photoOf = [&](int castIndex) {
+        const int row = portraits.rowOf(castIndex);
+        return row < 0 ? u"(no portrait)"_qs
+                       : portraits.data(portraits.index(row), CastPortraitModel::PhotoSourceRole).toString();
+    };
+    for (const int castIndex : {0, 5, 6, 11}) {
+        SCOPED_TRACE(castIndex);
+        EXPECT_EQ(photoOf(castIndex), artworkImageSource(photo(castIndex), 120));
+    }
+
+    section.markPhotoFailed(0);
+    ASSERT_EQ(portraits.rows()[4].castIndex, 6);
+    EXPECT_EQ(photoOf(6), artworkImageSource(photo(6), 120)) << "slid into view";
+
+    QSignalSpy resets(&portraits, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(&portraits, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(&portraits, &QAbstractItemModel::dataChanged);
+    found = photo(2);
+    show(cast, resolve);
+    EXPECT_EQ(resets.count(), 0);
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 1) << "after the portrait of 1";
+    EXPECT_EQ(inserted[0][2].toInt(), 1);
+    EXPECT_EQ(changed.count(), 0) << "the others stay as they were";
+    EXPECT_EQ(photoOf(2), artworkImageSource(photo(2), 120));
+
+    QSignalSpy removed(&portraits, &QAbstractItemModel::rowsRemoved);
+    found.clear(); // the lookup no longer offers it (switched off in the preferences)
+    show(cast, resolve);
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed[0][1].toInt(), 1);
+    section.setDevicePixelRatio(2);
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(changed.count(), portraits.count()) << "each photo at its new width";
+    EXPECT_EQ(photoOf(11), artworkImageSource(photo(11), 160));
 }
 
 TEST_F(CastSectionTest, ArrowsFollowTheOverflowUntilTheRowIsMeasured) {

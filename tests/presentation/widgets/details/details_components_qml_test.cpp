@@ -5,10 +5,13 @@
 #include "presentation/widgets/details/cast_section_view_model.h"
 #include "presentation/widgets/details/details_hero_view_model.h"
 #include "presentation/widgets/live/live_pane_qml_fixture.h"
+#include "support/loopback_http_server.h"
+#include "support/png_bytes.h"
 #include "support/qstring_print.h"
 #include "support/run_task.h"
 
 #include <QTest>
+#include <QUrl>
 #include <algorithm>
 #include <atomic>
 #include <functional>
@@ -169,6 +172,18 @@ Item {
         QQuickItem *photo = findVisual(slot, u"cast_photo_"_qs + slot->property("name").toString());
         return photo ? photo->property("source").toUrl().toString() : u"(none)"_qs;
     }
+    // The portrait draws its photo (status 1 is Ready).
+    static bool photoShown(QQuickItem *slot) {
+        QQuickItem *photo = findVisual(slot, u"cast_photo_"_qs + slot->property("name").toString());
+        return photo && photo->property("status").toInt() == 1 && photo->property("implicitWidth").toDouble() > 0 &&
+               photo->property("opacity").toDouble() > 0;
+    }
+    QStringList shownNames() const {
+        QStringList names;
+        for (QQuickItem *slot : shownPortraits())
+            names << slot->property("name").toString();
+        return names;
+    }
 
     BreakingArtworkProvider *provider = nullptr;
 
@@ -235,12 +250,70 @@ TEST_F(DetailsComponentsQmlTest, APhotoThatFailsTurnsItsPortraitIntoAPillAfterTh
     withBrokenPhoto = true;
     build();
     // The row lets go of a removed portrait's item a moment after the pill shows.
-    EXPECT_TRUE(testing::spinUntil([&] {
-        return visual("cast_name_only_Broken_0") != nullptr && visual("cast_portrait_Broken_0") == nullptr;
-    }));
+    EXPECT_TRUE(testing::spinUntil(
+        [&] { return visual("cast_name_only_Broken_0") != nullptr && visual("cast_portrait_Broken_0") == nullptr; }));
     EXPECT_EQ(section->portraits()->count(), 8);
     EXPECT_EQ(section->state().countText, "10");
     EXPECT_TRUE(visual("cast_portrait_Actor 0_1")) << "the other portraits stay";
+}
+
+// A page shows its section before the details arrive: the row made for an empty cast grows for the character
+// lines of the cast that comes later, so a name on two lines keeps its character in view.
+TEST_F(DetailsComponentsQmlTest, TheRowMadeBeforeTheCastCameMakesRoomForItsCharacterLines) {
+    ASSERT_NO_FATAL_FAILURE(showCast({}));
+    CastSectionInputs inputs;
+    for (int n = 0; n < 3; ++n)
+        inputs.castMembers.push_back(
+            CastMember({u"A Name Long Enough For Two Lines "_qs + QString::number(n), u"Role"_qs, photoAddress(n)}));
+    section->setInputs(inputs);
+    ASSERT_TRUE(waitForFrame());
+    ASSERT_TRUE(row()->isVisible());
+    EXPECT_EQ(row()->height(), 148);
+    QQuickItem *character = visual("cast_character_A Name Long Enough For Two Lines 0");
+    ASSERT_TRUE(character && character->isVisible());
+    EXPECT_LE(character->mapToItem(row(), QPointF(0, character->height())).y(), row()->height());
+}
+
+// A row that shows its whole cast has nothing to scroll in either direction: no arrows, and its first portrait at
+// its start side, also after another cast sends it back to its start. In Arabic the content narrower than the row
+// sits at the row's right edge.
+TEST_F(DetailsComponentsQmlTest, ARowThatFitsHasNoArrowsAndStartsAtItsStartSideInEitherDirection) {
+    for (const QLocale::Language language : {QLocale::English, QLocale::Arabic}) {
+        SCOPED_TRACE(QLocale::languageToString(language).toStdString());
+        const bool rtl = language == QLocale::Arabic;
+        services().l10n().setLocale(QLocale(language));
+        CastSectionViewModel &fits = sections.emplace_back(services().l10n(), artworkCache);
+        const auto castOf = [](const QString &prefix) {
+            CastSectionInputs inputs;
+            for (int n = 0; n < 3; ++n)
+                inputs.castMembers.push_back(CastMember({prefix + QString::number(n), u"Role"_qs, photoAddress(n)}));
+            return inputs;
+        };
+        fits.setInputs(castOf(u"Actor "_qs));
+        root = load(R"(
+import QtQuick
+import Nimbral
+Item {
+    required property CastSectionViewModel section
+    LayoutMirroring.enabled: L10n.isRtl
+    LayoutMirroring.childrenInherit: true
+    CastAndInformationSection { width: parent.width; viewModel: section }
+})",
+                    QSize(600, 900), {{"section", QVariant::fromValue(&fits)}});
+        ASSERT_TRUE(root);
+        for (const QString &prefix : {u"Actor "_qs, u"Other "_qs}) {
+            SCOPED_TRACE(prefix.toStdString());
+            if (prefix != u"Actor ") fits.setInputs(castOf(prefix));
+            ASSERT_TRUE(waitForFrame());
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(fits.state().arrowsShown);
+            EXPECT_FALSE(fits.state().previousEnabled);
+            QQuickItem *first = visualItem(u"cast_portrait_"_qs + prefix + u"0_0"_qs);
+            ASSERT_TRUE(first);
+            const QRectF shown = first->mapRectToItem(row(), QRectF(0, 0, first->width(), first->height()));
+            EXPECT_DOUBLE_EQ(rtl ? row()->width() - shown.right() : shown.left(), 0);
+        }
+    }
 }
 
 // A cast of thousands without photos shows a screenful of pills and one that counts the rest, at once.
@@ -258,9 +331,9 @@ TEST_F(DetailsComponentsQmlTest, ALongCastLaysOutABoundedWrapOfPills) {
     EXPECT_LT(wrap->height(), 900) << "a screenful";
 }
 
-// Photos that all fail do not walk the row through the cast: the portraits in view fail and leave, and those
-// that slide in wait until the user moves the row. While the pointer rests on the row, failed portraits keep
-// their places; they leave once it goes.
+// Photos that all fail do not walk the row through the cast: the portraits in view fail and leave, those that
+// slide in are asked for and fail too, and they keep their places: the row lets a screenful go by itself, no more.
+// While the pointer rests on the row, failed portraits keep their places; they leave once it goes.
 TEST_F(DetailsComponentsQmlTest, FailingPhotosNeitherWalkTheRowNorSlideUnderARestingPointer) {
     CastMemberList cast;
     for (int n = 0; n < 60; ++n)
@@ -269,17 +342,18 @@ TEST_F(DetailsComponentsQmlTest, FailingPhotosNeitherWalkTheRowNorSlideUnderARes
     ASSERT_NO_FATAL_FAILURE(showCast(std::move(cast)));
     QTest::mouseMove(&view(), QPoint(590, 890));
 
-    // The first screenful fails and moves to the pills; the five that slid in ask for nothing.
-    const auto settled = [&] {
+    const auto allShownFailed = [&](qsizetype atLeast) {
         const QList<QQuickItem *> shown = shownPortraits();
-        if (pillCount() != 5 || shown.size() != 5) return false;
-        for (QQuickItem *slot : shown)
-            if (!photoSourceOf(slot).isEmpty()) return false;
-        return true;
+        for (QQuickItem *slot : shown) {
+            QQuickItem *portrait = findVisual(slot, u"cast_portrait_item_"_qs + slot->property("name").toString());
+            if (!portrait || !portrait->property("photoFailed").toBool()) return false;
+        }
+        return shown.size() >= atLeast;
     };
-    ASSERT_TRUE(testing::spinUntil(settled)) << "pills " << pillCount() << ", requests " << provider->brokenRequests;
+    ASSERT_TRUE(testing::spinUntil([&] { return pillCount() == 5 && allShownFailed(5); }))
+        << "pills " << pillCount() << ", requests " << provider->brokenRequests;
     EXPECT_EQ(shownPortraits().first()->objectName(), u"cast_portrait_Broken 5_5");
-    EXPECT_EQ(provider->brokenRequests, 5);
+    EXPECT_EQ(provider->brokenRequests, 10);
 
     // The user moves the row with the pointer on it: the portraits it brings fail and stay where they are.
     const QPointF over = row()->mapToScene(QPointF(row()->width() / 2, 40));
@@ -289,15 +363,8 @@ TEST_F(DetailsComponentsQmlTest, FailingPhotosNeitherWalkTheRowNorSlideUnderARes
     QTest::lastMouseTimestamp += 10000;
     wheel.setTimestamp(QTest::lastMouseTimestamp);
     QGuiApplication::sendEvent(&view(), &wheel);
-    const auto failedInPlace = [&] {
-        const QList<QQuickItem *> shown = shownPortraits();
-        for (QQuickItem *slot : shown) {
-            QQuickItem *portrait = findVisual(slot, u"cast_portrait_item_"_qs + slot->property("name").toString());
-            if (!portrait || !portrait->property("photoFailed").toBool()) return false;
-        }
-        return shown.size() >= 4;
-    };
-    ASSERT_TRUE(testing::spinUntil(failedInPlace));
+    ASSERT_TRUE(testing::spinUntil(
+        [&] { return allShownFailed(4) && shownPortraits().first()->objectName() != u"cast_portrait_Broken 5_5"; }));
     const QList<QQuickItem *> restedOn = shownPortraits();
     const QString name = restedOn.first()->property("name").toString();
     const QString castIndex = QString::number(restedOn.first()->property("castIndex").toInt());
@@ -310,6 +377,98 @@ TEST_F(DetailsComponentsQmlTest, FailingPhotosNeitherWalkTheRowNorSlideUnderARes
         return pillCount() >= 5 + restedOn.size() && visual(pillKey.constData()) != nullptr &&
                visual(portraitKey.constData()) == nullptr;
     })) << "the portraits rested on left for the pills once the pointer went";
+}
+
+// Photos served on loopback, some answering 404. Every portrait in view loads its photo, one request each, whether
+// it was there from the start, slid in because a failed one left, or came with a photo the lookup found later, in a
+// row that scrolls and in one too short to.
+TEST_F(DetailsComponentsQmlTest, EveryPortraitInViewLoadsItsPhotoOnceHoweverItCameIntoView) {
+    testing::LoopbackHttpServer server;
+    for (int n = 0; n < 12; ++n) {
+        testing::ScriptedResponse face;
+        face.body = testing::pngBytes(QSize(160, 200));
+        server.route(u"/face/"_qs + QString::number(n) + u".png"_qs, face);
+    }
+    const auto face = [&](int n) { return server.url(u"/face/"_qs + QString::number(n) + u".png"_qs); };
+    const auto missing = [&](int n) { return server.url(u"/missing/"_qs + QString::number(n) + u".png"_qs); };
+    const auto requestsFor = [&](const QString &address) {
+        const QByteArray path = QUrl(address).path().toUtf8();
+        return std::count_if(server.requests().begin(), server.requests().end(),
+                             [&](const testing::RecordedRequest &r) { return r.target == path; });
+    };
+    const auto allShownLoaded = [&] {
+        const QList<QQuickItem *> shown = shownPortraits();
+        return !shown.isEmpty() && std::all_of(shown.begin(), shown.end(), photoShown);
+    };
+
+    {
+        SCOPED_TRACE("a row that scrolls, its first two photos failing with the pointer away");
+        CastMemberList cast;
+        for (int n = 0; n < 12; ++n)
+            cast.push_back(CastMember({u"Actor "_qs + QString::number(n), std::nullopt, n < 2 ? missing(n) : face(n)}));
+        ASSERT_NO_FATAL_FAILURE(showCast(std::move(cast)));
+        QTest::mouseMove(&view(), QPoint(590, 890));
+        ASSERT_TRUE(testing::spinUntil([&] { return pillCount() == 2 && allShownLoaded(); }))
+            << "shown " << shownNames().join(u", ").toStdString() << ", pills " << pillCount();
+        EXPECT_EQ(shownNames(), (QStringList{"Actor 2", "Actor 3", "Actor 4", "Actor 5", "Actor 6"}));
+        for (int n = 0; n < 12; ++n) {
+            SCOPED_TRACE(n);
+            EXPECT_EQ(requestsFor(n < 2 ? missing(n) : face(n)), n <= 6 ? 1 : 0);
+        }
+    }
+
+    QString lookedUp;
+    {
+        SCOPED_TRACE("a row too short to scroll, the pointer on it, and a photo the lookup finds later");
+        const CastPhotoResolver resolve = [&lookedUp](const CastMember &m) -> std::optional<QString> {
+            if (m.name() == u"Found Later" && !lookedUp.isEmpty()) return lookedUp;
+            return std::nullopt;
+        };
+        CastSectionViewModel &shortRow = sections.emplace_back(services().l10n(), artworkCache);
+        CastSectionInputs inputs;
+        inputs.castMembers = {CastMember({u"Own Photo"_qs, std::nullopt, face(7)}),
+                              CastMember({u"Broken"_qs, std::nullopt, missing(8)}),
+                              CastMember({u"Found Later"_qs, std::nullopt, std::nullopt})};
+        inputs.resolveCastPhotoUrl = resolve;
+        shortRow.setInputs(inputs);
+        root = load(R"(
+import QtQuick
+import Nimbral
+Item {
+    required property CastSectionViewModel section
+    Display.reduceMotion: true
+    CastAndInformationSection { width: parent.width; viewModel: section }
+})",
+                    QSize(600, 900), {{"section", QVariant::fromValue(&shortRow)}});
+        ASSERT_TRUE(root);
+        ASSERT_TRUE(waitForFrame());
+        ASSERT_FALSE(shortRow.state().arrowsShown);
+        const QPointF over = row()->mapToScene(QPointF(row()->width() - 20, 40));
+        QTest::mouseMove(&view(), over.toPoint());
+        const auto brokenFailedInPlace = [&] {
+            QQuickItem *broken = visual("cast_portrait_item_Broken");
+            return broken && broken->property("photoFailed").toBool();
+        };
+        ASSERT_TRUE(testing::spinUntil([&] { return brokenFailedInPlace() && photoShown(shownPortraits().first()); }));
+
+        lookedUp = face(9);
+        shortRow.setInputs(inputs); // the controller's change notice once the lookup found a photo
+        ASSERT_TRUE(testing::spinUntil([&] {
+            QQuickItem *found = visual("cast_portrait_Found Later_2");
+            return found && photoShown(found);
+        })) << "shown "
+            << shownNames().join(u", ").toStdString();
+        EXPECT_TRUE(brokenFailedInPlace()) << "under the resting pointer a failed portrait keeps its place";
+
+        QTest::mouseMove(&view(), QPoint(590, 890));
+        EXPECT_TRUE(testing::spinUntil([&] { return visual("cast_name_only_Broken_1") != nullptr; }));
+        EXPECT_TRUE(testing::spinUntil([&] { return shownNames() == QStringList{"Own Photo", "Found Later"}; }));
+        EXPECT_TRUE(allShownLoaded());
+        for (const QString &address : {face(7), missing(8), face(9)}) {
+            SCOPED_TRACE(address.toStdString());
+            EXPECT_EQ(requestsFor(address), 1);
+        }
+    }
 }
 
 void DetailsComponentsQmlTest::checkDirections(QLocale::Language language) {
