@@ -66,8 +66,8 @@ inline constexpr qint64 kMaxArtworkDeclaredPixels = qint64(8'000) * 6'000;
 // whole picture (72 MB), each beside the scaled picture it gives (up to 9 MB at a backdrop's width).
 inline constexpr qint64 kMaxArtworkDecodeWorkingBytes = 128 * 1024 * 1024;
 
-// What all the decodes running at once may hold together: two of the largest. Decodes run on the shared worker
-// pool, one a core; without this, eight hostile pictures on an eight-core machine held 800 MB at once.
+// What all the decodes running at once may hold together: two of the largest. Decodes run on a pool of their own,
+// half the cores; without this, eight hostile pictures on an eight-core machine held 800 MB at once.
 // A decode that does not fit waits for running ones, each bounded in memory and time by the figures above.
 inline constexpr qint64 kArtworkDecodeBudgetBytes = 2 * kMaxArtworkDecodeWorkingBytes;
 
