@@ -18,6 +18,8 @@ struct WebpLosslessCodes {
     qint64 namedGroups = 1;
     // Of the picture's own colour cache; 0 without one.
     int colourCacheBits = 0;
+
+    friend bool operator==(const WebpLosslessCodes &, const WebpLosslessCodes &) = default;
 };
 
 // The codes of the lossless stream in `vp8l`, a VP8L chunk's data from its signature byte on. Reads only up to the

@@ -226,13 +226,22 @@ struct WebpFrame {
     QByteArrayView losslessStream;
 };
 
+WebpFrame webpFrame(qint64 width, qint64 height, bool lossless = false, QByteArrayView losslessStream = {}) {
+    WebpFrame frame;
+    frame.width = width;
+    frame.height = height;
+    frame.lossless = lossless;
+    frame.losslessStream = losslessStream;
+    return frame;
+}
+
 // The frame in the chunks from `at` to `end` (those of a still file, or those inside an animation frame): the first
 // bitstream, with the alpha chunk that may come before it.
 std::optional<WebpFrame> webpFrameIn(const HeaderBytes &header, qsizetype at, qsizetype end, qint64 width,
                                      qint64 height) {
     // The alpha's first byte tells how the rest is stored: its lowest two bits 1 for a lossless stream.
     constexpr quint32 kLosslessAlpha = 1;
-    WebpFrame frame{.width = width, .height = height};
+    WebpFrame frame = webpFrame(width, height);
     while (at + 8 <= end) {
         const std::optional<quint32> size = header.littleEndian32(at + 4);
         if (!size) return std::nullopt;
@@ -291,15 +300,13 @@ std::optional<qint64> webpWorkingBytes(const HeaderBytes &header, qsizetype file
     if (header.startsWithAt(12, "VP8 ")) {
         const std::optional<quint32> across = header.littleEndian16(26);
         const std::optional<quint32> down = header.littleEndian16(28);
-        if (across && down) frame = WebpFrame{.width = *across & 0x3FFF, .height = *down & 0x3FFF};
+        if (across && down) frame = webpFrame(*across & 0x3FFF, *down & 0x3FFF);
     } else if (header.startsWithAt(12, "VP8L")) {
         const std::optional<quint32> size = header.littleEndian32(21);
         const std::optional<quint32> streamBytes = header.littleEndian32(16);
         if (size && streamBytes)
-            frame = WebpFrame{.width = (*size & 0x3FFF) + 1,
-                              .height = ((*size >> 14) & 0x3FFF) + 1,
-                              .lossless = true,
-                              .losslessStream = header.sliced(20, *streamBytes)};
+            frame =
+                webpFrame((*size & 0x3FFF) + 1, ((*size >> 14) & 0x3FFF) + 1, true, header.sliced(20, *streamBytes));
         alphaChannel = size && (*size >> 28 & 1) != 0;
     } else if (header.startsWithAt(12, "VP8X")) {
         const std::optional<quint32> flags = header.byte(20);
@@ -345,7 +352,7 @@ std::optional<qint64> webpWorkingBytes(const HeaderBytes &header, qsizetype file
     }
     held += fileBytes + frames * kDemuxerFrameBytes;
     // Reading the codes costs time with the small pictures before them: only for a picture that may still fit.
-    if (frame->losslessStream.isEmpty() || held > kMaxArtworkDecodeWorkingBytes) return held;
+    if ((!frame->lossless && frame->losslessStream.isEmpty()) || held > kMaxArtworkDecodeWorkingBytes) return held;
     const std::optional<WebpLosslessCodes> codes =
         frame->lossless ? webpLosslessCodes(frame->losslessStream)
                         : webpLosslessAlphaCodes(frame->losslessStream, QSize(int(frame->width), int(frame->height)));
