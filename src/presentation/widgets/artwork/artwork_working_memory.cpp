@@ -271,8 +271,8 @@ constexpr std::array<qint64, 12> kLibwebpTableEntriesPerGroup = {2954, 2956, 295
 constexpr qint64 kLibwebpTableEntryBytes = 4;
 constexpr qint64 kLibwebpGroupRecordBytes = 568;
 // Past this many groups declared libwebp builds only those the picture of groups names, through a table of all the
-// declared ones. It does the same for fewer in a picture of fewer pixels than groups, which is counted here as
-// declared: no more than a few megabytes over.
+// declared ones. It does the same for fewer in a picture of fewer pixels than groups, counted here as declared: at
+// most 20 MB over, for a picture of under a thousand pixels.
 constexpr qint64 kLibwebpMostGroupsBuiltAsDeclared = 1000;
 
 qint64 libwebpCodesBytes(const WebpLosslessCodes &codes) {
