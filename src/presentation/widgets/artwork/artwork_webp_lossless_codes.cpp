@@ -331,6 +331,15 @@ private:
 
 } // namespace
 
+std::optional<QSize> webpLosslessDeclaredSize(QByteArrayView vp8l) {
+    LowBitsFirstReader bits(vp8l);
+    if (bits.bits(8) != kSignature) return std::nullopt;
+    const int width = int(bits.bits(14)) + 1;
+    const int height = int(bits.bits(14)) + 1;
+    if (bits.overrun()) return std::nullopt;
+    return QSize(width, height);
+}
+
 std::optional<WebpLosslessCodes> webpLosslessCodes(QByteArrayView vp8l) {
     return LosslessWalk(vp8l).header();
 }

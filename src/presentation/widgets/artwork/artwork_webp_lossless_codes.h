@@ -22,6 +22,9 @@ struct WebpLosslessCodes {
     friend bool operator==(const WebpLosslessCodes &, const WebpLosslessCodes &) = default;
 };
 
+// The size the header of the lossless stream in `vp8l` declares; none without a header.
+std::optional<QSize> webpLosslessDeclaredSize(QByteArrayView vp8l);
+
 // The codes of the lossless stream in `vp8l`, a VP8L chunk's data from its signature byte on. Reads only up to the
 // groups themselves, decoding the small pictures before them: time in proportion to their pixels and the bytes,
 // memory to the picture of groups. None when the stream is malformed or ends before the groups, as libwebp would

@@ -338,6 +338,11 @@ std::optional<qint64> webpWorkingBytes(const HeaderBytes &header, qsizetype file
         }
     }
     if (!frame || frame->width == 0 || frame->height == 0) return std::nullopt;
+    // libwebp refuses a lossless frame whose stream declares another size than its chunks, and the walk of its codes
+    // would go by the stream's: 56 bytes declaring 16,384 × 16,384 in a frame of one pixel held a worker 0.6 s.
+    if (frame->lossless &&
+        webpLosslessDeclaredSize(frame->losslessStream) != QSize(int(frame->width), int(frame->height)))
+        return std::nullopt;
     const qint64 framePixels = pixels(frame->width, frame->height);
     const qint64 libwebpOwn = frame->lossless     ? framePixels * kPixelBytes
                               : frame->alphaPlane ? framePixels * (kPlaneBytes + kPixelBytes)

@@ -338,6 +338,15 @@ QByteArray animatedWebp(QSize canvas, const QByteArray &picture, int frames, boo
     return webpFile(chunks);
 }
 
+// A still picture of `canvas` drawn with `picture` (chunks as webpPictureChunks gives them), behind the extended
+// header.
+QByteArray extendedWebp(QSize canvas, const QByteArray &picture) {
+    QByteArray header(4, '\0');
+    appendLittle24(header, canvas.width() - 1);
+    appendLittle24(header, canvas.height() - 1);
+    return webpFile(riffChunk("VP8X", header) + picture);
+}
+
 // A lossy picture of `size` whose alpha is the lossless stream `alpha`, which holds no header of its own.
 QByteArray lossyWithLosslessAlpha(QSize size, const QByteArray &lossyFile, const QByteArray &alpha) {
     QByteArray header(1, char(0x10)); // alpha
@@ -632,6 +641,33 @@ TEST(ArtworkDecodeTest, ADecodeHoldsABoundedWorkingMemoryWhateverSizeThePictureD
                 EXPECT_EQ(image.width(), width);
             }
         }
+    }
+}
+
+// libwebp refuses a lossless frame whose stream declares another size than the file's chunks give it. Such a frame
+// is refused from its headers: the walk of its codes would go by the size the stream declares, and 56 bytes
+// declaring 16,384 × 16,384 in a frame of one pixel held a worker for 0.6 s before libwebp refused them.
+TEST(ArtworkDecodeTest, ALosslessFrameWhoseStreamDeclaresAnotherSizeIsNotRead) {
+    const QSize frame(64, 64);
+    const QByteArray stream = oneColourLosslessChunk(frame);
+    const QByteArray largerStream = oneColourLosslessChunk(QSize(16384, 16384));
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        bool read;
+    };
+    const Case cases[] = {
+        {"still, as declared", extendedWebp(frame, stream), true},
+        {"still, declaring 16384x16384 in a frame of 1x1", extendedWebp(QSize(1, 1), largerStream), false},
+        {"still, declaring 64x64 in a frame of 64x63", extendedWebp(QSize(64, 63), stream), false},
+        {"animated, as declared", animatedWebp(frame, stream, 1, false), true},
+        {"animated, declaring 16384x16384 in a frame of 1x1", animatedWebp(QSize(1, 1), largerStream, 1, false), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(artworkDecodeWorkingBytes(c.bytes, "webp", QSize(76, 76)).has_value(), c.read);
+        const QImage image = decodeArtwork(c.bytes, ArtworkPolicy::kLogoDecodeWidth, ArtworkCache::kMaxBytes);
+        EXPECT_EQ(image.isNull(), !c.read);
     }
 }
 
