@@ -1,6 +1,10 @@
 #include "presentation/widgets/artwork/artwork_working_memory.h"
 
+#include "core/text/outside_data_bounds.h"
+#include "presentation/widgets/artwork/artwork_webp_lossless_codes.h"
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -27,6 +31,11 @@ public:
     std::optional<quint32> bigEndian32(qsizetype at) const { return number(at, 4, false); }
     bool startsWithAt(qsizetype at, QByteArrayView text) const {
         return at >= 0 && at + text.size() <= m_bytes.size() && m_bytes.sliced(at, text.size()) == text;
+    }
+    // The bytes from `at` on, at most `size` of them.
+    QByteArrayView sliced(qsizetype at, qint64 size) const {
+        if (at < 0 || at >= m_bytes.size()) return {};
+        return m_bytes.sliced(at, qsizetype(std::min<qint64>(size, m_bytes.size() - at)));
     }
 
 private:
@@ -213,22 +222,66 @@ struct WebpFrame {
     qint64 height = 0;
     bool lossless = false;
     bool alphaPlane = false; // a lossy frame's alpha, stored apart
+    // The lossless bitstream, or the lossy frame's alpha when stored losslessly (then without a header).
+    QByteArrayView losslessStream;
 };
+
+WebpFrame webpFrame(qint64 width, qint64 height, bool lossless = false, QByteArrayView losslessStream = {}) {
+    WebpFrame frame;
+    frame.width = width;
+    frame.height = height;
+    frame.lossless = lossless;
+    frame.losslessStream = losslessStream;
+    return frame;
+}
 
 // The frame in the chunks from `at` to `end` (those of a still file, or those inside an animation frame): the first
 // bitstream, with the alpha chunk that may come before it.
 std::optional<WebpFrame> webpFrameIn(const HeaderBytes &header, qsizetype at, qsizetype end, qint64 width,
                                      qint64 height) {
-    WebpFrame frame{width, height};
+    // The alpha's first byte tells how the rest is stored: its lowest two bits 1 for a lossless stream.
+    constexpr quint32 kLosslessAlpha = 1;
+    WebpFrame frame = webpFrame(width, height);
     while (at + 8 <= end) {
         const std::optional<quint32> size = header.littleEndian32(at + 4);
         if (!size) return std::nullopt;
-        if (header.startsWithAt(at, "ALPH")) frame.alphaPlane = true;
-        if (header.startsWithAt(at, "VP8L")) frame.lossless = true;
+        const qint64 dataBytes = std::min<qint64>(*size, end - (at + 8));
+        if (header.startsWithAt(at, "ALPH")) {
+            frame.alphaPlane = true;
+            const std::optional<quint32> storage = header.byte(at + 8);
+            if (storage && (*storage & 0x03) == kLosslessAlpha && dataBytes > 0)
+                frame.losslessStream = header.sliced(at + 9, dataBytes - 1);
+        }
+        if (header.startsWithAt(at, "VP8L")) {
+            frame.lossless = true;
+            frame.losslessStream = header.sliced(at + 8, dataBytes);
+        }
         if (header.startsWithAt(at, "VP8 ") || header.startsWithAt(at, "VP8L")) return frame;
         at += 8 + qsizetype(*size) + (*size & 1);
     }
     return std::nullopt;
+}
+
+// libwebp builds every group of prefix codes before it reads a pixel, each with a table sized for the longest codes
+// its five alphabets could have (the first's grows with the colour cache), and keeps the transforms' pictures and
+// the picture of groups beside them. Measured with libwebp 1.2.4: the entries of one group's tables, of four bytes
+// each, by the colour cache's bits, and its record of the group.
+constexpr std::array<qint64, 12> kLibwebpTableEntriesPerGroup = {2954, 2956, 2958, 2962, 2970, 2986,
+                                                                 3018, 3082, 3212, 3468, 3980, 5004};
+constexpr qint64 kLibwebpTableEntryBytes = 4;
+constexpr qint64 kLibwebpGroupRecordBytes = 568;
+// Past this many groups declared libwebp builds only those the picture of groups names, through a table of all the
+// declared ones. It does the same for fewer in a picture of fewer pixels than groups, counted here as declared: at
+// most 20 MB over, for a picture of under a thousand pixels.
+constexpr qint64 kLibwebpMostGroupsBuiltAsDeclared = 1000;
+
+qint64 libwebpCodesBytes(const WebpLosslessCodes &codes) {
+    const bool namedOnly = codes.declaredGroups > kLibwebpMostGroupsBuiltAsDeclared;
+    const qint64 groups = namedOnly ? codes.namedGroups : codes.declaredGroups;
+    const qint64 groupBytes = kLibwebpTableEntriesPerGroup[size_t(codes.colourCacheBits)] * kLibwebpTableEntryBytes +
+                              kLibwebpGroupRecordBytes;
+    const qint64 mapping = namedOnly ? codes.declaredGroups * qint64(sizeof(qint32)) : 0;
+    return groups * groupBytes + mapping + codes.subImagePixels * kPixelBytes;
 }
 
 // Qt's WebP reader copies the whole file, then decodes the first frame into a picture of its own, which it scales
@@ -247,10 +300,13 @@ std::optional<qint64> webpWorkingBytes(const HeaderBytes &header, qsizetype file
     if (header.startsWithAt(12, "VP8 ")) {
         const std::optional<quint32> across = header.littleEndian16(26);
         const std::optional<quint32> down = header.littleEndian16(28);
-        if (across && down) frame = WebpFrame{*across & 0x3FFF, *down & 0x3FFF};
+        if (across && down) frame = webpFrame(*across & 0x3FFF, *down & 0x3FFF);
     } else if (header.startsWithAt(12, "VP8L")) {
         const std::optional<quint32> size = header.littleEndian32(21);
-        if (size) frame = WebpFrame{(*size & 0x3FFF) + 1, ((*size >> 14) & 0x3FFF) + 1, true};
+        const std::optional<quint32> streamBytes = header.littleEndian32(16);
+        if (size && streamBytes)
+            frame =
+                webpFrame((*size & 0x3FFF) + 1, ((*size >> 14) & 0x3FFF) + 1, true, header.sliced(20, *streamBytes));
         alphaChannel = size && (*size >> 28 & 1) != 0;
     } else if (header.startsWithAt(12, "VP8X")) {
         const std::optional<quint32> flags = header.byte(20);
@@ -282,6 +338,11 @@ std::optional<qint64> webpWorkingBytes(const HeaderBytes &header, qsizetype file
         }
     }
     if (!frame || frame->width == 0 || frame->height == 0) return std::nullopt;
+    // libwebp refuses a lossless frame whose stream declares another size than its chunks, and the walk of its codes
+    // would go by the stream's: 56 bytes declaring 16,384 × 16,384 in a frame of one pixel held a worker 0.6 s.
+    if (frame->lossless &&
+        webpLosslessDeclaredSize(frame->losslessStream) != QSize(int(frame->width), int(frame->height)))
+        return std::nullopt;
     const qint64 framePixels = pixels(frame->width, frame->height);
     const qint64 libwebpOwn = frame->lossless     ? framePixels * kPixelBytes
                               : frame->alphaPlane ? framePixels * (kPlaneBytes + kPixelBytes)
@@ -294,7 +355,14 @@ std::optional<qint64> webpWorkingBytes(const HeaderBytes &header, qsizetype file
         const qint64 canvas = canvasPixels * kPixelBytes;
         held = canvas + qtFrame + std::max({libwebpOwn, qtFrame, canvas});
     }
-    return held + fileBytes + frames * kDemuxerFrameBytes;
+    held += fileBytes + frames * kDemuxerFrameBytes;
+    // Reading the codes costs time with the small pictures before them: only for a picture that may still fit.
+    if ((!frame->lossless && frame->losslessStream.isEmpty()) || held > kMaxArtworkDecodeWorkingBytes) return held;
+    const std::optional<WebpLosslessCodes> codes =
+        frame->lossless ? webpLosslessCodes(frame->losslessStream)
+                        : webpLosslessAlphaCodes(frame->losslessStream, QSize(int(frame->width), int(frame->height)));
+    if (!codes) return std::nullopt;
+    return held + libwebpCodesBytes(*codes);
 }
 
 } // namespace

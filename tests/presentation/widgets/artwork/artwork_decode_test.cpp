@@ -8,6 +8,8 @@
 #include "presentation/widgets/details/cast_row_geometry.h"
 #include "presentation/widgets/details/details_backdrop.h"
 #include "presentation/widgets/details/details_hero_state.h"
+#include "support/ffmpeg_webp.h"
+#include "support/lossless_webp_bytes.h"
 #include "support/peak_memory.h"
 #include "support/png_bytes.h"
 
@@ -23,6 +25,10 @@
 
 namespace nimbral {
 namespace {
+
+using testing::LowBitsFirst;
+using testing::riffChunk;
+using testing::webpFile;
 
 QByteArray encoded(QSize size, const char *format, QColor color = Qt::green) {
     QImage image(size, QImage::Format_RGB32);
@@ -279,36 +285,6 @@ QByteArray pngWithCompressedTexts(int count, int textBytes) {
     return png + pngChunk("IDAT", qCompress(rows).mid(4)) + pngChunk("IEND", {});
 }
 
-// Bits as a lossless WebP stream holds them, the first in the lowest bit.
-class LowBitsFirst {
-public:
-    void put(quint32 value, int count) {
-        m_pending |= quint64(value) << m_pendingBits;
-        m_pendingBits += count;
-        for (; m_pendingBits >= 8; m_pendingBits -= 8, m_pending >>= 8)
-            m_bytes.append(char(m_pending & 0xFF));
-    }
-    QByteArray bytes() const { return m_pendingBits > 0 ? m_bytes + char(m_pending & 0xFF) : m_bytes; }
-
-private:
-    QByteArray m_bytes;
-    quint64 m_pending = 0;
-    int m_pendingBits = 0;
-};
-
-QByteArray riffChunk(const char *type, const QByteArray &data) {
-    QByteArray chunk(type);
-    appendLittle(chunk, quint32(data.size()), 4);
-    chunk.append(data);
-    return data.size() % 2 == 0 ? chunk : chunk + '\0';
-}
-
-QByteArray webpFile(const QByteArray &chunks) {
-    QByteArray file("RIFF");
-    appendLittle(file, quint32(4 + chunks.size()), 4);
-    return file + "WEBP" + chunks;
-}
-
 // A lossless bitstream of one colour at any size in a dozen bytes: each of its five codes has a single symbol, so
 // a pixel takes no bits at all.
 QByteArray oneColourLosslessChunk(QSize size) {
@@ -360,6 +336,25 @@ QByteArray animatedWebp(QSize canvas, const QByteArray &picture, int frames, boo
         chunks += riffChunk("ANMF", frame + picture);
     }
     return webpFile(chunks);
+}
+
+// A still picture of `canvas` drawn with `picture` (chunks as webpPictureChunks gives them), behind the extended
+// header.
+QByteArray extendedWebp(QSize canvas, const QByteArray &picture) {
+    QByteArray header(4, '\0');
+    appendLittle24(header, canvas.width() - 1);
+    appendLittle24(header, canvas.height() - 1);
+    return webpFile(riffChunk("VP8X", header) + picture);
+}
+
+// A lossy picture of `size` whose alpha is the lossless stream `alpha`, which holds no header of its own.
+QByteArray lossyWithLosslessAlpha(QSize size, const QByteArray &lossyFile, const QByteArray &alpha) {
+    QByteArray header(1, char(0x10)); // alpha
+    header.append(3, '\0');
+    appendLittle24(header, size.width() - 1);
+    appendLittle24(header, size.height() - 1);
+    const QByteArray lossless(1, char(0x01)); // stored losslessly, unfiltered
+    return webpFile(riffChunk("VP8X", header) + riffChunk("ALPH", lossless + alpha) + webpPictureChunks(lossyFile));
 }
 
 QByteArray webpAsQtWritesIt(const QImage &image, int quality) {
@@ -568,7 +563,9 @@ TEST(ArtworkDecodeTest, APictureThatWouldPassTheByteLimitAtItsSizeIsNotRead) {
 // size it is scaled to: libjpeg keeps the coefficients of a whole progressive picture, Qt reads a BMP or a GIF
 // whole before it scales it, and libwebp decodes a lossless WebP into a buffer of its own beside Qt's, with a canvas
 // for an animation. Texts that no view shows cost memory too: libpng inflates each compressed one and Qt copies it.
-// The size it declares decides before any pixel is read; a real photograph still decodes at every width.
+// Nor is the size all: libwebp builds tables for every group of prefix codes a lossless stream (or a lossy picture's
+// lossless alpha) names before its pixels, so 295 KB naming 65,536 groups held 373 MB at 1,024 × 1,024.
+// What the picture declares decides before any pixel is read; a real photograph still decodes at every width.
 TEST(ArtworkDecodeTest, ADecodeHoldsABoundedWorkingMemoryWhateverSizeThePictureDeclares) {
     ASSERT_TRUE(QImageReader::supportedImageFormats().contains("webp"))
         << "Qt reads WebP only through the image formats plugins, which scripts/install-deps.sh installs";
@@ -579,6 +576,12 @@ TEST(ArtworkDecodeTest, ADecodeHoldsABoundedWorkingMemoryWhateverSizeThePictureD
     photographBytes.open(QIODevice::ReadOnly);
     ASSERT_EQ(QImageReader(&photographBytes, "jpeg").size(), QSize(4000, 3000));
     const QByteArray lossy = webpAsQtWritesIt(flatPicture(QSize(4000, 3000), false), 75);
+    const QSize groupsSize(1024, 1024);
+    const std::vector<quint32> ownGroups = testing::everyBlockItsOwnGroup(groupsSize);
+    std::vector<quint32> twoGroupsNamed(ownGroups.size(), 0);
+    twoGroupsNamed.back() = 65535;
+    const QByteArray losslessPhotograph =
+        testing::ffmpegWebp("testsrc2=size=4000x3000", {"-lossless", "1", "-compression_level", "4"});
     constexpr qsizetype kFewBytes = 1024;
     constexpr qsizetype kPhotographBytes = 4 * 1024 * 1024;
     struct Case {
@@ -601,11 +604,23 @@ TEST(ArtworkDecodeTest, ADecodeHoldsABoundedWorkingMemoryWhateverSizeThePictureD
          animatedWebp(QSize(5000, 3000), oneColourLosslessChunk(QSize(5000, 3000)), 2, false), false, kFewBytes},
         {"animated lossy webp of 4000x3000", animatedWebp(QSize(4000, 3000), webpPictureChunks(lossy), 2, false), false,
          64 * 1024},
+        {"lossless webp of 1024x1024 naming 65536 groups of codes",
+         webpFile(riffChunk("VP8L", testing::losslessStreamNamingGroups(groupsSize, ownGroups, true))), false,
+         320 * 1024},
+        {"lossy webp of 1024x1024 whose lossless alpha names 65536 groups of codes",
+         lossyWithLosslessAlpha(groupsSize, webpAsQtWritesIt(flatPicture(groupsSize, false), 75),
+                                testing::losslessStreamNamingGroups(groupsSize, ownGroups, false)),
+         false, 320 * 1024},
         {"16x16 png after eight compressed texts of 8 MB", pngWithCompressedTexts(8, 7'900'000), true, 64 * 1024},
         {"progressive jpeg photograph of 4000x3000", photograph, true, kPhotographBytes},
         {"lossless webp of 4000x3000", webpAsQtWritesIt(flatPicture(QSize(4000, 3000), false), 100), true,
          kPhotographBytes},
         {"lossy webp of 4000x3000", lossy, true, kPhotographBytes},
+        // libwebp builds only the groups a stream names once it declares more than a thousand.
+        {"lossless webp of 1024x1024 declaring 65536 groups of codes and naming two",
+         webpFile(riffChunk("VP8L", testing::losslessStreamNamingGroups(groupsSize, twoGroupsNamed, true))), true,
+         320 * 1024},
+        {"lossless webp of 4000x3000 as ffmpeg writes it", losslessPhotograph, true, kPhotographBytes},
         {"lossy webp of 3000x2000 with alpha", webpAsQtWritesIt(flatPicture(QSize(3000, 2000), true), 75), true,
          kPhotographBytes},
     };
@@ -626,6 +641,33 @@ TEST(ArtworkDecodeTest, ADecodeHoldsABoundedWorkingMemoryWhateverSizeThePictureD
                 EXPECT_EQ(image.width(), width);
             }
         }
+    }
+}
+
+// libwebp refuses a lossless frame whose stream declares another size than the file's chunks give it. Such a frame
+// is refused from its headers: the walk of its codes would go by the size the stream declares, and 56 bytes
+// declaring 16,384 × 16,384 in a frame of one pixel held a worker for 0.6 s before libwebp refused them.
+TEST(ArtworkDecodeTest, ALosslessFrameWhoseStreamDeclaresAnotherSizeIsNotRead) {
+    const QSize frame(64, 64);
+    const QByteArray stream = oneColourLosslessChunk(frame);
+    const QByteArray largerStream = oneColourLosslessChunk(QSize(16384, 16384));
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        bool read;
+    };
+    const Case cases[] = {
+        {"still, as declared", extendedWebp(frame, stream), true},
+        {"still, declaring 16384x16384 in a frame of 1x1", extendedWebp(QSize(1, 1), largerStream), false},
+        {"still, declaring 64x64 in a frame of 64x63", extendedWebp(QSize(64, 63), stream), false},
+        {"animated, as declared", animatedWebp(frame, stream, 1, false), true},
+        {"animated, declaring 16384x16384 in a frame of 1x1", animatedWebp(QSize(1, 1), largerStream, 1, false), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(artworkDecodeWorkingBytes(c.bytes, "webp", QSize(76, 76)).has_value(), c.read);
+        const QImage image = decodeArtwork(c.bytes, ArtworkPolicy::kLogoDecodeWidth, ArtworkCache::kMaxBytes);
+        EXPECT_EQ(image.isNull(), !c.read);
     }
 }
 
