@@ -170,6 +170,7 @@ T.Popup {
                     }
                     AppText {
                         id: labelText
+                        objectName: "track_selector_label_" + row.index
                         anchors.verticalCenter: parent.verticalCenter
                         x: radio.width + 12
                         width: parent.width - x - (badgeBox.visible ? badgeBox.width + 10 : 0)

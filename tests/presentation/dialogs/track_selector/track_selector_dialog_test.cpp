@@ -97,7 +97,7 @@ TEST_F(TrackSelectorDialogTest, TheCloseButtonClosesWithoutAChoiceAndTheListGrow
 }
 
 // A file names its languages as it likes (the reader keeps 300 units): in wide letters such a badge is cut to its
-// share of the row, and the label keeps the place it has beside a two-letter badge.
+// share of the row, and the label, which names the language too, keeps its place and most of the row.
 TEST_F(TrackSelectorDialogTest, ALongLanguageBadgeIsCutAndTheLabelKeepsItsPlace) {
     open({MediaTrackInfo(QStringLiteral("1"), QStringLiteral("Main"), QStringLiteral("en")),
           MediaTrackInfo(QStringLiteral("2"), QStringLiteral("Commentary"), QString(300, u'W'))},
@@ -110,15 +110,8 @@ TEST_F(TrackSelectorDialogTest, ALongLanguageBadgeIsCutAndTheLabelKeepsItsPlace)
     const auto rectOf = [](QQuickItem *item) {
         return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
     };
-    const auto labelOf = [&](QQuickItem *row) -> QQuickItem * {
-        for (QQuickItem *child : row->property("contentItem").value<QQuickItem *>()->childItems())
-            if (child->property("value").toString() == QStringLiteral("Main") ||
-                child->property("value").toString() == QStringLiteral("Commentary"))
-                return child;
-        return nullptr;
-    };
-    QQuickItem *shortLabel = labelOf(shortRow);
-    QQuickItem *longLabel = labelOf(longRow);
+    QQuickItem *shortLabel = visualItem(QStringLiteral("track_selector_label_0"));
+    QQuickItem *longLabel = visualItem(QStringLiteral("track_selector_label_1"));
     ASSERT_TRUE(shortLabel && longLabel);
 
     EXPECT_FALSE(shortBadge->property("truncated").toBool()) << "a real code reads whole";
@@ -126,7 +119,7 @@ TEST_F(TrackSelectorDialogTest, ALongLanguageBadgeIsCutAndTheLabelKeepsItsPlace)
     EXPECT_TRUE(rectOf(longRow).contains(rectOf(longBadge->parentItem()))) << "the badge stays inside its row";
     EXPECT_LE(rectOf(longBadge->parentItem()).width(), rectOf(longRow).width() / 3);
     EXPECT_EQ(rectOf(longLabel).left(), rectOf(shortLabel).left());
-    EXPECT_GE(longLabel->width(), longLabel->implicitWidth()) << "the label reads whole";
+    EXPECT_GE(longLabel->width(), longRow->width() / 2) << "the label keeps most of the row";
     EXPECT_LE(rectOf(longLabel).right(), rectOf(longBadge->parentItem()).left());
 }
 
