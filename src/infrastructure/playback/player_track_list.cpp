@@ -45,7 +45,8 @@ PlayerTrackList PlayerTrackList::fromNode(const QVariant &trackList) {
         const bool audio = type == QStringLiteral("audio");
         if (!audio && type != QStringLiteral("sub")) continue;
         if (++(audio ? audioCount : subtitleCount) > text::kKeptPlayerTracks) continue;
-        // The title and the language are the file's own words; the codec is libmpv's name for it.
+        // The title and the language are the file's own words; the codec is libmpv's name for it, which for a
+        // codec it does not know is the file's own word too.
         PlayerTrack track{QString::number(id.toLongLong()),
                           textMember(entry, QStringLiteral("title")),
                           textMember(entry, QStringLiteral("lang")),
@@ -54,6 +55,7 @@ PlayerTrackList PlayerTrackList::fromNode(const QVariant &trackList) {
                           entry.value(QStringLiteral("selected")).toBool()};
         result.cuts.bound(track.title, text::kShownNameLimit);
         result.cuts.bound(track.language, text::kShownNameLimit);
+        result.cuts.bound(track.codec, text::kShownNameLimit);
         if (audio) {
             const QVariant channels = entry.value(QStringLiteral("demux-channel-count"));
             if (channels.isValid() && channels.typeId() == QMetaType::LongLong) track.channels = channels.toLongLong();

@@ -1,5 +1,6 @@
 #include "infrastructure/playback/player_track_list.h"
 
+#include "core/text/display_bound.h"
 #include "support/qstring_print.h"
 
 #include <QVariantMap>
@@ -145,6 +146,19 @@ TEST(PlayerTrackListTest, EachKindKeepsItsFirstTracksUpToTheBound) {
         EXPECT_EQ(lists.subtitles.last().id(), QString::number(c.subtitles));
         EXPECT_EQ(read.cuts.summary(), c.cuts);
     }
+}
+
+// libmpv names a codec it does not know as the file does: cut like the file's other words, and counted.
+TEST(PlayerTrackListTest, AFilesOwnCodecNameIsCutToItsBound) {
+    const QByteArray name(1024 * 1024, 'c');
+    const PlayerTrackList read = PlayerTrackList::fromNode(
+        QVariantList{track(1, "audio", "eng", name.constData()), track(1, "sub", "eng", "ass")});
+    const EngineTrackLists lists = EngineTrackLists::build(read, {});
+    ASSERT_EQ(lists.audio.size(), 1);
+    ASSERT_EQ(lists.subtitles.size(), 2);
+    EXPECT_EQ(lists.audio.first().codec(), text::boundForDisplay(QString::fromLatin1(name), text::kShownNameLimit));
+    EXPECT_EQ(lists.subtitles.last().codec(), QStringLiteral("ass")) << "a real name reads whole";
+    EXPECT_EQ(read.cuts.summary(), QStringLiteral("cut 1 text(s) to their length bound"));
 }
 
 TEST(PlayerTrackListTest, EntriesCarryTheTrackFacts) {
