@@ -24,6 +24,17 @@ inline constexpr std::size_t kKeptCastMembers = 500; // the longest film credits
 inline constexpr std::size_t kKeptGenres = 12;       // genre chips: a few lines under the title
 inline constexpr std::size_t kKeptBackdrops = 20;    // only the first that loads is shown
 inline constexpr std::size_t kKeptSeasons = 200;     // the season drop-down lays out every entry
+// A stream's audio tracks and, apart, its subtitle tracks: discs carry up to 32 of each, files rarely more. The
+// track selector lists them and the log names them in one line.
+inline constexpr std::size_t kKeptPlayerTracks = 100;
+// The output formats an Xtream account allows: servers list two or three ("m3u8", "ts", "rtmp"). The sign-in's
+// log line names them all.
+inline constexpr std::size_t kKeptOutputFormats = 16;
+
+// Lists whose every member must be kept or none. Each companion playlist becomes a source of its own, and one
+// missing from a sync reply is removed from the device, so a reply listing more is refused whole. Accounts hold
+// a handful.
+inline constexpr std::size_t kKeptCompanionPlaylists = 100;
 
 // What one view lays out of a list at once: the cast's name-only pills, then one "and N more" pill.
 inline constexpr int kShownCastPills = 40;

@@ -1,6 +1,7 @@
 #include "domain/models/media_technical_specs.h"
 
 #include "core/text/number_text.h"
+#include "core/text/outside_data_bounds.h"
 #include "core/text/text.h"
 
 #include <array>
@@ -93,7 +94,10 @@ std::optional<QString> channelPart(const std::optional<QString> &layout, const s
 
 } // namespace
 
-std::optional<MediaTechnicalSpecs> MediaTechnicalSpecs::fromXtreamProbe(const XtreamProbe &probe) {
+std::optional<MediaTechnicalSpecs> MediaTechnicalSpecs::fromXtreamProbe(const XtreamProbe &probe,
+                                                                        text::IntakeCuts *cuts) {
+    text::IntakeCuts uncounted;
+    text::IntakeCuts &counted = cuts ? *cuts : uncounted;
     Fields fields;
     if (probe.rawVideo && probe.rawVideo->is_object()) {
         const json::Json &video = *probe.rawVideo;
@@ -114,6 +118,10 @@ std::optional<MediaTechnicalSpecs> MediaTechnicalSpecs::fromXtreamProbe(const Xt
         if (bitrateText) fields.bitrateKbps = atLeastOne(text::parseIntegerText(text::trim(*bitrateText)));
     }
     if (probe.containerExtension) fields.container = text::trim(*probe.containerExtension);
+    // Each of these may become a badge text as the provider wrote it.
+    for (std::optional<QString> *name :
+         {&fields.videoCodec, &fields.audioCodec, &fields.channelLayout, &fields.container})
+        counted.bound(*name, text::kShownNameLimit);
 
     const bool probeEmpty = !fields.width && !fields.height && !fields.videoCodec && !fields.audioCodec &&
                             !fields.audioChannels && !fields.channelLayout && !fields.bitrateKbps;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json/json.h"
+#include "core/text/intake_cuts.h"
 
 #include <QString>
 #include <cstdint>
@@ -34,8 +35,10 @@ public:
     MediaTechnicalSpecs() = default;
     explicit MediaTechnicalSpecs(Fields fields) : m_fields(std::move(fields)) {}
 
-    // None when the probe reports nothing and there is no container; sizes and counts below 1 are dropped.
-    static std::optional<MediaTechnicalSpecs> fromXtreamProbe(const XtreamProbe &probe);
+    // None when the probe reports nothing and there is no container; sizes and counts below 1 are dropped. The
+    // provider's names (codecs, channel layout, container) are cut to kShownNameLimit, counted in `cuts` when given.
+    static std::optional<MediaTechnicalSpecs> fromXtreamProbe(const XtreamProbe &probe,
+                                                              text::IntakeCuts *cuts = nullptr);
 
     const std::optional<int64_t> &width() const { return m_fields.width; }
     const std::optional<int64_t> &height() const { return m_fields.height; }

@@ -334,6 +334,12 @@ QCoro::Task<CompanionSyncResponse> CompanionPortalClient::syncDeviceAndPlaylists
     result.nickname =
         cuts.bounded(json::textForm(device, "nickname").value_or(kSyncDefaultNickname), text::kShownNameLimit);
     if (const json::Json *playlists = json::readArray(reply, "playlists")) {
+        if (playlists->size() > text::kKeptCompanionPlaylists) {
+            logIntakeCuts(*m_logger, QString::fromLatin1(kLogTag), textsOf(Operation::Sync).reply, cuts);
+            throw _refusedReply(Operation::Sync, QStringLiteral("The companion server sent more than ") +
+                                                     QString::number(text::kKeptCompanionPlaylists) +
+                                                     QStringLiteral(" playlists. No playlist was synced."));
+        }
         for (const json::Json &element : *playlists) {
             if (!element.is_object()) continue;
             CloudSyncedPlaylist playlist = CloudSyncedPlaylist::fromJson(element, &cuts);

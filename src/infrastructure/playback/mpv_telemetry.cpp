@@ -1,6 +1,8 @@
 #include "infrastructure/playback/mpv_telemetry.h"
 
+#include "core/text/display_bound.h"
 #include "core/text/number_text.h"
+#include "core/text/outside_data_bounds.h"
 #include "core/text/text.h"
 
 #include <cmath>
@@ -31,7 +33,9 @@ QString rateOrNotAvailable(const std::optional<double> &value) {
 MpvTelemetry MpvTelemetry::fromPropertyTexts(const QStringList &texts) {
     auto at = [&texts](qsizetype i) { return i < texts.size() ? text::trim(texts[i]) : QString(); };
     MpvTelemetry t;
-    t.videoCodec = text::nonEmpty(text::trim(QString(texts.value(0)).remove(QStringLiteral("((null))"))));
+    // libmpv names a codec it does not know as the file does; the advanced page and the details show it.
+    t.videoCodec = text::nonEmpty(text::boundForDisplay(
+        text::trim(QString(texts.value(0)).remove(QStringLiteral("((null))"))), text::kShownNameLimit));
     t.hwdecConfig = text::nonEmpty(at(1));
     const QString current = at(2);
     t.hwdecMode = (current.isEmpty() || current == QStringLiteral("no")) ? QStringLiteral("software") : current;

@@ -34,12 +34,19 @@ PlayerTrackList PlayerTrackList::syntheticOnly() {
 
 PlayerTrackList PlayerTrackList::fromNode(const QVariant &trackList) {
     PlayerTrackList result = syntheticOnly();
+    // Past the bound tracks are counted, not read.
+    std::size_t audioCount = 0;
+    std::size_t subtitleCount = 0;
     for (const QVariant &item : trackList.toList()) {
         const QVariantMap entry = item.toMap();
         const QString type = entry.value(QStringLiteral("type")).toString();
         const QVariant id = entry.value(QStringLiteral("id"));
         if (!id.canConvert<qint64>()) continue;
-        // The title and the language are the file's own words; the codec is libmpv's name for it.
+        const bool audio = type == QStringLiteral("audio");
+        if (!audio && type != QStringLiteral("sub")) continue;
+        if (++(audio ? audioCount : subtitleCount) > text::kKeptPlayerTracks) continue;
+        // The title and the language are the file's own words; the codec is libmpv's name for it, which for a
+        // codec it does not know is the file's own word too.
         PlayerTrack track{QString::number(id.toLongLong()),
                           textMember(entry, QStringLiteral("title")),
                           textMember(entry, QStringLiteral("lang")),
@@ -48,14 +55,19 @@ PlayerTrackList PlayerTrackList::fromNode(const QVariant &trackList) {
                           entry.value(QStringLiteral("selected")).toBool()};
         result.cuts.bound(track.title, text::kShownNameLimit);
         result.cuts.bound(track.language, text::kShownNameLimit);
-        if (type == QStringLiteral("audio")) {
+        result.cuts.bound(track.codec, text::kShownNameLimit);
+        if (audio) {
             const QVariant channels = entry.value(QStringLiteral("demux-channel-count"));
             if (channels.isValid() && channels.typeId() == QMetaType::LongLong) track.channels = channels.toLongLong();
             result.audio.append(std::move(track));
-        } else if (type == QStringLiteral("sub")) {
+        } else {
             result.subtitles.append(std::move(track));
         }
     }
+    if (audioCount > text::kKeptPlayerTracks)
+        result.cuts.droppedMembers(u"audio tracks", text::kKeptPlayerTracks, audioCount);
+    if (subtitleCount > text::kKeptPlayerTracks)
+        result.cuts.droppedMembers(u"subtitle tracks", text::kKeptPlayerTracks, subtitleCount);
     return result;
 }
 

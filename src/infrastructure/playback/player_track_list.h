@@ -39,7 +39,8 @@ struct PlayerTrackList {
     // What every stop publishes: the synthetic entries only.
     static PlayerTrackList syntheticOnly();
     // From the "track-list" node (a list of maps); unknown shapes give the synthetic entries only. A file's
-    // track titles and languages are cut to kShownNameLimit.
+    // track titles, languages and codecs are cut to kShownNameLimit, and only the first kKeptPlayerTracks audio and
+    // subtitle tracks are kept.
     static PlayerTrackList fromNode(const QVariant &trackList);
 
     // Marks the subtitle `id` as the one shown, and no other ("no": none), as libmpv does on a "sid" write,

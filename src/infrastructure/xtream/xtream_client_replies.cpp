@@ -191,12 +191,17 @@ XtreamAccountInfo XtreamClient::parseAccountAuthResponse(QStringView body, text:
 
     QStringList formats;
     if (const Json *allowed = json::member(*userInfo, "allowed_output_formats"); allowed && allowed->is_array()) {
+        std::size_t listed = 0;
         for (const Json &element : *allowed) {
             if (element.is_null()) continue;
-            const QString format = counted.bounded(
-                text::toLower(text::trim(json::textForm(element).value_or(QString()))), text::kShownNameLimit);
-            if (!format.isEmpty()) formats << format;
+            QString format = text::toLower(text::trim(json::textForm(element).value_or(QString())));
+            if (format.isEmpty()) continue;
+            // Past the bound formats are counted, not kept.
+            if (++listed > text::kKeptOutputFormats) continue;
+            formats << counted.bounded(std::move(format), text::kShownNameLimit);
         }
+        if (listed > text::kKeptOutputFormats)
+            counted.droppedMembers(u"output formats", text::kKeptOutputFormats, listed);
     }
 
     std::optional<QString> serverTimezone;

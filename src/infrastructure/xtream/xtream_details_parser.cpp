@@ -129,13 +129,16 @@ void replacePoster(std::optional<QString> &poster, const Json &info, std::initia
         poster = std::move(url);
 }
 
-std::optional<MediaTechnicalSpecs> probeOf(const Json &info, std::optional<QString> containerExtension) {
-    return MediaTechnicalSpecs::fromXtreamProbe({
-        .rawVideo = json::member(info, "video"),
-        .rawAudio = json::member(info, "audio"),
-        .rawBitrate = json::member(info, "bitrate"),
-        .containerExtension = std::move(containerExtension),
-    });
+std::optional<MediaTechnicalSpecs> probeOf(const Json &info, std::optional<QString> containerExtension,
+                                           text::IntakeCuts &cuts) {
+    return MediaTechnicalSpecs::fromXtreamProbe(
+        {
+            .rawVideo = json::member(info, "video"),
+            .rawAudio = json::member(info, "audio"),
+            .rawBitrate = json::member(info, "bitrate"),
+            .containerExtension = std::move(containerExtension),
+        },
+        &cuts);
 }
 
 // The first four-digit year from 1900 to 2099 in the text, else the whole text ("MCMXC" stays as written).
@@ -178,7 +181,7 @@ SeriesDetails XtreamDetailsParser::parseSeriesDetailsResponseSync(QString baseAd
         replacePoster(fields.posterUrl, *info, {"cover", "cover_big"});
         fields.backdropUrls = collectBackdrops(reply, *info, fields.posterUrl, item.backdropUrl());
         fields.backdropUrl = firstOf(fields.backdropUrls);
-        fields.technicalSpecs = probeOf(*info, std::nullopt);
+        fields.technicalSpecs = probeOf(*info, std::nullopt, fields.intakeCuts);
     } else {
         fields.castMembers = CastMemberList{};
     }
@@ -241,12 +244,13 @@ VodDetails XtreamDetailsParser::parseVodDetailsResponseSync(QString body, VodIte
         replacePoster(fields.posterUrl, *info, {"cover_big", "movie_image", "cover"});
         fields.backdropUrls = collectBackdrops(reply, *info, fields.posterUrl, item.backdropUrl());
         fields.backdropUrl = firstOf(fields.backdropUrls);
-        fields.technicalSpecs = probeOf(*info, containerExtension);
+        fields.technicalSpecs = probeOf(*info, containerExtension, fields.intakeCuts);
     } else {
         fields.castMembers = CastMemberList{};
     }
     if (!fields.technicalSpecs)
-        fields.technicalSpecs = MediaTechnicalSpecs::fromXtreamProbe({.containerExtension = containerExtension});
+        fields.technicalSpecs =
+            MediaTechnicalSpecs::fromXtreamProbe({.containerExtension = containerExtension}, &fields.intakeCuts);
     return VodDetails(std::move(fields));
 }
 

@@ -135,17 +135,20 @@ std::optional<int64_t> positiveIntegerText(const std::optional<QString> &value) 
     return number;
 }
 
-std::optional<MediaTechnicalSpecs> probedSpecs(const Json *info, const QString &containerExtension) {
+std::optional<MediaTechnicalSpecs> probedSpecs(const Json *info, const QString &containerExtension,
+                                               text::IntakeCuts &cuts) {
     if (info != nullptr) {
-        std::optional<MediaTechnicalSpecs> probed = MediaTechnicalSpecs::fromXtreamProbe({
-            .rawVideo = json::member(*info, "video"),
-            .rawAudio = json::member(*info, "audio"),
-            .rawBitrate = json::member(*info, "bitrate"),
-            .containerExtension = containerExtension,
-        });
+        std::optional<MediaTechnicalSpecs> probed = MediaTechnicalSpecs::fromXtreamProbe(
+            {
+                .rawVideo = json::member(*info, "video"),
+                .rawAudio = json::member(*info, "audio"),
+                .rawBitrate = json::member(*info, "bitrate"),
+                .containerExtension = containerExtension,
+            },
+            &cuts);
         if (probed) return probed;
     }
-    return MediaTechnicalSpecs::fromXtreamProbe({.containerExtension = containerExtension});
+    return MediaTechnicalSpecs::fromXtreamProbe({.containerExtension = containerExtension}, &cuts);
 }
 
 SeriesEpisodeList parseEpisodes(const Json &episodes, const EpisodeContext &context) {
@@ -189,7 +192,7 @@ SeriesEpisodeList parseEpisodes(const Json &episodes, const EpisodeContext &cont
             .streamUrl = std::move(streamUrl),
             .posterUrl = poster,
             .containerExtension = extension,
-            .technicalSpecs = probedSpecs(info, extension),
+            .technicalSpecs = probedSpecs(info, extension, cuts),
             .hasExplicitThumbnail = poster.has_value(),
         };
         if (info != nullptr) {

@@ -476,8 +476,16 @@ TEST_F(CompanionPortalClientTest, ShownTextsAreCutWhereAReplyIsReadAndTheLogSays
 // An id, a code, a credential or an address the portal sends is refused past its bound, never cut: a cut one
 // would name another source or device, or sign in wrongly. The reply fails as a whole with a message that says
 // why, logged once, and the overlong text reaches neither.
-TEST_F(CompanionPortalClientTest, AnOverlongIdOrCredentialRefusesTheReply) {
+// Cut, an id or a credential would name another record or fail; a playlist left out of a sync would be removed from
+// the device as gone. So each refuses the whole reply.
+TEST_F(CompanionPortalClientTest, AnOverlongIdOrCredentialOrTooManyPlaylistsRefuseTheReply) {
     const QByteArray huge(100'000, 'z');
+    const auto playlists = [](int count) {
+        QByteArray list;
+        for (int i = 0; i < count; ++i)
+            list += (i > 0 ? "," : "") + QByteArray(R"({"id":"p)") + QByteArray::number(i) + R"("})";
+        return R"({"playlists":[)" + list + "]}";
+    };
     struct Case {
         Operation operation;
         QByteArray body;
@@ -499,6 +507,9 @@ TEST_F(CompanionPortalClientTest, AnOverlongIdOrCredentialRefusesTheReply) {
         {Operation::Sync,
          playlist(R"({"id":"p1","sourceType":"m3u","credentials":{"m3uUrl":"http://)" + huge + R"("}})"),
          u"The companion server sent a playlist with an M3U address longer than 8192 characters."_qs + noneSynced},
+        {Operation::Sync, playlists(101), u"The companion server sent more than 100 playlists."_qs + noneSynced},
+        {Operation::Sync, playlists(200'000), // as many as the reply's size cap lets through
+         u"The companion server sent more than 100 playlists."_qs + noneSynced},
         {Operation::PairingSession, R"({"sessionId":")" + huge + R"("})",
          u"The companion server sent a session id longer than 200 characters."_qs},
         {Operation::PairingSession, R"({"sessionId":"s1","pairingCode":")" + huge + R"("})",
@@ -523,6 +534,9 @@ TEST_F(CompanionPortalClientTest, AnOverlongIdOrCredentialRefusesTheReply) {
                                                                                                  : "Pairing session") +
                                              u" reply refused: "_qs + c.message);
     }
+
+    m_server.route(pathOf(Operation::Sync), reply(200, playlists(100)));
+    EXPECT_EQ(runTask(client().syncDeviceAndPlaylists(identity)).playlists.size(), 100u) << "an account's whole list";
 }
 
 TEST(CompanionPortalHostRuleTest, PlainHttpOnlyToLocalOrPrivateLiterals) {

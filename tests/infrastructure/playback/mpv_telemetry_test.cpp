@@ -1,5 +1,6 @@
 #include "infrastructure/playback/mpv_telemetry.h"
 
+#include "core/text/display_bound.h"
 #include "support/qstring_print.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,8 @@ QStringList reads(const char *codec, const char *hwdecCurrent, const char *conta
 }
 
 TEST(MpvTelemetryTest, PropertyTextsBecomeSnapshotValues) {
+    // libmpv names a codec it does not know as the file does.
+    const QByteArray unknownCodec(1024 * 1024, 'c');
     struct Case {
         const char *name;
         QStringList texts;
@@ -37,6 +40,8 @@ TEST(MpvTelemetryTest, PropertyTextsBecomeSnapshotValues) {
         {"a hardware decoder is named", reads("hevc", "d3d11va", "29.97", "7"), "hevc", "d3d11va", 29.97, 7},
         {"audio-only stream has no frame rate", reads("", " vaapi ", "", "junk"), std::nullopt, "vaapi", std::nullopt,
          0},
+        {"a file's own codec name is cut", reads(unknownCodec.constData(), "no", "25"),
+         text::boundForDisplay(QString::fromLatin1(unknownCodec), text::kShownNameLimit), "software", 25.0, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

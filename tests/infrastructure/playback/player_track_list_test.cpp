@@ -1,5 +1,6 @@
 #include "infrastructure/playback/player_track_list.h"
 
+#include "core/text/display_bound.h"
 #include "support/qstring_print.h"
 
 #include <QVariantMap>
@@ -109,6 +110,55 @@ TEST(PlayerTrackListTest, ShowingASubtitleMarksItAloneShown) {
         if (c.selectedSubtitle == QStringLiteral("2")) reported[1] = shown(track(2, "sub", "eng"));
         EXPECT_EQ(PlayerTrackList::fromNode(reported), tracks);
     }
+}
+
+// A disc's 32 tracks of each kind are all listed; a file that declares thousands keeps the first of each kind, and the
+// read counts what went for the log.
+TEST(PlayerTrackListTest, EachKindKeepsItsFirstTracksUpToTheBound) {
+    const auto tracks = [](int audio, int subtitles) {
+        QVariantList list{track(1, "video")};
+        for (int i = 1; i <= audio; ++i)
+            list << track(i, "audio", "eng");
+        for (int i = 1; i <= subtitles; ++i)
+            list << track(i, "sub", "eng");
+        return list;
+    };
+    struct Case {
+        const char *name;
+        QVariantList trackList;
+        qsizetype audio;
+        qsizetype subtitles;
+        QString cuts;
+    };
+    const Case cases[] = {
+        {"a disc", tracks(32, 32), 32, 32, ""},
+        {"one past the bound of each kind", tracks(101, 101), 100, 100,
+         "kept 100 of 101 audio tracks; kept 100 of 101 subtitle tracks"},
+        {"thousands of subtitles", tracks(2, 5000), 2, 100, "kept 100 of 5000 subtitle tracks"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const PlayerTrackList read = PlayerTrackList::fromNode(c.trackList);
+        const EngineTrackLists lists = EngineTrackLists::build(read, {});
+        EXPECT_EQ(lists.audio.size(), c.audio);
+        EXPECT_EQ(lists.subtitles.size(), c.subtitles + 1) << "behind the off entry";
+        EXPECT_EQ(lists.audio.last().id(), QString::number(c.audio));
+        EXPECT_EQ(lists.subtitles.last().id(), QString::number(c.subtitles));
+        EXPECT_EQ(read.cuts.summary(), c.cuts);
+    }
+}
+
+// libmpv names a codec it does not know as the file does: cut like the file's other words, and counted.
+TEST(PlayerTrackListTest, AFilesOwnCodecNameIsCutToItsBound) {
+    const QByteArray name(1024 * 1024, 'c');
+    const PlayerTrackList read = PlayerTrackList::fromNode(
+        QVariantList{track(1, "audio", "eng", name.constData()), track(1, "sub", "eng", "ass")});
+    const EngineTrackLists lists = EngineTrackLists::build(read, {});
+    ASSERT_EQ(lists.audio.size(), 1);
+    ASSERT_EQ(lists.subtitles.size(), 2);
+    EXPECT_EQ(lists.audio.first().codec(), text::boundForDisplay(QString::fromLatin1(name), text::kShownNameLimit));
+    EXPECT_EQ(lists.subtitles.last().codec(), QStringLiteral("ass")) << "a real name reads whole";
+    EXPECT_EQ(read.cuts.summary(), QStringLiteral("cut 1 text(s) to their length bound"));
 }
 
 TEST(PlayerTrackListTest, EntriesCarryTheTrackFacts) {

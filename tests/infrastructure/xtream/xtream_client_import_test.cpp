@@ -15,6 +15,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -277,6 +278,27 @@ TEST_F(XtreamImportTest, AHostileAccountCheckIsCutWhereItIsReadAndTheLogSaysWhat
     });
     EXPECT_EQ(logLines(LogLevel::warning),
               QStringList{u"Account check ("_s + host() + u"): cut 2 text(s) to their length bound."_s});
+
+    // A server lists two or three formats; one that lists a hundred thousand keeps its first, and the line that
+    // names them after the sign-in stays short.
+    QByteArray formats = R"("m3u8")";
+    for (int i = 1; i < 100'000; ++i)
+        formats += R"(,"f)" + QByteArray::number(i) + '"';
+    api.reply("", R"({"user_info":{"auth":1,"allowed_output_formats":[)" + formats + "]}}");
+    logger.clear();
+    const PlaylistDocumentPtr listing = import();
+    ASSERT_TRUE(listing->xtreamAccountInfo().has_value());
+    const QStringList kept = listing->xtreamAccountInfo()->allowedOutputFormats();
+    ASSERT_EQ(kept.size(), 16);
+    EXPECT_EQ(kept.front(), u"m3u8"_s);
+    EXPECT_EQ(kept.back(), u"f15"_s);
+    EXPECT_EQ(logLines(LogLevel::warning),
+              QStringList{u"Account check ("_s + host() + u"): kept 16 of 100000 output formats."_s});
+    const QStringList infos = logLines(LogLevel::info);
+    const auto named = std::find_if(infos.begin(), infos.end(),
+                                    [](const QString &line) { return line.startsWith(u"Authenticated with "_s); });
+    ASSERT_NE(named, infos.end());
+    EXPECT_TRUE(named->endsWith(u", formats="_s + kept.join(u','))) << named->left(200).toStdString();
 }
 
 TEST_F(XtreamImportTest, RetriesEachCatalogueRequestOnceOnAFreshConnection) {

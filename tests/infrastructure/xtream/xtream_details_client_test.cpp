@@ -272,8 +272,11 @@ TEST_F(XtreamDetailsClientTest, RepliesKeepBoundedListsAndTextsAndTheLogSaysWhat
     QByteArray genres;
     for (int n = 0; n < 30; ++n)
         genres += (n > 0 ? "," : "") + QByteArray("Genre ") + QByteArray::number(n);
-    const QByteArray info =
-        R"("plot":")" + QByteArray(5000, 'p') + R"(","genre":")" + genres + R"(","credits":{"cast":[)" + members + "]}";
+    // An unknown codec's badge and an unknown layout's show the provider's names as written.
+    const QByteArray name(100'000, 'c');
+    const QByteArray info = R"("plot":")" + QByteArray(5000, 'p') + R"(","genre":")" + genres +
+                            R"(","credits":{"cast":[)" + members + R"(]},"video":{"codec_name":")" + name +
+                            R"("},"audio":{"codec_name":")" + name + R"(","channel_layout":")" + name + R"("})";
     QByteArray seasons;
     for (int n = 1; n <= 250; ++n)
         seasons += (n > 1 ? "," : "") + QByteArray("\"") + QByteArray::number(n) + R"(":[{"id":")" +
@@ -296,10 +299,19 @@ TEST_F(XtreamDetailsClientTest, RepliesKeepBoundedListsAndTextsAndTheLogSaysWhat
     EXPECT_EQ(movie.genreList().size(), text::kKeptGenres);
     EXPECT_EQ(series.genreList().last(), u"Genre "_s + QString::number(text::kKeptGenres - 1));
     EXPECT_EQ(series.seasons().size(), text::kKeptSeasons);
+    const QString cutName = text::boundForDisplay(QString::fromLatin1(name), text::kShownNameLimit);
+    for (const std::optional<MediaTechnicalSpecs> *specs : {&movie.technicalSpecs(), &series.technicalSpecs()}) {
+        ASSERT_TRUE(specs->has_value());
+        testing::expectKept({
+            {"a video codec", (*specs)->videoCodecBadge().value_or(QString()), cutName.toUpper()},
+            {"an audio codec and layout", (*specs)->audioBadge().value_or(QString()),
+             cutName.toUpper() + u' ' + cutName},
+        });
+    }
 
     const QString cast = u"kept 500 of 2001 cast members; "_s;
     const QString rest =
-        u"kept 12 of 30 genres; cut 1 text(s) to their length bound; dropped 1 overlong address(es)."_s;
+        u"kept 12 of 30 genres; cut 4 text(s) to their length bound; dropped 1 overlong address(es)."_s;
     QStringList warnings;
     for (const SafeLogEntry &entry : logger.entries())
         if (entry.level() == LogLevel::warning) warnings << entry.message();
@@ -317,7 +329,8 @@ TEST_F(XtreamDetailsClientTest, ASeriesReplyKeepsBoundedSeasonsAndEpisodesAndThe
                                R"("},{"season_number":0,"name":")" + megabyte + R"("}])";
     const QByteArray hostile = R"({"id":"11","title":")" + megabyte + R"(","info":{"plot":")" + QByteArray(5000, 'p') +
                                R"(","duration":")" + megabyte + R"(","movie_image":")" + longAddress +
-                               R"(","thumb":"https://img.example/11.jpg"}})";
+                               R"(","thumb":"https://img.example/11.jpg","video":{"codec_name":")" + megabyte +
+                               R"("}}})";
     const QByteArray refused = R"({"id":")" + QByteArray(9000, '7') + R"(","title":"Long id"},)" +
                                R"({"id":"13","title":"Long extension","container_extension":")" +
                                QByteArray(9000, 'x') + R"("},{"id":"12","title":"Kept"})";
@@ -342,12 +355,15 @@ TEST_F(XtreamDetailsClientTest, ASeriesReplyKeepsBoundedSeasonsAndEpisodesAndThe
          text::boundForDisplay(QString::fromLatin1(megabyte), text::kShownParagraphLimit)},
         {"a season cover past its bound", first.coverUrl().value_or(u"none"_s), u"none"_s},
         {"the name of the specials", details.seasons()[1].name(), cut},
+        {"an episode's codec",
+         episode.technicalSpecs() ? episode.technicalSpecs()->videoCodecBadge().value_or(QString()) : QString(),
+         cut.toUpper()},
     });
 
     QStringList warnings;
     for (const SafeLogEntry &entry : logger.entries())
         if (entry.level() == LogLevel::warning) warnings << entry.message();
-    EXPECT_EQ(warnings, QStringList{u"Series details (Show): cut 5 text(s) to their length bound; dropped 4 "
+    EXPECT_EQ(warnings, QStringList{u"Series details (Show): cut 6 text(s) to their length bound; dropped 4 "
                                     u"overlong address(es)."_s});
 }
 

@@ -2,9 +2,12 @@ import QtQuick
 import Nimbral
 
 // A failed request: the error icon, title and message, and Retry; an optional second action on the
-// trailing side.
+// trailing side. The message may be a stranger's: it wraps within `maximumHeight` (and at most six lines), cut at its
+// end beyond, so the card never pushes the dialog's header or buttons out of view.
 Rectangle {
     id: card
+
+    property real maximumHeight: Number.POSITIVE_INFINITY
 
     property string title
     property string message
@@ -51,21 +54,31 @@ Rectangle {
                 spacing: 4
 
                 AppText {
+                    id: titleText
                     width: parent.width
                     value: card.title
                     role: TextRole.LabelLarge
                     color: Theme.error
                     wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
                 }
                 AppText {
+                    objectName: "import_error_message"
                     width: parent.width
                     value: card.message
                     role: TextRole.BodySmall
                     wrapMode: Text.Wrap
+                    // What the card's other parts leave of its room, in whole lines; one line at least.
+                    maximumLineCount: Math.max(1, Math.min(6, Math.floor(
+                        (card.maximumHeight - 28 - titleText.height - texts.spacing - column.spacing - actions.height)
+                        / fixedLineHeight)))
+                    elide: Text.ElideRight
                 }
             }
         }
         Row {
+            id: actions
             anchors.right: parent.right
             spacing: 8
 

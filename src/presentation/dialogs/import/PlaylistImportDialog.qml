@@ -229,7 +229,9 @@ SourceDialogFrame {
             onCancelRequested: dialog.viewModel.close()
         },
         ImportErrorCard {
+            id: errorCard
             objectName: "m3u_error_card"
+            maximumHeight: dialog.footerRoomFor(errorCard)
             visible: dialog.viewModel.showErrorCard
             title: dialog.viewModel.errorTitle
             message: dialog.viewModel.errorMessage

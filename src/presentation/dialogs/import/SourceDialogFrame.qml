@@ -113,6 +113,18 @@ T.Popup {
         const lastTop = Math.max(0, scroller.contentHeight - room)
         scroller.contentY = Math.min(lastTop, Math.max(0, bottom > shownRows.height ? bottom - room : top))
     }
+    // The most height a part of the footer may take beside the rest of it, so that the header, a band of the form and
+    // the footer's buttons stay in view, whatever a stranger's error message holds.
+    function footerRoomFor(part) {
+        if (!parent) return Number.POSITIVE_INFINITY
+        let others = 0
+        for (let i = 0; i < footerColumn.children.length; ++i) {
+            const child = footerColumn.children[i]
+            if (child !== part && child.visible) others += child.height + footerColumn.spacing
+        }
+        const most = parent.height - (keptTop >= 0 ? keptTop + 16 : 32)
+        return most - header.height - 62 - Math.min(body.implicitHeight, 120) - others
+    }
     function centredTop() {
         return parent ? Math.round((parent.height - height) / 2) : 0
     }

@@ -125,7 +125,9 @@ SourceDialogFrame {
             stepper: dialog.viewModel.stepper
         },
         ImportErrorCard {
+            id: errorCard
             objectName: "xtream_error_card"
+            maximumHeight: dialog.footerRoomFor(errorCard)
             visible: dialog.viewModel.showErrorCard
             title: dialog.viewModel.errorTitle
             message: dialog.viewModel.errorMessage

@@ -60,10 +60,15 @@ Rectangle {
             width: parent.width
             spacing: 8
 
+            // A name from a companion playlist may run to hundreds of letters: one line, cut.
             AppText {
+                objectName: "settings_source_name_" + card.sourceId
+                width: Math.min(implicitWidth, parent.width)
                 value: card.name
                 ownDirection: true
                 role: TextRole.TitleSmall
+                maximumLineCount: 1
+                elide: Text.ElideRight
             }
             SettingsPill {
                 label: card.kindLabel

@@ -147,6 +147,7 @@ T.Popup {
                 onClicked: dialog.model.choose(index)
 
                 contentItem: Item {
+                    id: rowContent
                     implicitHeight: Math.max(labelText.implicitHeight, 20)
 
                     Rectangle {
@@ -169,6 +170,7 @@ T.Popup {
                     }
                     AppText {
                         id: labelText
+                        objectName: "track_selector_label_" + row.index
                         anchors.verticalCenter: parent.verticalCenter
                         x: radio.width + 12
                         width: parent.width - x - (badgeBox.visible ? badgeBox.width + 10 : 0)
@@ -178,12 +180,14 @@ T.Popup {
                         elide: Text.ElideRight
                         maximumLineCount: 1
                     }
+                    // A file names its own languages; one past a third of the row is cut, so the label keeps
+                    // its place.
                     Rectangle {
                         id: badgeBox
                         anchors.verticalCenter: parent.verticalCenter
                         anchors.right: parent.right
                         visible: row.badge.length > 0
-                        width: badgeText.implicitWidth + 12
+                        width: badgeText.width + 12
                         height: badgeText.implicitHeight + 4
                         radius: 4
                         color: Theme.raised
@@ -191,10 +195,14 @@ T.Popup {
                         border.color: Theme.outline
                         AppText {
                             id: badgeText
+                            objectName: "track_selector_badge_" + row.index
                             anchors.centerIn: parent
+                            width: Math.min(implicitWidth, Math.max(0, rowContent.width / 3 - 12))
                             value: row.badge
                             role: TextRole.BadgeCompact
                             color: Theme.secondaryText
+                            maximumLineCount: 1
+                            elide: Text.ElideRight
                         }
                     }
                 }

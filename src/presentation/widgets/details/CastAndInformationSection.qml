@@ -423,6 +423,8 @@ Item {
                             }
                             anchors.left: parent.left
                             width: implicitWidth
+                            // A provider's unknown codec or layout shows as it wrote it: cut on one line of the row.
+                            maximumWidth: content.width - 2
                             text: modelData.text
                             highlighted: modelData.kind === "resolution"
                             tint: modelData.kind === "resolution" ? Theme.accent : Theme.secondaryText

@@ -71,14 +71,21 @@ Rectangle {
             anchors.right: parent.right
             anchors.leftMargin: 12
             anchors.rightMargin: 12
-            height: 34
+            height: badgeBelow ? 34 + badge.height + 4 : 34
+
+            // The benchmark badge takes a line of its own below the count where the two would not both read whole
+            // side by side (in most languages at the list's first width).
+            readonly property bool badgeBelow: root.viewModel.isSyntheticBenchmark
+                                               && Math.ceil(Theme.lineWidth(count.text, count.font)) + 8 + badge.width
+                                                  > width
 
             AppText {
+                id: count
                 objectName: "channel_list_count"
                 anchors.left: parent.left
-                anchors.right: stripEnd.left
-                anchors.rightMargin: 8
-                anchors.verticalCenter: parent.verticalCenter
+                anchors.right: strip.badgeBelow ? parent.right : stripEnd.left
+                anchors.rightMargin: strip.badgeBelow ? 0 : 8
+                y: Math.round((34 - height) / 2)
                 value: root.viewModel.texts.showingCount
                 role: TextRole.TooltipLabel
                 font: Theme.fontAt(12.5, 500, Display.textScale)
@@ -93,9 +100,9 @@ Rectangle {
             Item {
                 id: stripEnd
                 anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
+                anchors.bottom: parent.bottom
                 width: root.viewModel.isSyntheticBenchmark ? badge.width : guideButton.width
-                height: parent.height
+                height: 34
 
                 Rectangle {
                     id: badge

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
@@ -384,6 +385,90 @@ TEST_F(ImportDialogsQmlTest, AfterAWrongPasswordTheSignInButtonsAndRetryStayWhol
     click(QStringLiteral("xtream_connect_button"));
     EXPECT_TRUE(spinUntil([&] { return rig.xtream->script.callsOf("connectAndLoadLibrary").size() == 2; }))
         << "a click on Connect connects again";
+}
+
+// A server's refusal quotes its own message, up to a thousand units, here in wide letters without a break: in the
+// sign-in dialog, and in the import dialog that found a sign-in address. The card cuts the message within its room, so
+// the header, the card, Retry and the dialog's own buttons stay whole and in view, none over another, and Tab still
+// reaches every field of the form.
+TEST_F(ImportDialogsQmlTest, AThousandWideLettersOfServerMessageStayInTheirCard) {
+    useWindowOf(1280, 800);
+    const QString message = u"Server message: "_qs + QString(1000, QChar(0xFF37)); // FULLWIDTH LATIN CAPITAL W
+    const QString title = u"Account "_qs + QString(300, QChar(0xFF37));
+    struct Case {
+        const char *name;
+        const char *prefix;
+        std::function<void()> fail;
+        std::vector<const char *> buttons;
+        std::vector<std::string> fields;
+    };
+    const Case cases[] = {
+        {"the sign-in dialog",
+         "xtream",
+         [this] {
+             openers->openXtreamLoginDialog();
+             fillSignIn();
+             pressEnterIn(QStringLiteral("xtream_password_field"));
+         },
+         {"xtream_retry_button", "xtream_cancel_button", "xtream_connect_button"},
+         {"xtream_playlist_name_field", "xtream_server_url_field", "xtream_username_field", "xtream_password_field",
+          "xtream_format_ts_chip", "xtream_format_hls_chip", "xtream_remember_row"}},
+        {"the import dialog",
+         "m3u",
+         [this] {
+             openers->openImportDialog();
+             type(QStringLiteral("m3u_playlist_name_field"), QStringLiteral("Home"));
+             type(QStringLiteral("m3u_remote_url_field"),
+                  QStringLiteral("http://127.0.0.1:9/get.php?username=ann&password=pw&type=m3u_plus"));
+             pressEnterIn(QStringLiteral("m3u_remote_url_field"));
+         },
+         {"m3u_retry_button", "m3u_switch_to_xtream_button"},
+         {"m3u_playlist_name_field", "m3u_remote_url_field", "m3u_local_file_field", "m3u_xmltv_url_field",
+          "m3u_remember_row"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        rig.xtream->script.failNext(QStringLiteral("connectAndLoadLibrary"),
+                                    std::make_exception_ptr(XtreamException(title, message)));
+        c.fail();
+        const QString prefix = QString::fromLatin1(c.prefix);
+        QQuickItem *card = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            card = visualItem(prefix + u"_error_card"_qs);
+            return card && card->isVisible() && card->height() > 0 && !controller->isPlaylistLoading();
+        }));
+        ASSERT_TRUE(waitForFrame());
+        QQuickItem *close = shownVisualItem(prefix + u"_close_button"_qs);
+        ASSERT_NE(close, nullptr);
+        QQuickItem *frame = close;
+        while (frame->parentItem() && !frame->parentItem()->inherits("QQuickOverlay"))
+            frame = frame->parentItem();
+        const auto rectOf = [](QQuickItem *item) {
+            return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        };
+        const QRectF cardRect = rectOf(card);
+        EXPECT_TRUE(rectOf(frame).contains(cardRect)) << "the card stays inside the dialog";
+        EXPECT_TRUE(testing::isWhollyShown(card));
+        EXPECT_GT(cardRect.top(), rectOf(close).bottom()) << "the card stays below the header";
+        EXPECT_TRUE(testing::isWhollyShown(close));
+        for (const char *key : c.buttons) {
+            SCOPED_TRACE(key);
+            QQuickItem *button = shownVisualItem(QString::fromLatin1(key));
+            ASSERT_NE(button, nullptr);
+            EXPECT_TRUE(testing::isWhollyShown(button));
+        }
+        const auto messageIn = [](auto &self, QQuickItem *item) -> QQuickItem * {
+            if (item->objectName() == QStringLiteral("import_error_message")) return item;
+            for (QQuickItem *child : item->childItems())
+                if (QQuickItem *found = self(self, child)) return found;
+            return nullptr;
+        };
+        QQuickItem *shownMessage = messageIn(messageIn, card);
+        ASSERT_NE(shownMessage, nullptr);
+        EXPECT_TRUE(shownMessage->property("truncated").toBool()) << "cut at its end";
+        expectTheFormWholeAfterItsFailure({}, c.fields);
+        closeDialogs();
+    }
 }
 
 TEST_F(ImportDialogsQmlTest, AfterAFailureEveryFieldIsInViewOrReachedByTabAndNoHeadingStandsAlone) {

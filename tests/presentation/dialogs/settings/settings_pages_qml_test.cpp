@@ -25,7 +25,7 @@ namespace {
 
 using testing::spinUntil;
 
-// The Audio & Subtitles, Appearance and About pages inside the settings window, opened by the home
+// The Sources, Audio & Subtitles, Appearance and About pages inside the settings window, opened by the home
 // screen's openers over a dialog host.
 class SettingsPagesQmlTest : public testing::NimbralQmlFixture {
 protected:
@@ -204,6 +204,37 @@ TEST_F(SettingsPagesQmlTest, InArabicEachControlKeepsItsDistanceFromItsEdge) {
         const std::optional<double> arabic = insetOnPage(cases[i], true);
         ASSERT_TRUE(arabic.has_value());
         EXPECT_NEAR(*arabic, *english[i], 0.5);
+    }
+}
+
+// A source's name may come from a companion playlist, hundreds of wide letters long: it is cut on one line inside its
+// card, the card keeps its buttons in view, and its pills go to the next line. In Arabic as in English.
+TEST_F(SettingsPagesQmlTest, ALongSourceNameIsCutInsideItsCard) {
+    SavedSourceRecord::Changes named;
+    named.playlistName = QString(300, u'W');
+    rig.controller().m_savedSourceRecords = {testing::savedRecord(QStringLiteral("src_long")).copyWith(named),
+                                             testing::savedRecord(QStringLiteral("src_short"))};
+    ASSERT_TRUE(openWindowOn(SettingsSection::sourcesAccounts));
+    for (const QLocale::Language language : {QLocale::English, QLocale::Arabic}) {
+        SCOPED_TRACE(QLocale::languageToString(language).toStdString());
+        services().l10n().setLocale(QLocale(language));
+        QQuickItem *card = shownVisualItem(QStringLiteral("settings_source_card_src_long"));
+        QQuickItem *name = shownVisualItem(QStringLiteral("settings_source_name_src_long"));
+        QQuickItem *remove = shownVisualItem(QStringLiteral("settings_remove_source_src_long"));
+        QQuickItem *shortName = shownVisualItem(QStringLiteral("settings_source_name_src_short"));
+        ASSERT_TRUE(card && name && remove && shortName);
+        ASSERT_TRUE(waitForFrame());
+        const auto rectOf = [](QQuickItem *item) {
+            return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        };
+        EXPECT_TRUE(rectOf(card).contains(rectOf(name))) << "the name stays inside its card";
+        EXPECT_TRUE(name->property("truncated").toBool());
+        EXPECT_FALSE(rectOf(name).intersects(rectOf(remove))) << "the buttons stay clear of the name";
+        EXPECT_TRUE(rectOf(card).contains(rectOf(remove)));
+        EXPECT_FALSE(shortName->property("truncated").toBool()) << "a real name reads whole";
+        EXPECT_LE(rectOf(card).height(),
+                  rectOf(shownVisualItem(QStringLiteral("settings_source_card_src_short"))).height() + 40)
+            << "one line, then the pills";
     }
 }
 

@@ -96,5 +96,32 @@ TEST_F(TrackSelectorDialogTest, TheCloseButtonClosesWithoutAChoiceAndTheListGrow
     EXPECT_EQ(closes, 1);
 }
 
+// A file names its languages as it likes (the reader keeps 300 units): in wide letters such a badge is cut to its
+// share of the row, and the label, which names the language too, keeps its place and most of the row.
+TEST_F(TrackSelectorDialogTest, ALongLanguageBadgeIsCutAndTheLabelKeepsItsPlace) {
+    open({MediaTrackInfo(QStringLiteral("1"), QStringLiteral("Main"), QStringLiteral("en")),
+          MediaTrackInfo(QStringLiteral("2"), QStringLiteral("Commentary"), QString(300, u'W'))},
+         std::nullopt);
+    QQuickItem *shortRow = visualItem(QStringLiteral("track_selector_row_0"));
+    QQuickItem *longRow = visualItem(QStringLiteral("track_selector_row_1"));
+    QQuickItem *shortBadge = visualItem(QStringLiteral("track_selector_badge_0"));
+    QQuickItem *longBadge = visualItem(QStringLiteral("track_selector_badge_1"));
+    ASSERT_TRUE(shortRow && longRow && shortBadge && longBadge);
+    const auto rectOf = [](QQuickItem *item) {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    };
+    QQuickItem *shortLabel = visualItem(QStringLiteral("track_selector_label_0"));
+    QQuickItem *longLabel = visualItem(QStringLiteral("track_selector_label_1"));
+    ASSERT_TRUE(shortLabel && longLabel);
+
+    EXPECT_FALSE(shortBadge->property("truncated").toBool()) << "a real code reads whole";
+    EXPECT_TRUE(longBadge->property("truncated").toBool());
+    EXPECT_TRUE(rectOf(longRow).contains(rectOf(longBadge->parentItem()))) << "the badge stays inside its row";
+    EXPECT_LE(rectOf(longBadge->parentItem()).width(), rectOf(longRow).width() / 3);
+    EXPECT_EQ(rectOf(longLabel).left(), rectOf(shortLabel).left());
+    EXPECT_GE(longLabel->width(), longRow->width() / 2) << "the label keeps most of the row";
+    EXPECT_LE(rectOf(longLabel).right(), rectOf(longBadge->parentItem()).left());
+}
+
 } // namespace
 } // namespace nimbral

@@ -77,7 +77,7 @@ protected:
         if (withBrokenPhoto)
             inputs.castMembers.insert(inputs.castMembers.begin(),
                                       CastMember({u"Broken"_qs, std::nullopt, u"https://img.example/broken.jpg"_qs}));
-        inputs.technicalSpecs = MediaTechnicalSpecs({.width = 1920, .height = 1080, .videoCodec = u"hevc"_qs});
+        inputs.technicalSpecs = technicalSpecs;
         section->setInputs(inputs);
         section->toggleMediaInfo();
 
@@ -188,6 +188,7 @@ Item {
     BreakingArtworkProvider *provider = nullptr;
 
     bool withBrokenPhoto = false;
+    MediaTechnicalSpecs technicalSpecs{{.width = 1920, .height = 1080, .videoCodec = u"hevc"_qs}};
     QString categoryName = u"Sci-Fi"_qs;
     std::optional<QString> ageRating;
     QStringList genres;
@@ -555,6 +556,44 @@ TEST_F(DetailsComponentsQmlTest, LongPillsAndGenreChipsElideInsideTheHero) {
             EXPECT_EQ(item.text->property("truncated").toBool(), item.cut);
             EXPECT_LE(sceneRect(item.text).right(), box.right());
         }
+    }
+}
+
+// A provider names an unknown codec and layout as it likes; read from its reply, the chips show them cut on one line
+// inside the section, in either direction.
+TEST_F(DetailsComponentsQmlTest, UnknownCodecAndLayoutChipsElideInsideTheSection) {
+    const json::Json name = json::fromText(QString(1024 * 1024, u'W'));
+    json::Json video = json::Json::object();
+    video["codec_name"] = name;
+    video["width"] = 1920;
+    video["height"] = 1080;
+    json::Json audio = json::Json::object();
+    audio["codec_name"] = name;
+    audio["channel_layout"] = name;
+    technicalSpecs = *MediaTechnicalSpecs::fromXtreamProbe({.rawVideo = &video, .rawAudio = &audio});
+    build();
+    const auto sceneRect = [](QQuickItem *item) {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    };
+    for (const QLocale::Language language : {QLocale::English, QLocale::Arabic}) {
+        SCOPED_TRACE(QLocale::languageToString(language).toStdString());
+        services().l10n().setLocale(QLocale(language));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(waitForFrame());
+        const QRectF row = sceneRect(visual("details_technical_specs_row"));
+        ASSERT_GT(row.width(), 100);
+        for (const char *key : {"details_tech_video_codec", "details_tech_audio"}) {
+            SCOPED_TRACE(key);
+            QQuickItem *chip = visual(key);
+            ASSERT_TRUE(chip && chip->isVisible());
+            QQuickItem *text = findVisual(chip, u"pill_text"_qs);
+            ASSERT_TRUE(text);
+            EXPECT_GE(sceneRect(chip).left(), row.left() - 0.5);
+            EXPECT_LE(sceneRect(chip).right(), row.right() + 0.5) << "runs past the section";
+            EXPECT_TRUE(text->property("truncated").toBool());
+            EXPECT_LE(sceneRect(text).right(), sceneRect(chip).right());
+        }
+        EXPECT_FALSE(findVisual(visual("details_tech_resolution"), u"pill_text"_qs)->property("truncated").toBool());
     }
 }
 

@@ -462,8 +462,17 @@ TEST_F(ChannelListPaneTest, AnImportAndASourceSwitchOpenTheListAtItsTop) {
     }
 }
 
+// The text inside an item whose value holds `part`, or null.
+QQuickItem *textHolding(QQuickItem *from, const QString &part) {
+    if (from->inherits("QQuickText") && from->property("value").toString().contains(part)) return from;
+    for (QQuickItem *child : from->childItems())
+        if (QQuickItem *found = textHolding(child, part)) return found;
+    return nullptr;
+}
+
 // At the window's first width the count strip reads whole in every language, for a list of five-figure size as for
-// one category of it, beside the strip's guide button.
+// one category of it, beside the strip's guide button; and with the benchmark source loaded the count and the
+// benchmark badge both read whole, neither over the other, inside the pane.
 TEST_F(ChannelListPaneTest, TheCountReadsWholeInEveryLanguageAtTheFirstWindowWidth) {
     testing::DocumentBuilder builder;
     for (int i = 1; i <= 20000; ++i)
@@ -475,35 +484,45 @@ TEST_F(ChannelListPaneTest, TheCountReadsWholeInEveryLanguageAtTheFirstWindowWid
     ASSERT_TRUE(first.shown.channelList);
     item("pane")->setWidth(first.channelListWidth);
 
+    const auto expectWholeInEveryLanguage = [&](qint64 shown, qint64 total, const char *end) {
+        for (const NimbralLanguageOption &language : NimbralLocalization::languageOptions()) {
+            SCOPED_TRACE(language.code.toStdString());
+            services().l10n().setLocale(QLocale(language.code));
+            settle();
+            const QString expected = lookupAppLocalizations(QLocale(language.code))->channelShowingCount(shown, total);
+            QQuickItem *count = visualItem("channel_list_count");
+            QQuickItem *beside = visualItem(QString::fromLatin1(end));
+            ASSERT_TRUE(count && beside);
+            ASSERT_EQ(count->property("value").toString(), expected);
+            ASSERT_TRUE(waitForFrame());
+            EXPECT_FALSE(count->property("truncated").toBool())
+                << count->implicitWidth() << " wide in " << count->width();
+            const auto rectOf = [](QQuickItem *item) {
+                return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            };
+            EXPECT_FALSE(rectOf(count).intersects(rectOf(beside)));
+            EXPECT_TRUE(rectOf(item("pane")).contains(rectOf(beside))) << "whole inside the pane";
+        }
+    };
+
     struct Case {
         const char *category;
         qint64 shown;
     };
     const Case cases[] = {{"__all__", 20000}, {"News", 1861}};
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.category);
         rig.controller().selectCategory(QString::fromLatin1(c.category));
-        for (const NimbralLanguageOption &language : NimbralLocalization::languageOptions()) {
-            SCOPED_TRACE(language.code.toStdString() + " " + c.category);
-            services().l10n().setLocale(QLocale(language.code));
-            settle();
-            const QString expected =
-                lookupAppLocalizations(QLocale(language.code))->channelShowingCount(c.shown, 20000);
-            QQuickItem *count = visualItem("channel_list_count");
-            ASSERT_TRUE(count);
-            ASSERT_EQ(count->property("value").toString(), expected);
-            ASSERT_TRUE(waitForFrame());
-            EXPECT_FALSE(count->property("truncated").toBool())
-                << count->implicitWidth() << " wide in " << count->width();
-        }
+        expectWholeInEveryLanguage(c.shown, 20000, "channel_list_toggle_guide_button");
     }
-}
 
-// The text inside an item whose value holds `part`, or null.
-QQuickItem *textHolding(QQuickItem *from, const QString &part) {
-    if (from->inherits("QQuickText") && from->property("value").toString().contains(part)) return from;
-    for (QQuickItem *child : from->childItems())
-        if (QQuickItem *found = textHolding(child, part)) return found;
-    return nullptr;
+    SCOPED_TRACE("the benchmark source");
+    PlaylistDocumentPtr benchmark = testing::runTask(SyntheticPlaylistGenerator::generateAndParseAsync());
+    rig.controller().applyPlaylistDocument(benchmark, false);
+    rig.controller().selectCategory(QStringLiteral("__all__"));
+    settle();
+    ASSERT_TRUE(item("channel_list_synthetic_badge")->isVisible());
+    expectWholeInEveryLanguage(10000, 10000, "channel_list_synthetic_badge");
 }
 
 // In every language a row's second line shows the first letters of the programme airing now, also in the
