@@ -3,7 +3,9 @@
 
 #include "core/io/file_system_exception.h"
 #include "support/controller/controller_rig.h"
+#include "support/controller/document_builder.h"
 #include "support/controller/playback_fixtures.h"
+#include "support/controller/source_fixtures.h"
 #include "support/controller/vod_fixtures.h"
 #include "support/qstring_print.h"
 #include "support/run_task.h"
@@ -246,16 +248,19 @@ TEST(PlayerControllerSaves, TheEndCommitsThePlayingMoviesOrEpisodesPositionAndSt
 // Changes whose saves come after a wait of their own: the engine's reply, or playback stopping before the index
 // forgets a removed source. The end waits for them within its limit.
 TEST(PlayerControllerSaves, TheEndWaitsForChangesWhoseSavesFollowAWaitOfTheirOwn) {
+    const auto engine = [](ControllerRig &rig) -> testing::CallScript & { return rig.engine.script; };
+    const auto vault = [](ControllerRig &rig) -> testing::CallScript & { return rig.vault->script; };
     struct Case {
         const char *name;
-        const char *heldEngineCall;
+        std::function<testing::CallScript &(ControllerRig &)> heldBy;
+        const char *heldCall;
         std::function<QCoro::Task<>(PlayerControllerPeer &)> change;
         std::function<void(ControllerRig &)> expectSaved;
     };
     const Case cases[] = {
-        {"the volume", "setVolume", [](PlayerControllerPeer &c) { return c.setVolume(37); },
+        {"the volume", engine, "setVolume", [](PlayerControllerPeer &c) { return c.setVolume(37); },
          [](ControllerRig &rig) { EXPECT_EQ(rig.store->getNumber(keys::volume), 37.0); }},
-        {"the playback settings", "setHardwareAccelerationEnabled",
+        {"the playback settings", engine, "setHardwareAccelerationEnabled",
          [](PlayerControllerPeer &c) {
              return async::discardResult(
                  c.updatePlaybackPreferences(c.playbackPreferences().copyWith({.hardwareAccelerationEnabled = false})));
@@ -264,20 +269,27 @@ TEST(PlayerControllerSaves, TheEndWaitsForChangesWhoseSavesFollowAWaitOfTheirOwn
              const PlaybackPreferences saved = runTask(rig.vault->storage().loadPlaybackPreferences());
              EXPECT_FALSE(saved.hardwareAccelerationEnabled());
          }},
-        {"removing the active source", "stop", [](PlayerControllerPeer &c) { return c.removeSource("src_a"); },
+        {"removing the active source", engine, "stop", [](PlayerControllerPeer &c) { return c.removeSource("src_a"); },
          [](ControllerRig &rig) {
              const PersistedVaultIndex index = runTask(rig.vault->storage().loadIndex());
              EXPECT_TRUE(index.sources.empty()) << "the index would keep a source whose files are gone";
          }},
+        // Its saves follow the switch to its activity, read from the vault.
+        {"recording an imported source", vault, "loadUserActivity",
+         [](PlayerControllerPeer &c) {
+             return async::discardResult(c.loadPlaylistFromUrl(testing::kPlaylistUrl, {.rememberOnDevice = true}));
+         },
+         [](ControllerRig &rig) { EXPECT_EQ(runTask(rig.vault->storage().loadIndex()).sources.size(), 2U); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ControllerRig rig;
+        rig.playlistLoader->results.push(testing::libraryDocument());
         PlayerControllerPeer &controller = buildWithKeptSources(rig, {"src_a"});
         runTask(rig.vault->storage().saveIndex(controller.m_savedSourceRecords, QStringLiteral("src_a")));
-        rig.engine.script.hold(c.heldEngineCall);
+        c.heldBy(rig).hold(c.heldCall);
         QCoro::Task<> change = c.change(controller);
-        releaseOnceTheEndWaits(rig.engine.script, c.heldEngineCall);
+        releaseOnceTheEndWaits(c.heldBy(rig), c.heldCall);
 
         EXPECT_TRUE(controller.finishSavesBeforeExit(10s));
         c.expectSaved(rig);
@@ -307,7 +319,9 @@ TEST(PlayerControllerSaves, RemovingASourceWhoseSaveFailedTakesTheNoticeAway) {
         if (failsAfterTheRemoval) rig.vault->script.hold("saveUserActivity");
         failNextActivitySave(rig);
         QCoro::Task<> saving = controller._writeUserActivityToStorage(SourceUserActivity::empty("src_b"));
-        if (!failsAfterTheRemoval) ASSERT_EQ(controller.saveFailure(), kFullDisk);
+        if (!failsAfterTheRemoval) {
+            ASSERT_EQ(controller.saveFailure(), kFullDisk);
+        }
 
         runTask(controller.removeSource("src_b"));
         rig.vault->script.release("saveUserActivity");

@@ -3,7 +3,9 @@
 //   player_vault_probe prepare <playlist.m3u>  imports the playlist, kept on the device, and prints "source: " and
 //                                              its id, then "channels: " and the ids of its channels
 //   player_vault_probe report                  prints "restored recent: " and the recent channels as start-up
-//                                              restores them, then "file recent: " and those the activity file holds
+//                                              restores them, then "file recent: " and those the activity file
+//                                              holds, then "file resume points: " and its resume points, each
+//                                              as <content key>@<seconds>
 #include "application/player_controller.h"
 #include "core/async/run_detached.h"
 #include "core/logging/safe_logger.h"
@@ -46,6 +48,10 @@ QCoro::Task<> run(QStringList arguments, PlayerController &controller, SourceVau
         const SourceUserActivity file =
             co_await vault.loadUserActivity(controller.activeSourceId().value_or(QString()));
         printLine(QStringLiteral("file recent: ") + file.recentChannelIds().join(u','));
+        QStringList resumePoints;
+        for (const auto &[key, entry] : file.continueWatching())
+            resumePoints.append(key + u'@' + QString::number(entry.positionSeconds()));
+        printLine(QStringLiteral("file resume points: ") + resumePoints.join(u','));
     }
     QGuiApplication::quit();
 }
