@@ -4,8 +4,9 @@
 //                                              its id, then "channels: " and the ids of its channels
 //   player_vault_probe report                  prints "restored recent: " and the recent channels as start-up
 //                                              restores them, then "file recent: " and those the activity file
-//                                              holds, then "file resume points: " and its resume points, each
-//                                              as <content key>@<seconds>
+//                                              holds, then "file favourites: " and its favourite channels, then
+//                                              "file resume points: " and its resume points, each as
+//                                              <content key>@<seconds>
 #include "application/player_controller.h"
 #include "core/async/run_detached.h"
 #include "core/logging/safe_logger.h"
@@ -48,6 +49,8 @@ QCoro::Task<> run(QStringList arguments, PlayerController &controller, SourceVau
         const SourceUserActivity file =
             co_await vault.loadUserActivity(controller.activeSourceId().value_or(QString()));
         printLine(QStringLiteral("file recent: ") + file.recentChannelIds().join(u','));
+        const std::vector<QString> &favourites = file.favoriteChannelIds().keys();
+        printLine(QStringLiteral("file favourites: ") + QStringList(favourites.begin(), favourites.end()).join(u','));
         QStringList resumePoints;
         for (const auto &[key, entry] : file.continueWatching())
             resumePoints.append(key + u'@' + QString::number(entry.positionSeconds()));

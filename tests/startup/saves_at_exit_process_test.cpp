@@ -315,7 +315,8 @@ TEST_F(SavesAtExitProcessTest, AChangeMadeJustBeforeTheEndIsThereAtTheNextStartW
 
         const QString first = prepared.channelIds.front();
         EXPECT_EQ(runProbe({QStringLiteral("report")}),
-                  QStringList({"restored recent: " + first, "file recent: " + first, "file resume points: "}));
+                  QStringList({"restored recent: " + first, "file recent: " + first,
+                               "file favourites: ", "file resume points: "}));
         const QByteArray preferences = testing::readFileBytes(appFolder() + "/key_value_preferences.json");
         EXPECT_TRUE(preferences.contains(R"("nimbral.volume":90.0)")) << preferences.toStdString();
     }
