@@ -46,12 +46,23 @@ constexpr std::chrono::milliseconds kBusyMachineSlack = 4s;
 // The test's own connection to the display the player shows its window on.
 class Display {
 public:
-    Display() : m_connection(xcb_connect(nullptr, nullptr)) {}
-    ~Display() { xcb_disconnect(m_connection); }
+    Display() = default;
+    ~Display() {
+        if (m_connection) xcb_disconnect(m_connection);
+    }
     Display(const Display &) = delete;
     Display &operator=(const Display &) = delete;
 
-    bool isOpen() const { return xcb_connection_has_error(m_connection) == 0; }
+    // Connects at the first call. A connection that fails is made again until the guard: the virtual display turns
+    // one down now and then, right after a client of it was killed.
+    bool connect() {
+        return testing::spinUntil([&] {
+            if (m_connection && xcb_connection_has_error(m_connection) == 0) return true;
+            if (m_connection) xcb_disconnect(m_connection);
+            m_connection = xcb_connect(nullptr, nullptr);
+            return xcb_connection_has_error(m_connection) == 0;
+        });
+    }
 
     // The shown top-level window of the process, as the server holds it.
     std::optional<xcb_window_t> shownWindowOf(qint64 pid) {
@@ -108,7 +119,7 @@ private:
         return pid;
     }
 
-    xcb_connection_t *m_connection;
+    xcb_connection_t *m_connection = nullptr;
 };
 
 // One xdotool command, run to its end: real key presses through the X server's test extension.
@@ -166,7 +177,6 @@ class SavesAtExitProcessTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs a display: run under xvfb-run";
-        ASSERT_TRUE(m_display.isOpen());
         ASSERT_TRUE(m_scratch.isValid());
         for (const char *folder : {"data", "work", "tmp"})
             ASSERT_TRUE(QDir(m_scratch.path()).mkdir(QString::fromLatin1(folder)));
@@ -260,7 +270,7 @@ protected:
     // gives its window the keyboard.
     std::optional<xcb_window_t> startHeldPlayer(QProcess &player) {
         start(player, testing::besideProgram(NIMBRAL_PLAYER_EXECUTABLE), {}, true);
-        if (!waitForLine(player, QStringLiteral("shared workers held"))) return std::nullopt;
+        if (!waitForLine(player, QStringLiteral("shared workers held")) || !m_display.connect()) return std::nullopt;
         std::optional<xcb_window_t> window;
         EXPECT_TRUE(
             testing::spinUntil([&] { return (window = m_display.shownWindowOf(player.processId())).has_value(); }));
