@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <poll.h>
+#include <sys/ptrace.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -136,6 +137,31 @@ bool stillRuns(qint64 pid) {
     const QByteArray line = stat.readAll();
     const qsizetype afterName = line.lastIndexOf(')');
     return afterName >= 0 && line.size() > afterName + 2 && line[afterName + 2] != 'Z';
+}
+
+// Stops one thread of a child, the others running on, as a debugger stops it: the thread stays stopped until it
+// or its process ends. False when the system forbids it (a container without the right).
+bool holdThread(pid_t thread) {
+    if (::ptrace(PTRACE_SEIZE, thread, nullptr, nullptr) != 0) return false;
+    if (::ptrace(PTRACE_INTERRUPT, thread, nullptr, nullptr) != 0) return false;
+    return testing::spinUntil([thread] {
+        QFile stat(QStringLiteral("/proc/%1/task/%1/stat").arg(thread));
+        if (!stat.open(QIODevice::ReadOnly)) return false;
+        const QByteArray line = stat.readAll();
+        const qsizetype afterName = line.lastIndexOf(')');
+        return afterName >= 0 && line.size() > afterName + 2 && line[afterName + 2] == 't';
+    });
+}
+
+// Whether a signal sent to the whole process waits for a thread to take it.
+bool signalPending(pid_t pid, int signalNumber) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return false;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("ShdPnd:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signalNumber - 1)) & 1U;
+    }
+    return false;
 }
 
 // A named pipe where the player writes a file: its open waits for a reader, which this test is, or never comes.
@@ -361,27 +387,35 @@ TEST_F(SavesAtExitProcessTest, ASignalTakesTheWindowAndStreamAtOnceAndTheEndKeep
     EXPECT_TRUE(QFile::remove(pipe));
 }
 
-// The log of a verification run goes to a disk that hangs (a pipe this test reads once): the UI thread waits there
-// from the log's second line on and never reads the first signal. The second one still ends the player, at once.
+// The player's UI thread alone is stopped, as a debugger stops it; its other threads run on. The first signal is
+// never read; the second one still ends the player, at once, by the signal's own default action.
 TEST_F(SavesAtExitProcessTest, ASecondSignalEndsAPlayerWhoseUiThreadIsHeld) {
-    const QString log = folder("work") + QStringLiteral("/nimbral_runtime.log");
-    makePipe(log);
-    QProcess player;
-    start(player, testing::besideProgram(NIMBRAL_PLAYER_EXECUTABLE), {QStringLiteral("--verify-runtime")}, false);
-    const std::optional<QByteArray> firstLine = readOneWrite(log);
-    ASSERT_TRUE(firstLine);
-    // Written once the signals are the player's own.
-    EXPECT_TRUE(firstLine->contains("[AppLifecycle] Starting DarezaZuruvo")) << firstLine->toStdString();
+    for (const int second : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(second == SIGINT ? "SIGINT then SIGINT" : "SIGINT then SIGTERM");
+        QProcess player;
+        start(player, testing::besideProgram(NIMBRAL_PLAYER_EXECUTABLE), {}, false);
+        ASSERT_TRUE(m_display.connect());
+        // Shown once start-up has made the signals the player's own.
+        ASSERT_TRUE(testing::spinUntil([&] { return m_display.shownWindowOf(player.processId()).has_value(); }));
+        const auto pid = static_cast<pid_t>(player.processId());
+        if (!holdThread(pid)) {
+            const int cause = errno;
+            player.kill();
+            player.waitForFinished();
+            GTEST_SKIP() << "this system lets no process stop another's thread: " << std::strerror(cause);
+        }
 
-    QElapsedTimer ending;
-    ending.start();
-    ::kill(static_cast<pid_t>(player.processId()), SIGINT);
-    ::kill(static_cast<pid_t>(player.processId()), SIGTERM);
-    endOrKill(player, int(std::chrono::milliseconds(kHangGuardMs / 6).count()));
-    EXPECT_LE(std::chrono::milliseconds(ending.elapsed()), kBusyMachineSlack);
-    // By whichever of the two its handler met second: they may run at once on two threads.
-    EXPECT_EQ(player.exitStatus(), QProcess::CrashExit);
-    EXPECT_TRUE(player.exitCode() == SIGTERM || player.exitCode() == SIGINT) << player.exitCode();
+        QElapsedTimer ending;
+        ending.start();
+        ::kill(pid, SIGINT);
+        // Taken by one of the threads that run: a second SIGINT sent before would merge with it.
+        ASSERT_TRUE(testing::spinUntil([pid] { return !signalPending(pid, SIGINT); }));
+        ::kill(pid, second);
+        endOrKill(player, int(std::chrono::milliseconds(kHangGuardMs / 6).count()));
+        EXPECT_LE(std::chrono::milliseconds(ending.elapsed()), kBusyMachineSlack);
+        EXPECT_EQ(player.exitStatus(), QProcess::CrashExit);
+        EXPECT_EQ(player.exitCode(), second);
+    }
 }
 
 // What cut saves left is removed at start (the vault's own siblings only), and a signal ends the player the way
