@@ -414,7 +414,9 @@ TEST_F(SavesAtExitProcessTest, ASecondSignalEndsAPlayerWhoseUiThreadIsHeld) {
         endOrKill(player, int(std::chrono::milliseconds(kHangGuardMs / 6).count()));
         EXPECT_LE(std::chrono::milliseconds(ending.elapsed()), kBusyMachineSlack);
         EXPECT_EQ(player.exitStatus(), QProcess::CrashExit);
-        EXPECT_EQ(player.exitCode(), second);
+        // By whichever of the two its handler met second: taken is not yet handled, and two threads may run theirs
+        // at once.
+        EXPECT_TRUE(player.exitCode() == SIGINT || player.exitCode() == second) << player.exitCode();
     }
 }
 
