@@ -27,10 +27,17 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <QWindow>
+#include <atomic>
 #include <chrono>
 #include <clocale>
+#include <cstdio>
 #include <memory>
 #include <optional>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -38,6 +45,13 @@ using namespace nimbral;
 
 // How long the end of the process waits for the saves already asked for; a disk that takes longer loses them.
 constexpr std::chrono::seconds kSavesAtExitLimit{5};
+// How long tearing down may take once the saves have ended or their limit has passed. The sanitizers' own checks at
+// exit take longer, and are what such a build is run for.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::chrono::seconds kTeardownLimit{15};
+#else
+constexpr std::chrono::seconds kTeardownLimit{1};
+#endif
 
 QStringList argumentsAfterProgramName(int argc, char **argv) {
     QStringList arguments;
@@ -63,6 +77,62 @@ std::optional<QString> createTemporaryVaultRoot() {
     if (!directory.isValid()) return std::nullopt;
     directory.setAutoRemove(false);
     return directory.path();
+}
+
+// The window goes at once when the process is to end, as closing it does, whatever the end still waits for.
+void hideWindows() {
+    for (QWindow *window : QGuiApplication::topLevelWindows())
+        window->hide();
+}
+
+// Tearing down joins every thread the process started, the shared workers among them (the application object waits
+// for them), and a job stuck in a picture decode or a write held by a hung disk would keep the process alive without
+// a window for as long as it lasts. Past the limit the process ends without the rest of its teardown: everything the
+// user changed has landed or been given up by then.
+void endAfterTeardownLimit(int exitCode) {
+    try {
+        std::thread([exitCode] {
+            std::this_thread::sleep_for(kTeardownLimit);
+            static constexpr char kNote[] = "Tearing down did not finish in time; ending without it\n";
+            (void)!::write(STDERR_FILENO, kNote, sizeof kNote - 1);
+            ::_exit(exitCode);
+        }).detach();
+    } catch (const std::system_error &) {
+        // Without a thread to spare the teardown runs unwatched.
+    }
+}
+
+// For the process tests of the end: once start-up has settled, every shared worker but one is held, as picture
+// decodes or imports that never finish would hold them, and the test is told so on the standard output. The one left
+// is Qt's: its painting splits large fills over the shared pool, and the window would stop drawing. The end holds
+// that one too, once the window is gone.
+constexpr const char *kHoldSharedWorkersVariable = "NIMBRAL_TEST_HOLD_SHARED_WORKERS";
+
+void holdSharedWorkers(int count, bool tellOnceHeld) {
+    auto holding = std::make_shared<std::atomic<int>>(0);
+    const auto told = [tellOnceHeld] {
+        if (!tellOnceHeld) return;
+        QMetaObject::invokeMethod(
+            qApp,
+            [] {
+                std::fputs("shared workers held\n", stdout);
+                std::fflush(stdout);
+            },
+            Qt::QueuedConnection);
+    };
+    if (count <= 0) told();
+    for (int i = 0; i < count; ++i) {
+        QThreadPool::globalInstance()->start([holding, count, told] {
+            if (++*holding == count) told();
+            for (;;)
+                ::pause();
+        });
+    }
+}
+
+QCoro::Task<> initializeThenHoldForTests(QCoro::Task<> initialization, bool holdForTests) {
+    co_await initialization;
+    if (holdForTests) holdSharedWorkers(QThreadPool::globalInstance()->maxThreadCount() - 1, true);
 }
 
 } // namespace
@@ -92,7 +162,9 @@ int main(int argc, char **argv) {
 
     SafeLogger logger(config.logFilePath, config.debugEntries);
     logger.info(app_identity::lifecycleLogTag(), startLogLine(arguments));
+    // A second signal ends the process on the spot (see TerminationSignals).
     QObject::connect(&terminationSignals, &TerminationSignals::received, &app, [&logger](int signalNumber) {
+        hideWindows();
         logger.info(app_identity::lifecycleLogTag(), QStringLiteral("Ending on signal %1").arg(signalNumber));
         QGuiApplication::quit();
     });
@@ -125,10 +197,13 @@ int main(int argc, char **argv) {
 
     HarnessEntries harness(
         HarnessServices{controller, logger, vault, engine, temporaryVaultRoot, {}, harnessSettings, {}});
-    async::runDetached(harness.runAfterInitialization(controller.initialize(config.restore), config.harnessEntry),
-                       [&logger](QString failure) {
-                           logger.error(app_identity::lifecycleLogTag(), QStringLiteral("Start-up failed: ") + failure);
-                       });
+    const bool holdForTests = qEnvironmentVariableIsSet(kHoldSharedWorkersVariable);
+    async::runDetached(
+        harness.runAfterInitialization(initializeThenHoldForTests(controller.initialize(config.restore), holdForTests),
+                                       config.harnessEntry),
+        [&logger](QString failure) {
+            logger.error(app_identity::lifecycleLogTag(), QStringLiteral("Start-up failed: ") + failure);
+        });
 
     QmlServices qmlServices(controller.uiLocale(), displayPreferencesFromEnvironment());
     QQmlEngine qmlEngine;
@@ -142,7 +217,10 @@ int main(int argc, char **argv) {
     harness.setDialogRouter(shell.dialogRouter());
     harness.setHomeScreenDialogs(shell.dialogs());
     const int exitCode = QGuiApplication::exec();
+    hideWindows();
+    if (holdForTests) holdSharedWorkers(1, false);
     controller.finishSavesBeforeExit(kSavesAtExitLimit);
+    endAfterTeardownLimit(exitCode);
     // A verification run's vault goes with it, also what a save that ended after the run wrote there.
     if (temporaryVaultRoot) QDir(*temporaryVaultRoot).removeRecursively();
 #if defined(__SANITIZE_ADDRESS__)

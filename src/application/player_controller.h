@@ -293,9 +293,10 @@ public:
     // with the next change and at the end of the process.
     const std::optional<QString> &saveFailure() const { return m_saveFailure; }
     void dismissSaveFailure();
-    // For the end of the process, once the event loop has returned: makes the failed activity and preference saves
-    // once more, then handles events until every save asked for has ended and the key/value writes are on disk, at
-    // most `limit`. Logs what did not land; true when everything did.
+    // For the end of the process, once the event loop has returned: commits the playing movie's or episode's
+    // position and stops playback, makes the failed activity and preference saves once more (also those that fail
+    // meanwhile), then handles events until every save asked for has ended, every change under way has made its
+    // saves and the key/value writes are on disk, at most `limit`. Logs what did not land; true when everything did.
     bool finishSavesBeforeExit(std::chrono::milliseconds limit);
 
     // --- Live playback. ---
@@ -846,6 +847,11 @@ protected:
     void _noteSaveLanded(const QString &what);
     // Starts the activity saves of every source whose last one failed, besides `except`.
     void _startSavingFailedActivitiesAgain(const std::optional<QString> &except = std::nullopt);
+    // The end leaves the playing item as any other leaving does: its position committed, then the stream stopped.
+    QCoro::Task<> _leavePlaybackForTheEnd();
+    // What the end of the process still waits for: the files of the saves under way and the changes that have yet
+    // to make theirs.
+    QStringList _unfinishedSaves() const;
 
     // --- Live playback. ---
     // Opening, buffering, playing or paused: a channel chosen again while its stream is on keeps that stream.
@@ -1053,6 +1059,11 @@ protected:
     IdSet m_sourcesWithStrippedStreamDetails;
     // Activity writes under way, from the call until the key/value copy is written.
     async::PendingCount m_activityWrites;
+    // Operations that save after a wait of their own (the engine's reply, a load), from their call until their saves
+    // are asked for; each ticket names what the user changed.
+    async::PendingCount m_changesUnderWay;
+    // Raised by each failed save: the end makes again what failed while it waited.
+    int m_saveFailuresNoted = 0;
     // What failed to save and has not been saved since; what the user was told.
     IdSet m_failingSaves;
     std::optional<QString> m_saveFailure;

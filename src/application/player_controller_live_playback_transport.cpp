@@ -116,6 +116,8 @@ QCoro::Task<> PlayerController::_selectNeighbourChannel(bool forward) {
 
 QCoro::Task<> PlayerController::setVolume(double volume) {
     const std::weak_ptr<bool> alive = m_alive;
+    // The end of the process waits for the engine's reply: the preference is written only after it.
+    const async::PendingCount::Ticket underWay = m_changesUnderWay.take(QStringLiteral("the volume"));
     co_await m_engine.setVolume(volume);
     if (alive.expired()) co_return;
     // The engine already plays at the new volume whether or not it reaches the store.

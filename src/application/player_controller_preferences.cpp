@@ -149,6 +149,8 @@ QCoro::Task<bool> PlayerController::updatePlaybackPreferences(PlaybackPreference
 
 QCoro::Task<> PlayerController::_applyPlaybackPreferences(PlaybackPreferences preferences) {
     const std::weak_ptr<bool> alive = m_alive;
+    // The engine is told first; the end of the process waits for the saves that follow its replies.
+    const async::PendingCount::Ticket underWay = m_changesUnderWay.take(QStringLiteral("the playback settings"));
     // Replaced before the first wait, so a call made meanwhile compares against these values.
     const PlaybackPreferences previous = m_playbackPreferences;
     m_playbackPreferences = preferences;

@@ -27,6 +27,8 @@ QCoro::Task<> PlayerController::_recordAndPersistSource(PlaylistDocumentPtr docu
     const std::weak_ptr<bool> alive = m_alive;
     const auto current = [this, &alive, &token] { return !alive.expired() && m_importTracker.isCurrent(token); };
     if (!current()) co_return;
+    // The import is done: the end of the process waits for its saves, which follow the activity's switch.
+    const async::PendingCount::Ticket underWay = m_changesUnderWay.take(QStringLiteral("recording a source"));
     const QString id = record.sourceId();
 
     if (m_activeSourceId && *m_activeSourceId != id) {

@@ -36,6 +36,9 @@ QCoro::Task<bool> PlayerController::selectSavedSource(QString sourceId) {
     const SavedSourceRecord *found = _savedSourceRecord(sourceId);
     if (!found) co_return false;
     const SavedSourceRecord record = *found;
+    // Until the index names the new source; the end of the process waits for it.
+    std::optional<async::PendingCount::Ticket> underWay =
+        m_changesUnderWay.take(QStringLiteral("switching the source"));
     // The working activity of a source whose files could not be read is no activity of that source.
     const bool leavingUnreadableFiles = m_restoreFailure.has_value();
     const std::shared_ptr<OperationToken> token = _beginImportOperation();
@@ -92,6 +95,7 @@ QCoro::Task<bool> PlayerController::selectSavedSource(QString sourceId) {
     _hydrateActiveDescriptorFromRecordAndSecret(record, secret.value_or(SavedSourceSecret({.sourceId = sourceId})));
 
     co_await m_vault->saveIndex(m_savedSourceRecords, m_activeSourceId);
+    underWay.reset();
     if (!current()) co_return false;
 
     PlaylistDocumentPtr document;
@@ -138,6 +142,9 @@ QCoro::Task<bool> PlayerController::selectSavedSource(QString sourceId) {
 
 QCoro::Task<> PlayerController::removeSource(QString sourceId) {
     const std::weak_ptr<bool> alive = m_alive;
+    // Its files go at once, the index only after playback has stopped: the end of the process waits for that, or
+    // the next start would find a source whose files are gone.
+    std::optional<async::PendingCount::Ticket> underWay = m_changesUnderWay.take(QStringLiteral("removing a source"));
     const bool affectsActive = m_activeSourceId == sourceId || m_loadedSourceId == sourceId ||
                                namesSource(m_activeSourceDescriptor, sourceId) ||
                                namesSource(m_pendingSourceDescriptor, sourceId);
@@ -147,6 +154,8 @@ QCoro::Task<> PlayerController::removeSource(QString sourceId) {
     m_secretsBySource.erase(sourceId);
     m_documentsBySource.erase(sourceId);
     m_userActivityBySource.erase(sourceId);
+    // What failed to save of it goes with it, and so does the notice.
+    _noteSaveLanded(sourceId);
     m_epgCacheBySource.erase(sourceId);
     if (m_pendingM3uFallbackSourceId == sourceId) _clearPendingM3uFallback();
     if (namesSource(m_activeSourceDescriptor, sourceId)) {
@@ -188,6 +197,7 @@ QCoro::Task<> PlayerController::removeSource(QString sourceId) {
         if (!m_savedSourceRecords.empty()) {
             const QString next = m_savedSourceRecords.front().sourceId();
             co_await m_vault->saveIndex(m_savedSourceRecords, next);
+            underWay.reset();
             if (alive.expired()) co_return;
             co_await selectSavedSource(next);
             co_return;

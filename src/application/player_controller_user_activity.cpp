@@ -171,9 +171,10 @@ bool PlayerController::_keepsUserActivityFile(const QString &sourceId) const {
 }
 
 QCoro::Task<> PlayerController::_writeUserActivityToStorage(SourceUserActivity activity) {
-    const async::PendingCount::Ticket underWay = m_activityWrites.take();
-    const std::weak_ptr<bool> alive = m_alive;
     const QString sourceId = activity.sourceId();
+    const async::PendingCount::Ticket underWay =
+        m_activityWrites.take(QStringLiteral("the user activity of ") + sourceId);
+    const std::weak_ptr<bool> alive = m_alive;
     if (_keepsUserActivityFile(sourceId)) {
         std::optional<QString> failureCause;
         try {
@@ -196,7 +197,8 @@ QCoro::Task<> PlayerController::_writeUserActivityToStorage(SourceUserActivity a
             failureCause = saveFailureCause(failure);
         }
         if (alive.expired()) co_return;
-        if (failureCause) {
+        // A source removed while its save ran has nothing left to save.
+        if (failureCause && _keepsUserActivityFile(sourceId)) {
             _noteSaveFailed(sourceId, *failureCause);
         } else {
             _noteSaveLanded(sourceId);

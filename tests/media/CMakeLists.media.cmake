@@ -112,7 +112,7 @@ add_custom_target(nimbral_test_media DEPENDS "${nimbral_test_stream}" "${nimbral
                                              "${nimbral_subtitle_dvb}" ${nimbral_long_cue_movies})
 
 function(nimbral_attach_test_media media_dir)
-  foreach(program infrastructure_tests application_tests ui_gallery)
+  foreach(program infrastructure_tests application_tests ui_gallery startup_process_tests)
     if(TARGET ${program})
       add_dependencies(${program} nimbral_test_media)
       # Relative to the program (tests/support/beside_program.h), so every clone compiles the same object.

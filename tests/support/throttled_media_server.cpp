@@ -23,6 +23,13 @@ QString ThrottledMediaServer::url(const QString &pathAndQuery) const {
     return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()) + pathAndQuery;
 }
 
+int ThrottledMediaServer::openConnections() const {
+    return static_cast<int>(std::count_if(m_connections.begin(), m_connections.end(), [](const auto &connection) {
+        return connection->answered && connection->socket &&
+               connection->socket->state() == QAbstractSocket::ConnectedState;
+    }));
+}
+
 void ThrottledMediaServer::allow(qsizetype bytes) {
     m_allowance = std::clamp<qsizetype>(bytes, 0, m_body.size());
     for (const std::shared_ptr<Connection> &connection : m_connections)

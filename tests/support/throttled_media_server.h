@@ -23,6 +23,8 @@ public:
     void allow(qsizetype bytes);
     void allowAll() { allow(m_body.size()); }
     int answeredRequests() const { return m_answered; }
+    // Connections answered and not yet closed by either end.
+    int openConnections() const;
 
 private:
     struct Connection {

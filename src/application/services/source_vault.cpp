@@ -12,6 +12,10 @@ bool SourceVaultStorageAdapter::hasSavesUnderWay() const {
     return m_storage.hasSavesUnderWay();
 }
 
+QStringList SourceVaultStorageAdapter::savesUnderWay() const {
+    return m_storage.savesUnderWay();
+}
+
 QCoro::Task<> SourceVaultStorageAdapter::saveIndex(std::vector<SavedSourceRecord> records,
                                                    std::optional<QString> selectedSourceId) {
     return m_storage.saveIndex(std::move(records), std::move(selectedSourceId));

@@ -12,6 +12,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <stop_token>
 #include <vector>
@@ -29,6 +30,8 @@ public:
     virtual QString directory() const = 0;
     // True while a save asked for has not yet ended.
     virtual bool hasSavesUnderWay() const = 0;
+    // The files of the saves under way, relative to the vault's directory.
+    virtual QStringList savesUnderWay() const = 0;
 
     virtual QCoro::Task<> saveIndex(std::vector<SavedSourceRecord> records,
                                     std::optional<QString> selectedSourceId) = 0;
@@ -60,6 +63,7 @@ public:
 
     QString directory() const override;
     bool hasSavesUnderWay() const override;
+    QStringList savesUnderWay() const override;
     QCoro::Task<> saveIndex(std::vector<SavedSourceRecord> records, std::optional<QString> selectedSourceId) override;
     QCoro::Task<PersistedVaultIndex> loadIndex() override;
     QCoro::Task<> savePlaybackPreferences(PlaybackPreferences preferences) override;

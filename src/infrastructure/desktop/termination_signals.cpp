@@ -10,11 +10,24 @@ namespace nimbral {
 namespace {
 
 std::atomic<int> pipeWriteEnd{-1};
+std::atomic<int> signalsReceived{0};
 static_assert(std::atomic<int>::is_always_lock_free, "read inside a signal handler");
 
-// Async-signal-safe: one write(2), errno kept for the code it interrupted.
-void writeSignalNumber(int signalNumber) {
+// Async-signal-safe: one write(2), errno kept for the code it interrupted. The first signal asks for the orderly
+// end; a second one is the user insisting, and ends the process by the signal's own default action, also when the UI
+// thread that would read the pipe is held.
+void onTerminationSignal(int signalNumber) {
     const int savedErrno = errno;
+    if (signalsReceived.fetch_add(1, std::memory_order_relaxed) > 0) {
+        struct sigaction defaultAction {};
+        defaultAction.sa_handler = SIG_DFL;
+        sigemptyset(&defaultAction.sa_mask);
+        ::sigaction(signalNumber, &defaultAction, nullptr);
+        // Blocked while this handler runs; delivered, and fatal, as it returns.
+        ::raise(signalNumber);
+        errno = savedErrno;
+        return;
+    }
     const unsigned char byte = static_cast<unsigned char>(signalNumber);
     const int fd = pipeWriteEnd.load(std::memory_order_relaxed);
     if (fd >= 0) (void)!::write(fd, &byte, 1);
@@ -28,9 +41,10 @@ TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent) {
     if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
     m_readEnd = ends[0];
     pipeWriteEnd.store(ends[1]);
+    signalsReceived.store(0);
 
     struct sigaction action {};
-    action.sa_handler = writeSignalNumber;
+    action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
     // Calls the signal interrupts go on instead of failing with EINTR.
     action.sa_flags = SA_RESTART;

@@ -9,8 +9,9 @@ namespace nimbral {
 
 // SIGTERM (a desktop logout, a service manager) and SIGINT (Ctrl+C) as a Qt signal on the UI thread, so the
 // process can end the way closing its window ends it instead of dying on the spot. The handler only writes the
-// signal's number to a pipe; a socket notifier reads it on the UI thread. One per process; its destruction puts the
-// earlier handling back.
+// signal's number to a pipe; a socket notifier reads it on the UI thread. A second SIGTERM or SIGINT, of either kind,
+// ends the process at once by that signal, whatever the UI thread is doing. One per process; its destruction puts
+// the earlier handling back.
 class TerminationSignals : public QObject {
     Q_OBJECT
 public:

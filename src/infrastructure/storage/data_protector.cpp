@@ -143,7 +143,7 @@ std::shared_ptr<const VaultKey> DataProtector::_key(bool sealing) const {
     return keyFor(m_keyFilePath, m_retry, sealing);
 }
 
-QCoro::Task<std::shared_ptr<const VaultKey>> DataProtector::_keyAwaited(bool sealing) const {
+QCoro::Task<std::shared_ptr<const VaultKey>> DataProtector::_keyAwaited(bool sealing, QThreadPool *workers) const {
     if (!sodiumReady()) fail(sealing, QStringLiteral("the cryptography library (libsodium) could not start"));
     try {
         if (std::shared_ptr<const VaultKey> key = cachedKeyWithoutWaiting(m_keyFilePath)) co_return key;
@@ -152,7 +152,8 @@ QCoro::Task<std::shared_ptr<const VaultKey>> DataProtector::_keyAwaited(bool sea
     }
     // Its creator may still be writing it: the reads again and the pauses between them happen on a worker.
     auto read = [path = m_keyFilePath, retry = m_retry, sealing] { return keyFor(path, retry, sealing); };
-    QCoro::Task<std::shared_ptr<const VaultKey>> reading = async::onWorker(std::move(read));
+    QCoro::Task<std::shared_ptr<const VaultKey>> reading =
+        async::onWorker(workers ? workers : QThreadPool::globalInstance(), std::move(read));
     co_return co_await reading;
 }
 
@@ -171,9 +172,9 @@ QByteArray DataProtector::protect(QByteArrayView plain) const {
     return _seal(plain, *_key(true));
 }
 
-QCoro::Task<QByteArray> DataProtector::protectAwaitingKey(QByteArray plain) const {
+QCoro::Task<QByteArray> DataProtector::protectAwaitingKey(QByteArray plain, QThreadPool *workers) const {
     if (plainTooLarge(plain)) failSealing(tooLargeReason(plain));
-    QCoro::Task<std::shared_ptr<const VaultKey>> keying = _keyAwaited(true);
+    QCoro::Task<std::shared_ptr<const VaultKey>> keying = _keyAwaited(true, workers);
     const std::shared_ptr<const VaultKey> key = co_await keying;
     co_return _seal(plain, *key);
 }
@@ -201,9 +202,9 @@ QByteArray DataProtector::unprotectInPlace(QByteArray sealed) const {
     return _open(std::move(sealed), *_key(false));
 }
 
-QCoro::Task<QByteArray> DataProtector::unprotectAwaitingKey(QByteArray sealed) const {
+QCoro::Task<QByteArray> DataProtector::unprotectAwaitingKey(QByteArray sealed, QThreadPool *workers) const {
     if (sealedTooShort(sealed)) failOpening(tooShortReason(sealed));
-    QCoro::Task<std::shared_ptr<const VaultKey>> keying = _keyAwaited(false);
+    QCoro::Task<std::shared_ptr<const VaultKey>> keying = _keyAwaited(false, workers);
     const std::shared_ptr<const VaultKey> key = co_await keying;
     co_return _open(std::move(sealed), *key);
 }

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string_view>
 
+class QThreadPool;
+
 namespace nimbral {
 
 // A failed seal or unseal. Callers handle it as the file failure it derives from (with an empty path); its
@@ -58,16 +60,16 @@ public:
     QByteArray unprotectInPlace(QByteArray sealed) const;
     // As protect and unprotectInPlace, for the UI thread, which must never wait for the key file: all runs on the
     // calling thread, except that a key file still shorter than a key (its creator may be writing it) is waited
-    // for on a worker. The protector must outlive them.
-    QCoro::Task<QByteArray> protectAwaitingKey(QByteArray plain) const;
-    QCoro::Task<QByteArray> unprotectAwaitingKey(QByteArray sealed) const;
+    // for on a worker of `workers` (the shared pool without). The protector must outlive them.
+    QCoro::Task<QByteArray> protectAwaitingKey(QByteArray plain, QThreadPool *workers = nullptr) const;
+    QCoro::Task<QByteArray> unprotectAwaitingKey(QByteArray sealed, QThreadPool *workers = nullptr) const;
     // Why the key cannot be used, in the words a failed seal or unseal gives after its prefix, with the way to
     // mend it; none when it can. Reads or creates the key file as a seal would.
     std::optional<VaultKeyError> keyFailure() const;
 
 private:
     std::shared_ptr<const VaultKey> _key(bool sealing) const;
-    QCoro::Task<std::shared_ptr<const VaultKey>> _keyAwaited(bool sealing) const;
+    QCoro::Task<std::shared_ptr<const VaultKey>> _keyAwaited(bool sealing, QThreadPool *workers) const;
     QByteArray _seal(QByteArrayView plain, const VaultKey &key) const;
     QByteArray _open(QByteArray sealed, const VaultKey &key) const;
 

@@ -197,7 +197,7 @@ QString SourceVaultStorage::_epgFileFor(const QString &sourceId) const {
 
 QCoro::Task<> SourceVaultStorage::saveIndex(std::vector<SavedSourceRecord> records,
                                             std::optional<QString> selectedSourceId) {
-    const async::PendingCount::Ticket underWay = m_saves.take();
+    const async::PendingCount::Ticket underWay = _saveUnderWay(_indexFile());
     json::Json sources = json::Json::array();
     for (const SavedSourceRecord &record : records) {
         if (!record.rememberOnDevice()) continue;
@@ -217,7 +217,7 @@ QCoro::Task<PersistedVaultIndex> SourceVaultStorage::loadIndex() {
 }
 
 QCoro::Task<> SourceVaultStorage::savePlaybackPreferences(PlaybackPreferences preferences) {
-    const async::PendingCount::Ticket underWay = m_saves.take();
+    const async::PendingCount::Ticket underWay = _saveUnderWay(_preferencesFile());
     QCoro::Task<> writing = _writePlainFile(_preferencesFile(), json::dump(preferences.toJson()));
     co_await writing;
 }
@@ -273,15 +273,15 @@ QCoro::Task<> SourceVaultStorage::removeLeftoverTemporaryFiles() {
                  plainFiles = QStringList{_indexFile(), _preferencesFile()}] {
         return leftoverTemporarySiblingTargets(plainFiles, perSourceDirectories);
     };
-    QCoro::Task<QStringList> finding = async::onWorker(std::move(find));
+    QCoro::Task<QStringList> finding = async::onWorker(m_fileWorkers->pool(), std::move(find));
     const QStringList targets = co_await finding;
     for (const QString &target : targets) {
         // In the file's turn: a save of it under way now owns its sibling.
         const std::shared_ptr<async::FifoSemaphore> turn = _turnOf(target);
         co_await turn->acquire();
         const async::HeldPermit held(turn);
-        QCoro::Task<> removing =
-            async::onWorker([sibling = io::temporarySiblingPath(target)] { removeFileQuietly(sibling); });
+        QCoro::Task<> removing = async::onWorker(
+            m_fileWorkers->pool(), [sibling = io::temporarySiblingPath(target)] { removeFileQuietly(sibling); });
         co_await removing;
     }
 }
@@ -292,22 +292,30 @@ std::shared_ptr<async::FifoSemaphore> SourceVaultStorage::_turnOf(const QString 
     return slot;
 }
 
+async::PendingCount::Ticket SourceVaultStorage::_saveUnderWay(const QString &file) const {
+    return m_saves.take(file.startsWith(m_directory + u'/') ? file.mid(m_directory.size() + 1) : file);
+}
+
+QStringList SourceVaultStorage::savesUnderWay() const {
+    return m_saves.names();
+}
+
 QCoro::Task<> SourceVaultStorage::_writeGuarded(QString sourceId, QString targetFile,
                                                 std::function<QByteArray()> produce) {
-    const async::PendingCount::Ticket underWay = m_saves.take();
+    const async::PendingCount::Ticket underWay = _saveUnderWay(targetFile);
     _validateSourceId(sourceId);
     const int64_t generation = _currentGeneration(sourceId);
     // Writes of one target take turns: they share its ".tmp" sibling, and the later save lands last.
     const std::shared_ptr<async::FifoSemaphore> turn = _turnOf(targetFile);
     co_await turn->acquire();
     const async::HeldPermit held(turn);
-    QCoro::Task<> replacing =
-        _replaceInTurn(std::move(sourceId), generation, std::move(targetFile), std::move(produce));
+    QCoro::Task<> replacing = _replaceInTurn(std::move(sourceId), generation, std::move(targetFile), std::move(produce),
+                                             m_cacheWorkers->pool());
     co_await replacing;
 }
 
 QCoro::Task<> SourceVaultStorage::_replaceInTurn(QString sourceId, int64_t generation, QString targetFile,
-                                                 std::function<QByteArray()> produce) {
+                                                 std::function<QByteArray()> produce, QThreadPool *workers) {
     std::exception_ptr failure;
     // Serialising, protecting, writing and flushing are slow; only the rename stays here. The file it replaces
     // is held open across it, so that freeing a large file's blocks (tens of milliseconds) happens when that is
@@ -319,7 +327,7 @@ QCoro::Task<> SourceVaultStorage::_replaceInTurn(QString sourceId, int64_t gener
             io::writeTemporarySibling(targetFile, produce());
             *previous = ::open(QFile::encodeName(targetFile).constData(), O_RDONLY | O_CLOEXEC);
         };
-        QCoro::Task<> writing = async::onWorker(std::move(write));
+        QCoro::Task<> writing = async::onWorker(workers, std::move(write));
         co_await writing;
         // No await between this check and the rename: a deletion either came before it or comes after the write.
         if (_currentGeneration(sourceId) != generation) {
@@ -332,7 +340,7 @@ QCoro::Task<> SourceVaultStorage::_replaceInTurn(QString sourceId, int64_t gener
         failure = std::current_exception();
     }
     if (*previous >= 0 || renamed) {
-        QCoro::Task<> settling = async::onWorker([previous, renamed, targetFile] {
+        QCoro::Task<> settling = async::onWorker(workers, [previous, renamed, targetFile] {
             if (renamed) io::syncParentDirectory(targetFile);
             if (*previous >= 0) ::close(*previous);
         });
@@ -345,8 +353,8 @@ QCoro::Task<> SourceVaultStorage::_writePlainFile(QString targetFile, QByteArray
     const std::shared_ptr<async::FifoSemaphore> turn = _turnOf(targetFile);
     co_await turn->acquire();
     const async::HeldPermit held(turn);
-    QCoro::Task<> writing =
-        async::onWorker([targetFile, bytes = std::move(bytes)] { io::writeFileAtomically(targetFile, bytes); });
+    QCoro::Task<> writing = async::onWorker(
+        m_fileWorkers->pool(), [targetFile, bytes = std::move(bytes)] { io::writeFileAtomically(targetFile, bytes); });
     co_await writing;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/async/fifo_semaphore.h"
+#include "core/async/own_workers.h"
 #include "core/async/pending_count.h"
 #include "core/async/shared_task.h"
 #include "domain/models/ordered_map.h"
@@ -18,6 +19,7 @@
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <cstdint>
 #include <exception>
@@ -36,7 +38,9 @@ class SafeLogger;
 //
 // All operations run on the UI thread, which never waits for a key file still being written: that wait happens
 // on a worker (see DataProtector), nor for the disk: every save writes and flushes on a worker, in the file's
-// turn. Per-source operations refuse an id that does not match
+// turn. Saves, and whatever else holds a file's turn, run on workers of the vault's own, never on the shared pool:
+// a change the user made must not wait behind picture decodes or imports. Per-source operations refuse an id that does
+// not match
 // "^src_[a-zA-Z0-9_-]+$" with an ArgumentError before touching any file. A protected file's save that fails
 // logs one warning naming what stopped it (the seal, or the write) and passes the failure on to the caller; the
 // index and preferences saves pass theirs on without a word. Loads never fail and warn (tag "SourceVaultStorage") only
@@ -108,6 +112,8 @@ public:
     // True from the call of any save until it has ended, renamed or failed: the process waits for this before it
     // ends.
     bool hasSavesUnderWay() const { return !m_saves.isZero(); }
+    // The files of the saves under way, relative to the vault's directory, in call order; a file once per save.
+    QStringList savesUnderWay() const;
 
     // Removes the ".tmp" siblings that saves cut short or failed left beside the vault's own files (the index, the
     // preferences and the per-source files); nothing else. The companion identity, written outside these files' turns,
@@ -130,8 +136,9 @@ public:
     // them. Saves of one target run one after another. Failures of `produce` and of the write reach the caller.
     QCoro::Task<> _writeGuarded(QString sourceId, QString targetFile, std::function<QByteArray()> produce);
     // The same steps for a caller that already holds the target's turn and noted the generation when it began.
+    // `workers` runs `produce` and the file steps.
     QCoro::Task<> _replaceInTurn(QString sourceId, int64_t generation, QString targetFile,
-                                 std::function<QByteArray()> produce);
+                                 std::function<QByteArray()> produce, QThreadPool *workers);
     // A plain file of the vault written whole on a worker, in the file's turn: the disk's flush never holds
     // the UI thread.
     QCoro::Task<> _writePlainFile(QString targetFile, QByteArray bytes);
@@ -173,9 +180,16 @@ private:
     // One redacted warning: `what` + the id + the failure's text.
     void _warn(const QString &what, const QString &sourceId, const std::exception &failure) const;
 
+    // The ticket of one save under way, named after its file.
+    async::PendingCount::Ticket _saveUnderWay(const QString &file) const;
+
     SafeLogger *m_logger;
     QString m_directory;
     std::shared_ptr<const DataProtector> m_protector;
+    // The small files' steps (secrets, activity, the index and preferences, removing leftovers) take one thread; the
+    // caches, whose encoding can take seconds, another, so a favourite never waits behind a library's encoding.
+    std::unique_ptr<async::OwnWorkers> m_fileWorkers = std::make_unique<async::OwnWorkers>(1);
+    std::unique_ptr<async::OwnWorkers> m_cacheWorkers = std::make_unique<async::OwnWorkers>(1);
     QHash<QString, int64_t> m_generations;                                     // never persisted, never pruned
     QHash<QString, std::shared_ptr<async::FifoSemaphore>> m_fileTurns;         // by file, never pruned
     QHash<QString, std::shared_ptr<QueuedActivitySave>> m_queuedActivitySaves; // by file, until its write begins

@@ -43,8 +43,8 @@ void SourceVaultStorage::_warn(const QString &what, const QString &sourceId, con
 }
 
 QCoro::Task<> SourceVaultStorage::saveSecret(SavedSourceSecret secret) {
-    const async::PendingCount::Ticket underWay = m_saves.take();
     const QString file = _secretFileFor(secret.sourceId());
+    const async::PendingCount::Ticket underWay = _saveUnderWay(file);
     const int64_t generation = _currentGeneration(secret.sourceId());
     // Before any file step, so the values are masked even when the save then fails.
     registerCredentials(secret);
@@ -52,9 +52,11 @@ QCoro::Task<> SourceVaultStorage::saveSecret(SavedSourceSecret secret) {
     co_await turn->acquire();
     const async::HeldPermit held(turn);
     try {
-        QCoro::Task<QByteArray> sealing = m_protector->protectAwaitingKey(json::dump(secret.toJson()));
+        QCoro::Task<QByteArray> sealing =
+            m_protector->protectAwaitingKey(json::dump(secret.toJson()), m_fileWorkers->pool());
         const QByteArray sealed = co_await sealing;
-        QCoro::Task<> replacing = _replaceInTurn(secret.sourceId(), generation, file, [sealed] { return sealed; });
+        QCoro::Task<> replacing = _replaceInTurn(
+            secret.sourceId(), generation, file, [sealed] { return sealed; }, m_fileWorkers->pool());
         co_await replacing;
     } catch (const std::exception &failure) {
         _warn(failedSaveWarning(u"secret", failure), secret.sourceId(), failure);
@@ -69,7 +71,8 @@ QCoro::Task<std::optional<SavedSourceSecret>> SourceVaultStorage::loadSecret(QSt
     const async::HeldPermit held(turn);
     if (_hasNoFile(file)) co_return std::nullopt;
     try {
-        QCoro::Task<QByteArray> opening = m_protector->unprotectAwaitingKey(readExistingFile(file));
+        QCoro::Task<QByteArray> opening =
+            m_protector->unprotectAwaitingKey(readExistingFile(file), m_fileWorkers->pool());
         const json::Json value = parseVaultJson(co_await opening);
         if (!value.is_object()) co_return std::nullopt;
         SavedSourceSecret secret = SavedSourceSecret::fromJson(value);
@@ -124,8 +127,8 @@ QCoro::Task<PlaylistDocumentPtr> SourceVaultStorage::loadLibraryCache(SavedSourc
 }
 
 QCoro::Task<> SourceVaultStorage::saveUserActivity(SourceUserActivity activity) {
-    const async::PendingCount::Ticket underWay = m_saves.take();
     const QString file = _activityFileFor(activity.sourceId());
+    const async::PendingCount::Ticket underWay = _saveUnderWay(file);
     const int64_t generation = _currentGeneration(activity.sourceId());
     std::shared_ptr<QueuedActivitySave> queued = m_queuedActivitySaves.value(file);
     if (queued) {
@@ -149,10 +152,11 @@ QCoro::Task<> SourceVaultStorage::_writeQueuedActivity(QString file, std::shared
     if (m_queuedActivitySaves.value(file) == queued) m_queuedActivitySaves.remove(file);
     const SourceUserActivity activity = queued->activity;
     try {
-        QCoro::Task<QByteArray> sealing = m_protector->protectAwaitingKey(json::dump(activity.toJson()));
+        QCoro::Task<QByteArray> sealing =
+            m_protector->protectAwaitingKey(json::dump(activity.toJson()), m_fileWorkers->pool());
         const QByteArray sealed = co_await sealing;
-        QCoro::Task<> replacing =
-            _replaceInTurn(activity.sourceId(), queued->generation, file, [sealed] { return sealed; });
+        QCoro::Task<> replacing = _replaceInTurn(
+            activity.sourceId(), queued->generation, file, [sealed] { return sealed; }, m_fileWorkers->pool());
         co_await replacing;
     } catch (const std::exception &failure) {
         _warn(failedSaveWarning(u"user activity", failure), activity.sourceId(), failure);
@@ -167,7 +171,8 @@ QCoro::Task<SourceUserActivity> SourceVaultStorage::loadUserActivity(QString sou
     const async::HeldPermit held(turn);
     if (_hasNoFile(file)) co_return SourceUserActivity::empty(sourceId);
     try {
-        QCoro::Task<QByteArray> opening = m_protector->unprotectAwaitingKey(readExistingFile(file));
+        QCoro::Task<QByteArray> opening =
+            m_protector->unprotectAwaitingKey(readExistingFile(file), m_fileWorkers->pool());
         const json::Json value = parseVaultJson(co_await opening);
         if (!value.is_object()) co_return SourceUserActivity::empty(sourceId);
         co_return SourceUserActivity::fromJson(value, sourceId);

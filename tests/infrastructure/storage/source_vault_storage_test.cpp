@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <atomic>
 #include <functional>
 #include <future>
 #include <map>
@@ -451,6 +453,63 @@ TEST_F(SourceVaultStorageTest, SavesOfOneTargetLandInTheOrderTheyStarted) {
     runTask(std::move(newer));
     EXPECT_EQ(testing::readFileBytes(target), "newer");
     EXPECT_FALSE(QFileInfo::exists(io::temporarySiblingPath(target)));
+}
+
+// Every thread of the shared pool is held, as picture decodes or imports that do not end would hold them, and
+// a library is being encoded: the user's small files still land, each in its own turn.
+TEST_F(SourceVaultStorageTest, SavesNeverWaitForTheSharedWorkersNorTheSmallFilesForACacheBeingEncoded) {
+    QThreadPool *shared = QThreadPool::globalInstance();
+    WorkerGate sharedGate;
+    std::atomic<int> holding{0};
+    for (int i = 0; i < shared->maxThreadCount(); ++i) {
+        shared->start([&holding, waiter = sharedGate.waiter()] {
+            ++holding;
+            waiter.wait();
+        });
+    }
+    ASSERT_TRUE(testing::spinUntil([&] { return holding == shared->maxThreadCount(); }));
+    WorkerGate encodingGate;
+    QCoro::Task<> encoding =
+        m_storage._writeGuarded("src_big", m_storage._cacheFileFor("src_big"), [waiter = encodingGate.waiter()] {
+            waiter.wait();
+            return QByteArray("a large library");
+        });
+    testing::writeFileBytes(perSourceFile("activity", "src_a") + ".tmp", "cut short");
+
+    struct Case {
+        const char *name;
+        std::function<QCoro::Task<>()> save;
+        QString file;
+    };
+    const Case cases[] = {
+        {"the index", [&] { return m_storage.saveIndex({record("src_a", true)}, QStringLiteral("src_a")); },
+         vault() + "/sources_index.json"},
+        {"the preferences", [&] { return m_storage.savePlaybackPreferences(PlaybackPreferences()); },
+         vault() + "/playback_preferences.json"},
+        {"a secret", [&] { return m_storage.saveSecret(SavedSourceSecret({.sourceId = QStringLiteral("src_a")})); },
+         perSourceFile("secrets", "src_a")},
+        {"a favourite", [&] { return m_storage.saveUserActivity(SourceUserActivity::empty(QStringLiteral("src_a"))); },
+         perSourceFile("activity", "src_a")},
+    };
+    // The leftover of an earlier run goes first, in the activity file's turn, which the favourite then takes.
+    QCoro::Task<> removingLeftovers = m_storage.removeLeftoverTemporaryFiles();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        runTask(c.save());
+        EXPECT_TRUE(QFileInfo(c.file).isFile());
+        EXPECT_FALSE(QFileInfo::exists(io::temporarySiblingPath(c.file)));
+    }
+    runTask(std::move(removingLeftovers));
+    EXPECT_EQ(m_storage.savesUnderWay(), QStringList{"caches/src_big.dpapi"}) << "what the end names as not landed";
+
+    // The caches take their own turn, also apart from the shared pool.
+    encodingGate.open();
+    runTask(std::move(encoding));
+    runTask(m_storage.saveEpgCache(SourceEpgCacheSnapshot::empty(QStringLiteral("src_a"))));
+    EXPECT_TRUE(QFileInfo(perSourceFile("epg", "src_a")).isFile());
+    EXPECT_FALSE(m_storage.hasSavesUnderWay());
+    sharedGate.open();
+    shared->waitForDone();
 }
 
 TEST_F(SourceVaultStorageTest, DefaultDirectoryComesFromTheEnvironmentAndNothingIsCreated) {

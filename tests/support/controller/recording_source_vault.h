@@ -32,6 +32,7 @@ public:
 
     QString directory() const override { return m_storage->directory(); }
     bool hasSavesUnderWay() const override { return m_storage->hasSavesUnderWay(); }
+    QStringList savesUnderWay() const override { return m_storage->savesUnderWay(); }
     QCoro::Task<> saveIndex(std::vector<SavedSourceRecord> records, std::optional<QString> selectedSourceId) override;
     QCoro::Task<PersistedVaultIndex> loadIndex() override;
     QCoro::Task<> savePlaybackPreferences(PlaybackPreferences preferences) override;
