@@ -92,6 +92,8 @@ public:
     bool isUpNextPromptVisible() const override;
     QCoro::Task<bool> reloadCompanionAndPlaylists(bool skipUnchangedProviderRefetch) override;
     void _recomputeAllSections() override;
+    // Held by name, "_awaitSortedList(movies, titleAsc)": the worker's sort of that order has come back.
+    QCoro::Task<> _awaitSortedList(ContentSection section, CatalogSortOrder order) override;
     void _invalidateContinueWatchingCache() override;
     void _applyPreferencesToActiveTracks(bool forceAudio, bool forceSubtitle) override;
     void _triggerCastPhotoEnrichmentForActiveDetails() override;
