@@ -3,9 +3,12 @@
 //   sortItems/<order>/<warm>   the sort itself on the calling thread; warm 0 is the first sort of a freshly
 //                              built library (every record still derives its lower-cased name, rating and
 //                              year), warm 1 a later one
-//   sortClick/<order>          the user's choice of a sort order on the controller: the time is how long the UI
-//                              thread is held by the call; result_ms is how long until the sorted list is in
-//                              place (the call's return while the sort ran on the UI thread)
+//   sortClick/<order>          the user's choice of a sort order on the controller (coming from another order):
+//                              the time is how long the UI thread is held by the call; result_ms how long until
+//                              the sorted list is in place (the call's return while the sort ran on the UI
+//                              thread); held_cpu_ms the UI thread's own CPU time in the call (the machine's load
+//                              left out); apply_cpu_max_ms the most CPU time of an event-loop step that put a
+//                              sorted list in place
 //
 // Goal: a sort click holds the UI thread for less than one 60 Hz frame (16 ms) at 500,000 titles.
 
@@ -18,6 +21,8 @@
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -76,15 +81,26 @@ public:
     using PlayerController::PlayerController;
 };
 
-// Waits for the controller's next change to hand over a list other than `shown`.
-bool waitForNewList(const PlayerController &controller, const VodItemListPtr &shown) {
+// The calling thread's own CPU time in ms: what it ran, without the time other processes held its core.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Waits for the controller to hand over a list other than `shown`; the CPU time of the event-loop step that
+// brought it (the UI thread's part of applying it), or a negative time when none came.
+double waitForNewList(const PlayerController &controller, const VodItemList *shown) {
     QElapsedTimer waited;
     waited.start();
-    while (controller.filteredMovies() == shown) {
-        if (waited.elapsed() > 60'000) return false;
+    double stepCpuMs = 0;
+    while (controller.filteredMovies().get() == shown) {
+        if (waited.elapsed() > 60'000) return -1;
+        const double before = threadCpuMs();
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        stepCpuMs = threadCpuMs() - before;
     }
-    return true;
+    return stepCpuMs;
 }
 
 void sortClick(benchmark::State &state) {
@@ -96,26 +112,35 @@ void sortClick(benchmark::State &state) {
     rig.controller.applyPlaylistDocument(warmDocument(), false);
     rig.controller.selectSection(ContentSection::movies);
     double resultMs = 0;
+    double heldCpuMs = 0;
+    double applyCpuMs = 0;
     QElapsedTimer clock;
     for (auto _ : state) {
-        const VodItemListPtr before = rig.controller.filteredMovies();
+        // Raw pointers: the lists shown before are the controller's alone to let go of.
+        const VodItemList *before = rig.controller.filteredMovies().get();
         rig.controller.setMovieSortOrder(other);
-        if (!waitForNewList(rig.controller, before)) {
+        if (waitForNewList(rig.controller, before) < 0) {
             state.SkipWithError("the sorted list never came");
             break;
         }
-        const VodItemListPtr shown = rig.controller.filteredMovies();
+        const VodItemList *shown = rig.controller.filteredMovies().get();
+        const double cpuBefore = threadCpuMs();
         clock.start();
         rig.controller.setMovieSortOrder(order);
         const double heldMs = double(clock.nsecsElapsed()) / 1e6;
-        if (!waitForNewList(rig.controller, shown)) {
+        heldCpuMs += threadCpuMs() - cpuBefore;
+        const double applied = waitForNewList(rig.controller, shown);
+        if (applied < 0) {
             state.SkipWithError("the sorted list never came");
             break;
         }
         resultMs += double(clock.nsecsElapsed()) / 1e6;
+        applyCpuMs = std::max(applyCpuMs, applied);
         state.SetIterationTime(heldMs / 1e3);
     }
     state.counters["result_ms"] = benchmark::Counter(resultMs, benchmark::Counter::kAvgIterations);
+    state.counters["held_cpu_ms"] = benchmark::Counter(heldCpuMs, benchmark::Counter::kAvgIterations);
+    state.counters["apply_cpu_max_ms"] = applyCpuMs;
     state.counters["items"] = double(rig.controller.filteredMovies()->size());
 }
 BENCHMARK(sortClick)

@@ -125,6 +125,8 @@ ItemListPtr<Item> selectItems(const ItemListPtr<Item> &base, const std::function
         if (isRestricted && isRestricted(*items[i])) continue;
         kept->push_back(items[i]);
     }
+    // Freeing a large selection is the UI thread's wait when the next one replaces it.
+    if (kept->size() >= kBackgroundSortFrom) return releasedInBackground<ItemList<Item>>(std::move(kept));
     return kept;
 }
 

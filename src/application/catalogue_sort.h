@@ -2,6 +2,7 @@
 
 #include "core/async/operation_token.h"
 #include "core/async/parallel_for.h"
+#include "domain/models/background_release.h"
 #include "domain/models/catalog_sort_order.h"
 
 #include <QStringView>
@@ -140,10 +141,12 @@ SortedLists<Item> sortBaseAndSelection(const ItemListPtr<Item> &base, const Item
     const std::vector<std::size_t> positions = sortedPositions<Item>(items, order, stop);
     throwIfStopped(stop);
     if (positions.size() != items.size()) return {base, selection};
-    auto sortedBase = std::make_shared<ItemList<Item>>();
-    sortedBase->reserve(items.size());
+    auto sorted = std::make_shared<ItemList<Item>>();
+    sorted->reserve(items.size());
     for (const std::size_t position : positions)
-        sortedBase->push_back(items[position]);
+        sorted->push_back(items[position]);
+    // The UI thread lets go of these lists when the next one replaces them.
+    const ItemListPtr<Item> sortedBase = releasedInBackground<ItemList<Item>>(std::move(sorted));
     if (selection == base) return {sortedBase, sortedBase};
 
     // The selection is a subsequence of the base: one walk marks its positions.
@@ -159,7 +162,7 @@ SortedLists<Item> sortBaseAndSelection(const ItemListPtr<Item> &base, const Item
     sortedSelection->reserve(chosen.size());
     for (const std::size_t position : positions)
         if (selected[position]) sortedSelection->push_back(items[position]);
-    return {sortedBase, sortedSelection};
+    return {sortedBase, releasedInBackground<ItemList<Item>>(std::move(sortedSelection))};
 }
 
 } // namespace nimbral::catalogue
