@@ -347,7 +347,7 @@ TEST(PlayerControllerCatalogue, TheLastSortOrFilterWinsOverASortStillRunning) {
         // The superseded sort resumes and ends within the release.
         controller.seams.release(firstGate);
         EXPECT_EQ(controller.seams.waiting(firstGate), 0);
-        EXPECT_EQ(controller.filteredMovies(), winner);
+        EXPECT_EQ(controller.filteredMovies().get(), winner.get());
     }
 }
 
@@ -409,11 +409,11 @@ TEST(PlayerControllerCatalogue, ASortedLargeListServesLaterFiltersAtOnce) {
     const QString gate = sortGate(ContentSection::movies, CatalogSortOrder::titleAsc);
 
     controller.toggleFavoriteMovie(*sorted->front());
-    EXPECT_EQ(controller.filteredMovies(), sorted);
+    EXPECT_EQ(controller.filteredMovies().get(), sorted.get());
     controller.setSearchQuery(QStringLiteral("DRAMA"));
     EXPECT_EQ(idsOf(*controller.filteredMovies()), dramasByTitle());
     controller.setSearchQuery(QString());
-    EXPECT_EQ(controller.filteredMovies(), sorted);
+    EXPECT_EQ(controller.filteredMovies().get(), sorted.get());
     EXPECT_EQ(controller.seams.count(gate), 1);
 }
 
