@@ -134,11 +134,7 @@ ItemListPtr<Item> selectItems(const ItemListPtr<Item> &base, const std::function
 template <typename Item>
 ItemListPtr<Item> filterAndSort(const ItemListPtr<Item> &base, const std::function<bool(const Item &)> &isRestricted,
                                 const QStringList &terms, CatalogSortOrder order) {
-    ItemListPtr<Item> selection = selectItems<Item>(base, isRestricted, terms);
-    if (order == CatalogSortOrder::sourceOrder) return selection;
-    auto sorted = std::make_shared<ItemList<Item>>(*selection);
-    sortItems<Item>(*sorted, order);
-    return sorted;
+    return sortedCopy<Item>(selectItems<Item>(base, isRestricted, terms), order);
 }
 
 } // namespace nimbral::catalogue

@@ -125,6 +125,14 @@ template <typename Item> void sortItems(ItemList<Item> &items, CatalogSortOrder 
     items.swap(sorted);
 }
 
+// The items in `order` as a new list; the list itself in the source order.
+template <typename Item> ItemListPtr<Item> sortedCopy(const ItemListPtr<Item> &items, CatalogSortOrder order) {
+    if (order == CatalogSortOrder::sourceOrder) return items;
+    auto sorted = std::make_shared<ItemList<Item>>(*items);
+    sortItems<Item>(*sorted, order);
+    return sorted;
+}
+
 // A whole base list sorted, and the part of it the user sees (a selection kept from the base in its order)
 // sorted the same way; the selection is the base itself when nothing was left out.
 template <typename Item> struct SortedLists {

@@ -161,14 +161,8 @@ template <typename Item> void PlayerController::_recomputeSortedSection(bool onl
         return;
     }
     catalogue::ItemListPtr<Item> selection = catalogue::selectItems<Item>(base->items, base->isRestricted, terms);
-    if (order == CatalogSortOrder::sourceOrder) {
-        shown = std::move(selection);
-        return;
-    }
-    if (selection->size() < catalogue::kBackgroundSortFrom) {
-        auto sorted = std::make_shared<catalogue::ItemList<Item>>(*selection);
-        catalogue::sortItems<Item>(*sorted, order);
-        shown = std::move(sorted);
+    if (order == CatalogSortOrder::sourceOrder || selection->size() < catalogue::kBackgroundSortFrom) {
+        shown = catalogue::sortedCopy<Item>(selection, order);
         return;
     }
     // Only the order changed: the list shown holds the same items, so it stays until the new order is ready.
