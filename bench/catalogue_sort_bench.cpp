@@ -10,7 +10,8 @@
 //                              left out); apply_cpu_max_ms the most CPU time of an event-loop step that put a
 //                              sorted list in place
 //
-// Goal: a sort click holds the UI thread for less than one 60 Hz frame (16 ms) at 500,000 titles.
+// Goal: at 500,000 titles neither the click nor putting its sorted list in place holds the UI thread for one
+// 60 Hz frame (16 ms).
 
 #include "catalogue_document_generator.h"
 #include "controller_bench_rig.h"
