@@ -16,6 +16,12 @@ class PlaylistDocument;
 template <typename Item> struct CatalogueSectionSort {
     using List = std::shared_ptr<const std::vector<std::shared_ptr<const Item>>>;
 
+    CatalogueSectionSort() = default;
+    CatalogueSectionSort(const CatalogueSectionSort &) = delete;
+    CatalogueSectionSort &operator=(const CatalogueSectionSort &) = delete;
+    // A sort still running stops at its next step instead of holding the end of the process.
+    ~CatalogueSectionSort() { running.cancelCurrent(); }
+
     LatestOperationTracker running;
     const PlaylistDocument *document = nullptr; // only compared, to let go of a library no longer shown
     List base;

@@ -2,6 +2,7 @@
 #include "application/player_controller.h"
 #include "application/preference_keys.h"
 
+#include "core/async/run_detached.h"
 #include "core/io/file_system_exception.h"
 #include "core/json/json.h"
 #include "support/controller/controller_rig.h"
@@ -12,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <functional>
 
 namespace nimbral {
@@ -415,6 +418,29 @@ TEST(PlayerControllerCatalogue, ASortedLargeListServesLaterFiltersAtOnce) {
     controller.setSearchQuery(QString());
     EXPECT_EQ(controller.filteredMovies().get(), sorted.get());
     EXPECT_EQ(controller.seams.count(gate), 1);
+}
+
+// The sort thread is held, so the sort has not begun when its controller goes: it is told to stop, and once it
+// runs it ends without touching the controller it came from.
+TEST(PlayerControllerCatalogue, ASortStillRunningIsStoppedWhenItsControllerGoes) {
+    QSemaphore sortThreadHeld;
+    catalogue::sortThread().start([&sortThreadHeld] { sortThreadHeld.acquire(); });
+    auto letTheSortThreadGo = qScopeGuard([&sortThreadHeld] { sortThreadHeld.release(); });
+    ControllerRig rig;
+    auto controller = std::make_unique<PlayerControllerPeer>(rig.logger, rig.engine, rig.dependencies());
+    controller->applyPlaylistDocument(largeDocument(), false);
+    controller->selectSection(ContentSection::movies);
+    controller->setMovieSortOrder(CatalogSortOrder::titleAsc);
+    const std::shared_ptr<OperationToken> sorting = controller->m_movieSort.running.current();
+    ASSERT_TRUE(sorting);
+    ASSERT_FALSE(sorting->isCanceled());
+
+    controller.reset();
+    EXPECT_TRUE(sorting->isCanceled());
+    letTheSortThreadGo.dismiss();
+    sortThreadHeld.release();
+    EXPECT_TRUE(spinUntil([] { return async::runningDetachedTasks() == 0; }));
+    EXPECT_TRUE(catalogue::sortThread().waitForDone());
 }
 
 TEST(PlayerControllerCatalogue, CountsFollowTheDocumentAndTheSection) {

@@ -67,6 +67,7 @@ public:
     using PlayerController::m_manualEpgMappings;
     using PlayerController::m_movieDetailsCache;
     using PlayerController::m_movieDetailsTracker;
+    using PlayerController::m_movieSort;
     using PlayerController::m_pendingRetryDelay;
     using PlayerController::m_playlist;
     using PlayerController::m_recentChannelIds;
