@@ -1,5 +1,6 @@
 #pragma once
 
+#include "application/catalogue_sort.h"
 #include "domain/models/catalog_sort_order.h"
 #include "domain/models/ordered_map.h"
 #include "domain/models/playlist_category.h"
@@ -45,9 +46,6 @@ PlaylistCategoryListPtr buildLiveCategories(const PlaylistCategoryList &document
 // an empty list stays empty.
 PlaylistCategoryListPtr buildVodCategories(const PlaylistCategoryList &documentCategories, int64_t favoritesCount);
 
-template <typename Item> using ItemList = std::vector<std::shared_ptr<const Item>>;
-template <typename Item> using ItemListPtr = std::shared_ptr<const ItemList<Item>>;
-
 template <typename Item> const ItemListPtr<Item> &emptyList() {
     static const ItemListPtr<Item> empty = std::make_shared<const ItemList<Item>>();
     return empty;
@@ -72,49 +70,6 @@ ItemListPtr<Item> baseListForCategory(const QString &categoryId, const ItemListP
     if (recent && categoryId == kRecentId) return recent();
     if (const ItemListPtr<Item> *list = byCategory.find(categoryId)) return *list;
     return emptyList<Item>();
-}
-
-// A missing rating or year sorts as -1, so items without one come after all that have one.
-template <typename Item> double sortKey(const Item &item, CatalogSortOrder order) {
-    if (order == CatalogSortOrder::ratingDesc) return item.numericRating().value_or(-1.0);
-    return item.numericYear() ? static_cast<double>(*item.numericYear()) : -1.0;
-}
-
-// Rating or year descending, ties by ascending source number. The keys are read once per item, and the
-// sort moves small key records, not the shared items.
-template <typename Item> void sortByNumericKey(ItemList<Item> &items, CatalogSortOrder order) {
-    struct Keyed {
-        double key;
-        int64_t number;
-        std::size_t position;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i)
-        keyed.push_back(Keyed{sortKey(*items[i], order), items[i]->number(), i});
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
-        if (a.key != b.key) return a.key > b.key;
-        return a.number < b.number;
-    });
-    ItemList<Item> sorted;
-    sorted.reserve(items.size());
-    for (const Keyed &entry : keyed)
-        sorted.push_back(std::move(items[entry.position]));
-    items.swap(sorted);
-}
-
-// Title by lower-cased name in code-unit order, equal names kept in input order; rating and year
-// descending with ties by ascending source number.
-template <typename Item> void sortItems(ItemList<Item> &items, CatalogSortOrder order) {
-    if (order == CatalogSortOrder::sourceOrder) return;
-    if (order == CatalogSortOrder::titleAsc) {
-        std::stable_sort(items.begin(), items.end(),
-                         [](const auto &a, const auto &b) { return a->normalizedName() < b->normalizedName(); });
-        return;
-    }
-    if constexpr (requires(const Item &item) { item.numericRating(); }) {
-        sortByNumericKey<Item>(items, order);
-    }
 }
 
 // From this many items a search matches on the thread pool (the caller takes part), in slices of
@@ -152,12 +107,12 @@ std::vector<std::uint8_t> matchAll(const ItemList<Item> &items, const SearchTerm
     return matched;
 }
 
-// Items of the base list that are not restricted and match every term, sorted; the base list itself
-// when there is nothing to leave out and nothing to sort. The restriction is asked on the calling thread.
+// Items of the base list that are not restricted and match every term, in the base list's order; the base
+// list itself when there is nothing to leave out. The restriction is asked on the calling thread.
 template <typename Item>
-ItemListPtr<Item> filterAndSort(const ItemListPtr<Item> &base, const std::function<bool(const Item &)> &isRestricted,
-                                const QStringList &terms, CatalogSortOrder order) {
-    if (!isRestricted && terms.isEmpty() && order == CatalogSortOrder::sourceOrder) return base;
+ItemListPtr<Item> selectItems(const ItemListPtr<Item> &base, const std::function<bool(const Item &)> &isRestricted,
+                              const QStringList &terms) {
+    if (!isRestricted && terms.isEmpty()) return base;
     const SearchTermMatcher matcher(terms);
     const ItemList<Item> &items = *base;
     const std::vector<std::uint8_t> matched =
@@ -170,8 +125,16 @@ ItemListPtr<Item> filterAndSort(const ItemListPtr<Item> &base, const std::functi
         if (isRestricted && isRestricted(*items[i])) continue;
         kept->push_back(items[i]);
     }
-    sortItems<Item>(*kept, order);
+    // Freeing a large selection is the UI thread's wait when the next one replaces it.
+    if (kept->size() >= kBackgroundSortFrom) return releasedInBackground<ItemList<Item>>(std::move(kept));
     return kept;
+}
+
+// The selection sorted into a new list; the base list itself when there is nothing to leave out or sort.
+template <typename Item>
+ItemListPtr<Item> filterAndSort(const ItemListPtr<Item> &base, const std::function<bool(const Item &)> &isRestricted,
+                                const QStringList &terms, CatalogSortOrder order) {
+    return sortedCopy<Item>(selectItems<Item>(base, isRestricted, terms), order);
 }
 
 } // namespace nimbral::catalogue

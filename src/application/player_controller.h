@@ -1,6 +1,7 @@
 #pragma once
 
 #include "application/active_vod_playback_context.h"
+#include "application/catalogue_section_sort.h"
 #include "application/continue_watching_rules.h"
 #include "application/controller_dependencies.h"
 #include "application/import_options.h"
@@ -698,10 +699,25 @@ protected:
     static QStringList _normalizedSearchTerms(QStringView text);
     void _pauseHiddenTvGuideActivity();
     bool _isParentalSessionRestricted() const;
+    // The section's base list for the category and the restriction test while restricted; none when the
+    // section shows nothing (no document, or a locked category while restricted).
+    template <typename Item> struct SectionBase {
+        std::shared_ptr<const std::vector<std::shared_ptr<const Item>>> items;
+        std::function<bool(const Item &)> isRestricted;
+    };
     template <typename Item>
-    std::shared_ptr<const std::vector<std::shared_ptr<const Item>>>
-    _filteredSectionList(ContentSection section, const QString &categoryId, const QString &query,
-                         CatalogSortOrder order) const;
+    std::optional<SectionBase<Item>> _sectionBase(ContentSection section, const QString &categoryId) const;
+    std::shared_ptr<const ChannelList> _filteredChannelList(ContentSection section, const QString &categoryId,
+                                                            const QString &query) const;
+    // Movies or series: a large list is sorted on a worker and shown when ready (`_awaitSortedList`); until
+    // then the list holds the new selection, in the order it was shown when only the order changed.
+    template <typename Item> void _recomputeSortedSection(bool onlyTheOrderChanged);
+    template <typename Item>
+    QCoro::Task<> _sortSectionInBackground(std::shared_ptr<OperationToken> token,
+                                           typename CatalogueSectionSort<Item>::List base,
+                                           typename CatalogueSectionSort<Item>::List selection, CatalogSortOrder order);
+    // Awaited between a worker's sort and its application: a seam, so tests decide when a sort comes back.
+    virtual QCoro::Task<> _awaitSortedList(ContentSection section, CatalogSortOrder order);
 
     // --- Movie and series details. ---
     void _closeSelectedMovieInternal();
@@ -1037,6 +1053,8 @@ protected:
     ChannelListPtr m_filteredTvGuideChannels = std::make_shared<const ChannelList>();
     VodItemListPtr m_filteredMovies = std::make_shared<const VodItemList>();
     SeriesItemListPtr m_filteredSeries = std::make_shared<const SeriesItemList>();
+    CatalogueSectionSort<VodItem> m_movieSort;
+    CatalogueSectionSort<SeriesItem> m_seriesSort;
 
     // Parental control.
     bool m_isParentalSessionUnlocked = false;

@@ -1,8 +1,10 @@
 #include "application/catalogue_lists.h"
 #include "application/player_controller.h"
 #include "core/async/run_detached.h"
+#include "core/async/worker.h"
 #include "core/logging/safe_logger.h"
 
+#include <atomic>
 #include <type_traits>
 
 namespace nimbral {
@@ -83,52 +85,141 @@ void PlayerController::_recomputeSeriesCategoriesAndSeries() {
 // One pipeline for the four lists: a locked selected category while restricted shows nothing; otherwise
 // the category's base list without restricted items, narrowed by the search terms and sorted.
 template <typename Item>
-catalogue::ItemListPtr<Item> PlayerController::_filteredSectionList(ContentSection section, const QString &categoryId,
-                                                                    const QString &query,
-                                                                    CatalogSortOrder order) const {
-    if (!m_playlist) return catalogue::emptyList<Item>();
+std::optional<PlayerController::SectionBase<Item>> PlayerController::_sectionBase(ContentSection section,
+                                                                                  const QString &categoryId) const {
+    if (!m_playlist) return std::nullopt;
     const bool restricted = _isParentalSessionRestricted();
-    if (restricted && isCategoryLockedById(section, categoryId)) return catalogue::emptyList<Item>();
+    if (restricted && isCategoryLockedById(section, categoryId)) return std::nullopt;
     const PlaylistDocument::Fields &document = m_playlist->shared();
-    catalogue::ItemListPtr<Item> base;
-    std::function<bool(const Item &)> isRestricted;
+    SectionBase<Item> base;
     if constexpr (std::is_same_v<Item, Channel>) {
         const std::function<ChannelListPtr()> recent = [this] {
             return std::make_shared<const ChannelList>(recentChannels());
         };
-        base = catalogue::baseListForCategory<Channel>(categoryId, document.channels, *document.channelsByCategory,
-                                                       m_favoriteChannelIds, recent);
-        if (restricted) isRestricted = [this](const Channel &channel) { return isChannelRestricted(channel); };
+        base.items = catalogue::baseListForCategory<Channel>(
+            categoryId, document.channels, *document.channelsByCategory, m_favoriteChannelIds, recent);
+        if (restricted) base.isRestricted = [this](const Channel &channel) { return isChannelRestricted(channel); };
     } else if constexpr (std::is_same_v<Item, VodItem>) {
-        base = catalogue::baseListForCategory<VodItem>(categoryId, document.movies, *document.moviesByCategory,
-                                                       m_favoriteMovieIds, {});
-        if (restricted) isRestricted = [this](const VodItem &movie) { return isMovieRestricted(movie); };
+        base.items = catalogue::baseListForCategory<VodItem>(categoryId, document.movies, *document.moviesByCategory,
+                                                             m_favoriteMovieIds, {});
+        if (restricted) base.isRestricted = [this](const VodItem &movie) { return isMovieRestricted(movie); };
     } else {
-        base = catalogue::baseListForCategory<SeriesItem>(categoryId, document.series, *document.seriesByCategory,
-                                                          m_favoriteSeriesIds, {});
-        if (restricted) isRestricted = [this](const SeriesItem &series) { return isSeriesRestricted(series); };
+        base.items = catalogue::baseListForCategory<SeriesItem>(categoryId, document.series, *document.seriesByCategory,
+                                                                m_favoriteSeriesIds, {});
+        if (restricted) base.isRestricted = [this](const SeriesItem &series) { return isSeriesRestricted(series); };
     }
-    return catalogue::filterAndSort<Item>(base, isRestricted, _normalizedSearchTerms(query), order);
+    return base;
+}
+
+ChannelListPtr PlayerController::_filteredChannelList(ContentSection section, const QString &categoryId,
+                                                      const QString &query) const {
+    const std::optional<SectionBase<Channel>> base = _sectionBase<Channel>(section, categoryId);
+    if (!base) return catalogue::emptyList<Channel>();
+    return catalogue::selectItems<Channel>(base->items, base->isRestricted, _normalizedSearchTerms(query));
 }
 
 void PlayerController::_recomputeFilteredChannelsOnly() {
-    m_filteredChannels = _filteredSectionList<Channel>(ContentSection::liveTv, m_selectedLiveCategoryId,
-                                                       m_liveSearchQuery, CatalogSortOrder::sourceOrder);
+    m_filteredChannels = _filteredChannelList(ContentSection::liveTv, m_selectedLiveCategoryId, m_liveSearchQuery);
 }
 
 void PlayerController::_recomputeFilteredTvGuideChannelsOnly() {
-    m_filteredTvGuideChannels = _filteredSectionList<Channel>(ContentSection::tvGuide, m_selectedTvGuideCategoryId,
-                                                              m_tvGuideSearchQuery, CatalogSortOrder::sourceOrder);
+    m_filteredTvGuideChannels =
+        _filteredChannelList(ContentSection::tvGuide, m_selectedTvGuideCategoryId, m_tvGuideSearchQuery);
+}
+
+// A superseded sort is stopped and never applied. A sorted base in hand serves the new selection at once; a
+// small selection is sorted here; a large one shows in the order it has until the worker's sort is in place.
+template <typename Item> void PlayerController::_recomputeSortedSection(bool onlyTheOrderChanged) {
+    constexpr bool isMovies = std::is_same_v<Item, VodItem>;
+    constexpr ContentSection section = isMovies ? ContentSection::movies : ContentSection::series;
+    CatalogueSectionSort<Item> &sort = [this]() -> CatalogueSectionSort<Item> & {
+        if constexpr (isMovies)
+            return m_movieSort;
+        else
+            return m_seriesSort;
+    }();
+    catalogue::ItemListPtr<Item> &shown = [this]() -> catalogue::ItemListPtr<Item> & {
+        if constexpr (isMovies)
+            return m_filteredMovies;
+        else
+            return m_filteredSeries;
+    }();
+    const QString &categoryId = isMovies ? m_selectedMovieCategoryId : m_selectedSeriesCategoryId;
+    const QString &query = isMovies ? m_movieSearchQuery : m_seriesSearchQuery;
+    const CatalogSortOrder order = isMovies ? m_movieSortOrder : m_seriesSortOrder;
+
+    sort.running.cancelCurrent();
+    if (sort.document != m_playlist.get()) sort.forget();
+    const std::optional<SectionBase<Item>> base = _sectionBase<Item>(section, categoryId);
+    if (!base) {
+        shown = catalogue::emptyList<Item>();
+        return;
+    }
+    const QStringList terms = _normalizedSearchTerms(query);
+    if (order != CatalogSortOrder::sourceOrder && sort.holds(base->items, order)) {
+        shown = catalogue::selectItems<Item>(sort.sortedBase, base->isRestricted, terms);
+        return;
+    }
+    catalogue::ItemListPtr<Item> selection = catalogue::selectItems<Item>(base->items, base->isRestricted, terms);
+    if (order == CatalogSortOrder::sourceOrder || selection->size() < catalogue::kBackgroundSortFrom) {
+        shown = catalogue::sortedCopy<Item>(selection, order);
+        return;
+    }
+    // Only the order changed: the list shown holds the same items, so it stays until the new order is ready.
+    if (!onlyTheOrderChanged) shown = selection;
+    std::shared_ptr<OperationToken> token = sort.running.beginNext();
+    async::runDetached(_sortSectionInBackground<Item>(std::move(token), base->items, std::move(selection), order),
+                       [&logger = m_logger](QString failure) {
+                           logger.warning(QString::fromUtf8(kLogTag),
+                                          QStringLiteral("Sorting the catalogue failed: ") + failure);
+                       });
+}
+
+template <typename Item>
+QCoro::Task<> PlayerController::_sortSectionInBackground(std::shared_ptr<OperationToken> token,
+                                                         typename CatalogueSectionSort<Item>::List base,
+                                                         typename CatalogueSectionSort<Item>::List selection,
+                                                         CatalogSortOrder order) {
+    constexpr bool isMovies = std::is_same_v<Item, VodItem>;
+    const std::weak_ptr<bool> alive = m_alive;
+    auto stop = std::make_shared<std::atomic_bool>(false);
+    token->onCancel([stop] { stop->store(true, std::memory_order_relaxed); });
+    auto job = [base, selection, order, stop] {
+        return catalogue::sortBaseAndSelection<Item>(base, selection, order, stop.get());
+    };
+    QCoro::Task<catalogue::SortedLists<Item>> sorting = async::onWorker(&catalogue::sortThread(), std::move(job));
+    catalogue::SortedLists<Item> sorted = co_await sorting;
+    if (alive.expired() || token->isCanceled()) co_return;
+    co_await _awaitSortedList(isMovies ? ContentSection::movies : ContentSection::series, order);
+    if (alive.expired() || token->isCanceled()) co_return;
+
+    CatalogueSectionSort<Item> &sort = [this]() -> CatalogueSectionSort<Item> & {
+        if constexpr (isMovies)
+            return m_movieSort;
+        else
+            return m_seriesSort;
+    }();
+    sort.document = m_playlist.get();
+    sort.base = std::move(base);
+    sort.order = order;
+    sort.sortedBase = std::move(sorted.base);
+    if constexpr (isMovies)
+        m_filteredMovies = std::move(sorted.selection);
+    else
+        m_filteredSeries = std::move(sorted.selection);
+    emit changed();
+}
+
+QCoro::Task<> PlayerController::_awaitSortedList(ContentSection, CatalogSortOrder) {
+    co_return;
 }
 
 void PlayerController::_recomputeFilteredMoviesOnly() {
-    m_filteredMovies = _filteredSectionList<VodItem>(ContentSection::movies, m_selectedMovieCategoryId,
-                                                     m_movieSearchQuery, m_movieSortOrder);
+    _recomputeSortedSection<VodItem>(false);
 }
 
 void PlayerController::_recomputeFilteredSeriesOnly() {
-    m_filteredSeries = _filteredSectionList<SeriesItem>(ContentSection::series, m_selectedSeriesCategoryId,
-                                                        m_seriesSearchQuery, m_seriesSortOrder);
+    _recomputeSortedSection<SeriesItem>(false);
 }
 
 // ----- Counts.
@@ -255,14 +346,14 @@ void PlayerController::setSearchQuery(QString text, std::optional<ContentSection
 void PlayerController::setMovieSortOrder(CatalogSortOrder order) {
     if (order == m_movieSortOrder) return;
     m_movieSortOrder = order;
-    _recomputeFilteredMoviesOnly();
+    _recomputeSortedSection<VodItem>(true);
     emit changed();
 }
 
 void PlayerController::setSeriesSortOrder(CatalogSortOrder order) {
     if (order == m_seriesSortOrder) return;
     m_seriesSortOrder = order;
-    _recomputeFilteredSeriesOnly();
+    _recomputeSortedSection<SeriesItem>(true);
     emit changed();
 }
 

@@ -1,6 +1,8 @@
+#include "application/catalogue_sort.h"
 #include "application/player_controller.h"
 #include "application/preference_keys.h"
 
+#include "core/async/run_detached.h"
 #include "core/io/file_system_exception.h"
 #include "core/json/json.h"
 #include "support/controller/controller_rig.h"
@@ -11,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <functional>
 
 namespace nimbral {
@@ -22,6 +26,7 @@ using testing::DocumentBuilder;
 using testing::idsOf;
 using testing::PlayerControllerPeer;
 using testing::runTask;
+using testing::spinUntil;
 
 SourceUserActivity startUpActivity(const IdSet &favoriteChannels, const QStringList &recentChannels,
                                    const IdSet &favoriteMovies = {}, const IdSet &favoriteSeries = {}) {
@@ -210,6 +215,232 @@ TEST(PlayerControllerCatalogue, AnUnfilteredListIsTheDocumentsOwnList) {
     EXPECT_EQ(controller.filteredSeries(), document->shared().series);
     controller.selectCategory("News");
     EXPECT_EQ(controller.filteredChannels(), *document->channelsByCategory().find("News"));
+}
+
+// ---------------------------------------------------------------- large sorts
+
+// Enough movies and series to be sorted on a worker. Movies: three comedies without a rating, then the
+// dramas d1, d2, ... whose names fall as their numbers rise and whose ratings go round 1 to 9; series: the
+// same dramas as s1, s2, ...
+constexpr int kLargeCount = static_cast<int>(catalogue::kBackgroundSortFrom) + 40;
+
+QString dramaName(int i) {
+    return QStringLiteral("Drama %1").arg(kLargeCount - i, 6, 10, QLatin1Char('0'));
+}
+
+PlaylistDocumentPtr largeDocument() {
+    DocumentBuilder builder;
+    builder.movie("c1", "Comedy", "Comedy C").movie("c2", "Comedy", "Comedy A").movie("c3", "Comedy", "Comedy B");
+    for (int i = 1; i <= kLargeCount; ++i) {
+        builder.movie(QStringLiteral("d%1").arg(i), "Drama", dramaName(i), QString::number(i % 9 + 1));
+        builder.series(QStringLiteral("s%1").arg(i), "Drama", dramaName(i));
+    }
+    return builder.build();
+}
+
+QStringList dramasByTitle(const QString &prefix = QStringLiteral("d")) {
+    QStringList ids;
+    for (int i = kLargeCount; i >= 1; --i)
+        ids << prefix + QString::number(i);
+    return ids;
+}
+
+QStringList allMoviesByTitle() {
+    return QStringList{"c2", "c3", "c1"} + dramasByTitle();
+}
+
+QStringList allMoviesByRating() {
+    QStringList ids;
+    for (int rating = 9; rating >= 1; --rating)
+        for (int i = 1; i <= kLargeCount; ++i)
+            if (i % 9 + 1 == rating) ids << QStringLiteral("d%1").arg(i);
+    return ids + QStringList{"c1", "c2", "c3"};
+}
+
+QString sortGate(ContentSection section, CatalogSortOrder order) {
+    return QStringLiteral("_awaitSortedList(%1, %2)").arg(enumName(section), enumName(order));
+}
+
+TEST(PlayerControllerCatalogue, ALargeListIsSortedOnAWorkerAndShownWhenReady) {
+    struct Case {
+        ContentSection section;
+        std::function<void(PlayerControllerPeer &)> sortByTitle;
+        std::function<QStringList(PlayerControllerPeer &)> ids;
+        std::function<const void *(PlayerControllerPeer &)> list;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {ContentSection::movies, [](auto &c) { c.setMovieSortOrder(CatalogSortOrder::titleAsc); },
+         [](auto &c) { return idsOf(*c.filteredMovies()); },
+         [](auto &c) -> const void * { return c.filteredMovies().get(); }, allMoviesByTitle()},
+        {ContentSection::series, [](auto &c) { c.setSeriesSortOrder(CatalogSortOrder::titleAsc); },
+         [](auto &c) { return idsOf(*c.filteredSeries()); },
+         [](auto &c) -> const void * { return c.filteredSeries().get(); }, dramasByTitle(QStringLiteral("s"))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(enumName(c.section).toStdString());
+        ControllerRig rig;
+        PlayerControllerPeer &controller = rig.build();
+        controller.applyPlaylistDocument(largeDocument(), false);
+        controller.selectSection(c.section);
+        const QString gate = sortGate(c.section, CatalogSortOrder::titleAsc);
+        controller.seams.hold(gate);
+        const void *before = c.list(controller);
+        const int notified = rig.notifications();
+
+        c.sortByTitle(controller);
+        // The choice shows at once; the list stays as it was, usable, until its new order is ready.
+        EXPECT_EQ(rig.notifications(), notified + 1);
+        EXPECT_EQ(c.list(controller), before);
+        ASSERT_TRUE(spinUntil([&] { return controller.seams.waiting(gate) == 1; }));
+        EXPECT_EQ(c.list(controller), before);
+
+        controller.seams.release(gate);
+        EXPECT_EQ(c.ids(controller), c.expected);
+        EXPECT_EQ(rig.notifications(), notified + 2);
+    }
+}
+
+// The superseded sort has come back from its worker (it waits at its gate) before the next step, and is let
+// through only once the winner is in place: it must leave the list as the winner left it.
+TEST(PlayerControllerCatalogue, TheLastSortOrFilterWinsOverASortStillRunning) {
+    struct Case {
+        const char *name;
+        std::function<void(PlayerControllerPeer &)> next;
+        std::optional<CatalogSortOrder> nextSortedOnWorker;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"two sorts in a row", [](auto &c) { c.setMovieSortOrder(CatalogSortOrder::ratingDesc); },
+         CatalogSortOrder::ratingDesc, allMoviesByRating()},
+        {"a sort then a category change",
+         [](auto &c) { c.selectCategory("Comedy"); },
+         std::nullopt,
+         {"c2", "c3", "c1"}},
+        {"a sort then a search", [](auto &c) { c.setSearchQuery("COMEDY b"); }, std::nullopt, {"c3"}},
+        {"a sort then going back to the document's order",
+         [](auto &c) { c.setMovieSortOrder(CatalogSortOrder::sourceOrder); }, std::nullopt,
+         QStringList{"c1", "c2", "c3"} +
+             [] {
+                 QStringList ids;
+                 for (int i = 1; i <= kLargeCount; ++i)
+                     ids << QStringLiteral("d%1").arg(i);
+                 return ids;
+             }()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ControllerRig rig;
+        PlayerControllerPeer &controller = rig.build();
+        controller.applyPlaylistDocument(largeDocument(), false);
+        controller.selectSection(ContentSection::movies);
+        const QString firstGate = sortGate(ContentSection::movies, CatalogSortOrder::titleAsc);
+        controller.seams.hold(firstGate);
+        controller.setMovieSortOrder(CatalogSortOrder::titleAsc);
+        ASSERT_TRUE(spinUntil([&] { return controller.seams.waiting(firstGate) == 1; }));
+
+        c.next(controller);
+        if (c.nextSortedOnWorker) {
+            const QString gate = sortGate(ContentSection::movies, *c.nextSortedOnWorker);
+            ASSERT_TRUE(spinUntil([&] { return controller.seams.count(gate) == 1; }));
+        }
+        const VodItemListPtr winner = controller.filteredMovies();
+        EXPECT_EQ(idsOf(*winner), c.expected);
+
+        // The superseded sort resumes and ends within the release.
+        controller.seams.release(firstGate);
+        EXPECT_EQ(controller.seams.waiting(firstGate), 0);
+        EXPECT_EQ(controller.filteredMovies().get(), winner.get());
+    }
+}
+
+TEST(PlayerControllerCatalogue, WhileALargeSortRunsTheListHoldsWhatTheFiltersSelect) {
+    struct Case {
+        const char *name;
+        std::function<void(PlayerControllerPeer &)> change;
+        QStringList selected; // in the document's order
+        QStringList sorted;
+    };
+    QStringList dramas;
+    for (int i = 1; i <= kLargeCount; ++i)
+        dramas << QStringLiteral("d%1").arg(i);
+    const Case cases[] = {
+        {"another large category", [](auto &c) { c.selectCategory("Drama"); }, dramas, dramasByTitle()},
+        {"a restriction",
+         [](auto &c) {
+             c.parentalControlActive = true;
+             c.restrictedItemIds = {"c2", "d1", "d7"};
+             c._recomputeAllSections();
+         },
+         QStringList{"c1", "c3"} + dramas.mid(1, 5) + dramas.mid(7),
+         [] {
+             QStringList ids = allMoviesByTitle();
+             for (const char *id : {"c2", "d1", "d7"})
+                 ids.removeOne(QString::fromLatin1(id));
+             return ids;
+         }()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ControllerRig rig;
+        PlayerControllerPeer &controller = rig.build();
+        controller.applyPlaylistDocument(largeDocument(), false);
+        controller.selectSection(ContentSection::movies);
+        const QString gate = sortGate(ContentSection::movies, CatalogSortOrder::titleAsc);
+        controller.seams.hold(gate);
+        controller.setMovieSortOrder(CatalogSortOrder::titleAsc);
+        ASSERT_TRUE(spinUntil([&] { return controller.seams.waiting(gate) == 1; }));
+
+        c.change(controller);
+        EXPECT_EQ(idsOf(*controller.filteredMovies()), c.selected);
+        ASSERT_TRUE(spinUntil([&] { return controller.seams.waiting(gate) == 2; }));
+        controller.seams.release(gate);
+        EXPECT_EQ(idsOf(*controller.filteredMovies()), c.sorted);
+    }
+}
+
+// Leaving items out keeps the order, so once a large base is sorted, searches and favourites over it need no
+// second sort.
+TEST(PlayerControllerCatalogue, ASortedLargeListServesLaterFiltersAtOnce) {
+    ControllerRig rig;
+    PlayerControllerPeer &controller = rig.build();
+    controller.applyPlaylistDocument(largeDocument(), false);
+    controller.selectSection(ContentSection::movies);
+    controller.setMovieSortOrder(CatalogSortOrder::titleAsc);
+    ASSERT_TRUE(spinUntil([&] { return idsOf(*controller.filteredMovies()) == allMoviesByTitle(); }));
+    const VodItemListPtr sorted = controller.filteredMovies();
+    const QString gate = sortGate(ContentSection::movies, CatalogSortOrder::titleAsc);
+
+    controller.toggleFavoriteMovie(*sorted->front());
+    EXPECT_EQ(controller.filteredMovies().get(), sorted.get());
+    controller.setSearchQuery(QStringLiteral("DRAMA"));
+    EXPECT_EQ(idsOf(*controller.filteredMovies()), dramasByTitle());
+    controller.setSearchQuery(QString());
+    EXPECT_EQ(controller.filteredMovies().get(), sorted.get());
+    EXPECT_EQ(controller.seams.count(gate), 1);
+}
+
+// The sort thread is held, so the sort has not begun when its controller goes: it is told to stop, and once it
+// runs it ends without touching the controller it came from.
+TEST(PlayerControllerCatalogue, ASortStillRunningIsStoppedWhenItsControllerGoes) {
+    QSemaphore sortThreadHeld;
+    catalogue::sortThread().start([&sortThreadHeld] { sortThreadHeld.acquire(); });
+    auto letTheSortThreadGo = qScopeGuard([&sortThreadHeld] { sortThreadHeld.release(); });
+    ControllerRig rig;
+    auto controller = std::make_unique<PlayerControllerPeer>(rig.logger, rig.engine, rig.dependencies());
+    controller->applyPlaylistDocument(largeDocument(), false);
+    controller->selectSection(ContentSection::movies);
+    controller->setMovieSortOrder(CatalogSortOrder::titleAsc);
+    const std::shared_ptr<OperationToken> sorting = controller->m_movieSort.running.current();
+    ASSERT_TRUE(sorting);
+    ASSERT_FALSE(sorting->isCanceled());
+
+    controller.reset();
+    EXPECT_TRUE(sorting->isCanceled());
+    letTheSortThreadGo.dismiss();
+    sortThreadHeld.release();
+    EXPECT_TRUE(spinUntil([] { return async::runningDetachedTasks() == 0; }));
+    EXPECT_TRUE(catalogue::sortThread().waitForDone());
 }
 
 TEST(PlayerControllerCatalogue, CountsFollowTheDocumentAndTheSection) {

@@ -74,6 +74,12 @@ void PlayerControllerPeer::_recomputeAllSections() {
     PlayerController::_recomputeAllSections();
 }
 
+QCoro::Task<> PlayerControllerPeer::_awaitSortedList(ContentSection section, CatalogSortOrder order) {
+    const QString call = QStringLiteral("_awaitSortedList(%1, %2)").arg(enumName(section), enumName(order));
+    co_await seams.enter(call, call);
+    co_await PlayerController::_awaitSortedList(section, order);
+}
+
 void PlayerControllerPeer::_invalidateContinueWatchingCache() {
     seams.enterNow(QStringLiteral("_invalidateContinueWatchingCache"),
                    QStringLiteral("_invalidateContinueWatchingCache"));

@@ -67,6 +67,7 @@ public:
     using PlayerController::m_manualEpgMappings;
     using PlayerController::m_movieDetailsCache;
     using PlayerController::m_movieDetailsTracker;
+    using PlayerController::m_movieSort;
     using PlayerController::m_pendingRetryDelay;
     using PlayerController::m_playlist;
     using PlayerController::m_recentChannelIds;
@@ -92,6 +93,8 @@ public:
     bool isUpNextPromptVisible() const override;
     QCoro::Task<bool> reloadCompanionAndPlaylists(bool skipUnchangedProviderRefetch) override;
     void _recomputeAllSections() override;
+    // Held by name, "_awaitSortedList(movies, titleAsc)": the worker's sort of that order has come back.
+    QCoro::Task<> _awaitSortedList(ContentSection section, CatalogSortOrder order) override;
     void _invalidateContinueWatchingCache() override;
     void _applyPreferencesToActiveTracks(bool forceAudio, bool forceSubtitle) override;
     void _triggerCastPhotoEnrichmentForActiveDetails() override;

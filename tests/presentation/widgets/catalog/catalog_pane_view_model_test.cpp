@@ -1,3 +1,4 @@
+#include "application/catalogue_sort.h"
 #include "core/async/run_detached.h"
 #include "presentation/screens/home_screen_state.h"
 #include "presentation/theme/l10n_bridge.h"
@@ -334,6 +335,35 @@ TEST_F(CatalogPaneViewModelTest, HeaderEmptyStatesAndBannerFollowTheController) 
     EXPECT_EQ(controller.movieSortOrder(), CatalogSortOrder::ratingDesc);
     notifyAndSettle();
     EXPECT_EQ(vm.texts().sortIndex, 2);
+}
+
+// A list long enough to be sorted on a worker: the header shows the chosen order at once, the grid keeps its
+// cards, usable, until the sorted list arrives.
+TEST_F(CatalogPaneViewModelTest, ALargeSortShowsTheChoiceAtOnceAndTheNewOrderWhenReady) {
+    const int count = static_cast<int>(catalogue::kBackgroundSortFrom) + 10;
+    DocumentBuilder builder;
+    for (int i = 0; i < count; ++i)
+        builder.movie(QStringLiteral("m%1").arg(i), "Drama",
+                      QStringLiteral("Film %1").arg(count - i, 6, 10, QChar('0')));
+    PlayerControllerPeer &controller = controllerWith(builder.build());
+    controller.selectSection(ContentSection::movies);
+    CatalogPaneViewModel &vm = viewModel();
+    Spies spies(vm);
+    const QString gate = QStringLiteral("_awaitSortedList(movies, titleAsc)");
+    controller.seams.hold(gate);
+
+    vm.setSortOrder(int(CatalogSortOrder::titleAsc));
+    notifyAndSettle();
+    EXPECT_EQ(vm.texts().sortIndex, int(CatalogSortOrder::titleAsc));
+    EXPECT_EQ(spies.resets.count(), 0);
+    EXPECT_EQ(role(0, PosterGridModel::ItemIdRole).toString(), "m0");
+
+    ASSERT_TRUE(testing::spinUntil([&] { return controller.seams.waiting(gate) == 1; }));
+    controller.seams.release(gate);
+    notifyAndSettle();
+    EXPECT_EQ(spies.resets.count(), 1);
+    EXPECT_EQ(vm.rows()->rowCount(), count);
+    EXPECT_EQ(role(0, PosterGridModel::ItemIdRole).toString(), QStringLiteral("m%1").arg(count - 1));
 }
 
 TEST_F(CatalogPaneViewModelTest, ASectionErrorWithoutMoviesIsTheErrorStateWithRetryWhileASourceIsActive) {
