@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <list>
 #include <optional>
+#include <set>
 
 namespace nimbral {
 namespace {
@@ -642,6 +643,196 @@ Flickable {
         ASSERT_TRUE(testing::spinUntil([&] { return !root->property("moving").toBool(); }));
         EXPECT_EQ(root->property("contentY").toDouble() > 0, c.pageMoves);
         EXPECT_EQ(contentX() != rowBefore, !c.pageMoves);
+    }
+}
+
+// Where the keyboard's focus is in the cast section: a portrait or a pill and its member, or another control.
+struct FocusStop {
+    enum class Kind { Portrait, Pill, Other } kind = Kind::Other;
+    int castIndex = -1;
+    QString name;
+};
+
+// The cast section between two buttons of its page, a button outside the page before them. Photos are served on
+// loopback and every address the cast gives is one the server answers.
+class CastKeyboardQmlTest : public DetailsComponentsQmlTest {
+protected:
+    void showPage(CastMemberList cast) {
+        CastSectionViewModel &page = sections.emplace_back(services().l10n(), artworkCache);
+        CastSectionInputs inputs;
+        inputs.castMembers = std::move(cast);
+        page.setInputs(std::move(inputs));
+        root = load(R"(
+import QtQuick
+import Nimbral
+Item {
+    required property CastSectionViewModel section
+    LayoutMirroring.enabled: L10n.isRtl
+    LayoutMirroring.childrenInherit: true
+    Display.reduceMotion: true
+    Column {
+        width: parent.width
+        TextButton { objectName: "outside_button"; text: "Outside" }
+        Column {
+            objectName: "page"
+            width: parent.width
+            TextButton { objectName: "page_first_button"; text: "Back" }
+            CastAndInformationSection { width: parent.width; viewModel: section }
+            TextButton { objectName: "page_last_button"; text: "After" }
+        }
+    }
+})",
+                    QSize(600, 900), {{"section", QVariant::fromValue(&page)}});
+        ASSERT_TRUE(root);
+        ASSERT_TRUE(waitForFrame());
+        QTest::mouseMove(&view(), QPoint(590, 890));
+    }
+
+    QQuickItem *focused() { return view().activeFocusItem(); }
+    static bool within(QQuickItem *item, const QString &ancestor) {
+        for (; item; item = item->parentItem())
+            if (item->objectName() == ancestor) return true;
+        return false;
+    }
+    FocusStop stopOf(QQuickItem *item) const {
+        if (!item) return {};
+        if (item->objectName().startsWith(u"cast_portrait_item_") && item->parentItem())
+            return {FocusStop::Kind::Portrait, item->parentItem()->property("castIndex").toInt(),
+                    item->property("name").toString()};
+        if (item->objectName().startsWith(u"cast_name_only_"))
+            return {FocusStop::Kind::Pill, item->property("castIndex").toInt(), item->property("name").toString()};
+        return {FocusStop::Kind::Other, -1, item->objectName()};
+    }
+    // The focused portrait lies whole inside the row.
+    bool inView(QQuickItem *portrait) const {
+        const QRectF shown = portrait->mapRectToItem(row(), QRectF(0, 0, portrait->width(), portrait->height()));
+        return shown.left() >= -0.5 && shown.right() <= row()->width() + 0.5;
+    }
+
+    // Presses Tab (or Shift+Tab) from `from` until `to` has the focus, waiting at each portrait until its photo has
+    // loaded or failed. Every stop on the way lies inside the page.
+    std::vector<FocusStop> walk(const char *from, const char *to, bool forward) {
+        std::vector<FocusStop> stops;
+        QQuickItem *start = visual(from);
+        start->forceActiveFocus(Qt::TabFocusReason);
+        for (int presses = 0; presses < 200; ++presses) {
+            if (forward)
+                QTest::keyClick(&view(), Qt::Key_Tab);
+            else
+                QTest::keyClick(&view(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QCoreApplication::processEvents();
+            QQuickItem *item = focused();
+            const FocusStop stop = stopOf(item);
+            if (!within(item, u"page"_qs)) {
+                ADD_FAILURE() << "the focus left the page for " << (item ? item->objectName() : u"nothing"_qs).toStdString()
+                              << " after " << stops.size() << " stops";
+                return stops;
+            }
+            if (stop.kind == FocusStop::Kind::Other && stop.name == QLatin1String(to)) return stops;
+            stops.push_back(stop);
+            if (stop.kind != FocusStop::Kind::Portrait) continue;
+            QQuickItem *photo = findVisual(item, u"cast_photo_"_qs + stop.name);
+            EXPECT_TRUE(testing::spinUntil([&] {
+                return photo && (item->property("photoFailed").toBool() || photoShown(item->parentItem()));
+            })) << stop.name.toStdString();
+            EXPECT_TRUE(testing::spinUntil([&] { return inView(item); })) << stop.name.toStdString() << " out of view";
+            // A frame with the failure drawn: a portrait that failed under the focus keeps it.
+            EXPECT_TRUE(waitForFrame());
+            QCoreApplication::processEvents();
+            if (focused() != item) {
+                ADD_FAILURE() << stop.name.toStdString() << " lost the focus to "
+                              << (focused() ? focused()->objectName() : u"nothing"_qs).toStdString();
+                return stops;
+            }
+        }
+        ADD_FAILURE() << "never reached " << to;
+        return stops;
+    }
+    // The portraits and pills of a walk; the arrows are the only other stops it may make.
+    static std::vector<FocusStop> members(const std::vector<FocusStop> &stops) {
+        std::vector<FocusStop> kept;
+        for (const FocusStop &stop : stops) {
+            if (stop.kind != FocusStop::Kind::Other)
+                kept.push_back(stop);
+            else if (!stop.name.startsWith(u"details_cast_scroll_"))
+                ADD_FAILURE() << "a stop at " << stop.name.toStdString();
+        }
+        return kept;
+    }
+};
+
+// Tab walks the portraits and then the pills in the cast's order, Shift+Tab walks them back, in English and in
+// Arabic, and the focus never leaves the page: not when the focused portrait's photo fails, nor when the next move
+// lets the failed ones go, nor for a portrait the row has not built yet. A failed portrait keeps its place while it
+// has the focus and leaves for the pills once the focus moves on.
+TEST_F(CastKeyboardQmlTest, TabWalksPortraitsThenPillsInOrderAndTheFocusStaysInThePage) {
+    testing::LoopbackHttpServer server;
+    for (int n = 0; n < 12; ++n) {
+        testing::ScriptedResponse face;
+        face.body = testing::pngBytes(QSize(160, 200));
+        server.route(u"/face/"_qs + QString::number(n) + u".png"_qs, face);
+    }
+    struct Case {
+        const char *name;
+        std::function<std::optional<QString>(int)> photoOf; // of each of 12 members
+    };
+    const Case cases[] = {
+        {"every photo fails", [&](int n) { return server.url(u"/missing/"_qs + QString::number(n) + u".png"_qs); }},
+        {"photos that load, two failing and one missing",
+         [&](int n) -> std::optional<QString> {
+             if (n == 3) return std::nullopt;
+             if (n == 1 || n == 8) return server.url(u"/missing/"_qs + QString::number(n) + u".png"_qs);
+             return server.url(u"/face/"_qs + QString::number(n) + u".png"_qs);
+         }},
+    };
+    for (const QLocale::Language language : {QLocale::English, QLocale::Arabic}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(QLocale::languageToString(language).toStdString() + ", " + c.name);
+            services().l10n().setLocale(QLocale(language));
+            CastMemberList cast;
+            for (int n = 0; n < 12; ++n)
+                cast.push_back(CastMember({u"Actor "_qs + QString::number(n), std::nullopt, c.photoOf(n)}));
+            ASSERT_NO_FATAL_FAILURE(showPage(std::move(cast)));
+            // The first screenful has loaded or failed.
+            ASSERT_TRUE(testing::spinUntil([&] {
+                const QList<QQuickItem *> shown = shownPortraits();
+                return std::all_of(shown.begin(), shown.end(), [](QQuickItem *slot) {
+                    QQuickItem *portrait = slot->childItems().value(0);
+                    return photoShown(slot) || (portrait && portrait->property("photoFailed").toBool());
+                });
+            }));
+
+            const std::vector<FocusStop> forward = members(walk("page_first_button", "page_last_button", true));
+            ASSERT_FALSE(HasFailure());
+            // Portraits in cast order, then pills in cast order, every member met.
+            std::size_t at = 0;
+            std::set<int> met;
+            for (const FocusStop::Kind kind : {FocusStop::Kind::Portrait, FocusStop::Kind::Pill}) {
+                int last = -1;
+                for (; at < forward.size() && forward[at].kind == kind; ++at) {
+                    EXPECT_GT(forward[at].castIndex, last) << forward[at].name.toStdString();
+                    last = forward[at].castIndex;
+                    met.insert(last);
+                }
+            }
+            EXPECT_EQ(at, forward.size()) << "a stop out of order";
+            EXPECT_EQ(met.size(), 12u);
+
+            const std::vector<FocusStop> back = members(walk("page_last_button", "page_first_button", false));
+            ASSERT_FALSE(HasFailure());
+            at = 0;
+            met.clear();
+            for (const FocusStop::Kind kind : {FocusStop::Kind::Pill, FocusStop::Kind::Portrait}) {
+                int last = 12;
+                for (; at < back.size() && back[at].kind == kind; ++at) {
+                    EXPECT_LT(back[at].castIndex, last) << back[at].name.toStdString();
+                    last = back[at].castIndex;
+                    met.insert(last);
+                }
+            }
+            EXPECT_EQ(at, back.size()) << "a stop out of order";
+            EXPECT_EQ(met.size(), 12u);
+        }
     }
 }
 
