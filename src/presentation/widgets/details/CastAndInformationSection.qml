@@ -14,6 +14,8 @@ Item {
     // Where the keyboard's focus last was in the cast ("portrait" or "pill", "" when elsewhere) and its place there.
     property string focusKind: ""
     property int focusPlace: -1
+    property bool settingCurrent: false
+    property Item pendingReveal: null
 
     objectName: "details_cast_section"
     visible: state.hasAnyContent
@@ -65,6 +67,10 @@ Item {
     }
     // Brings a focused portrait fully into view, moving only as far as needed.
     function reveal(item) {
+        if (settingCurrent) {
+            pendingReveal = item
+            return
+        }
         const left = item.mapToItem(row, 0, 0).x
         const right = left + item.width
         const move = right > row.width ? right - row.width : Math.min(0, left)
@@ -80,11 +86,21 @@ Item {
     // The row keeps its current item built wherever it scrolls, so the focused portrait is the current one: the
     // wheel can move it out of view without taking the focus with it. Becoming current does not move the row; the
     // focus reveals it.
+    // The row hands its current item the focus at once, whose reveal waits until the row is back where it was.
     function makeCurrent(index) {
+        if (settingCurrent || row.currentIndex === index)
+            return
         const from = row.contentX
+        settingCurrent = true
         row.currentIndex = index
+        row.forceLayout()
+        settingCurrent = false
         if (row.contentX !== from)
             row.contentX = from
+        const item = pendingReveal
+        pendingReveal = null
+        if (item)
+            reveal(item)
     }
     function focusPortrait(index, reason) {
         makeCurrent(Math.max(0, Math.min(index, row.count - 1)))
@@ -108,7 +124,22 @@ Item {
             return -1
         return event.key === Qt.Key_Tab ? 1 : 0
     }
+    // Left and Right go to the neighbour on that side, within the row.
+    function arrowStep(event) {
+        if (event.modifiers !== Qt.NoModifier && event.modifiers !== Qt.KeypadModifier)
+            return 0
+        if (event.key === Qt.Key_Right)
+            return rtl ? -1 : 1
+        return event.key === Qt.Key_Left ? (rtl ? 1 : -1) : 0
+    }
     function portraitKeyPressed(event, index) {
+        const along = arrowStep(event)
+        if (along !== 0) {
+            event.accepted = true
+            if (index + along >= 0 && index + along < row.count)
+                focusPortrait(index + along, Qt.OtherFocusReason)
+            return
+        }
         const step = tabStep(event)
         if (step === 0)
             return

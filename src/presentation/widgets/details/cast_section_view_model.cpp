@@ -120,7 +120,6 @@ void CastSectionViewModel::setLayoutWidth(double contentWidth, double windowWidt
 }
 
 void CastSectionViewModel::markPhotoFailed(int castIndex) {
-    fprintf(stderr, "DBG failed %d focused %d left %d\n", castIndex, m_focusedCastIndex, m_movesLeft);
     if (castIndex < 0 || static_cast<std::size_t>(castIndex) >= m_inputs.castMembers.size() ||
         m_book.failedCastPhotoIndexes.contains(castIndex) || m_book.heldFailures.contains(castIndex))
         return;
@@ -151,7 +150,6 @@ void CastSectionViewModel::setPointerOverRow(bool over) {
 }
 
 void CastSectionViewModel::setFocusedPortrait(int castIndex) {
-    fprintf(stderr, "DBG focus %d (was %d)\n", castIndex, m_focusedCastIndex);
     const int left = std::exchange(m_focusedCastIndex, castIndex);
     if (left == castIndex || left < 0 || m_pointerOverRow || m_book.heldFailures.erase(left) == 0) return;
     // The user saw it fail: it goes as the focus moves on, and counts against the row's own slide.
@@ -234,7 +232,6 @@ int CastSectionViewModel::_rebuildCast(bool newCast) {
 }
 
 void CastSectionViewModel::_moveToPills(int castIndex) {
-    fprintf(stderr, "DBG move %d\n", castIndex);
     m_book.failedCastPhotoIndexes.insert(castIndex);
     const int row = m_portraits.rowOf(castIndex);
     if (row < 0) return;

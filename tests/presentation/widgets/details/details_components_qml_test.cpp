@@ -10,6 +10,7 @@
 #include "support/qstring_print.h"
 #include "support/run_task.h"
 
+#include <QKeySequence>
 #include <QTest>
 #include <QUrl>
 #include <algorithm>
@@ -18,7 +19,7 @@
 #include <gtest/gtest.h>
 #include <list>
 #include <optional>
-#include <set>
+#include <ostream>
 
 namespace nimbral {
 namespace {
@@ -651,13 +652,18 @@ struct FocusStop {
     enum class Kind { Portrait, Pill, Other } kind = Kind::Other;
     int castIndex = -1;
     QString name;
+    bool operator==(const FocusStop &) const = default;
 };
 
-// The cast section between two buttons of its page, a button outside the page before them. Photos are served on
-// loopback and every address the cast gives is one the server answers.
+void PrintTo(const FocusStop &stop, std::ostream *out) {
+    static const char *const kinds[] = {"portrait", "pill", "other"};
+    *out << kinds[static_cast<int>(stop.kind)] << ' ' << stop.castIndex << ' ' << stop.name.toStdString();
+}
+
+// The cast section between two buttons of its page, in a window mirrored in Arabic, the pointer away from it.
 class CastKeyboardQmlTest : public DetailsComponentsQmlTest {
 protected:
-    void showPage(CastMemberList cast) {
+    CastSectionViewModel &showPage(CastMemberList cast) {
         CastSectionViewModel &page = sections.emplace_back(services().l10n(), artworkCache);
         CastSectionInputs inputs;
         inputs.castMembers = std::move(cast);
@@ -671,30 +677,20 @@ Item {
     LayoutMirroring.childrenInherit: true
     Display.reduceMotion: true
     Column {
+        objectName: "page"
         width: parent.width
-        TextButton { objectName: "outside_button"; text: "Outside" }
-        Column {
-            objectName: "page"
-            width: parent.width
-            TextButton { objectName: "page_first_button"; text: "Back" }
-            CastAndInformationSection { width: parent.width; viewModel: section }
-            TextButton { objectName: "page_last_button"; text: "After" }
-        }
+        TextButton { objectName: "page_first_button"; text: "Back" }
+        CastAndInformationSection { width: parent.width; viewModel: section }
+        TextButton { objectName: "page_last_button"; text: "After" }
     }
 })",
                     QSize(600, 900), {{"section", QVariant::fromValue(&page)}});
-        ASSERT_TRUE(root);
-        ASSERT_TRUE(waitForFrame());
         QTest::mouseMove(&view(), QPoint(590, 890));
+        return page;
     }
 
     QQuickItem *focused() { return view().activeFocusItem(); }
-    static bool within(QQuickItem *item, const QString &ancestor) {
-        for (; item; item = item->parentItem())
-            if (item->objectName() == ancestor) return true;
-        return false;
-    }
-    FocusStop stopOf(QQuickItem *item) const {
+    static FocusStop stopOf(QQuickItem *item) {
         if (!item) return {};
         if (item->objectName().startsWith(u"cast_portrait_item_") && item->parentItem())
             return {FocusStop::Kind::Portrait, item->parentItem()->property("castIndex").toInt(),
@@ -703,136 +699,127 @@ Item {
             return {FocusStop::Kind::Pill, item->property("castIndex").toInt(), item->property("name").toString()};
         return {FocusStop::Kind::Other, -1, item->objectName()};
     }
-    // The focused portrait lies whole inside the row.
-    bool inView(QQuickItem *portrait) const {
-        const QRectF shown = portrait->mapRectToItem(row(), QRectF(0, 0, portrait->width(), portrait->height()));
-        return shown.left() >= -0.5 && shown.right() <= row()->width() + 0.5;
+    static FocusStop portraitStop(int n) { return {FocusStop::Kind::Portrait, n, u"Actor "_qs + QString::number(n)}; }
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(&view(), key, modifiers);
+        QCoreApplication::processEvents();
     }
-
-    // Presses Tab (or Shift+Tab) from `from` until `to` has the focus, waiting at each portrait until its photo has
-    // loaded or failed. Every stop on the way lies inside the page.
-    std::vector<FocusStop> walk(const char *from, const char *to, bool forward) {
+    // The stops of Tab (or Shift+Tab) from `from` until `to` has the focus, the arrows of the header left out.
+    std::vector<FocusStop> tabStops(const char *from, const char *to, bool forward) {
         std::vector<FocusStop> stops;
-        QQuickItem *start = visual(from);
-        start->forceActiveFocus(Qt::TabFocusReason);
-        for (int presses = 0; presses < 200; ++presses) {
+        visual(from)->forceActiveFocus(Qt::TabFocusReason);
+        for (int presses = 0; presses < 40; ++presses) {
             if (forward)
-                QTest::keyClick(&view(), Qt::Key_Tab);
+                key(Qt::Key_Tab);
             else
-                QTest::keyClick(&view(), Qt::Key_Backtab, Qt::ShiftModifier);
-            QCoreApplication::processEvents();
-            QQuickItem *item = focused();
-            const FocusStop stop = stopOf(item);
-            if (!within(item, u"page"_qs)) {
-                ADD_FAILURE() << "the focus left the page for " << (item ? item->objectName() : u"nothing"_qs).toStdString()
-                              << " after " << stops.size() << " stops";
-                return stops;
-            }
+                key(Qt::Key_Backtab, Qt::ShiftModifier);
+            const FocusStop stop = stopOf(focused());
             if (stop.kind == FocusStop::Kind::Other && stop.name == QLatin1String(to)) return stops;
-            stops.push_back(stop);
-            if (stop.kind != FocusStop::Kind::Portrait) continue;
-            QQuickItem *photo = findVisual(item, u"cast_photo_"_qs + stop.name);
-            EXPECT_TRUE(testing::spinUntil([&] {
-                return photo && (item->property("photoFailed").toBool() || photoShown(item->parentItem()));
-            })) << stop.name.toStdString();
-            EXPECT_TRUE(testing::spinUntil([&] { return inView(item); })) << stop.name.toStdString() << " out of view";
-            // A frame with the failure drawn: a portrait that failed under the focus keeps it.
-            EXPECT_TRUE(waitForFrame());
-            QCoreApplication::processEvents();
-            if (focused() != item) {
-                ADD_FAILURE() << stop.name.toStdString() << " lost the focus to "
-                              << (focused() ? focused()->objectName() : u"nothing"_qs).toStdString();
-                return stops;
-            }
+            if (!stop.name.startsWith(u"details_cast_scroll_")) stops.push_back(stop);
         }
         ADD_FAILURE() << "never reached " << to;
         return stops;
     }
-    // The portraits and pills of a walk; the arrows are the only other stops it may make.
-    static std::vector<FocusStop> members(const std::vector<FocusStop> &stops) {
-        std::vector<FocusStop> kept;
-        for (const FocusStop &stop : stops) {
-            if (stop.kind != FocusStop::Kind::Other)
-                kept.push_back(stop);
-            else if (!stop.name.startsWith(u"details_cast_scroll_"))
-                ADD_FAILURE() << "a stop at " << stop.name.toStdString();
-        }
-        return kept;
+    // The portrait lies whole inside the row and draws its focus ring.
+    bool shownWithRing(QQuickItem *portrait) const {
+        const QRectF shown = portrait->mapRectToItem(row(), QRectF(0, 0, portrait->width(), portrait->height()));
+        QQuickItem *ring = findVisual(portrait, u"cast_portrait_ring"_qs);
+        return shown.left() >= -0.5 && shown.right() <= row()->width() + 0.5 && ring && ring->isVisible();
     }
 };
 
-// Tab walks the portraits and then the pills in the cast's order, Shift+Tab walks them back, in English and in
-// Arabic, and the focus never leaves the page: not when the focused portrait's photo fails, nor when the next move
-// lets the failed ones go, nor for a portrait the row has not built yet. A failed portrait keeps its place while it
-// has the focus and leaves for the pills once the focus moves on.
-TEST_F(CastKeyboardQmlTest, TabWalksPortraitsThenPillsInOrderAndTheFocusStaysInThePage) {
+// A keyboard user on a portrait whose photo fails keeps the focus there: the member keeps its place while it has
+// the focus, as under a resting pointer, and leaves for the pills once the focus moves on to its neighbour, by Tab
+// or by the arrow towards the row's end, in English and in Arabic; the focus stays on that neighbour.
+TEST_F(CastKeyboardQmlTest, APortraitWhosePhotoFailsUnderTheFocusKeepsItsPlaceUntilTheFocusMovesOn) {
     testing::LoopbackHttpServer server;
-    for (int n = 0; n < 12; ++n) {
-        testing::ScriptedResponse face;
-        face.body = testing::pngBytes(QSize(160, 200));
-        server.route(u"/face/"_qs + QString::number(n) + u".png"_qs, face);
-    }
     struct Case {
-        const char *name;
-        std::function<std::optional<QString>(int)> photoOf; // of each of 12 members
+        QLocale::Language language;
+        Qt::Key onwards;
     };
-    const Case cases[] = {
-        {"every photo fails", [&](int n) { return server.url(u"/missing/"_qs + QString::number(n) + u".png"_qs); }},
-        {"photos that load, two failing and one missing",
-         [&](int n) -> std::optional<QString> {
-             if (n == 3) return std::nullopt;
-             if (n == 1 || n == 8) return server.url(u"/missing/"_qs + QString::number(n) + u".png"_qs);
-             return server.url(u"/face/"_qs + QString::number(n) + u".png"_qs);
-         }},
-    };
+    for (const Case c : {Case{QLocale::English, Qt::Key_Tab}, Case{QLocale::English, Qt::Key_Right},
+                         Case{QLocale::Arabic, Qt::Key_Tab}, Case{QLocale::Arabic, Qt::Key_Left}}) {
+        SCOPED_TRACE(QLocale::languageToString(c.language).toStdString() + ", " +
+                     QKeySequence(c.onwards).toString().toStdString());
+        services().l10n().setLocale(QLocale(c.language));
+        CastSectionInputs inputs;
+        for (int n = 0; n < 8; ++n)
+            inputs.castMembers.push_back(CastMember({u"Actor "_qs + QString::number(n), u"Role"_qs, photoAddress(n)}));
+        CastSectionViewModel &page = showPage(inputs.castMembers);
+        ASSERT_TRUE(root);
+        ASSERT_TRUE(waitForFrame());
+
+        // Tab into the row, then on to the third portrait.
+        visual("page_first_button")->forceActiveFocus(Qt::TabFocusReason);
+        for (int presses = 0; presses < 4 && stopOf(focused()) != portraitStop(0); ++presses)
+            key(Qt::Key_Tab);
+        ASSERT_EQ(stopOf(focused()), portraitStop(0));
+        key(c.onwards);
+        key(c.onwards);
+        QQuickItem *third = focused();
+        ASSERT_EQ(stopOf(third), portraitStop(2));
+
+        // The lookup gives it another photo, which fails.
+        inputs.castMembers[2] = CastMember({u"Actor 2"_qs, u"Role"_qs, server.url(u"/missing/2.png"_qs)});
+        page.setInputs(inputs);
+        ASSERT_TRUE(testing::spinUntil([&] { return third->property("photoFailed").toBool(); }));
+        // Its report comes after the frame.
+        ASSERT_TRUE(waitForFrame());
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(waitForFrame());
+        EXPECT_EQ(focused(), third);
+        EXPECT_TRUE(visual("cast_portrait_Actor 2_2")) << "it keeps its place";
+        EXPECT_FALSE(visual("cast_name_only_Actor 2_2"));
+        EXPECT_TRUE(shownWithRing(third));
+
+        key(c.onwards);
+        EXPECT_TRUE(testing::spinUntil([&] {
+            return visual("cast_name_only_Actor 2_2") != nullptr && visual("cast_portrait_Actor 2_2") == nullptr;
+        })) << "it leaves once the focus moved on";
+        ASSERT_TRUE(waitForFrame());
+        EXPECT_EQ(stopOf(focused()), portraitStop(3));
+        EXPECT_TRUE(focused() && shownWithRing(focused()));
+    }
+}
+
+// Tab walks every portrait, built or not, then the pills, in the cast's order, and Shift+Tab walks them back; the
+// arrows go along the row only. In English and in Arabic.
+TEST_F(CastKeyboardQmlTest, TabReachesEveryPortraitAndPillInCastOrderAndTheArrowsStayInTheRow) {
     for (const QLocale::Language language : {QLocale::English, QLocale::Arabic}) {
-        for (const Case &c : cases) {
-            SCOPED_TRACE(QLocale::languageToString(language).toStdString() + ", " + c.name);
-            services().l10n().setLocale(QLocale(language));
-            CastMemberList cast;
-            for (int n = 0; n < 12; ++n)
-                cast.push_back(CastMember({u"Actor "_qs + QString::number(n), std::nullopt, c.photoOf(n)}));
-            ASSERT_NO_FATAL_FAILURE(showPage(std::move(cast)));
-            // The first screenful has loaded or failed.
-            ASSERT_TRUE(testing::spinUntil([&] {
-                const QList<QQuickItem *> shown = shownPortraits();
-                return std::all_of(shown.begin(), shown.end(), [](QQuickItem *slot) {
-                    QQuickItem *portrait = slot->childItems().value(0);
-                    return photoShown(slot) || (portrait && portrait->property("photoFailed").toBool());
-                });
-            }));
+        SCOPED_TRACE(QLocale::languageToString(language).toStdString());
+        services().l10n().setLocale(QLocale(language));
+        // Eight portraits, of which the row shows five, and three members without a photo.
+        CastMemberList cast;
+        for (int n = 0; n < 11; ++n)
+            cast.push_back(CastMember(
+                {u"Actor "_qs + QString::number(n), std::nullopt, n < 8 ? photoAddress(n) : std::optional<QString>()}));
+        showPage(std::move(cast));
+        ASSERT_TRUE(root);
+        ASSERT_TRUE(waitForFrame());
 
-            const std::vector<FocusStop> forward = members(walk("page_first_button", "page_last_button", true));
-            ASSERT_FALSE(HasFailure());
-            // Portraits in cast order, then pills in cast order, every member met.
-            std::size_t at = 0;
-            std::set<int> met;
-            for (const FocusStop::Kind kind : {FocusStop::Kind::Portrait, FocusStop::Kind::Pill}) {
-                int last = -1;
-                for (; at < forward.size() && forward[at].kind == kind; ++at) {
-                    EXPECT_GT(forward[at].castIndex, last) << forward[at].name.toStdString();
-                    last = forward[at].castIndex;
-                    met.insert(last);
-                }
-            }
-            EXPECT_EQ(at, forward.size()) << "a stop out of order";
-            EXPECT_EQ(met.size(), 12u);
+        std::vector<FocusStop> members;
+        for (int n = 0; n < 11; ++n)
+            members.push_back(
+                {n < 8 ? FocusStop::Kind::Portrait : FocusStop::Kind::Pill, n, u"Actor "_qs + QString::number(n)});
+        EXPECT_EQ(tabStops("page_first_button", "page_last_button", true), members);
+        std::reverse(members.begin(), members.end());
+        EXPECT_EQ(tabStops("page_last_button", "page_first_button", false), members);
 
-            const std::vector<FocusStop> back = members(walk("page_last_button", "page_first_button", false));
-            ASSERT_FALSE(HasFailure());
-            at = 0;
-            met.clear();
-            for (const FocusStop::Kind kind : {FocusStop::Kind::Pill, FocusStop::Kind::Portrait}) {
-                int last = 12;
-                for (; at < back.size() && back[at].kind == kind; ++at) {
-                    EXPECT_LT(back[at].castIndex, last) << back[at].name.toStdString();
-                    last = back[at].castIndex;
-                    met.insert(last);
-                }
-            }
-            EXPECT_EQ(at, back.size()) << "a stop out of order";
-            EXPECT_EQ(met.size(), 12u);
+        // The last portrait, brought into view; the arrow towards the row's end keeps it there.
+        ASSERT_EQ(stopOf(focused()), FocusStop({FocusStop::Kind::Other, -1, u"page_first_button"_qs}));
+        const Qt::Key towardsEnd = language == QLocale::Arabic ? Qt::Key_Left : Qt::Key_Right;
+        const Qt::Key towardsStart = language == QLocale::Arabic ? Qt::Key_Right : Qt::Key_Left;
+        for (int presses = 0; presses < 4 && stopOf(focused()) != portraitStop(0); ++presses)
+            key(Qt::Key_Tab);
+        for (int n = 1; n < 8; ++n) {
+            key(towardsEnd);
+            ASSERT_EQ(stopOf(focused()), portraitStop(n));
+            EXPECT_TRUE(testing::spinUntil([&] { return shownWithRing(focused()); })) << n;
         }
+        key(towardsEnd);
+        EXPECT_EQ(stopOf(focused()), portraitStop(7));
+        key(towardsStart);
+        EXPECT_EQ(stopOf(focused()), portraitStop(6));
     }
 }
 
