@@ -11,6 +11,7 @@
 #include "support/run_task.h"
 
 #include <QKeySequence>
+#include <QPointer>
 #include <QTest>
 #include <QUrl>
 #include <algorithm>
@@ -756,7 +757,7 @@ TEST_F(CastKeyboardQmlTest, APortraitWhosePhotoFailsUnderTheFocusKeepsItsPlaceUn
         ASSERT_EQ(stopOf(focused()), portraitStop(0));
         key(c.onwards);
         key(c.onwards);
-        QQuickItem *third = focused();
+        const QPointer<QQuickItem> third = focused();
         ASSERT_EQ(stopOf(third), portraitStop(2));
 
         // The lookup gives it another photo, which fails.
@@ -767,8 +768,9 @@ TEST_F(CastKeyboardQmlTest, APortraitWhosePhotoFailsUnderTheFocusKeepsItsPlaceUn
         ASSERT_TRUE(waitForFrame());
         QCoreApplication::processEvents();
         ASSERT_TRUE(waitForFrame());
-        EXPECT_EQ(focused(), third);
-        EXPECT_TRUE(visual("cast_portrait_Actor 2_2")) << "it keeps its place";
+        ASSERT_TRUE(third) << "it keeps its place";
+        EXPECT_TRUE(visual("cast_portrait_Actor 2_2"));
+        EXPECT_EQ(focused(), third.data());
         EXPECT_FALSE(visual("cast_name_only_Actor 2_2"));
         EXPECT_TRUE(shownWithRing(third));
 
