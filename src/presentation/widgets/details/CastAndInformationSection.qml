@@ -85,8 +85,8 @@ Item {
 
     // The row keeps its current item built wherever it scrolls, so the focused portrait is the current one: the
     // wheel can move it out of view without taking the focus with it. Becoming current does not move the row; the
-    // focus reveals it.
-    // The row hands its current item the focus at once, whose reveal waits until the row is back where it was.
+    // focus reveals it. The row hands its new current item the focus at once; that reveal waits until the row is
+    // back where it was.
     function makeCurrent(index) {
         if (settingCurrent || row.currentIndex === index)
             return
