@@ -11,6 +11,11 @@ Item {
     required property CastSectionViewModel viewModel
     readonly property castSectionState state: viewModel.state
     readonly property bool rtl: row.effectiveLayoutDirection === Qt.RightToLeft
+    // Where the keyboard's focus last was in the cast ("portrait" or "pill", "" when elsewhere) and its place there.
+    property string focusKind: ""
+    property int focusPlace: -1
+    property bool settingCurrent: false
+    property Item pendingReveal: null
 
     objectName: "details_cast_section"
     visible: state.hasAnyContent
@@ -45,6 +50,8 @@ Item {
         viewModel.updateScrollMetrics(offset(), extent())
     }
     function markPhotoFailed(castIndex) {
+        // The focused portrait's own failure waits for the focus to move on: the view model learns of the focus first.
+        syncFocus()
         viewModel.markPhotoFailed(castIndex)
         Qt.callLater(syncMetrics)
     }
@@ -58,17 +65,144 @@ Item {
         slide.to = contentXFor(target)
         slide.start()
     }
-    // Brings a focused portrait fully into view, moving only as far as needed towards the row's end.
+    // Brings a focused portrait fully into view, moving only as far as needed.
     function reveal(item) {
+        if (settingCurrent) {
+            pendingReveal = item
+            return
+        }
         const left = item.mapToItem(row, 0, 0).x
-        const shortfall = rtl ? -left : left + item.width - row.width
-        if (shortfall <= 0)
+        const right = left + item.width
+        const move = right > row.width ? right - row.width : Math.min(0, left)
+        if (move === 0)
             return
         viewModel.userMovedRow()
         slide.stop()
         slide.duration = Theme.duration(160, Display.reduceMotion)
-        slide.to = row.contentX + (rtl ? -shortfall : shortfall)
+        slide.to = row.contentX + move
         slide.start()
+    }
+
+    // The row keeps its current item built wherever it scrolls, so the focused portrait is the current one: the
+    // wheel can move it out of view without taking the focus with it. Becoming current does not move the row; the
+    // focus reveals it. The row hands its new current item the focus at once; that reveal waits until the row is
+    // back where it was.
+    function makeCurrent(index) {
+        if (settingCurrent || row.currentIndex === index)
+            return
+        const from = row.contentX
+        settingCurrent = true
+        row.currentIndex = index
+        row.forceLayout()
+        settingCurrent = false
+        if (row.contentX !== from)
+            row.contentX = from
+        const item = pendingReveal
+        pendingReveal = null
+        if (item)
+            reveal(item)
+    }
+    function focusPortrait(index, reason) {
+        makeCurrent(Math.max(0, Math.min(index, row.count - 1)))
+        if (!row.currentItem)
+            return false
+        row.currentItem.portrait.forceActiveFocus(reason)
+        return true
+    }
+    function focusPill(index, reason) {
+        const pill = pillRepeater.itemAt(Math.max(0, Math.min(index, pillRepeater.count - 1)))
+        const target = pill ? pill : morePill.visible ? morePill : null
+        if (target)
+            target.forceActiveFocus(reason)
+        return target !== null
+    }
+    // Tab and Shift+Tab walk the portraits in cast order, built or not, then leave the row on the side they go to.
+    function tabStep(event) {
+        if (event.modifiers & (Qt.ControlModifier | Qt.AltModifier))
+            return 0
+        if (event.key === Qt.Key_Backtab || (event.key === Qt.Key_Tab && (event.modifiers & Qt.ShiftModifier)))
+            return -1
+        return event.key === Qt.Key_Tab ? 1 : 0
+    }
+    // Left and Right go to the neighbour on that side, within the row.
+    function arrowStep(event) {
+        if (event.modifiers !== Qt.NoModifier && event.modifiers !== Qt.KeypadModifier)
+            return 0
+        if (event.key === Qt.Key_Right)
+            return rtl ? -1 : 1
+        return event.key === Qt.Key_Left ? (rtl ? 1 : -1) : 0
+    }
+    function portraitKeyPressed(event, index) {
+        const along = arrowStep(event)
+        if (along !== 0) {
+            event.accepted = true
+            if (index + along >= 0 && index + along < row.count)
+                focusPortrait(index + along, Qt.OtherFocusReason)
+            return
+        }
+        const step = tabStep(event)
+        if (step === 0)
+            return
+        event.accepted = true
+        const reason = step > 0 ? Qt.TabFocusReason : Qt.BacktabFocusReason
+        if (index + step >= 0 && index + step < row.count) {
+            focusPortrait(index + step, reason)
+            return
+        }
+        const beyond = step > 0 ? rowEnd.nextItemInFocusChain(true) : rowStart.nextItemInFocusChain(false)
+        if (beyond)
+            beyond.forceActiveFocus(reason)
+    }
+    function isAncestor(item) {
+        for (let up = root; up; up = up.parent) {
+            if (up === item)
+                return true
+        }
+        return false
+    }
+    function pillFocused() {
+        for (let i = 0; i < pillRepeater.count; ++i) {
+            if (pillRepeater.itemAt(i) && pillRepeater.itemAt(i).activeFocus)
+                return true
+        }
+        return morePill.activeFocus
+    }
+    function pillFocusChanged(pill, index) {
+        if (pill.activeFocus) {
+            focusKind = "pill"
+            focusPlace = index
+        }
+        Qt.callLater(root.syncFocus)
+    }
+    // Tells the view model which portrait has the focus. A focus that fell out of the cast without the user (its
+    // portrait or pill went, and with it the focus to the row or above the section) goes to the member that took
+    // its place, or the next one in reading order.
+    function syncFocus() {
+        const current = row.currentItem
+        const portraitFocused = current !== null && current.portrait.activeFocus
+        if (portraitFocused) {
+            focusKind = "portrait"
+            focusPlace = current.index
+        } else if (row.currentIndex >= 0) {
+            makeCurrent(-1) // built only while in view again
+        }
+        viewModel.setFocusedPortrait(portraitFocused ? current.castIndex : -1)
+        if (portraitFocused || pillFocused() || focusKind.length === 0)
+            return
+        const item = root.Window.activeFocusItem
+        const kind = focusKind
+        focusKind = ""
+        if (item !== null && item !== row && !isAncestor(item))
+            return
+        const portraits = row.visible ? row.count : 0
+        if (kind === "portrait" && focusPlace < portraits)
+            focusPortrait(focusPlace, Qt.OtherFocusReason)
+        else if (focusPill(kind === "pill" ? focusPlace : 0, Qt.OtherFocusReason))
+            return
+        else if (portraits > 0)
+            focusPortrait(portraits - 1, Qt.OtherFocusReason)
+        else if (rowEnd.nextItemInFocusChain(true))
+            rowEnd.nextItemInFocusChain(true).forceActiveFocus(Qt.OtherFocusReason)
     }
 
     // Photos are decoded for the screen the section is on.
@@ -167,6 +301,20 @@ Item {
             visible: root.state.portraitsShown
         }
 
+        // Tab from before the row comes here first and goes on to the first portrait.
+        Item {
+            id: rowStart
+            width: 1
+            height: 0
+            visible: row.visible
+            activeFocusOnTab: true
+            Accessible.ignored: true
+            onActiveFocusChanged: {
+                if (activeFocus)
+                    root.focusPortrait(0, Qt.TabFocusReason)
+            }
+        }
+
         ListView {
             id: row
             objectName: "details_cast_photo_row"
@@ -178,6 +326,8 @@ Item {
             clip: true
             cacheBuffer: 0
             boundsBehavior: Flickable.StopAtBounds
+            // The arrows of the keyboard would move the current portrait away from the focused one.
+            keyNavigationEnabled: false
             model: root.viewModel.portraits
 
             // Measured once the change is made, never inside it: a row that a new state shows changes its
@@ -198,7 +348,8 @@ Item {
                     Qt.callLater(root.syncMetrics)
             }
 
-            delegate: Item {
+            // A scope: the row gives the focus to its current item, and the portrait inside takes it.
+            delegate: FocusScope {
                 id: slot
                 required property int index
                 required property int castIndex
@@ -208,12 +359,16 @@ Item {
                 required property bool photoCached
                 required property string accessibleName
 
+                readonly property alias portrait: portrait
+
                 objectName: "cast_portrait_" + name + "_" + castIndex
                 width: 104
                 height: row.height
 
                 CastPortraitItem {
+                    id: portrait
                     y: 2
+                    focus: true
                     name: slot.name
                     character: slot.character
                     photoSource: slot.photoSource
@@ -222,9 +377,15 @@ Item {
                     // The section's function: marking the failure rebuilds the row, this delegate included.
                     onFailed: root.markPhotoFailed(slot.castIndex)
                     onActiveFocusChanged: {
-                        if (activeFocus)
+                        if (activeFocus) {
+                            root.makeCurrent(slot.index)
+                            // Before the reveal, whose move lets held failures go: this one keeps its place.
+                            root.viewModel.setFocusedPortrait(slot.castIndex)
                             root.reveal(slot)
+                        }
+                        Qt.callLater(root.syncFocus)
                     }
+                    Keys.onPressed: event => root.portraitKeyPressed(event, slot.index)
                 }
             }
 
@@ -255,6 +416,20 @@ Item {
             }
         }
 
+        // Shift+Tab from after the row comes here first and goes on to the last portrait.
+        Item {
+            id: rowEnd
+            width: 1
+            height: 0
+            visible: row.visible
+            activeFocusOnTab: true
+            Accessible.ignored: true
+            onActiveFocusChanged: {
+                if (activeFocus)
+                    root.focusPortrait(row.count - 1, Qt.BacktabFocusReason)
+            }
+        }
+
         Item {
             width: 1
             height: 12
@@ -268,17 +443,23 @@ Item {
             visible: root.state.pillsShown
 
             Repeater {
+                id: pillRepeater
                 model: root.viewModel.pills
 
                 CastNameOnlyPill {
+                    id: pill
                     required name
                     required characterLine
                     required castIndex
+                    required property int index
                     maximumWidth: content.width
+                    onActiveFocusChanged: root.pillFocusChanged(pill, index)
                 }
             }
             CastNameOnlyPill {
+                id: morePill
                 objectName: "details_cast_more"
+                onActiveFocusChanged: root.pillFocusChanged(morePill, pillRepeater.count)
                 visible: root.state.morePillsText.length > 0
                 name: root.state.morePillsText
                 maximumWidth: content.width

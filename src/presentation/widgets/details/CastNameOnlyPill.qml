@@ -2,6 +2,7 @@ import QtQuick
 import Nimbral
 
 // A cast member without a usable photo: the name and, when known, the character's line (" • " and the character).
+// It takes the keyboard's focus in its turn, as a portrait does, and shows an accent ring while it has it.
 Rectangle {
     id: root
 
@@ -17,8 +18,12 @@ Rectangle {
     height: 30
     radius: 10
     color: Qt.rgba(1, 1, 1, 0.05)
-    border.width: 1
-    border.color: Qt.rgba(1, 1, 1, 0.12)
+    border.width: activeFocus ? 1.75 : 1
+    border.color: activeFocus ? Theme.accent : Qt.rgba(1, 1, 1, 0.12)
+    activeFocusOnTab: true
+    Accessible.role: Accessible.ListItem
+    Accessible.name: name + characterLine
+    Accessible.focusable: true
 
     Row {
         id: row

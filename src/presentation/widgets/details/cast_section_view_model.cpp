@@ -91,6 +91,7 @@ void CastSectionViewModel::setInputs(CastSectionInputs inputs) {
         _canScrollCastBack = false;
         _canScrollCastForward = false;
         m_pointerOverRow = false; // the row that held failures is another cast's
+        m_focusedCastIndex = -1;
         m_movesLeft = m_shownPortraits;
     }
     m_inputs = std::move(inputs);
@@ -124,7 +125,7 @@ void CastSectionViewModel::markPhotoFailed(int castIndex) {
         return;
     // Each member that leaves slides another into view, whose photo is asked for: without a bound a cast of
     // failing photos would walk the row through itself.
-    if (m_pointerOverRow || m_movesLeft == 0) {
+    if (m_pointerOverRow || castIndex == m_focusedCastIndex || m_movesLeft == 0) {
         m_book.heldFailures.insert(castIndex);
         return;
     }
@@ -137,11 +138,23 @@ void CastSectionViewModel::setPointerOverRow(bool over) {
     if (over == m_pointerOverRow) return;
     m_pointerOverRow = over;
     if (over || m_book.heldFailures.empty()) return;
-    // The user saw them fail: they all go, and what they slide in counts against the row's own slide.
-    const std::set<int> held = std::exchange(m_book.heldFailures, {});
+    // The user saw them fail: they all go but the focused one, and what they slide in counts against the row's
+    // own slide.
+    std::set<int> held = std::exchange(m_book.heldFailures, {});
+    if (held.erase(m_focusedCastIndex) > 0) m_book.heldFailures.insert(m_focusedCastIndex);
+    if (held.empty()) return;
     m_movesLeft = std::max(0, m_movesLeft - static_cast<int>(held.size()));
     for (const int castIndex : held)
         _moveToPills(castIndex);
+    _recompute();
+}
+
+void CastSectionViewModel::setFocusedPortrait(int castIndex) {
+    const int left = std::exchange(m_focusedCastIndex, castIndex);
+    if (left == castIndex || left < 0 || m_pointerOverRow || m_book.heldFailures.erase(left) == 0) return;
+    // The user saw it fail: it goes as the focus moves on, and counts against the row's own slide.
+    m_movesLeft = std::max(0, m_movesLeft - 1);
+    _moveToPills(left);
     _recompute();
 }
 
@@ -232,9 +245,13 @@ void CastSectionViewModel::_allowMoves(int moves) {
     m_movesLeft = std::min(m_shownPortraits, m_movesLeft + moves);
     if (m_pointerOverRow) return;
     bool moved = false;
-    while (m_movesLeft > 0 && !m_book.heldFailures.empty()) {
-        const int castIndex = *m_book.heldFailures.begin();
-        m_book.heldFailures.erase(m_book.heldFailures.begin());
+    for (auto held = m_book.heldFailures.begin(); m_movesLeft > 0 && held != m_book.heldFailures.end();) {
+        if (*held == m_focusedCastIndex) {
+            ++held;
+            continue;
+        }
+        const int castIndex = *held;
+        held = m_book.heldFailures.erase(held);
         --m_movesLeft;
         _moveToPills(castIndex);
         moved = true;

@@ -72,8 +72,9 @@ public:
 // brought it into view, another's failure slid it in or a later lookup added it. What stops a cast of failing
 // photos from walking the row through itself is how far the row may slide by itself: between two acts of the user
 // at most a screenful of failed members leave it (a wider row adds the portraits it shows more, a lookup one for
-// each portrait it adds); a failure past that keeps its place until the user next moves the row, and one under a
-// resting pointer until the pointer leaves. UI thread only.
+// each portrait it adds); a failure past that keeps its place until the user next moves the row, one under a
+// resting pointer until the pointer leaves, and one on the focused portrait until the focus moves on, so the row
+// never slides under the user and the keyboard's focus never goes with a portrait. UI thread only.
 class CastSectionViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -106,6 +107,9 @@ public:
     Q_INVOKABLE void markPhotoFailed(int castIndex);
     // The pointer entered or left the portrait row: failures held under it leave once it goes.
     Q_INVOKABLE void setPointerOverRow(bool over);
+    // The portrait of that cast index has the keyboard's focus (-1: none has). The one that had it leaves now if
+    // its photo failed, unless the pointer rests on the row.
+    Q_INVOKABLE void setFocusedPortrait(int castIndex);
     // The user moved the row (wheel, drag, arrows, a portrait focused): it may slide by itself a screenful again.
     Q_INVOKABLE void userMovedRow();
     Q_INVOKABLE void toggleMediaInfo();
@@ -143,6 +147,7 @@ private:
     int m_pillTotal = 0;
     int m_portraitsWithCharacter = 0;
     bool m_pointerOverRow = false;
+    int m_focusedCastIndex = -1;
     int m_movesLeft = 0;      // failed members the row may still let go before the user acts
     int m_shownPortraits = 1; // how many portraits the row shows at once
     bool _mediaInfoExpanded = false;

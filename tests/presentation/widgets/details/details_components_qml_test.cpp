@@ -10,6 +10,8 @@
 #include "support/qstring_print.h"
 #include "support/run_task.h"
 
+#include <QKeySequence>
+#include <QPointer>
 #include <QTest>
 #include <QUrl>
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <list>
 #include <optional>
+#include <ostream>
 
 namespace nimbral {
 namespace {
@@ -681,6 +684,183 @@ Flickable {
         ASSERT_TRUE(testing::spinUntil([&] { return !root->property("moving").toBool(); }));
         EXPECT_EQ(root->property("contentY").toDouble() > 0, c.pageMoves);
         EXPECT_EQ(contentX() != rowBefore, !c.pageMoves);
+    }
+}
+
+// Where the keyboard's focus is in the cast section: a portrait or a pill and its member, or another control.
+struct FocusStop {
+    enum class Kind { Portrait, Pill, Other } kind = Kind::Other;
+    int castIndex = -1;
+    QString name;
+    bool operator==(const FocusStop &) const = default;
+};
+
+void PrintTo(const FocusStop &stop, std::ostream *out) {
+    static const char *const kinds[] = {"portrait", "pill", "other"};
+    *out << kinds[static_cast<int>(stop.kind)] << ' ' << stop.castIndex << ' ' << stop.name.toStdString();
+}
+
+// The cast section between two buttons of its page, in a window mirrored in Arabic, the pointer away from it.
+class CastKeyboardQmlTest : public DetailsComponentsQmlTest {
+protected:
+    CastSectionViewModel &showPage(CastMemberList cast) {
+        CastSectionViewModel &page = sections.emplace_back(services().l10n(), artworkCache);
+        CastSectionInputs inputs;
+        inputs.castMembers = std::move(cast);
+        page.setInputs(std::move(inputs));
+        root = load(R"(
+import QtQuick
+import Nimbral
+Item {
+    required property CastSectionViewModel section
+    LayoutMirroring.enabled: L10n.isRtl
+    LayoutMirroring.childrenInherit: true
+    Display.reduceMotion: true
+    Column {
+        objectName: "page"
+        width: parent.width
+        TextButton { objectName: "page_first_button"; text: "Back" }
+        CastAndInformationSection { width: parent.width; viewModel: section }
+        TextButton { objectName: "page_last_button"; text: "After" }
+    }
+})",
+                    QSize(600, 900), {{"section", QVariant::fromValue(&page)}});
+        QTest::mouseMove(&view(), QPoint(590, 890));
+        return page;
+    }
+
+    QQuickItem *focused() { return view().activeFocusItem(); }
+    static FocusStop stopOf(QQuickItem *item) {
+        if (!item) return {};
+        if (item->objectName().startsWith(u"cast_portrait_item_") && item->parentItem())
+            return {FocusStop::Kind::Portrait, item->parentItem()->property("castIndex").toInt(),
+                    item->property("name").toString()};
+        if (item->objectName().startsWith(u"cast_name_only_"))
+            return {FocusStop::Kind::Pill, item->property("castIndex").toInt(), item->property("name").toString()};
+        return {FocusStop::Kind::Other, -1, item->objectName()};
+    }
+    static FocusStop portraitStop(int n) { return {FocusStop::Kind::Portrait, n, u"Actor "_qs + QString::number(n)}; }
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(&view(), key, modifiers);
+        QCoreApplication::processEvents();
+    }
+    // The stops of Tab (or Shift+Tab) from `from` until `to` has the focus, the arrows of the header left out.
+    std::vector<FocusStop> tabStops(const char *from, const char *to, bool forward) {
+        std::vector<FocusStop> stops;
+        visual(from)->forceActiveFocus(Qt::TabFocusReason);
+        for (int presses = 0; presses < 40; ++presses) {
+            if (forward)
+                key(Qt::Key_Tab);
+            else
+                key(Qt::Key_Backtab, Qt::ShiftModifier);
+            const FocusStop stop = stopOf(focused());
+            if (stop.kind == FocusStop::Kind::Other && stop.name == QLatin1String(to)) return stops;
+            if (!stop.name.startsWith(u"details_cast_scroll_")) stops.push_back(stop);
+        }
+        ADD_FAILURE() << "never reached " << to;
+        return stops;
+    }
+    // The portrait lies whole inside the row and draws its focus ring.
+    bool shownWithRing(QQuickItem *portrait) const {
+        const QRectF shown = portrait->mapRectToItem(row(), QRectF(0, 0, portrait->width(), portrait->height()));
+        QQuickItem *ring = findVisual(portrait, u"cast_portrait_ring"_qs);
+        return shown.left() >= -0.5 && shown.right() <= row()->width() + 0.5 && ring && ring->isVisible();
+    }
+};
+
+// A keyboard user on a portrait whose photo fails keeps the focus there: the member keeps its place while it has
+// the focus, as under a resting pointer, and leaves for the pills once the focus moves on to its neighbour, by Tab
+// or by the arrow towards the row's end, in English and in Arabic; the focus stays on that neighbour.
+TEST_F(CastKeyboardQmlTest, APortraitWhosePhotoFailsUnderTheFocusKeepsItsPlaceUntilTheFocusMovesOn) {
+    testing::LoopbackHttpServer server;
+    struct Case {
+        QLocale::Language language;
+        Qt::Key onwards;
+    };
+    for (const Case c : {Case{QLocale::English, Qt::Key_Tab}, Case{QLocale::English, Qt::Key_Right},
+                         Case{QLocale::Arabic, Qt::Key_Tab}, Case{QLocale::Arabic, Qt::Key_Left}}) {
+        SCOPED_TRACE(QLocale::languageToString(c.language).toStdString() + ", " +
+                     QKeySequence(c.onwards).toString().toStdString());
+        services().l10n().setLocale(QLocale(c.language));
+        CastSectionInputs inputs;
+        for (int n = 0; n < 8; ++n)
+            inputs.castMembers.push_back(CastMember({u"Actor "_qs + QString::number(n), u"Role"_qs, photoAddress(n)}));
+        CastSectionViewModel &page = showPage(inputs.castMembers);
+        ASSERT_TRUE(root);
+        ASSERT_TRUE(waitForFrame());
+
+        // Tab into the row, then on to the third portrait.
+        visual("page_first_button")->forceActiveFocus(Qt::TabFocusReason);
+        for (int presses = 0; presses < 4 && stopOf(focused()) != portraitStop(0); ++presses)
+            key(Qt::Key_Tab);
+        ASSERT_EQ(stopOf(focused()), portraitStop(0));
+        key(c.onwards);
+        key(c.onwards);
+        const QPointer<QQuickItem> third = focused();
+        ASSERT_EQ(stopOf(third), portraitStop(2));
+
+        // The lookup gives it another photo, which fails.
+        inputs.castMembers[2] = CastMember({u"Actor 2"_qs, u"Role"_qs, server.url(u"/missing/2.png"_qs)});
+        page.setInputs(inputs);
+        ASSERT_TRUE(testing::spinUntil([&] { return third->property("photoFailed").toBool(); }));
+        // Its report comes after the frame.
+        ASSERT_TRUE(waitForFrame());
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(waitForFrame());
+        ASSERT_TRUE(third) << "it keeps its place";
+        EXPECT_TRUE(visual("cast_portrait_Actor 2_2"));
+        EXPECT_EQ(focused(), third.data());
+        EXPECT_FALSE(visual("cast_name_only_Actor 2_2"));
+        EXPECT_TRUE(shownWithRing(third));
+
+        key(c.onwards);
+        EXPECT_TRUE(testing::spinUntil([&] {
+            return visual("cast_name_only_Actor 2_2") != nullptr && visual("cast_portrait_Actor 2_2") == nullptr;
+        })) << "it leaves once the focus moved on";
+        ASSERT_TRUE(waitForFrame());
+        EXPECT_EQ(stopOf(focused()), portraitStop(3));
+        EXPECT_TRUE(focused() && shownWithRing(focused()));
+    }
+}
+
+// Tab walks every portrait, built or not, then the pills, in the cast's order, and Shift+Tab walks them back; the
+// arrows go along the row only. In English and in Arabic.
+TEST_F(CastKeyboardQmlTest, TabReachesEveryPortraitAndPillInCastOrderAndTheArrowsStayInTheRow) {
+    for (const QLocale::Language language : {QLocale::English, QLocale::Arabic}) {
+        SCOPED_TRACE(QLocale::languageToString(language).toStdString());
+        services().l10n().setLocale(QLocale(language));
+        // Eight portraits, of which the row shows five, and three members without a photo.
+        CastMemberList cast;
+        for (int n = 0; n < 11; ++n)
+            cast.push_back(CastMember(
+                {u"Actor "_qs + QString::number(n), std::nullopt, n < 8 ? photoAddress(n) : std::optional<QString>()}));
+        showPage(std::move(cast));
+        ASSERT_TRUE(root);
+        ASSERT_TRUE(waitForFrame());
+
+        std::vector<FocusStop> members;
+        for (int n = 0; n < 11; ++n)
+            members.push_back(
+                {n < 8 ? FocusStop::Kind::Portrait : FocusStop::Kind::Pill, n, u"Actor "_qs + QString::number(n)});
+        EXPECT_EQ(tabStops("page_first_button", "page_last_button", true), members);
+        std::reverse(members.begin(), members.end());
+        EXPECT_EQ(tabStops("page_last_button", "page_first_button", false), members);
+
+        // The last portrait, brought into view; the arrow towards the row's end keeps it there.
+        ASSERT_EQ(stopOf(focused()), FocusStop({FocusStop::Kind::Other, -1, u"page_first_button"_qs}));
+        const Qt::Key towardsEnd = language == QLocale::Arabic ? Qt::Key_Left : Qt::Key_Right;
+        const Qt::Key towardsStart = language == QLocale::Arabic ? Qt::Key_Right : Qt::Key_Left;
+        for (int presses = 0; presses < 4 && stopOf(focused()) != portraitStop(0); ++presses)
+            key(Qt::Key_Tab);
+        for (int n = 1; n < 8; ++n) {
+            key(towardsEnd);
+            ASSERT_EQ(stopOf(focused()), portraitStop(n));
+            EXPECT_TRUE(testing::spinUntil([&] { return shownWithRing(focused()); })) << n;
+        }
+        key(towardsEnd);
+        EXPECT_EQ(stopOf(focused()), portraitStop(7));
+        key(towardsStart);
+        EXPECT_EQ(stopOf(focused()), portraitStop(6));
     }
 }
 
