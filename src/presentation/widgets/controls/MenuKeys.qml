@@ -2,10 +2,10 @@ import QtQuick
 import QtQuick.Templates as T
 
 // The keyboard of a menu of entries, however the menu was opened. Like a drop-down list it takes the keys while
-// the menu is open and hands the focus back when it closes, here to the menu's button, so the keys go on where
-// they left off. The current choice (else the first entry) is lit on opening; the arrows, Home and End move the
-// light over the entries that can be chosen, Enter or Space does what a click on the lit entry does, Escape
-// closes. The lit row is the menu's own passing state.
+// the menu is open and hands the focus back when it closes: to the menu's button once the keyboard has been used
+// (the keys go on from there), else where it was. The current choice (else the first entry) is lit on opening;
+// the arrows, Home and End move the light over the entries that can be chosen, Enter or Space does what a click
+// on the lit entry does, Escape closes. The lit row is the menu's own passing state.
 //
 // Each row the repeater makes, dividers included, offers `menuEntry` (the entry's button, null for a divider)
 // and `menuCurrent` (whether it shows the current choice); an entry draws itself lit when `litIndex` is its row.
@@ -18,12 +18,12 @@ Item {
     required property Repeater rows
     // The menu's scrolling area, when it has one: the lit entry is kept in view.
     property Flickable scroller: null
-    // Where the focus goes when the menu closes, unless the choice has taken it elsewhere (to a dialog).
+    // Where the focus goes when the menu closes after a key, unless the choice has taken it elsewhere.
     property Item button: popup.parent
     property int litIndex: -1
 
-    // The keyboard was in use: on the button when the menu opened, or in the menu. The button then shows its
-    // focus ring again when the focus comes back to it.
+    // The keyboard was in use: on the button when the menu opened, or in the menu. The button then takes the
+    // focus back with its ring shown; a menu used with the pointer alone leaves the focus where it was.
     property bool byKeys: false
     property Item focusBefore: null
     // Where the pointer was when the menu first saw it, while it has not moved since.
@@ -129,17 +129,18 @@ Item {
             keys.showLit()
         }
         function onClosed() {
-            const button = keys.button
-            if (button && button.visible && button.enabled) {
-                // Where the window put the focus: back where it was, on its root, or nowhere; a dialog the
-                // choice opened keeps it.
-                const now = button.Window.activeFocusItem
-                let lost = !now || now === button.Window.contentItem || now === keys.focusBefore
-                for (let item = now; item && !lost; item = item.parent)
-                    lost = item === keys.popup.contentItem
-                if (lost)
-                    button.forceActiveFocus(keys.byKeys ? Qt.TabFocusReason : Qt.OtherFocusReason)
-            }
+            // Where the window put the focus: back where it was, on its root, or nowhere. A dialog the choice
+            // opened keeps it.
+            const window = keys.button ? keys.button.Window : null
+            const now = window ? window.activeFocusItem : null
+            let lost = !now || now === window.contentItem
+            for (let item = now; item && !lost; item = item.parent)
+                lost = item === keys.popup.contentItem
+            if (keys.byKeys && (lost || now === keys.focusBefore) && keys.button && keys.button.visible
+                    && keys.button.enabled)
+                keys.button.forceActiveFocus(Qt.TabFocusReason)
+            else if (!keys.byKeys && lost && keys.focusBefore)
+                keys.focusBefore.forceActiveFocus()
             keys.focusBefore = null
             keys.litIndex = -1
         }

@@ -3,7 +3,7 @@ import QtQuick.Templates as T
 import Nimbral
 
 // The source switcher's menu: entries 48 high with an icon and a text, dividers between the groups. A
-// choice answers the entry's value; dismissing answers nothing. It answers the keyboard as every menu does.
+// choice answers the entry's value; dismissing answers nothing. The keys work it however it opened (MenuKeys).
 T.Popup {
     id: menu
 

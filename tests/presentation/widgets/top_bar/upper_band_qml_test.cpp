@@ -157,8 +157,8 @@ TEST_F(UpperBandQmlTest, EscapeOrAClickOutsideTheMenuCloseItAndMoveTheCountTwice
 
 // Opened with the pointer or with Space on its button, the menu lights the active source and takes the keys: the
 // arrows walk every entry that can be chosen, past the dividers and down to the last action, Enter does what a
-// click does, Escape closes, and the focus is back on the button each time. The bar is shorter than the menu,
-// which scrolls to keep the lit entry in view.
+// click does, Escape closes, and the focus is back on the button each time keys were used. The window is shorter
+// than the menu, which scrolls to keep the lit entry in view.
 TEST_F(UpperBandQmlTest, TheSourcesMenuAnswersTheKeysHoweverItOpened) {
     int directStreams = 0;
     openers.openDirectStream = [&] { ++directStreams; };
@@ -218,6 +218,16 @@ TEST_F(UpperBandQmlTest, TheSourcesMenuAnswersTheKeysHoweverItOpened) {
     EXPECT_TRUE(closedWithFocusOnButton());
     EXPECT_EQ(directStreams, 1);
     EXPECT_EQ(controller->activeSourceId(), std::optional<QString>("src_1"));
+
+    // Used with the pointer alone, the menu leaves the focus where it was.
+    QQuickItem *field = item("field");
+    field->forceActiveFocus();
+    ASSERT_TRUE(open(true));
+    ASSERT_TRUE(waitForFrame());
+    click(find("sources_menu_select:src_2"));
+    EXPECT_TRUE(spinUntil([&] { return controller->activeSourceId() == std::optional<QString>("src_2"); }));
+    EXPECT_TRUE(spinUntil([&] { return !shown("sources_menu_direct_stream"); }));
+    EXPECT_EQ(view().activeFocusItem(), field);
 }
 
 TEST_F(UpperBandQmlTest, WelcomeCardKeepsItsWidthAndShowsTheRestoringPanel) {
