@@ -21,6 +21,12 @@ Item {
     // Where the focus goes when the menu closes after a key, unless the choice has taken it elsewhere.
     property Item button: popup.parent
     property int litIndex: -1
+    // Rows made as the menu opens are laid out, and the popup fitted into the window, only at the next polish:
+    // the lit row is brought into view again then.
+    readonly property real litTop: {
+        const line = rows.itemAt(litIndex)
+        return line ? line.y : -1
+    }
 
     // The keyboard was in use: on the button when the menu opened, or in the menu. The button then takes the
     // focus back with its ring shown; a menu used with the pointer alone leaves the focus where it was.
@@ -59,7 +65,7 @@ Item {
     }
     function showLit() {
         const line = rows.itemAt(litIndex)
-        if (!scroller || !line)
+        if (!scroller || !line || scroller.height <= 0)
             return
         const top = line.mapToItem(scroller.contentItem, 0, 0).y
         if (top < scroller.contentY)
@@ -69,6 +75,13 @@ Item {
     }
 
     onLitIndexChanged: showLit()
+    onLitTopChanged: showLit()
+
+    Connections {
+        target: keys.scroller
+        function onHeightChanged() { keys.showLit() }
+        function onContentHeightChanged() { keys.showLit() }
+    }
 
     HoverHandler {
         id: pointer
@@ -123,10 +136,6 @@ Item {
             if (keys.scroller)
                 keys.scroller.contentY = 0
             keys.light()
-        }
-        function onOpened() {
-            // The popup has its final height only now.
-            keys.showLit()
         }
         function onClosed() {
             // Where the window put the focus: back where it was, on its root, or nowhere. A dialog the choice

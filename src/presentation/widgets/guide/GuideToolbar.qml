@@ -146,12 +146,15 @@ Rectangle {
                 }
             }
             Rectangle {
+                objectName: "tv_guide_date_selector_box"
                 anchors.verticalCenter: parent.verticalCenter
                 width: dateButton.implicitWidth
                 height: 36
                 radius: 8
                 color: Theme.raised
-                border.color: Theme.hairline
+                // The button draws no background of its own: the box shows its focus ring.
+                border.color: dateButton.focusShown ? dateButton.colors.side : Theme.hairline
+                border.width: dateButton.focusShown ? dateButton.colors.sideWidth : 1
 
                 ThemeButton {
                     id: dateButton

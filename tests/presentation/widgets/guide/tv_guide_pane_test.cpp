@@ -760,6 +760,10 @@ TEST_F(TvGuidePaneTest, TheDateListAnswersTheKeysHoweverItOpened) {
     QTest::keyClick(&view(), Qt::Key_Escape);
     EXPECT_TRUE(closedWithFocusOnButton());
     EXPECT_EQ(selectedDay(), 12);
+    // The box around the button shows where the keyboard's focus is.
+    QObject *ring = visual(QStringLiteral("tv_guide_date_selector_box"))->property("border").value<QObject *>();
+    ASSERT_TRUE(ring);
+    EXPECT_EQ(ring->property("color").value<QColor>(), Theme::accent());
 
     ASSERT_TRUE(open(false));
     for (int i = 0; i < 3; ++i)

@@ -201,7 +201,8 @@ TEST_F(UpperBandQmlTest, TheSourcesMenuAnswersTheKeysHoweverItOpened) {
         const QStringList now = lit();
         ASSERT_EQ(now.size(), 1);
         if (walked.isEmpty() || walked.back() != now.front()) walked << now.front();
-        EXPECT_TRUE(testing::isWhollyShown(find(now.front()))) << now.front().toStdString();
+        // Once laid out: the popup is fitted into the window at the next polish.
+        EXPECT_TRUE(spinUntil([&] { return testing::isWhollyShown(find(now.front())); })) << now.front().toStdString();
     }
     EXPECT_EQ(walked,
               (QStringList{"sources_menu_select:src_2", "sources_menu_rename_active", "sources_menu_refresh_active",
