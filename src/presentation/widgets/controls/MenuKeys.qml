@@ -146,9 +146,13 @@ Item {
             for (let item = now; item && !lost; item = item.parent)
                 lost = item === keys.popup.contentItem
             if (keys.byKeys && (lost || now === keys.focusBefore) && keys.button && keys.button.visible
-                    && keys.button.enabled)
+                    && keys.button.enabled) {
                 keys.button.forceActiveFocus(Qt.TabFocusReason)
-            else if (!keys.byKeys && lost && keys.focusBefore)
+                // A window that has given the button its focus back already gave it for a reason that hides the
+                // ring; the focus call above then changes nothing.
+                if (keys.button.focusReason !== undefined)
+                    keys.button.focusReason = Qt.TabFocusReason
+            } else if (!keys.byKeys && lost && keys.focusBefore)
                 keys.focusBefore.forceActiveFocus()
             keys.focusBefore = null
             keys.litIndex = -1
