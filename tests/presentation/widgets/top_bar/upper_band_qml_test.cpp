@@ -421,6 +421,42 @@ TEST_F(TopBarStripQmlTest, TheSelectedTabComesWholeAndClearOfTheFades) {
     }
 }
 
+// Walked with Tab and back with Shift+Tab, each control of the strip comes whole and clear of the fades as it
+// takes the keyboard's focus, the companion actions past the end edge included.
+TEST_F(TopBarStripQmlTest, EachControlTheKeysReachComesWholeIntoView) {
+    const QStringList mustReach{"top_bar_home_button", "top_bar_tab_tvGuide", "top_bar_companion_reload_button",
+                                "top_bar_account_device_button"};
+    for (const QLocale::Language language : {QLocale::English, QLocale::Arabic}) {
+        SCOPED_TRACE(language == QLocale::Arabic ? "Arabic" : "English");
+        showWhilePlaying(language);
+        // The control of the strip that holds the keyboard's focus, or nothing.
+        const auto focusedControl = [&]() -> QString {
+            for (QQuickItem *item = view().activeFocusItem(); item; item = item->parentItem())
+                if (kControls.contains(item->objectName())) return item->objectName();
+            return {};
+        };
+        find("top_bar_home_button")->forceActiveFocus(Qt::TabFocusReason);
+        ASSERT_EQ(focusedControl(), QStringLiteral("top_bar_home_button"));
+        for (const Qt::KeyboardModifier modifier : {Qt::NoModifier, Qt::ShiftModifier}) {
+            SCOPED_TRACE(modifier == Qt::ShiftModifier ? "Shift+Tab" : "Tab");
+            QStringList reached{focusedControl()};
+            for (int press = 0; press < 12; ++press) {
+                QTest::keyClick(&view(), Qt::Key_Tab, modifier);
+                const QString name = focusedControl();
+                if (name.isEmpty()) break;
+                if (name != reached.back()) reached << name;
+                EXPECT_TRUE(spinUntil([&] { return wholeAndClear(name); })) << name.toStdString();
+                EXPECT_EQ(gaps(), QStringList());
+            }
+            for (const QString &name : mustReach)
+                EXPECT_TRUE(reached.contains(name)) << name.toStdString() << " in " << reached.join(u' ').toStdString();
+            // Back into the strip from where the walk left it.
+            QTest::keyClick(&view(), Qt::Key_Tab, modifier == Qt::ShiftModifier ? Qt::NoModifier : Qt::ShiftModifier);
+            ASSERT_EQ(focusedControl(), reached.back());
+        }
+    }
+}
+
 // Controls the strip does not draw take no click: those its edges would once leave out, and those beyond its
 // edges, clicked in the gap between the strip and its neighbours.
 TEST_F(TopBarStripQmlTest, AControlThatIsNotDrawnTakesNoClick) {
