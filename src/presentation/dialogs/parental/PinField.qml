@@ -67,6 +67,8 @@ Item {
             id: input
             objectName: field.fieldKey
             anchors.fill: parent
+            // A stop of the dialog's Tab chain, before its own show/hide button.
+            activeFocusOnTab: true
             horizontalAlignment: L10n.isRtl ? TextInput.AlignRight : TextInput.AlignLeft
             text: field.text
             echoMode: field.obscured ? TextInput.Password : TextInput.Normal

@@ -1,6 +1,6 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Controls.Basic as Basic
+import QtQuick.Templates as T
 import Nimbral
 
 // The guide's toolbar: title and time zone, the channel count, the search field, the day navigation with
@@ -146,12 +146,15 @@ Rectangle {
                 }
             }
             Rectangle {
+                objectName: "tv_guide_date_selector_box"
                 anchors.verticalCenter: parent.verticalCenter
                 width: dateButton.implicitWidth
                 height: 36
                 radius: 8
                 color: Theme.raised
-                border.color: Theme.hairline
+                // The button draws no background of its own: the box shows its focus ring.
+                border.color: dateButton.focusShown ? dateButton.colors.side : Theme.hairline
+                border.width: dateButton.focusShown ? dateButton.colors.sideWidth : 1
 
                 ThemeButton {
                     id: dateButton
@@ -198,48 +201,106 @@ Rectangle {
                         visible: dateButton.hovered && !dateMenu.visible
                         text: toolbar.state.dateToolTip
                     }
-                    Menu {
+                    T.Popup {
                         id: dateMenu
+                        objectName: "tv_guide_date_menu"
+                        readonly property real widestRow: {
+                            let widest = 0
+                            for (let i = 0; i < dateRows.count; ++i) {
+                                const row = dateRows.itemAt(i)
+                                if (row)
+                                    widest = Math.max(widest, row.implicitWidth)
+                            }
+                            return widest
+                        }
+                        // Below the button, lined up with its start edge; inside the window, scrolling when the
+                        // dates are more than it holds.
+                        x: L10n.isRtl ? dateButton.width - width : 0
                         y: dateButton.height
+                        width: Math.max(240, widestRow)
+                        implicitHeight: implicitContentHeight
+                        margins: 0
+                        focus: true
+                        closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
                         background: Rectangle {
-                            implicitWidth: 240
                             color: Theme.surface
                             border.color: Theme.hairline
                             radius: 6
                         }
 
-                        Repeater {
-                            model: toolbar.state.dates
+                        contentItem: Flickable {
+                            id: dateScroller
+                            implicitHeight: dateColumn.implicitHeight
+                            contentHeight: dateColumn.implicitHeight
+                            clip: true
+                            interactive: contentHeight > height
+                            boundsBehavior: Flickable.StopAtBounds
+                            ThemeScrollBar.vertical: ThemeScrollBar {}
 
-                            MenuItem {
-                                id: dateItem
-                                objectName: "tv_guide_date_menu_item_" + index
-                                required property var modelData
-                                required property int index
-                                height: 48
-                                onTriggered: toolbar.viewModel.selectDate(index)
-                                background: Rectangle { color: dateItem.highlighted ? Theme.hover : "transparent" }
-                                contentItem: Row {
-                                    spacing: 8
-                                    leftPadding: 12
+                            Column {
+                                id: dateColumn
+                                width: dateScroller.width
+                                // The list lives in the window's overlay, outside the mirrored page.
+                                LayoutMirroring.enabled: L10n.isRtl
+                                LayoutMirroring.childrenInherit: true
 
-                                    GlyphItem {
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        width: 16
-                                        height: 16
-                                        glyph: dateItem.modelData.selected ? GlyphItem.RadioChecked
-                                                                           : GlyphItem.Calendar
-                                        color: dateItem.modelData.selected ? Theme.accent : Theme.secondaryText
-                                    }
-                                    AppText {
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        value: dateItem.modelData.label
-                                        role: TextRole.TooltipLabel
-                                        font: Theme.fontAt(13, dateItem.modelData.selected ? 600 : 400,
-                                                           Display.textScale)
-                                        color: Theme.primaryText
+                                Repeater {
+                                    id: dateRows
+                                    model: toolbar.state.dates
+
+                                    T.ItemDelegate {
+                                        id: dateItem
+                                        objectName: "tv_guide_date_menu_item_" + index
+                                        required property var modelData
+                                        required property int index
+                                        readonly property Item menuEntry: dateItem
+                                        readonly property bool menuCurrent: modelData.selected
+                                        readonly property bool lit: dateKeys.litIndex === index
+                                        width: dateColumn.width
+                                        implicitWidth: dateFaceRow.implicitWidth
+                                        height: 48
+                                        hoverEnabled: true
+                                        // The list keeps the keyboard; the lit date shows where it is.
+                                        focusPolicy: Qt.NoFocus
+                                        onClicked: {
+                                            dateMenu.close()
+                                            toolbar.viewModel.selectDate(index)
+                                        }
+                                        background: Rectangle { color: dateItem.lit ? Theme.hover : "transparent" }
+                                        contentItem: Row {
+                                            id: dateFaceRow
+                                            spacing: 8
+                                            leftPadding: 12
+                                            rightPadding: 12
+
+                                            GlyphItem {
+                                                anchors.verticalCenter: parent.verticalCenter
+                                                width: 16
+                                                height: 16
+                                                glyph: dateItem.modelData.selected ? GlyphItem.RadioChecked
+                                                                                   : GlyphItem.Calendar
+                                                color: dateItem.modelData.selected ? Theme.accent : Theme.secondaryText
+                                            }
+                                            AppText {
+                                                anchors.verticalCenter: parent.verticalCenter
+                                                value: dateItem.modelData.label
+                                                role: TextRole.TooltipLabel
+                                                font: Theme.fontAt(13, dateItem.modelData.selected ? 600 : 400,
+                                                                   Display.textScale)
+                                                color: Theme.primaryText
+                                            }
+                                        }
                                     }
                                 }
+                            }
+                            MenuKeys {
+                                id: dateKeys
+                                objectName: "tv_guide_date_menu_keys"
+                                width: dateColumn.width
+                                height: dateColumn.height
+                                popup: dateMenu
+                                rows: dateRows
+                                scroller: dateScroller
                             }
                         }
                     }

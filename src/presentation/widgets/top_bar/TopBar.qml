@@ -80,13 +80,16 @@ Rectangle {
                 keptOffset = target
                 contentX = originX + (mirrored ? extentNow() - target : target)
             }
+            function reveal(c) {
+                const left = strip.x + c.x
+                const start = mirrored ? contentWidth - left - c.width : left
+                moveTo(bar.viewModel.stripRevealOffset(offsetNow(), extentNow(), width, start, start + c.width))
+            }
             function revealSelected() {
                 for (let i = 0; i < strip.children.length; ++i) {
                     const c = strip.children[i]
-                    if (!c.visible || c.objectName !== "top_bar_tab_" + selectedSection) continue
-                    const left = strip.x + c.x
-                    const start = mirrored ? contentWidth - left - c.width : left
-                    moveTo(bar.viewModel.stripRevealOffset(offsetNow(), extentNow(), width, start, start + c.width))
+                    if (c.visible && c.objectName === "top_bar_tab_" + selectedSection)
+                        reveal(c)
                 }
             }
             function settle() {
@@ -109,6 +112,18 @@ Rectangle {
             Connections {
                 target: L10n
                 function onLanguageChanged() { Qt.callLater(middle.showStart) }
+            }
+            // A control the keyboard's focus moves onto comes whole into view, as the selected tab does.
+            Connections {
+                target: middle.Window.window
+                function onActiveFocusItemChanged() {
+                    for (let item = middle.Window.activeFocusItem; item; item = item.parent) {
+                        if (item.parent === strip) {
+                            middle.reveal(item)
+                            return
+                        }
+                    }
+                }
             }
             Component.onCompleted: Qt.callLater(showStart)
 

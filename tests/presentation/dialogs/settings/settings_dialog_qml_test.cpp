@@ -4,12 +4,14 @@
 #include "presentation/screens/home_screen_dialogs.h"
 #include "presentation/screens/home_screen_state.h"
 #include "support/controller/controller_rig.h"
+#include "support/controller/document_builder.h"
 #include "support/controller/parental_arrangement.h"
 #include "support/controller/saved_source_fixtures.h"
 #include "support/run_task.h"
 
 #include <QQuickWindow>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace nimbral {
@@ -186,6 +188,183 @@ TEST_F(SettingsDialogQmlTest, ThePinDialogsKeepTheirTopEdgeWhenTheErrorLineShows
             QQuickItem *close = visual(QStringLiteral("parental_pin_close_button"));
             return !close || !close->isVisible();
         }));
+    }
+}
+
+// The PIN dialogs, reached and answered with the keyboard alone.
+class PinDialogKeysQmlTest : public SettingsDialogQmlTest {
+protected:
+    // Presses Tab until the item of that name has the focus; false when the walk never reaches it.
+    bool tabTo(const QString &name) {
+        for (int i = 0; i < 80 && focusedName() != name; ++i)
+            QTest::keyClick(&view(), Qt::Key_Tab);
+        return focusedName() == name;
+    }
+    // Waits until the field of that name has the focus, as a dialog that has just opened gives it.
+    bool focusedOnOpen(const char *field) {
+        return spinUntil([&] { return focusedName() == QLatin1String(field); });
+    }
+    bool gone(const QString &name) {
+        return spinUntil([&] {
+            QQuickItem *found = visual(name);
+            return !found || !found->isVisible();
+        });
+    }
+    bool pinDialogGone() { return gone(QStringLiteral("parental_pin_close_button")); }
+    // Opens the settings window on its playback page and presses the key on the control of that name, reached by Tab.
+    void openFromSettings(const char *control, Qt::Key key) {
+        openers->openPlaybackSettingsDialog(SettingsSection::playback);
+        ASSERT_NE(shownVisualItem(QLatin1String(control)), nullptr);
+        ASSERT_TRUE(tabTo(QLatin1String(control)));
+        QTest::keyClick(&view(), key);
+    }
+    // One key click per character, into the window's focused item.
+    void type(const QString &text) {
+        for (const QChar character : text)
+            QTest::keyClick(&view(), character.toLatin1());
+    }
+    void closeEverything() {
+        while (router.isAnyOpen())
+            router.closeTop();
+        ASSERT_TRUE(pinDialogGone());
+        ASSERT_TRUE(gone(QStringLiteral("settings_parental_controls_card")));
+    }
+};
+
+// From the settings window's switch and buttons, with no pointer: a PIN is set, changed, then parental control
+// is turned off with it. Tab reaches the confirmation field, and Enter there submits.
+TEST_F(PinDialogKeysQmlTest, APinIsSetChangedAndRemovedWithTheKeysAlone) {
+    testing::PlayerControllerPeer &controller = rig.controller();
+    testing::arrangeParental(controller, {.enabled = false, .storedPin = QString()});
+    openers->openPlaybackSettingsDialog(SettingsSection::playback);
+    ASSERT_NE(shownVisualItem(QStringLiteral("settings_parental_enable_switch")), nullptr);
+
+    ASSERT_TRUE(tabTo(QStringLiteral("settings_parental_enable_switch")));
+    QTest::keyClick(&view(), Qt::Key_Space);
+    ASSERT_TRUE(focusedOnOpen("parental_new_pin_input"));
+    type(QStringLiteral("2468"));
+    QTest::keyClick(&view(), Qt::Key_Tab);
+    QTest::keyClick(&view(), Qt::Key_Tab);
+    ASSERT_EQ(focusedName(), QStringLiteral("parental_confirm_pin_input"));
+    type(QStringLiteral("2468"));
+    QTest::keyClick(&view(), Qt::Key_Return);
+    ASSERT_TRUE(pinDialogGone());
+    EXPECT_TRUE(controller.isParentalControlActive());
+    EXPECT_TRUE(controller.verifyParentalPin(u"2468"));
+
+    ASSERT_TRUE(tabTo(QStringLiteral("settings_parental_change_pin_button")));
+    QTest::keyClick(&view(), Qt::Key_Return);
+    ASSERT_TRUE(focusedOnOpen("parental_current_pin_input"));
+    type(QStringLiteral("2468"));
+    QTest::keyClick(&view(), Qt::Key_Return);
+    EXPECT_EQ(focusedName(), QStringLiteral("parental_current_pin_input")) << "Enter in the first field waits";
+    QTest::keyClick(&view(), Qt::Key_Tab);
+    QTest::keyClick(&view(), Qt::Key_Tab);
+    ASSERT_EQ(focusedName(), QStringLiteral("parental_new_pin_input"));
+    type(QStringLiteral("1357"));
+    QTest::keyClick(&view(), Qt::Key_Tab);
+    QTest::keyClick(&view(), Qt::Key_Tab);
+    ASSERT_EQ(focusedName(), QStringLiteral("parental_confirm_pin_input"));
+    type(QStringLiteral("1357"));
+    QTest::keyClick(&view(), Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(pinDialogGone());
+    EXPECT_TRUE(controller.verifyParentalPin(u"1357"));
+
+    ASSERT_TRUE(tabTo(QStringLiteral("settings_parental_enable_switch")));
+    QTest::keyClick(&view(), Qt::Key_Space);
+    ASSERT_TRUE(focusedOnOpen("parental_current_pin_input"));
+    type(QStringLiteral("1357"));
+    QTest::keyClick(&view(), Qt::Key_Return);
+    ASSERT_TRUE(pinDialogGone());
+    EXPECT_FALSE(controller.isParentalControlActive());
+}
+
+// In every PIN dialog Tab walks the close button, the fields each with its show/hide button, Cancel and the submit
+// button, and round again, starting from the field that has the focus on opening; Shift+Tab walks back. Each step
+// but the one round goes on in reading order: down the dialog, or along a line to the right (left in Arabic).
+TEST_F(PinDialogKeysQmlTest, TabWalksEveryPinDialogInReadingOrder) {
+    const QStringList current{"parental_current_pin_input", "parental_current_pin_input_visibility"};
+    const QStringList fresh{"parental_new_pin_input", "parental_new_pin_input_visibility", "parental_confirm_pin_input",
+                            "parental_confirm_pin_input_visibility"};
+    const QStringList buttons{"parental_pin_cancel_button", "parental_pin_submit_button", "parental_pin_close_button"};
+    struct Case {
+        const char *name;
+        std::function<void()> open;
+        QStringList walk; // from the field that has the focus on opening
+    };
+    const Case cases[] = {
+        {"set",
+         [this] {
+             testing::arrangeParental(rig.controller(), {.enabled = false, .storedPin = QString()});
+             openFromSettings("settings_parental_enable_switch", Qt::Key_Space);
+         },
+         fresh + buttons},
+        {"change",
+         [this] {
+             testing::arrangeParental(rig.controller(), {});
+             openFromSettings("settings_parental_change_pin_button", Qt::Key_Return);
+         },
+         current + fresh + buttons},
+        {"remove",
+         [this] {
+             testing::arrangeParental(rig.controller(), {});
+             openFromSettings("settings_parental_enable_switch", Qt::Key_Space);
+         },
+         current + buttons},
+        {"unlock",
+         [this] {
+             testing::arrangeParental(rig.controller(), {});
+             openers->tapParentalStatus();
+         },
+         current + buttons},
+        {"category lock",
+         [this] {
+             testing::arrangeParental(rig.controller(), {});
+             rig.controller().m_lockedCategoryKeys.insert(
+                 PlayerController::categoryLockKey(ContentSection::liveTv, u"Sports"));
+             openers->selectCategory(QStringLiteral("Sports"));
+         },
+         current + buttons},
+    };
+    rig.controller()._applyLoadedPlaylist(
+        testing::DocumentBuilder().channel(QStringLiteral("ch_1"), QStringLiteral("Sports")).build(), false, false,
+        false);
+    for (const QLocale::Language language : {QLocale::English, QLocale::Arabic}) {
+        const bool rtl = language == QLocale::Arabic;
+        services().l10n().setLocale(QLocale(language));
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (rtl ? " in Arabic" : " in English"));
+            c.open();
+            ASSERT_TRUE(focusedOnOpen(c.walk.front().toLatin1().constData()));
+            ASSERT_TRUE(waitForFrame());
+            QStringList forward{focusedName()};
+            for (qsizetype i = 0; i < c.walk.size(); ++i) {
+                const QQuickItem *from = view().activeFocusItem();
+                QTest::keyClick(&view(), Qt::Key_Tab);
+                const QQuickItem *to = view().activeFocusItem();
+                ASSERT_TRUE(from && to);
+                forward << focusedName();
+                // From the end of the dialog round to its start.
+                if (focusedName() == QStringLiteral("parental_pin_close_button")) continue;
+                const QRectF a = from->mapRectToScene(QRectF(0, 0, from->width(), from->height()));
+                const QRectF b = to->mapRectToScene(QRectF(0, 0, to->width(), to->height()));
+                const bool sameLine = b.top() < a.bottom() && a.top() < b.bottom();
+                if (sameLine) {
+                    EXPECT_TRUE(rtl ? b.right() <= a.left() + 0.5 : b.left() >= a.right() - 0.5)
+                        << forward.join(u' ').toStdString();
+                } else {
+                    EXPECT_GE(b.top(), a.bottom() - 0.5) << forward.join(u' ').toStdString();
+                }
+            }
+            EXPECT_EQ(forward, c.walk + QStringList{c.walk.front()});
+            QStringList backward{focusedName()};
+            for (qsizetype i = 0; i < c.walk.size(); ++i) {
+                QTest::keyClick(&view(), Qt::Key_Tab, Qt::ShiftModifier);
+                backward.prepend(focusedName());
+            }
+            EXPECT_EQ(backward, forward);
+            closeEverything();
+        }
     }
 }
 

@@ -20,6 +20,7 @@
 #include "support/event_loop_probe.h"
 #include "support/manual_timer_source.h"
 #include "support/qml/item_keys.h"
+#include "support/qml/lit_entries.h"
 #include "support/qstring_print.h"
 #include "support/run_task.h"
 #include "support/scoped_time_zone.h"
@@ -706,6 +707,71 @@ TEST_F(TvGuidePaneTest, TheDayButtonsTheDateMenuAndNowMoveTheGuide) {
     EXPECT_EQ(controller.selectedProgram()->id(), (*programs)[3].id());
     // 3480 − 0.28 × (1280 − 264).
     EXPECT_TRUE(testing::spinUntil([&] { return std::abs(headerX() - 3195.52) < 0.01; })) << headerX();
+}
+
+// The date list opens with the shown date lit, whether the pointer or Space on its button opened it; the arrows
+// move the light and stop at the ends, Enter chooses as a click does, Escape closes without a choice, and the
+// focus is back on the button each time.
+TEST_F(TvGuidePaneTest, TheDateListAnswersTheKeysHoweverItOpened) {
+    loadPane(QSize(1280, 800), true);
+    PlayerControllerPeer &controller = rig.controller();
+    controller.cachedSchedules["c0"] =
+        testing::storedSchedule(QStringLiteral("k"), QStringLiteral("c0"), rig.clock->now(),
+                                testing::programsFrom(local(2025, 6, 10, 13, 0), 100));
+    controller.selectTvGuideChannel(controller.playlist()->channels().front());
+    controller.selectNextTvGuideDate();
+    ASSERT_TRUE(testing::spinUntil([&] { return m_toolbar->state().dates.size() == 3; }));
+    ASSERT_TRUE(waitForFrame());
+    const auto selectedDay = [&] { return controller.selectedTvGuideDate().fields().day; };
+    ASSERT_EQ(selectedDay(), 11);
+    QQuickItem *button = visual(QStringLiteral("tv_guide_date_selector_button"));
+    ASSERT_TRUE(button);
+    const auto lit = [&] { return testing::litEntries(view().contentItem()); };
+    const auto shownRow = [&] {
+        QQuickItem *row = visualItem(QStringLiteral("tv_guide_date_menu_item_0"));
+        return row && row->isVisible();
+    };
+    const auto open = [&](bool byPointer) {
+        if (byPointer)
+            click(QStringLiteral("tv_guide_date_selector_button"));
+        else
+            QTest::keyClick(&view(), Qt::Key_Space);
+        return testing::spinUntil(shownRow);
+    };
+    const auto closedWithFocusOnButton = [&] {
+        return testing::spinUntil([&] { return !shownRow(); }) && view().activeFocusItem() == button;
+    };
+
+    ASSERT_FALSE(button->hasActiveFocus());
+    ASSERT_TRUE(open(true));
+    EXPECT_EQ(lit(), QStringList{"tv_guide_date_menu_item_1"});
+    QTest::keyClick(&view(), Qt::Key_Down);
+    QTest::keyClick(&view(), Qt::Key_Down);
+    EXPECT_EQ(lit(), QStringList{"tv_guide_date_menu_item_2"}) << "the last date holds the light";
+    QTest::keyClick(&view(), Qt::Key_Return);
+    EXPECT_EQ(selectedDay(), 12);
+    EXPECT_TRUE(closedWithFocusOnButton());
+    ASSERT_TRUE(testing::spinUntil(
+        [&] { return m_toolbar->state().dates[2].toMap().value(QStringLiteral("selected")).toBool(); }));
+
+    ASSERT_TRUE(open(false));
+    EXPECT_EQ(lit(), QStringList{"tv_guide_date_menu_item_2"});
+    QTest::keyClick(&view(), Qt::Key_Up);
+    QTest::keyClick(&view(), Qt::Key_Escape);
+    EXPECT_TRUE(closedWithFocusOnButton());
+    EXPECT_EQ(selectedDay(), 12);
+    // The box around the button shows where the keyboard's focus is.
+    QObject *ring = visual(QStringLiteral("tv_guide_date_selector_box"))->property("border").value<QObject *>();
+    ASSERT_TRUE(ring);
+    EXPECT_EQ(ring->property("color").value<QColor>(), Theme::accent());
+
+    ASSERT_TRUE(open(false));
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(&view(), Qt::Key_Up);
+    EXPECT_EQ(lit(), QStringList{"tv_guide_date_menu_item_0"}) << "the first date holds the light";
+    QTest::keyClick(&view(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(selectedDay(), 10);
+    EXPECT_TRUE(closedWithFocusOnButton());
 }
 
 // Refresh and the error banner's Retry reload the guide channel's schedule: a failed reload shows the

@@ -7,8 +7,10 @@
 #include "presentation/widgets/live/live_pane_qml_fixture.h"
 #include "support/controller/controller_rig.h"
 #include "support/controller/document_builder.h"
+#include "support/controller/saved_source_fixtures.h"
 #include "support/loopback_http_server.h"
 #include "support/png_bytes.h"
+#include "support/qml/lit_entries.h"
 #include "support/qstring_print.h"
 #include "support/run_task.h"
 
@@ -29,6 +31,22 @@ HomeDashboard {
     viewModel: panes.homeDashboard
     LayoutMirroring.enabled: L10n.isRtl
     LayoutMirroring.childrenInherit: true
+}
+)";
+
+// The dashboard with the host that shows the dialogs its buttons and menu open.
+const QByteArray kDashboardWithDialogsSnippet = R"(
+Item {
+    id: root
+    required property HomeScreenPanes panes
+    required property DialogRouter router
+    LayoutMirroring.enabled: L10n.isRtl
+    LayoutMirroring.childrenInherit: true
+    HomeDashboard {
+        anchors.fill: parent
+        viewModel: root.panes.homeDashboard
+    }
+    DialogHost { router: root.router }
 }
 )";
 
@@ -59,7 +77,8 @@ ContinueWatchingEntry episodeEntry(const QString &id, std::optional<QString> pos
 // The dashboard as the home screen wires it: dialogs through the router, actions to the controller.
 class HomeDashboardPaneTest : public testing::LivePaneQmlFixture {
 protected:
-    QQuickItem *loadPane(const std::vector<ContinueWatchingEntry> &entries = {}, QSize size = QSize(1280, 900)) {
+    QQuickItem *loadPane(const std::vector<ContinueWatchingEntry> &entries = {}, QSize size = QSize(1280, 900),
+                         bool withDialogHost = false) {
         PlayerControllerPeer &controller = rig.build();
         // Without movies or series in the document every resume point stays listed.
         controller.applyPlaylistDocument(testing::DocumentBuilder().channel("a", "News").build(), false);
@@ -67,8 +86,12 @@ protected:
             controller.m_continueWatchingByKey.insertOrAssign(entry.contentKey(), entry);
         m_dialogs = std::make_unique<HomeScreenDialogs>(controller, homeState, router, l10n, *rig.timers);
         m_panes = std::make_unique<HomeScreenPanes>(controller, homeState, l10n, *m_dialogs, rig.clock, *rig.timers);
-        QQuickItem *root = load("import QtQuick\nimport Nimbral\n" + kDashboardPaneSnippet, size,
-                                {{"panes", QVariant::fromValue(m_panes.get())}});
+        QQuickItem *root =
+            withDialogHost
+                ? load("import QtQuick\nimport Nimbral\n" + kDashboardWithDialogsSnippet, size,
+                       {{"panes", QVariant::fromValue(m_panes.get())}, {"router", QVariant::fromValue(&router)}})
+                : load("import QtQuick\nimport Nimbral\n" + kDashboardPaneSnippet, size,
+                       {{"panes", QVariant::fromValue(m_panes.get())}});
         if (root) waitForFrame();
         return root;
     }
@@ -93,6 +116,8 @@ protected:
     }
 
     void TearDown() override {
+        while (router.isAnyOpen())
+            router.closeTop();
         testing::spinUntil([] { return async::runningDetachedTasks() == 0; });
         LivePaneQmlFixture::TearDown();
         m_panes.reset();
@@ -145,6 +170,74 @@ TEST_F(HomeDashboardPaneTest, EnterAndSpaceOnAFocusedCardOpenItsSection) {
     }
 }
 
+// Opened with the pointer or with Space on its button, the switcher lights the active source and takes the keys:
+// the arrows walk every entry down to "manage" at its end, Enter does what a click does, Escape closes. The focus
+// is back on the button, unless the choice opened a dialog, which keeps it.
+TEST_F(HomeDashboardPaneTest, TheSourceSwitcherAnswersTheKeysHoweverItOpened) {
+    ASSERT_TRUE(loadPane({}, QSize(1280, 900), true));
+    PlayerControllerPeer &controller = rig.controller();
+    controller.m_savedSourceRecords = {testing::savedRecord("src_1"), testing::savedRecord("src_2")};
+    controller.m_activeSourceId = QStringLiteral("src_2");
+    emit controller.changed();
+    QQuickItem *button = item("home_source_switcher_button");
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(testing::spinUntil([&] { return button->property("text").toString().contains(u'2'); }));
+    ASSERT_TRUE(waitForFrame());
+    const auto lit = [&] { return testing::litEntries(view().contentItem()); };
+    const auto shownEntry = [&](const char *value) {
+        // In the window's overlay, which the pane's own walk does not reach.
+        QQuickItem *entry =
+            testing::QmlFixture::visualItem(QStringLiteral("home_source_switcher_entry_") + QLatin1String(value));
+        return entry && entry->isVisible();
+    };
+    const auto open = [&](bool byPointer) {
+        if (byPointer)
+            click(button);
+        else
+            QTest::keyClick(&view(), Qt::Key_Space);
+        return testing::spinUntil([&] { return shownEntry("manage"); });
+    };
+    const auto closedWithFocusOnButton = [&] {
+        return testing::spinUntil([&] { return !shownEntry("manage"); }) && view().activeFocusItem() == button;
+    };
+
+    ASSERT_FALSE(button->hasActiveFocus());
+    ASSERT_TRUE(open(true));
+    EXPECT_EQ(lit(), QStringList{"home_source_switcher_entry_select:src_2"});
+    QTest::keyClick(&view(), Qt::Key_Down);
+    QTest::keyClick(&view(), Qt::Key_Escape);
+    EXPECT_TRUE(closedWithFocusOnButton());
+
+    ASSERT_TRUE(open(false));
+    EXPECT_EQ(lit(), QStringList{"home_source_switcher_entry_select:src_2"});
+    QStringList walked;
+    for (int i = 0; i < 8; ++i) {
+        QTest::keyClick(&view(), Qt::Key_Down);
+        const QStringList now = lit();
+        ASSERT_EQ(now.size(), 1);
+        if (walked.isEmpty() || walked.back() != now.front()) walked << now.front();
+    }
+    EXPECT_EQ(walked, (QStringList{"home_source_switcher_entry_add_xtream", "home_source_switcher_entry_add_m3u",
+                                   "home_source_switcher_entry_manage"}));
+    QTest::keyClick(&view(), Qt::Key_Return);
+    ASSERT_TRUE(testing::spinUntil([&] {
+        const std::vector<int> ids = router.openDialogIds();
+        return ids.size() == 1 && router.request(ids.back())->component == QStringLiteral("ManageSourcesDialog");
+    }));
+    EXPECT_TRUE(testing::spinUntil([&] { return !shownEntry("manage"); }));
+    EXPECT_NE(view().activeFocusItem(), button) << "the dialog keeps the focus";
+    router.closeTop();
+    ASSERT_TRUE(testing::spinUntil([&] { return !router.isAnyOpen(); }));
+
+    ASSERT_TRUE(open(true));
+    EXPECT_EQ(lit(), QStringList{"home_source_switcher_entry_select:src_2"});
+    QTest::keyClick(&view(), Qt::Key_Up);
+    EXPECT_EQ(lit(), QStringList{"home_source_switcher_entry_select:src_1"});
+    QTest::keyClick(&view(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(testing::spinUntil([&] { return controller.activeSourceId() == std::optional<QString>("src_1"); }));
+    EXPECT_TRUE(closedWithFocusOnButton());
+}
+
 TEST_F(HomeDashboardPaneTest, ScrollBarIsPinnedFromThreeEntries) {
     ASSERT_TRUE(loadPane({movieEntry("1"), movieEntry("2")}));
     EXPECT_EQ(scrollBarPolicy(), "AsNeeded");
@@ -182,7 +275,9 @@ TEST_F(HomeDashboardPaneTest, AWheelOverTheStripMovesItSideways) {
     // The end may lie between two pixels, and the list stops on one. A card first made near the end corrects the
     // list's estimate of its width by a fraction of a pixel, and the list settles on the corrected end.
     wheel(QPoint(0, -1200));
-    const auto position = [&] { return strip->property("contentX").toDouble() - strip->property("originX").toDouble(); };
+    const auto position = [&] {
+        return strip->property("contentX").toDouble() - strip->property("originX").toDouble();
+    };
     EXPECT_TRUE(testing::spinUntil([&] { return std::abs(position() - extent()) <= 0.5; }))
         << position() << " against the end at " << extent();
 

@@ -6,6 +6,8 @@
 #include "support/controller/document_builder.h"
 #include "support/controller/playback_fixtures.h"
 #include "support/controller/saved_source_fixtures.h"
+#include "support/qml/item_on_screen.h"
+#include "support/qml/lit_entries.h"
 #include "support/qstring_print.h"
 #include "support/run_task.h"
 
@@ -151,6 +153,82 @@ TEST_F(UpperBandQmlTest, EscapeOrAClickOutsideTheMenuCloseItAndMoveTheCountTwice
         EXPECT_EQ(home.interactionCount(), before + 2);
         EXPECT_FALSE(topBar->sourcesMenu()->isOpen());
     }
+}
+
+// Opened with the pointer or with Space on its button, the menu lights the active source and takes the keys: the
+// arrows walk every entry that can be chosen, past the dividers and down to the last action, Enter does what a
+// click does, Escape closes, and the focus is back on the button each time keys were used. The window is shorter
+// than the menu, which scrolls to keep the lit entry in view.
+TEST_F(UpperBandQmlTest, TheSourcesMenuAnswersTheKeysHoweverItOpened) {
+    int directStreams = 0;
+    openers.openDirectStream = [&] { ++directStreams; };
+    ASSERT_TRUE(loadBar());
+    controller->m_playlist = testing::DocumentBuilder().channel("c1", "News").build();
+    controller->m_isHomeOpen = false;
+    controller->m_savedSourceRecords = {testing::savedRecord("src_1"), testing::savedRecord("src_2")};
+    controller->m_activeSourceId = QStringLiteral("src_2");
+    settle();
+    QQuickItem *button = find("top_bar_sources_menu_button");
+    ASSERT_TRUE(button);
+    const auto lit = [&] { return testing::litEntries(view().contentItem()); };
+    const auto open = [&](bool byPointer) {
+        if (byPointer)
+            click(button);
+        else
+            QTest::keyClick(&view(), Qt::Key_Space);
+        return spinUntil([&] { return topBar->sourcesMenu()->isOpen() && shown("sources_menu_direct_stream"); });
+    };
+    const auto closedWithFocusOnButton = [&] {
+        return spinUntil([&] { return !shown("sources_menu_direct_stream"); }) && !home.isTrackedDialogOpen() &&
+               view().activeFocusItem() == button;
+    };
+
+    ASSERT_FALSE(button->hasActiveFocus());
+    ASSERT_TRUE(open(true));
+    EXPECT_EQ(lit(), QStringList{"sources_menu_select:src_2"});
+    QTest::keyClick(&view(), Qt::Key_Up);
+    EXPECT_EQ(lit(), QStringList{"sources_menu_select:src_1"});
+    QTest::keyClick(&view(), Qt::Key_Return);
+    EXPECT_TRUE(spinUntil([&] { return controller->activeSourceId() == std::optional<QString>("src_1"); }));
+    EXPECT_TRUE(closedWithFocusOnButton());
+    settle();
+
+    ASSERT_TRUE(open(false));
+    EXPECT_EQ(lit(), QStringList{"sources_menu_select:src_1"});
+    QStringList walked;
+    for (int i = 0; i < 14; ++i) {
+        QTest::keyClick(&view(), Qt::Key_Down);
+        const QStringList now = lit();
+        ASSERT_EQ(now.size(), 1);
+        if (walked.isEmpty() || walked.back() != now.front()) walked << now.front();
+        // Once laid out: the popup is fitted into the window at the next polish.
+        EXPECT_TRUE(spinUntil([&] { return testing::isWhollyShown(find(now.front())); })) << now.front().toStdString();
+    }
+    EXPECT_EQ(walked,
+              (QStringList{"sources_menu_select:src_2", "sources_menu_rename_active", "sources_menu_refresh_active",
+                           "sources_menu_edit_active", "sources_menu_remove_active", "sources_menu_manage_sources",
+                           "sources_menu_add_xtream", "sources_menu_add_m3u", "sources_menu_direct_stream"}));
+    QTest::keyClick(&view(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(closedWithFocusOnButton());
+    EXPECT_EQ(directStreams, 1);
+    EXPECT_TRUE(button->property("visualFocus").toBool()) << "a keyboard user sees where the focus went";
+
+    ASSERT_TRUE(open(false));
+    QTest::keyClick(&view(), Qt::Key_Down);
+    QTest::keyClick(&view(), Qt::Key_Escape);
+    EXPECT_TRUE(closedWithFocusOnButton());
+    EXPECT_EQ(directStreams, 1);
+    EXPECT_EQ(controller->activeSourceId(), std::optional<QString>("src_1"));
+
+    // Used with the pointer alone, the menu leaves the focus where it was.
+    QQuickItem *field = item("field");
+    field->forceActiveFocus();
+    ASSERT_TRUE(open(true));
+    ASSERT_TRUE(waitForFrame());
+    click(find("sources_menu_select:src_2"));
+    EXPECT_TRUE(spinUntil([&] { return controller->activeSourceId() == std::optional<QString>("src_2"); }));
+    EXPECT_TRUE(spinUntil([&] { return !shown("sources_menu_direct_stream"); }));
+    EXPECT_EQ(view().activeFocusItem(), field);
 }
 
 TEST_F(UpperBandQmlTest, WelcomeCardKeepsItsWidthAndShowsTheRestoringPanel) {
@@ -340,6 +418,42 @@ TEST_F(TopBarStripQmlTest, TheSelectedTabComesWholeAndClearOfTheFades) {
         EXPECT_EQ(controller->selectedSection(), ContentSection::tvGuide);
         settle();
         EXPECT_TRUE(spinUntil([&] { return wholeAndClear("top_bar_tab_tvGuide"); }));
+    }
+}
+
+// Walked with Tab and back with Shift+Tab, each control of the strip comes whole and clear of the fades as it
+// takes the keyboard's focus, the companion actions past the end edge included.
+TEST_F(TopBarStripQmlTest, EachControlTheKeysReachComesWholeIntoView) {
+    const QStringList mustReach{"top_bar_home_button", "top_bar_tab_tvGuide", "top_bar_companion_reload_button",
+                                "top_bar_account_device_button"};
+    for (const QLocale::Language language : {QLocale::English, QLocale::Arabic}) {
+        SCOPED_TRACE(language == QLocale::Arabic ? "Arabic" : "English");
+        showWhilePlaying(language);
+        // The control of the strip that holds the keyboard's focus, or nothing.
+        const auto focusedControl = [&]() -> QString {
+            for (QQuickItem *item = view().activeFocusItem(); item; item = item->parentItem())
+                if (kControls.contains(item->objectName())) return item->objectName();
+            return {};
+        };
+        find("top_bar_home_button")->forceActiveFocus(Qt::TabFocusReason);
+        ASSERT_EQ(focusedControl(), QStringLiteral("top_bar_home_button"));
+        for (const Qt::KeyboardModifier modifier : {Qt::NoModifier, Qt::ShiftModifier}) {
+            SCOPED_TRACE(modifier == Qt::ShiftModifier ? "Shift+Tab" : "Tab");
+            QStringList reached{focusedControl()};
+            for (int press = 0; press < 12; ++press) {
+                QTest::keyClick(&view(), Qt::Key_Tab, modifier);
+                const QString name = focusedControl();
+                if (name.isEmpty()) break;
+                if (name != reached.back()) reached << name;
+                EXPECT_TRUE(spinUntil([&] { return wholeAndClear(name); })) << name.toStdString();
+                EXPECT_EQ(gaps(), QStringList());
+            }
+            for (const QString &name : mustReach)
+                EXPECT_TRUE(reached.contains(name)) << name.toStdString() << " in " << reached.join(u' ').toStdString();
+            // Back into the strip from where the walk left it.
+            QTest::keyClick(&view(), Qt::Key_Tab, modifier == Qt::ShiftModifier ? Qt::NoModifier : Qt::ShiftModifier);
+            ASSERT_EQ(focusedControl(), reached.back());
+        }
     }
 }
 
