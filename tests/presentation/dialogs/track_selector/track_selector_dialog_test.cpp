@@ -127,16 +127,6 @@ TEST_F(TrackSelectorDialogTest, ALongLanguageBadgeIsCutAndTheLabelKeepsItsPlace)
 // at the right with the close button at the left, each row's mark at the right and its badge at the left.
 TEST_F(TrackSelectorDialogTest, HeaderAndRowsRunInTheLanguagesDirection) {
     open({MediaTrackInfo(QStringLiteral("1"), QStringLiteral("Main"), QStringLiteral("en"))}, std::nullopt);
-    QQuickItem *closeButton = visualItem(QStringLiteral("track_selector_close_button"));
-    QQuickItem *label = visualItem(QStringLiteral("track_selector_label_0"));
-    QQuickItem *badge = visualItem(QStringLiteral("track_selector_badge_0"));
-    ASSERT_TRUE(closeButton && label && badge);
-    QQuickItem *header = closeButton->parentItem();
-    QQuickItem *rowContent = label->parentItem();
-    ASSERT_EQ(header->childItems().size(), 3);
-    QQuickItem *icon = header->childItems().at(0);
-    QQuickItem *heading = header->childItems().at(1);
-    QQuickItem *radio = rowContent->childItems().at(0);
     const auto rectOf = [](QQuickItem *item) {
         return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
     };
@@ -149,6 +139,17 @@ TEST_F(TrackSelectorDialogTest, HeaderAndRowsRunInTheLanguagesDirection) {
         SCOPED_TRACE(QLocale::languageToString(c.language).toStdString());
         services().l10n().setLocale(QLocale(c.language));
         ASSERT_TRUE(waitForFrame());
+        // A language change rebuilds the rows.
+        QQuickItem *closeButton = visualItem(QStringLiteral("track_selector_close_button"));
+        QQuickItem *label = visualItem(QStringLiteral("track_selector_label_0"));
+        QQuickItem *badge = visualItem(QStringLiteral("track_selector_badge_0"));
+        ASSERT_TRUE(closeButton && label && badge);
+        QQuickItem *header = closeButton->parentItem();
+        QQuickItem *rowContent = label->parentItem();
+        ASSERT_EQ(header->childItems().size(), 3);
+        QQuickItem *icon = header->childItems().at(0);
+        QQuickItem *heading = header->childItems().at(1);
+        QQuickItem *radio = rowContent->childItems().at(0);
         // The first item meets the second on the side the language reads towards.
         const auto readsBefore = [&](QQuickItem *first, QQuickItem *second) {
             const QRectF a = rectOf(first);
