@@ -46,6 +46,9 @@ T.Popup {
     contentItem: Column {
         id: content
         spacing: 0
+        // The overlay is no child of the mirrored window content, so the dialog mirrors itself.
+        LayoutMirroring.enabled: L10n.isRtl
+        LayoutMirroring.childrenInherit: true
 
         Item {
             width: parent.width
@@ -54,6 +57,7 @@ T.Popup {
 
             GlyphItem {
                 id: icon
+                anchors.left: parent.left
                 y: 2
                 width: 20
                 height: 20
@@ -62,8 +66,10 @@ T.Popup {
             }
             Column {
                 id: heading
-                x: icon.width + 12
-                width: parent.width - x - closeButton.width - 8
+                anchors.left: icon.right
+                anchors.right: closeButton.left
+                anchors.leftMargin: 12
+                anchors.rightMargin: 8
                 spacing: 4
 
                 AppText {
@@ -152,6 +158,7 @@ T.Popup {
 
                     Rectangle {
                         id: radio
+                        anchors.left: parent.left
                         anchors.verticalCenter: parent.verticalCenter
                         width: 18
                         height: 18
@@ -172,8 +179,9 @@ T.Popup {
                         id: labelText
                         objectName: "track_selector_label_" + row.index
                         anchors.verticalCenter: parent.verticalCenter
-                        x: radio.width + 12
-                        width: parent.width - x - (badgeBox.visible ? badgeBox.width + 10 : 0)
+                        anchors.left: radio.right
+                        anchors.leftMargin: 12
+                        width: parent.width - radio.width - 12 - (badgeBox.visible ? badgeBox.width + 10 : 0)
                         value: row.label
                         role: row.selected ? TextRole.CardTitle : TextRole.LabelLarge
                         color: Theme.primaryText

@@ -50,6 +50,9 @@ Rectangle {
             role: TextRole.LabelMedium
             color: Theme.primaryText
             wrapMode: Text.Wrap
+            // A server's message can run to a page; the banner stays a strip above the workspace.
+            maximumLineCount: 3
+            elide: Text.ElideRight
         }
         Loader {
             active: banner.retryShown

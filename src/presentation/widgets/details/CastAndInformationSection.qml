@@ -539,6 +539,7 @@ Item {
             TextButton {
                 id: mediaToggle
                 objectName: "details_media_info_toggle"
+                anchors.left: parent.left
                 text: root.state.mediaTitle
                 onClicked: root.viewModel.toggleMediaInfo()
 

@@ -123,5 +123,49 @@ TEST_F(TrackSelectorDialogTest, ALongLanguageBadgeIsCutAndTheLabelKeepsItsPlace)
     EXPECT_LE(rectOf(longLabel).right(), rectOf(longBadge->parentItem()).left());
 }
 
+// The dialog opens over the window's content, outside its mirroring: in Arabic it mirrors itself, icon and heading
+// at the right with the close button at the left, each row's mark at the right and its badge at the left.
+TEST_F(TrackSelectorDialogTest, HeaderAndRowsRunInTheLanguagesDirection) {
+    open({MediaTrackInfo(QStringLiteral("1"), QStringLiteral("Main"), QStringLiteral("en"))}, std::nullopt);
+    const auto rectOf = [](QQuickItem *item) {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    };
+
+    struct Case {
+        QLocale::Language language;
+        bool rightToLeft;
+    };
+    for (const Case &c : {Case{QLocale::English, false}, Case{QLocale::Arabic, true}, Case{QLocale::French, false}}) {
+        SCOPED_TRACE(QLocale::languageToString(c.language).toStdString());
+        services().l10n().setLocale(QLocale(c.language));
+        ASSERT_TRUE(waitForFrame());
+        // A language change rebuilds the rows.
+        QQuickItem *closeButton = visualItem(QStringLiteral("track_selector_close_button"));
+        QQuickItem *label = visualItem(QStringLiteral("track_selector_label_0"));
+        QQuickItem *badge = visualItem(QStringLiteral("track_selector_badge_0"));
+        ASSERT_TRUE(closeButton && label && badge);
+        QQuickItem *header = closeButton->parentItem();
+        QQuickItem *rowContent = label->parentItem();
+        ASSERT_EQ(header->childItems().size(), 3);
+        QQuickItem *icon = header->childItems().at(0);
+        QQuickItem *heading = header->childItems().at(1);
+        QQuickItem *radio = rowContent->childItems().at(0);
+        // The first item meets the second on the side the language reads towards.
+        const auto readsBefore = [&](QQuickItem *first, QQuickItem *second) {
+            const QRectF a = rectOf(first);
+            const QRectF b = rectOf(second);
+            return c.rightToLeft ? a.left() >= b.right() - 0.5 : a.right() <= b.left() + 0.5;
+        };
+        const auto startOf = [&](QQuickItem *item) {
+            return c.rightToLeft ? rectOf(item).right() : rectOf(item).left();
+        };
+        EXPECT_TRUE(readsBefore(icon, heading));
+        EXPECT_TRUE(readsBefore(heading, closeButton));
+        EXPECT_TRUE(readsBefore(radio, label));
+        EXPECT_TRUE(readsBefore(label, badge->parentItem()));
+        EXPECT_NEAR(startOf(icon), startOf(header), 0.5) << "the icon leads the header";
+        EXPECT_NEAR(startOf(radio), startOf(rowContent), 0.5) << "the mark leads its row";
+    }
+}
 } // namespace
 } // namespace nimbral

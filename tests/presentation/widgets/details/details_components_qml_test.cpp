@@ -504,6 +504,13 @@ void DetailsComponentsQmlTest::checkDirections(QLocale::Language language) {
 
     // The poster sits on the start side.
     EXPECT_EQ(visual("details_hero_poster")->mapToScene(QPointF(0, 0)).x() > 300, rtl);
+
+    // So does the media-information header, as the cast header does.
+    const auto startOf = [rtl](QQuickItem *item) { return item->mapToScene(QPointF(rtl ? item->width() : 0, 0)).x(); };
+    QQuickItem *mediaHeader = visual("details_media_info_toggle");
+    ASSERT_TRUE(mediaHeader && mediaHeader->isVisible());
+    EXPECT_NEAR(startOf(mediaHeader), startOf(visual("details_media_info_section")), 0.5);
+    EXPECT_NEAR(startOf(mediaHeader), startOf(visual("details_cast_header")), 0.5);
 }
 
 TEST_F(DetailsComponentsQmlTest, InEnglishTheScrimDarkensTheLeftAndArrowsPointOutward) {
