@@ -1,4 +1,6 @@
+#include "presentation/dialogs/dialog_router.h"
 #include "presentation/nimbral_qml_fixture.h"
+#include "presentation/screens/home_screen_dialogs.h"
 #include "presentation/screens/home_screen_state.h"
 #include "presentation/widgets/top_bar/top_bar_view_model.h"
 #include "presentation/widgets/welcome/welcome_view_model.h"
@@ -17,6 +19,7 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace nimbral {
 namespace {
@@ -229,6 +232,102 @@ TEST_F(UpperBandQmlTest, TheSourcesMenuAnswersTheKeysHoweverItOpened) {
     EXPECT_TRUE(spinUntil([&] { return controller->activeSourceId() == std::optional<QString>("src_2"); }));
     EXPECT_TRUE(spinUntil([&] { return !shown("sources_menu_direct_stream"); }));
     EXPECT_EQ(view().activeFocusItem(), field);
+}
+
+// The top bar over the dialog host, with the home screen's own openers: its buttons and its menu open real dialogs.
+class UpperBandDialogsQmlTest : public UpperBandQmlTest {
+protected:
+    void SetUp() override {
+        UpperBandQmlTest::SetUp();
+        if (IsSkipped()) return;
+        dialogs.emplace(*controller, home, router, services().l10n(), *rig.timers);
+        openers.openImport = [this] { dialogs->openImportDialog(); };
+        openers.openSettings = [this] { dialogs->openPlaybackSettingsDialog(); };
+        openers.openGlobalSearch = [this] { dialogs->openGlobalSearchDialog(); };
+    }
+    void TearDown() override {
+        while (router.isAnyOpen())
+            router.closeTop();
+        UpperBandQmlTest::TearDown();
+        dialogs.reset();
+    }
+    QQuickItem *loadBarWithDialogs() {
+        return load(R"(
+import QtQuick
+import Nimbral
+FocusScope {
+    required property TopBarViewModel barModel
+    required property DialogRouter router
+    focus: true
+    LayoutMirroring.enabled: L10n.isRtl
+    LayoutMirroring.childrenInherit: true
+    TopBar { width: parent.width; viewModel: parent.barModel }
+    DialogHost { router: parent.router }
+})",
+                    QSize(1500, 900),
+                    {{"barModel", QVariant::fromValue(topBar.get())}, {"router", QVariant::fromValue(&router)}});
+    }
+
+    // A closed dialog lingers until its deferred deletion: any one shown of that name counts.
+    static QQuickItem *shownNamed(QQuickItem *from, const QString &name) {
+        if (from->objectName() == name && from->isVisible()) return from;
+        for (QQuickItem *child : from->childItems())
+            if (QQuickItem *found = shownNamed(child, name)) return found;
+        return nullptr;
+    }
+
+    DialogRouter router{home};
+    std::optional<HomeScreenDialogs> dialogs;
+};
+
+// A dialog opened by a focused button, or by an entry of its menu, and closed from the keyboard leaves the focus on
+// that button with its ring shown; closed with the pointer, it shows no ring.
+TEST_F(UpperBandDialogsQmlTest, ADialogClosedFromTheKeyboardShowsTheRingWhereTheFocusWent) {
+    ASSERT_TRUE(loadBarWithDialogs());
+    loadPlaylistWithSource();
+    const struct {
+        const char *name;
+        const char *button;
+        const char *entry; // the menu's entry that opens the dialog, if a menu opens it
+        const char *shownKey;
+        const char *closeKey;
+        bool byPointer;
+    } cases[] = {
+        {"Add M3U playlist from the sources menu", "top_bar_sources_menu_button", "sources_menu_add_m3u",
+         "m3u_close_button", nullptr, false},
+        {"settings", "open_playback_settings_button", nullptr, "close_settings_dialog_button", nullptr, false},
+        {"search", "top_bar_global_search_button", nullptr, "global_search_input", nullptr, false},
+        {"settings closed with the pointer", "open_playback_settings_button", nullptr, "close_settings_dialog_button",
+         "close_settings_dialog_button", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QQuickItem *button = find(QLatin1String(c.button));
+        ASSERT_TRUE(button);
+        button->forceActiveFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(button->property("visualFocus").toBool());
+        QTest::keyClick(&view(), Qt::Key_Space);
+        if (c.entry) {
+            ASSERT_TRUE(spinUntil([&] { return shown(QLatin1String(c.entry)); }));
+            for (int i = 0; i < 12 && testing::litEntries(view().contentItem()) != QStringList{c.entry}; ++i)
+                QTest::keyClick(&view(), Qt::Key_Down);
+            ASSERT_EQ(testing::litEntries(view().contentItem()), QStringList{c.entry});
+            QTest::keyClick(&view(), Qt::Key_Return);
+        }
+        ASSERT_TRUE(spinUntil(
+            [&] { return router.isAnyOpen() && shownNamed(view().contentItem(), QLatin1String(c.shownKey)); }));
+        ASSERT_TRUE(waitForFrame());
+        ASSERT_NE(view().activeFocusItem(), button);
+        if (c.closeKey) {
+            QQuickItem *close = shownNamed(view().contentItem(), QLatin1String(c.closeKey));
+            ASSERT_TRUE(close);
+            click(close);
+        } else
+            QTest::keyClick(&view(), Qt::Key_Escape);
+        ASSERT_TRUE(spinUntil([&] { return !router.isAnyOpen(); }));
+        ASSERT_TRUE(spinUntil([&] { return view().activeFocusItem() == button; }));
+        EXPECT_EQ(button->property("visualFocus").toBool(), !c.byPointer);
+    }
 }
 
 TEST_F(UpperBandQmlTest, WelcomeCardKeepsItsWidthAndShowsTheRestoringPanel) {
