@@ -1,5 +1,6 @@
 #include "presentation/dialogs/keyboard_use.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 
 namespace nimbral {
@@ -7,14 +8,14 @@ namespace nimbral {
 KeyboardUse::KeyboardUse(QObject *parent) : QObject(parent) {}
 
 KeyboardUse::~KeyboardUse() {
-    if (m_window) m_window->removeEventFilter(this);
+    if (qApp) qApp->removeEventFilter(this);
 }
 
 void KeyboardUse::setWindow(QQuickWindow *window) {
     if (m_window == window) return;
-    if (m_window) m_window->removeEventFilter(this);
     m_window = window;
-    if (m_window) m_window->installEventFilter(this);
+    // On the application: a filter on the window itself missed the presses on a dialog.
+    if (m_window && qApp) qApp->installEventFilter(this);
     emit windowChanged();
 }
 

@@ -10,9 +10,11 @@
 #include "support/controller/saved_source_fixtures.h"
 #include "support/qml/item_on_screen.h"
 #include "support/qml/lit_entries.h"
+#include "support/qml/window_activation.h"
 #include "support/qstring_print.h"
 #include "support/run_task.h"
 
+#include <QQmlComponent>
 #include <QQuickWindow>
 #include <QSet>
 #include <QSignalSpy>
@@ -248,24 +250,39 @@ protected:
     void TearDown() override {
         while (router.isAnyOpen())
             router.closeTop();
+        window.reset();
         UpperBandQmlTest::TearDown();
         dialogs.reset();
     }
-    QQuickItem *loadBarWithDialogs() {
-        return load(R"(
+    // An application window as the player's own: a closed popup hands the focus back to the window's content, to
+    // the item that had it within it.
+    bool loadBarWithDialogs() {
+        QQmlComponent component(view().engine());
+        component.setData(R"(
 import QtQuick
+import QtQuick.Controls
 import Nimbral
-FocusScope {
+ApplicationWindow {
+    id: window
     required property TopBarViewModel barModel
     required property DialogRouter router
-    focus: true
+    width: 1500
+    height: 900
     LayoutMirroring.enabled: L10n.isRtl
     LayoutMirroring.childrenInherit: true
-    TopBar { width: parent.width; viewModel: parent.barModel }
-    DialogHost { router: parent.router }
+    TopBar { width: parent.width; viewModel: window.barModel }
+    DialogHost { router: window.router }
 })",
-                    QSize(1500, 900),
-                    {{"barModel", QVariant::fromValue(topBar.get())}, {"router", QVariant::fromValue(&router)}});
+                          QUrl(QStringLiteral("qrc:/fixture/BarWindow.qml")));
+        if (!component.isReady()) {
+            ADD_FAILURE() << component.errorString().toStdString();
+            return false;
+        }
+        window.reset(qobject_cast<QQuickWindow *>(component.createWithInitialProperties(
+            {{"barModel", QVariant::fromValue(topBar.get())}, {"router", QVariant::fromValue(&router)}})));
+        if (!window) return false;
+        window->show();
+        return testing::activateWindow(window.get());
     }
 
     // A closed dialog lingers until its deferred deletion: any one shown of that name counts.
@@ -278,13 +295,19 @@ FocusScope {
 
     DialogRouter router{home};
     std::optional<HomeScreenDialogs> dialogs;
+    std::unique_ptr<QQuickWindow> window;
 };
 
 // A dialog opened by a focused button, or by an entry of its menu, and closed from the keyboard leaves the focus on
 // that button with its ring shown; closed with the pointer, it shows no ring.
 TEST_F(UpperBandDialogsQmlTest, ADialogClosedFromTheKeyboardShowsTheRingWhereTheFocusWent) {
+    controller->m_playlist = testing::DocumentBuilder().channel("c1", "News").build();
+    controller->m_isHomeOpen = false;
+    controller->m_savedSourceRecords = {testing::savedRecord("src_1")};
+    controller->m_activeSourceId = QStringLiteral("src_1");
+    emit controller->changed();
+    ASSERT_TRUE(spinUntil([&] { return !topBar->isRecomputePending(); }));
     ASSERT_TRUE(loadBarWithDialogs());
-    loadPlaylistWithSource();
     const struct {
         const char *name;
         const char *button;
@@ -302,30 +325,32 @@ TEST_F(UpperBandDialogsQmlTest, ADialogClosedFromTheKeyboardShowsTheRingWhereThe
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        QQuickItem *button = find(QLatin1String(c.button));
+        QQuickItem *button = named(window->contentItem(), QLatin1String(c.button));
         ASSERT_TRUE(button);
         button->forceActiveFocus(Qt::TabFocusReason);
         ASSERT_TRUE(button->property("visualFocus").toBool());
-        QTest::keyClick(&view(), Qt::Key_Space);
+        QTest::keyClick(window.get(), Qt::Key_Space);
         if (c.entry) {
-            ASSERT_TRUE(spinUntil([&] { return shown(QLatin1String(c.entry)); }));
-            for (int i = 0; i < 12 && testing::litEntries(view().contentItem()) != QStringList{c.entry}; ++i)
-                QTest::keyClick(&view(), Qt::Key_Down);
-            ASSERT_EQ(testing::litEntries(view().contentItem()), QStringList{c.entry});
-            QTest::keyClick(&view(), Qt::Key_Return);
+            ASSERT_TRUE(spinUntil([&] { return shownNamed(window->contentItem(), QLatin1String(c.entry)); }));
+            for (int i = 0; i < 12 && testing::litEntries(window->contentItem()) != QStringList{c.entry}; ++i)
+                QTest::keyClick(window.get(), Qt::Key_Down);
+            ASSERT_EQ(testing::litEntries(window->contentItem()), QStringList{c.entry});
+            QTest::keyClick(window.get(), Qt::Key_Return);
         }
         ASSERT_TRUE(spinUntil(
-            [&] { return router.isAnyOpen() && shownNamed(view().contentItem(), QLatin1String(c.shownKey)); }));
-        ASSERT_TRUE(waitForFrame());
-        ASSERT_NE(view().activeFocusItem(), button);
+            [&] { return router.isAnyOpen() && shownNamed(window->contentItem(), QLatin1String(c.shownKey)); }));
+        ASSERT_NE(window->activeFocusItem(), button);
         if (c.closeKey) {
-            QQuickItem *close = shownNamed(view().contentItem(), QLatin1String(c.closeKey));
+            QQuickItem *close = shownNamed(window->contentItem(), QLatin1String(c.closeKey));
             ASSERT_TRUE(close);
-            click(close);
+            QTest::mouseClick(window.get(), Qt::LeftButton, {},
+                              close->mapToScene(QPointF(close->width() / 2, close->height() / 2)).toPoint());
         } else
-            QTest::keyClick(&view(), Qt::Key_Escape);
+            QTest::keyClick(window.get(), Qt::Key_Escape);
         ASSERT_TRUE(spinUntil([&] { return !router.isAnyOpen(); }));
-        ASSERT_TRUE(spinUntil([&] { return view().activeFocusItem() == button; }));
+        ASSERT_TRUE(spinUntil([&] { return window->activeFocusItem() == button; }, std::chrono::seconds(3)))
+            << (window->activeFocusItem() ? window->activeFocusItem()->metaObject()->className() : "none") << " "
+            << (window->activeFocusItem() ? window->activeFocusItem()->objectName().toStdString() : "");
         EXPECT_EQ(button->property("visualFocus").toBool(), !c.byPointer);
     }
 }
