@@ -28,6 +28,7 @@ Item {
         if (!popup)
             return false
         popups[id] = popup
+        popup.closed.connect(host.ringAfterKeys)
         // A modal popup keeps the wheel from every popup opened over it (Qt 6.4), so only the top dialog is
         // modal; it alone still blocks what lies beneath.
         const belowId = order.length > 0 ? order[order.length - 1] : -1
@@ -40,6 +41,20 @@ Item {
             lifted[belowId] = true
         }
         return true
+    }
+
+    // The window hands the focus back from a closed dialog for a reason that hides the ring; a dialog closed from
+    // the keyboard shows it, as the keys go on from there.
+    function ringAfterKeys() {
+        const window = host.Window.window
+        const focused = window ? window.activeFocusItem : null
+        if (keyboard.lastPressWasKey && focused && focused.focusReason !== undefined)
+            focused.focusReason = Qt.TabFocusReason
+    }
+
+    KeyboardUse {
+        id: keyboard
+        window: host.Window.window
     }
 
     function popupOf(id) {

@@ -46,6 +46,37 @@ T.Popup {
     }
     onClosed: viewModel.dialogClosed()
 
+    // Scrolls the page to show whole the control that holds the focus, its ring and a small gap with it; within a
+    // list that scrolls by itself, the part of the control that list shows.
+    function showFocused(focused) {
+        const content = pageScroller.contentItem
+        let up = focused
+        while (up && up !== content)
+            up = up.parent
+        if (!up || focused === content)
+            return
+        const at = focused.mapToItem(content, 0, 0)
+        let top = at.y
+        let bottom = at.y + focused.height
+        for (let inner = focused.parent; inner !== content; inner = inner.parent) {
+            if (inner.contentY === undefined || inner.flicking === undefined || !inner.clip)
+                continue
+            const edge = inner.mapToItem(content, 0, 0).y
+            top = Math.max(top, edge)
+            bottom = Math.min(bottom, edge + inner.height)
+        }
+        bottom = Math.max(top, bottom)
+        const gap = 12
+        top = Math.max(0, top - gap)
+        bottom = Math.min(pageScroller.contentHeight, bottom + gap)
+        const room = pageScroller.height
+        if (room <= 0 || (top >= pageScroller.contentY - 0.5 && bottom <= pageScroller.contentY + room + 0.5))
+            return
+        const lastTop = Math.max(0, pageScroller.contentHeight - room)
+        const wanted = bottom - top > room || top < pageScroller.contentY ? top : bottom - room
+        pageScroller.contentY = Math.min(lastTop, Math.max(0, wanted))
+    }
+
     T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, dialog.barrierOpacity) }
 
     background: Item {
@@ -69,9 +100,22 @@ T.Popup {
 
     contentItem: FocusScope {
         id: windowContent
+
+        readonly property var shownIn: Window.window
+
         focus: true
         LayoutMirroring.enabled: L10n.isRtl
         LayoutMirroring.childrenInherit: true
+
+        // The page follows the focus that Tab moves through it.
+        Connections {
+            target: dialog.visible ? windowContent.shownIn : null
+            function onActiveFocusItemChanged() {
+                const focused = windowContent.shownIn.activeFocusItem
+                if (focused)
+                    dialog.showFocused(focused)
+            }
+        }
 
         Item {
             id: header

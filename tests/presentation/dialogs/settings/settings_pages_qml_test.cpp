@@ -7,6 +7,7 @@
 #include "presentation/theme/bundled_font_licenses.h"
 #include "presentation/theme/component_licenses.h"
 #include "support/controller/controller_rig.h"
+#include "support/controller/parental_arrangement.h"
 #include "support/controller/player_controller_peer.h"
 #include "support/controller/saved_source_fixtures.h"
 #include "support/qml/item_keys.h"
@@ -34,11 +35,11 @@ protected:
         rig.build();
     }
 
-    bool openWindowOn(SettingsSection section) {
+    bool openWindowOn(SettingsSection section, QSize size = QSize(1280, 900)) {
         openers.emplace(rig.controller(), home, router, services().l10n(), *rig.timers);
         if (!load("import QtQuick\nimport Nimbral\nItem { required property DialogRouter router\n"
                   "DialogHost { router: parent.router } }",
-                  QSize(1280, 900), {{"router", QVariant::fromValue(&router)}}))
+                  size, {{"router", QVariant::fromValue(&router)}}))
             return false;
         openers->openPlaybackSettingsDialog(section);
         return true;
@@ -114,6 +115,74 @@ TEST_F(SettingsPagesQmlTest, AChipReachedByTabShowsTheWideFrameAndSpaceAppliesIt
     press(Qt::Key_Space, QStringLiteral(" "));
     ASSERT_TRUE(spinUntil([&] { return rig.controller().playbackPreferences().subtitleFontSize() == 32; }));
     EXPECT_TRUE(spinUntil([&] { return shownText(visual(QStringLiteral("settings_subtitle_size_text"))) == "32 px"; }));
+}
+
+// In a short window every page scrolls: each control that Tab or Shift+Tab reaches on it comes whole into view,
+// in both directions of writing.
+TEST_F(SettingsPagesQmlTest, EachControlTabReachesOnAPageComesWholeIntoView) {
+    std::vector<SavedSourceRecord> records;
+    for (int n = 0; n < 6; ++n)
+        records.push_back(testing::savedRecord(QStringLiteral("src_%1").arg(n)));
+    rig.controller().m_savedSourceRecords = records;
+    testing::arrangeParental(rig.controller(), {});
+    ASSERT_TRUE(openWindowOn(SettingsSection::sourcesAccounts, QSize(1280, 560)));
+    const struct {
+        SettingsSection section;
+        const char *nav;
+        const char *page;
+    } pages[] = {{SettingsSection::sourcesAccounts, "settings_nav_sources", "settings_section_sources"},
+                 {SettingsSection::playback, "settings_nav_playback", "settings_section_playback"},
+                 {SettingsSection::audioSubtitles, "settings_nav_audio_subtitles", "settings_section_audio_subtitles"},
+                 {SettingsSection::appearance, "settings_nav_appearance", "settings_section_appearance"},
+                 {SettingsSection::about, "settings_nav_about", "settings_section_about"},
+                 {SettingsSection::advanced, "settings_nav_advanced", "settings_section_advanced"}};
+    for (const QLocale &locale : {QLocale(QLocale::English), QLocale(QLocale::Arabic)}) {
+        services().l10n().setLocale(locale);
+        for (const auto &page : pages) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(locale.name(), QLatin1String(page.page)).toStdString());
+            while (router.isAnyOpen())
+                router.closeTop();
+            ASSERT_TRUE(spinUntil([&] { return !visual(QStringLiteral("settings_page_scroller")); }));
+            openers->openPlaybackSettingsDialog(page.section);
+            ASSERT_NE(shownVisualItem(QLatin1String(page.page)), nullptr);
+            ASSERT_TRUE(waitForFrame());
+            auto *scroller = visual(QStringLiteral("settings_page_scroller"));
+            ASSERT_NE(scroller, nullptr);
+            auto *content = scroller->property("contentItem").value<QQuickItem *>();
+            ASSERT_NE(content, nullptr);
+            ASSERT_GT(scroller->property("contentHeight").toDouble(), scroller->height() + 40) << "the page scrolls";
+            const auto onPage = [&](QQuickItem *item) {
+                for (QQuickItem *up = item; up; up = up->parentItem())
+                    if (up == content) return true;
+                return false;
+            };
+            QQuickItem *nav = visual(QLatin1String(page.nav));
+            QQuickItem *done = visual(QStringLiteral("done_settings_dialog_button"));
+            ASSERT_NE(nav, nullptr);
+            nav->forceActiveFocus(Qt::TabFocusReason);
+            double lowest = 0;
+            int reached = 0;
+            // Down the page with Tab to the Done button, then back up with Shift+Tab to the sidebar.
+            for (const bool back : {false, true}) {
+                QQuickItem *end = back ? nav : done;
+                for (int step = 0; step < 80 && view().activeFocusItem() != end; ++step) {
+                    QTest::keyClick(&view(), Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+                    QQuickItem *focused = view().activeFocusItem();
+                    ASSERT_NE(focused, nullptr);
+                    if (!onPage(focused)) continue;
+                    ++reached;
+                    const QRectF shown = focused->mapRectToItem(scroller, focused->boundingRect());
+                    EXPECT_GE(shown.top(), -0.5) << focused->objectName().toStdString() << " above the view";
+                    EXPECT_LE(shown.bottom(), scroller->height() + 0.5)
+                        << focused->objectName().toStdString() << " below the view";
+                    lowest = std::max(lowest, scroller->property("contentY").toDouble());
+                }
+                ASSERT_EQ(view().activeFocusItem(), end);
+            }
+            EXPECT_GT(reached, 0);
+            EXPECT_GT(lowest, 0) << "the page scrolled to follow the focus";
+        }
+    }
 }
 
 TEST_F(SettingsPagesQmlTest, InArabicTheHeaderMirrorsWhileKeysAndVersionStayLeftToRight) {

@@ -1,4 +1,6 @@
+#include "presentation/dialogs/dialog_router.h"
 #include "presentation/nimbral_qml_fixture.h"
+#include "presentation/screens/home_screen_dialogs.h"
 #include "presentation/screens/home_screen_state.h"
 #include "presentation/widgets/top_bar/top_bar_view_model.h"
 #include "presentation/widgets/welcome/welcome_view_model.h"
@@ -8,15 +10,18 @@
 #include "support/controller/saved_source_fixtures.h"
 #include "support/qml/item_on_screen.h"
 #include "support/qml/lit_entries.h"
+#include "support/qml/window_activation.h"
 #include "support/qstring_print.h"
 #include "support/run_task.h"
 
+#include <QQmlComponent>
 #include <QQuickWindow>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace nimbral {
 namespace {
@@ -229,6 +234,125 @@ TEST_F(UpperBandQmlTest, TheSourcesMenuAnswersTheKeysHoweverItOpened) {
     EXPECT_TRUE(spinUntil([&] { return controller->activeSourceId() == std::optional<QString>("src_2"); }));
     EXPECT_TRUE(spinUntil([&] { return !shown("sources_menu_direct_stream"); }));
     EXPECT_EQ(view().activeFocusItem(), field);
+}
+
+// The top bar over the dialog host, with the home screen's own openers: its buttons and its menu open real dialogs.
+class UpperBandDialogsQmlTest : public UpperBandQmlTest {
+protected:
+    void SetUp() override {
+        UpperBandQmlTest::SetUp();
+        if (IsSkipped()) return;
+        dialogs.emplace(*controller, home, router, services().l10n(), *rig.timers);
+        openers.openImport = [this] { dialogs->openImportDialog(); };
+        openers.openSettings = [this] { dialogs->openPlaybackSettingsDialog(); };
+        openers.openGlobalSearch = [this] { dialogs->openGlobalSearchDialog(); };
+    }
+    void TearDown() override {
+        while (router.isAnyOpen())
+            router.closeTop();
+        window.reset();
+        UpperBandQmlTest::TearDown();
+        dialogs.reset();
+    }
+    // An application window as the player's own: a closed popup hands the focus back to the window's content, to
+    // the item that had it within it.
+    bool loadBarWithDialogs() {
+        QQmlComponent component(view().engine());
+        component.setData(R"(
+import QtQuick
+import QtQuick.Controls
+import Nimbral
+ApplicationWindow {
+    id: window
+    required property TopBarViewModel barModel
+    required property DialogRouter router
+    width: 1500
+    height: 900
+    LayoutMirroring.enabled: L10n.isRtl
+    LayoutMirroring.childrenInherit: true
+    TopBar { width: parent.width; viewModel: window.barModel }
+    DialogHost { router: window.router }
+})",
+                          QUrl(QStringLiteral("qrc:/fixture/BarWindow.qml")));
+        if (!component.isReady()) {
+            ADD_FAILURE() << component.errorString().toStdString();
+            return false;
+        }
+        window.reset(qobject_cast<QQuickWindow *>(component.createWithInitialProperties(
+            {{"barModel", QVariant::fromValue(topBar.get())}, {"router", QVariant::fromValue(&router)}})));
+        if (!window) return false;
+        window->show();
+        return testing::activateWindow(window.get());
+    }
+
+    // A closed dialog lingers until its deferred deletion: any one shown of that name counts.
+    static QQuickItem *shownNamed(QQuickItem *from, const QString &name) {
+        if (from->objectName() == name && from->isVisible()) return from;
+        for (QQuickItem *child : from->childItems())
+            if (QQuickItem *found = shownNamed(child, name)) return found;
+        return nullptr;
+    }
+
+    DialogRouter router{home};
+    std::optional<HomeScreenDialogs> dialogs;
+    std::unique_ptr<QQuickWindow> window;
+};
+
+// A dialog opened by a focused button, or by an entry of its menu, and closed from the keyboard leaves the focus on
+// that button with its ring shown; closed with the pointer, it shows no ring.
+TEST_F(UpperBandDialogsQmlTest, ADialogClosedFromTheKeyboardShowsTheRingWhereTheFocusWent) {
+    controller->m_playlist = testing::DocumentBuilder().channel("c1", "News").build();
+    controller->m_isHomeOpen = false;
+    controller->m_savedSourceRecords = {testing::savedRecord("src_1")};
+    controller->m_activeSourceId = QStringLiteral("src_1");
+    emit controller->changed();
+    ASSERT_TRUE(spinUntil([&] { return !topBar->isRecomputePending(); }));
+    ASSERT_TRUE(loadBarWithDialogs());
+    const struct {
+        const char *name;
+        const char *button;
+        const char *entry; // the menu's entry that opens the dialog, if a menu opens it
+        const char *shownKey;
+        const char *closeKey;
+        bool byPointer;
+    } cases[] = {
+        {"Add M3U playlist from the sources menu", "top_bar_sources_menu_button", "sources_menu_add_m3u",
+         "m3u_close_button", nullptr, false},
+        {"settings", "open_playback_settings_button", nullptr, "close_settings_dialog_button", nullptr, false},
+        {"search", "top_bar_global_search_button", nullptr, "global_search_input", nullptr, false},
+        {"settings closed with the pointer", "open_playback_settings_button", nullptr, "close_settings_dialog_button",
+         "close_settings_dialog_button", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QQuickItem *button = named(window->contentItem(), QLatin1String(c.button));
+        ASSERT_TRUE(button);
+        button->forceActiveFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(button->property("visualFocus").toBool());
+        QTest::keyClick(window.get(), Qt::Key_Space);
+        if (c.entry) {
+            ASSERT_TRUE(spinUntil([&] { return shownNamed(window->contentItem(), QLatin1String(c.entry)); }));
+            for (int i = 0; i < 12 && testing::litEntries(window->contentItem()) != QStringList{c.entry}; ++i)
+                QTest::keyClick(window.get(), Qt::Key_Down);
+            ASSERT_EQ(testing::litEntries(window->contentItem()), QStringList{c.entry});
+            QTest::keyClick(window.get(), Qt::Key_Return);
+        }
+        ASSERT_TRUE(spinUntil(
+            [&] { return router.isAnyOpen() && shownNamed(window->contentItem(), QLatin1String(c.shownKey)); }));
+        ASSERT_NE(window->activeFocusItem(), button);
+        if (c.closeKey) {
+            QQuickItem *close = shownNamed(window->contentItem(), QLatin1String(c.closeKey));
+            ASSERT_TRUE(close);
+            QTest::mouseClick(window.get(), Qt::LeftButton, {},
+                              close->mapToScene(QPointF(close->width() / 2, close->height() / 2)).toPoint());
+        } else
+            QTest::keyClick(window.get(), Qt::Key_Escape);
+        ASSERT_TRUE(spinUntil([&] { return !router.isAnyOpen(); }));
+        ASSERT_TRUE(spinUntil([&] { return window->activeFocusItem() == button; }, std::chrono::seconds(3)))
+            << (window->activeFocusItem() ? window->activeFocusItem()->metaObject()->className() : "none") << " "
+            << (window->activeFocusItem() ? window->activeFocusItem()->objectName().toStdString() : "");
+        EXPECT_EQ(button->property("visualFocus").toBool(), !c.byPointer);
+    }
 }
 
 TEST_F(UpperBandQmlTest, WelcomeCardKeepsItsWidthAndShowsTheRestoringPanel) {
