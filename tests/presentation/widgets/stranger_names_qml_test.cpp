@@ -139,7 +139,7 @@ SourceCard {
     isBusy: false
     sessionOnly: false
 })",
-     Start::UiStart, 1, false},
+     Start::UiStart, 1, true},
     {"poster placeholder", R"(
 PosterArtwork {
     width: 120
