@@ -12,7 +12,7 @@ KeyboardUse::~KeyboardUse() {
 }
 
 void KeyboardUse::setWindow(QQuickWindow *window) {
-    if (m_window == window) return;
+    if (m_window.data() == window) return;
     m_window = window;
     // On the application: a filter on the window itself missed the presses on a dialog.
     if (m_window && qApp) qApp->installEventFilter(this);
@@ -20,7 +20,7 @@ void KeyboardUse::setWindow(QQuickWindow *window) {
 }
 
 bool KeyboardUse::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_window) {
+    if (watched == m_window.data()) {
         switch (event->type()) {
         case QEvent::KeyPress: setLastPressWasKey(true); break;
         case QEvent::MouseButtonPress:

@@ -19,7 +19,7 @@ public:
     explicit KeyboardUse(QObject *parent = nullptr);
     ~KeyboardUse() override;
 
-    QQuickWindow *window() const { return m_window; }
+    QQuickWindow *window() const { return qobject_cast<QQuickWindow *>(m_window.data()); }
     void setWindow(QQuickWindow *window);
     bool lastPressWasKey() const { return m_lastPressWasKey; }
 
@@ -33,7 +33,8 @@ protected:
 private:
     void setLastPressWasKey(bool key);
 
-    QPointer<QQuickWindow> m_window;
+    // Held as a plain object: the filter still sees the window's own events while it is being destroyed.
+    QPointer<QObject> m_window;
     bool m_lastPressWasKey = false;
 };
 
