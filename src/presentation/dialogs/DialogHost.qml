@@ -28,7 +28,9 @@ Item {
         if (!popup)
             return false
         popups[id] = popup
-        popup.closed.connect(host.ringAfterKeys)
+        // A platform dialog (the file picker) is no popup and has no closed signal.
+        if (popup.closed)
+            popup.closed.connect(host.ringAfterKeys)
         // A modal popup keeps the wheel from every popup opened over it (Qt 6.4), so only the top dialog is
         // modal; it alone still blocks what lies beneath.
         const belowId = order.length > 0 ? order[order.length - 1] : -1
@@ -46,6 +48,9 @@ Item {
     // The window hands the focus back from a closed dialog for a reason that hides the ring; a dialog closed from
     // the keyboard shows it, as the keys go on from there.
     function ringAfterKeys() {
+        // A popup may close while its host goes.
+        if (!host)
+            return
         const window = host.Window.window
         const focused = window ? window.activeFocusItem : null
         if (keyboard.lastPressWasKey && focused && focused.focusReason !== undefined)
