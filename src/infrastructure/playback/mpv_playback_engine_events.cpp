@@ -429,6 +429,9 @@ QCoro::Task<> MpvPlaybackEngine::selectSubtitleTrack(MediaTrackInfo track) {
         if (!listed) co_return;
     }
     const QString id = turnOff ? QStringLiteral("no") : track.id();
+    // libmpv reads a track turned on mid-play again from before the played position only where the stream
+    // can seek (a server that answers byte ranges); elsewhere its first cue is the first packet read after the
+    // cache, and a seek of our own cannot do better, since the cache holds no packets of a track that was off.
     try {
         QCoro::Task<> applySid = m_player->setProperty(QStringLiteral("sid"), id);
         co_await applySid;

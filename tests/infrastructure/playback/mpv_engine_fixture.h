@@ -49,29 +49,31 @@ protected:
 
     // The clip as a movie server sends it: byte ranges on request, so libmpv can seek anywhere in it, not
     // only in what it has already read.
-    LoopbackHttpServer::Handler seekableStream() const {
-        return [media = media](const RecordedRequest &request) {
+    LoopbackHttpServer::Handler seekableStream() const { return seekableBody(media, "video/mp2t"); }
+
+    static LoopbackHttpServer::Handler seekableBody(QByteArray body, QByteArray contentType) {
+        return [body = std::move(body), contentType = std::move(contentType)](const RecordedRequest &request) {
             const QByteArray range = request.header("Range");
             ScriptedResponse response;
-            response.headers = {{"Content-Type", "video/mp2t"}, {"Accept-Ranges", "bytes"}};
+            response.headers = {{"Content-Type", contentType}, {"Accept-Ranges", "bytes"}};
             if (!range.startsWith("bytes=")) {
-                response.body = media;
+                response.body = body;
                 return response;
             }
             const QList<QByteArray> bounds = range.mid(6).split('-');
             const qsizetype first = bounds.value(0).toLongLong();
-            const qsizetype last = bounds.value(1).isEmpty() ? media.size() - 1 : bounds.value(1).toLongLong();
-            const QByteArray total = "/" + QByteArray::number(media.size());
-            if (first >= media.size() || last < first) {
+            const qsizetype last = bounds.value(1).isEmpty() ? body.size() - 1 : bounds.value(1).toLongLong();
+            const QByteArray total = "/" + QByteArray::number(body.size());
+            if (first >= body.size() || last < first) {
                 response.status = 416;
                 response.headers.append({"Content-Range", "bytes */" + total.mid(1)});
                 return response;
             }
-            const qsizetype end = std::min(last, media.size() - 1);
+            const qsizetype end = std::min(last, body.size() - 1);
             response.status = 206;
             response.headers.append(
                 {"Content-Range", "bytes " + QByteArray::number(first) + "-" + QByteArray::number(end) + total});
-            response.body = media.mid(first, end - first + 1);
+            response.body = body.mid(first, end - first + 1);
             return response;
         };
     }

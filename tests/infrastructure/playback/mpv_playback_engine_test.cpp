@@ -617,6 +617,53 @@ TEST_F(MpvPlaybackEngineTest, AnOpenThatAsksForNoSubtitleShowsNoneFromTheFirstFr
     }
 }
 
+// A track turned on mid-play shows its current cue within a second of play: libmpv reads its packets again
+// from before the played position, as it can on a server that answers byte ranges. (Without them libmpv has
+// no way back, and the cues come only once it reads past its cache.) Each file is wholly read before the
+// choice, so a track whose earlier packets were not read again would show nothing at all.
+TEST_F(MpvPlaybackEngineTest, ASubtitleTrackTurnedOnMidPlayShowsItsCueWithinASecond) {
+    struct Case {
+        const char *name;
+        QByteArray body;
+        QByteArray contentType;
+        const char *sid;
+    };
+    const Case cases[] = {
+        {"ASS text in Matroska", testing::testSubtitleKindsBytes(), "video/x-matroska", "1"},
+        {"PGS images in Matroska", testing::testSubtitleKindsBytes(), "video/x-matroska", "2"},
+        {"DVB images in MPEG-TS", testing::testDvbSubtitleBytes(), "video/mp2t", "1"},
+    };
+    int row = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.body.isEmpty()) << "the generated subtitle media is missing";
+        const QString path = QStringLiteral("/midplay%1").arg(++row);
+        server.route(path, seekableBody(c.body, c.contentType));
+        const ChannelPtr movie = makeChannel(server.url(path), {}, QStringLiteral("Movie"));
+        runTask(engine->open(PlaybackRequest(movie, false, std::nullopt, true)), kPlaybackLimit);
+        ASSERT_TRUE(waitForPlaying(movie));
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                return testing::readMpvDouble(*engine, "demuxer-cache-time").value_or(0) >= 9.5 &&
+                       recorder.last().position() >= 1s;
+            },
+            kPlaybackLimit));
+        ASSERT_FALSE(testing::readMpvDouble(*engine, "sub-start").has_value());
+
+        const QList<MediaTrackInfo> tracks = recorder.last().subtitleTracks();
+        const auto track = std::find_if(tracks.begin(), tracks.end(),
+                                        [&](const MediaTrackInfo &t) { return t.id() == QLatin1String(c.sid); });
+        ASSERT_NE(track, tracks.end());
+        runTask(engine->selectSubtitleTrack(*track), kPlaybackLimit);
+        const auto chosenAt = recorder.last().position();
+        const auto showsACue = [&] { return testing::readMpvDouble(*engine, "sub-start").has_value(); };
+        ASSERT_TRUE(
+            spinUntil([&] { return showsACue() || recorder.last().position() >= chosenAt + 1s; }, kPlaybackLimit));
+        EXPECT_TRUE(showsACue());
+        runTask(engine->stop());
+    }
+}
+
 // Tracks change on a movie, by the user's picks and by libmpv itself, and at once another stream is opened, one
 // with a single audio track and no subtitles. libmpv answers the picks, and reports the changed list it read
 // before the stop took effect, only after the stop that leaves the movie: none of it may speak for the next
