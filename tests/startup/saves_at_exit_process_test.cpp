@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <poll.h>
+#include <string>
 #include <sys/ptrace.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -137,6 +138,12 @@ bool stillRuns(qint64 pid) {
     const QByteArray line = stat.readAll();
     const qsizetype afterName = line.lastIndexOf(')');
     return afterName >= 0 && line.size() > afterName + 2 && line[afterName + 2] != 'Z';
+}
+
+// How an ended process ended, for a failure message: its exit code, or the signal that ended it.
+std::string howItEnded(const QProcess &process) {
+    if (process.exitStatus() == QProcess::NormalExit) return "exit code " + std::to_string(process.exitCode());
+    return "signal " + std::to_string(process.exitCode()) + " (" + ::strsignal(process.exitCode()) + ")";
 }
 
 // Stops one thread of a child, the others running on, as a debugger stops it: the thread stays stopped until it
@@ -346,7 +353,7 @@ TEST_F(SavesAtExitProcessTest, AChangeMadeJustBeforeTheEndIsThereAtTheNextStartW
         else
             m_display.askToClose(*window);
         EXPECT_LE(timeToEnd(player, ending), kSavesAtExitLimit + kTeardownLimit + kBusyMachineSlack);
-        EXPECT_EQ(player.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(player.exitStatus(), QProcess::NormalExit) << howItEnded(player);
         EXPECT_EQ(player.exitCode(), 0);
 
         const QString first = prepared.channelIds.front();
@@ -383,7 +390,7 @@ TEST_F(SavesAtExitProcessTest, ASignalTakesTheWindowAndStreamAtOnceAndTheEndKeep
     EXPECT_LT(std::chrono::milliseconds(ending.elapsed()), kSavesAtExitLimit) << "the stream played on";
 
     EXPECT_LE(timeToEnd(player, ending), kSavesAtExitLimit + kTeardownLimit + kBusyMachineSlack);
-    EXPECT_EQ(player.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(player.exitStatus(), QProcess::NormalExit) << howItEnded(player);
     EXPECT_TRUE(QFile::remove(pipe));
 }
 
@@ -413,7 +420,7 @@ TEST_F(SavesAtExitProcessTest, ASecondSignalEndsAPlayerWhoseUiThreadIsHeld) {
         ::kill(pid, second);
         endOrKill(player, int(std::chrono::milliseconds(kHangGuardMs / 6).count()));
         EXPECT_LE(std::chrono::milliseconds(ending.elapsed()), kBusyMachineSlack);
-        EXPECT_EQ(player.exitStatus(), QProcess::CrashExit);
+        EXPECT_EQ(player.exitStatus(), QProcess::CrashExit) << howItEnded(player);
         // By whichever of the two its handler met second: taken is not yet handled, and two threads may run theirs
         // at once.
         EXPECT_TRUE(player.exitCode() == SIGINT || player.exitCode() == second) << player.exitCode();
@@ -443,7 +450,7 @@ TEST_F(SavesAtExitProcessTest, ThePlayerRemovesLeftoverSiblingsAtStartAndEndsNor
         EXPECT_TRUE(QFile::exists(foreign));
         ::kill(static_cast<pid_t>(player.processId()), signalNumber);
         endOrKill(player);
-        EXPECT_EQ(player.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(player.exitStatus(), QProcess::NormalExit) << howItEnded(player);
         EXPECT_EQ(player.exitCode(), 0);
     }
 }
