@@ -42,8 +42,13 @@ constexpr std::chrono::milliseconds kTeardownLimit = 15s;
 #else
 constexpr std::chrono::milliseconds kTeardownLimit = 1s;
 #endif
-// What a loaded machine adds to the player's own bound: the scheduling of its last steps and of this test's.
+// What a loaded machine adds to the player's own bound: the scheduling of its last steps and of this test's. The
+// sanitizers make those steps several times slower (25.2 s seen against 24 s at a load of 15 on eight cores).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::chrono::milliseconds kBusyMachineSlack = 10s;
+#else
 constexpr std::chrono::milliseconds kBusyMachineSlack = 4s;
+#endif
 
 // The test's own connection to the display the player shows its window on.
 class Display {
