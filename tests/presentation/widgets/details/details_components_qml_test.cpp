@@ -435,6 +435,16 @@ TEST_F(DetailsComponentsQmlTest, EveryPortraitInViewLoadsItsPhotoOnceHoweverItCa
                               CastMember({u"Found Later"_qs, std::nullopt, std::nullopt})};
         inputs.resolveCastPhotoUrl = resolve;
         shortRow.setInputs(inputs);
+        // The pointer comes to rest on the row before the broken photo's answer can leave: a busy machine may
+        // otherwise deliver the 404 first, and the portrait rightly leaves with the pointer still away.
+        const QByteArray brokenPath = QUrl(missing(8)).path().toUtf8();
+        const auto restOnRow = [this] {
+            if (QQuickItem *shown = row())
+                QTest::mouseMove(&view(), shown->mapToScene(QPointF(shown->width() - 20, 40)).toPoint());
+        };
+        server.onRequest = [restOnRow, brokenPath](const testing::RecordedRequest &request) {
+            if (request.target == brokenPath) restOnRow();
+        };
         root = load(R"(
 import QtQuick
 import Nimbral
@@ -447,8 +457,7 @@ Item {
         ASSERT_TRUE(root);
         ASSERT_TRUE(waitForFrame());
         ASSERT_FALSE(shortRow.state().arrowsShown);
-        const QPointF over = row()->mapToScene(QPointF(row()->width() - 20, 40));
-        QTest::mouseMove(&view(), over.toPoint());
+        restOnRow();
         const auto brokenFailedInPlace = [&] {
             QQuickItem *broken = visual("cast_portrait_item_Broken");
             return broken && broken->property("photoFailed").toBool();
