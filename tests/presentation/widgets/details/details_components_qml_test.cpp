@@ -123,6 +123,9 @@ Item {
 
     QQuickItem *visual(const char *name) const { return visualItem(QString::fromLatin1(name)); }
     QQuickItem *row() const { return visual("details_cast_photo_row"); }
+    static QRectF sceneRect(QQuickItem *item) {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    }
     double contentX() const { return row()->property("contentX").toDouble(); }
     double originX() const { return row()->property("originX").toDouble(); }
     bool enabled(const char *name) const { return visual(name)->isEnabled(); }
@@ -537,9 +540,6 @@ TEST_F(DetailsComponentsQmlTest, LongPillsAndGenreChipsElideInsideTheHero) {
     ageRating = u"Not for viewers under eighteen "_qs.repeated(10);
     genres = QStringList{u"Drama"_qs, u"Historical drama and "_qs.repeated(16)};
     build();
-    const auto sceneRect = [](QQuickItem *item) {
-        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-    };
     for (const QLocale::Language language : {QLocale::English, QLocale::Arabic}) {
         SCOPED_TRACE(QLocale::languageToString(language).toStdString());
         services().l10n().setLocale(QLocale(language));
@@ -591,9 +591,6 @@ TEST_F(DetailsComponentsQmlTest, UnknownCodecAndLayoutChipsElideInsideTheSection
     audio["channel_layout"] = name;
     technicalSpecs = *MediaTechnicalSpecs::fromXtreamProbe({.rawVideo = &video, .rawAudio = &audio});
     build();
-    const auto sceneRect = [](QQuickItem *item) {
-        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-    };
     for (const QLocale::Language language : {QLocale::English, QLocale::Arabic}) {
         SCOPED_TRACE(QLocale::languageToString(language).toStdString());
         services().l10n().setLocale(QLocale(language));
